@@ -1,0 +1,1 @@
+// The automation runner lives here.

@@ -1,0 +1,137 @@
+#include "platform/object.h"
+
+#include <algorithm>
+
+#include "platform/scene.h"
+#include "platform/widgets.h"
+
+namespace platform {
+
+GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+    for (const GameObject* o = this; o; o = o->parent_)
+        if (!o->active_) return false;
+    return !destroyed_;
+}
+
+void GameObject::SetActive(bool active) {
+    if (active_ == active) return;
+    const bool was = activeInHierarchy();
+    active_ = active;
+    if (parent_)
+        if (auto* grid = parent_->get<GridLayout>()) grid->markDirty();
+    notifyActive(was);
+}
+
+void GameObject::notifyActive(bool wasActive) {
+    const bool now = activeInHierarchy();
+    if (now == wasActive) return;
+    // Visit the subtree: each object changes exactly when it is not itself switched off.
+    auto visit = [now](auto& self, GameObject& o) -> void {
+        if (!o.active_) return;
+        for (auto& c : o.components_) c->onActiveChanged(now);
+        for (auto& ch : o.children_) self(self, *ch);
+    };
+    visit(visit, *this);
+    if (now && scene_->live_) {
+        // Scripts of objects that become active for the first time wake now.
+        auto wake = [](auto& self, GameObject& o) -> void {
+            if (!o.active_) return;
+            for (auto& c : o.components_)
+                if (auto* s = dynamic_cast<Script*>(c.get()); s && !s->awoken_) {
+                    s->awoken_ = true;
+                    s->Awake();
+                }
+            for (auto& ch : o.children_) self(self, *ch);
+        };
+        wake(wake, *this);
+    }
+}
+
+GameObject* GameObject::child(int index) const {
+    if (index < 0 || index >= childCount()) return nullptr;
+    return children_[static_cast<size_t>(index)].get();
+}
+
+GameObject* GameObject::find(std::string_view name) const {
+    for (const auto& c : children_)
+        if (c->name_ == name) return c.get();
+    return nullptr;
+}
+
+int GameObject::siblingIndex() const {
+    if (!parent_) return 0;
+    const auto& sib = parent_->children_;
+    for (size_t i = 0; i < sib.size(); ++i)
+        if (sib[i].get() == this) return static_cast<int>(i);
+    return -1;
+}
+
+std::unique_ptr<GameObject> GameObject::detach(GameObject* child) {
+    auto it = std::find_if(children_.begin(), children_.end(),
+                           [child](const auto& c) { return c.get() == child; });
+    if (it == children_.end()) return nullptr;
+    auto owned = std::move(*it);
+    children_.erase(it);
+    owned->parent_ = nullptr;
+    if (auto* grid = get<GridLayout>()) grid->markDirty();
+    return owned;
+}
+
+void GameObject::setParent(GameObject* newParent) {
+    if (!newParent || !parent_) return;
+    const Vec3 world = position();
+    const bool was = activeInHierarchy();
+    auto owned = parent_->detach(this);
+    if (!owned) return;
+    parent_ = newParent;
+    newParent->children_.push_back(std::move(owned));
+    if (auto* grid = newParent->get<GridLayout>()) grid->markDirty();
+    const Vec3 pw = newParent->position();
+    local_ = {world.x - pw.x, world.y - pw.y, world.z - pw.z};
+    notifyActive(was);
+}
+
+Vec3 GameObject::position() const {
+    Vec3 p = local_;
+    for (const GameObject* o = parent_; o; o = o->parent_) {
+        p.x += o->local_.x;
+        p.y += o->local_.y;
+        p.z += o->local_.z;
+    }
+    return p;
+}
+
+void GameObject::setPosition(Vec3 world) {
+    Vec3 pw = parent_ ? parent_->position() : Vec3{};
+    setLocalPosition({world.x - pw.x, world.y - pw.y, world.z - pw.z});
+}
+
+void GameObject::setLocalPosition(Vec3 local) {
+    if (local == local_) return;
+    local_ = local;
+    notifyMoved();
+}
+
+void GameObject::takePositionFromBody(Vec3 world) {
+    Vec3 pw = parent_ ? parent_->position() : Vec3{};
+    local_ = {world.x - pw.x, world.y - pw.y, world.z - pw.z};
+}
+
+void GameObject::notifyMoved() {
+    for (auto& c : components_) c->onMoved();
+    for (auto& ch : children_) ch->notifyMoved();
+}
+
+void GameObject::attach(std::unique_ptr<Component> component) {
+    Component* c = component.get();
+    c->owner_ = this;
+    components_.push_back(std::move(component));
+    c->onAttached();
+    if (auto* s = dynamic_cast<Script*>(c)) scene_->registerScript(s);
+}
+
+}  // namespace platform

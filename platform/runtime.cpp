@@ -1,0 +1,78 @@
+#include "platform/runtime.h"
+
+#include <iostream>
+
+namespace platform {
+
+namespace {
+float g_delta = 0;
+int g_touches = 0;
+std::vector<std::string> g_log;
+bool g_echo = true;
+Random::State g_random{123456789u, 362436069u, 521288629u, 88675123u};
+std::vector<HookEvent> g_hooks;
+std::function<void(const HookEvent&)> g_hookListener;
+}  // namespace
+
+float Time::deltaTime() { return g_delta; }
+void Time::setDeltaTime(float dt) { g_delta = dt; }
+
+int Input::touchCount() { return g_touches; }
+void Input::setTouchCount(int n) { g_touches = n; }
+
+void Log::write(const std::string& line) {
+    g_log.push_back(line);
+    if (g_echo) std::cerr << line << '\n';
+}
+const std::vector<std::string>& Log::lines() { return g_log; }
+void Log::clear() { g_log.clear(); }
+void Log::setEcho(bool toStderr) { g_echo = toStderr; }
+
+Random::State Random::state() { return g_random; }
+void Random::setState(const State& s) { g_random = s; }
+
+void Random::initState(int seed) {
+    // Each word from the one before by the Knuth multiplier, so nearby seeds diverge.
+    std::uint32_t x = static_cast<std::uint32_t>(seed);
+    for (auto& word : g_random) {
+        word = x;
+        x = 1812433253u * (x ^ (x >> 30)) + 1u;
+    }
+    if ((g_random[0] | g_random[1] | g_random[2] | g_random[3]) == 0) g_random[0] = 1;  // never all zero
+}
+
+std::uint32_t Random::next() {
+    std::uint32_t t = g_random[0] ^ (g_random[0] << 11);
+    g_random[0] = g_random[1];
+    g_random[1] = g_random[2];
+    g_random[2] = g_random[3];
+    g_random[3] = g_random[3] ^ (g_random[3] >> 19) ^ t ^ (t >> 8);
+    return g_random[3];
+}
+
+int Random::range(int minInclusive, int maxExclusive) {
+    if (maxExclusive <= minInclusive) return minInclusive;
+    const std::uint32_t span =
+        static_cast<std::uint32_t>(static_cast<std::int64_t>(maxExclusive) - minInclusive);
+    return static_cast<int>(static_cast<std::int64_t>(minInclusive) + next() % span);
+}
+
+void Hooks::emit(HookEvent event) {
+    g_hooks.push_back(event);
+    if (g_hookListener) g_hookListener(g_hooks.back());
+}
+const std::vector<HookEvent>& Hooks::recorded() { return g_hooks; }
+void Hooks::clearRecorded() { g_hooks.clear(); }
+int Hooks::count(const std::string& kind) {
+    int n = 0;
+    for (const auto& h : g_hooks) n += h.kind == kind;
+    return n;
+}
+void Hooks::setListener(std::function<void(const HookEvent&)> listener) {
+    g_hookListener = std::move(listener);
+}
+
+void Device::Vibrate() { Hooks::emit({"vibrate", "", {}}); }
+void Application::OpenURL(const std::string& url) { Hooks::emit({"url", url, {}}); }
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+#pragma once
+// Engine services a script reads or triggers: the frame's time, touches, the debug log,
+// the shared random generator, and the device hooks (sound, vibration, particles, animation,
+// web address). Headless, every hook is recorded so tests can read what happened; a front
+// end adds a listener to present it.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace platform {
+
+// --- time and input ---
+struct Time {
+    static float deltaTime();  // elapsed seconds of the current frame
+    static void setDeltaTime(float dt);
+};
+
+struct Input {
+    static int touchCount();  // fingers on the screen right now
+    static void setTouchCount(int n);
+};
+
+// --- debug log ---
+struct Log {
+    static void write(const std::string& line);
+    static const std::vector<std::string>& lines();
+    static void clear();
+    static void setEcho(bool toStderr);  // on by default
+};
+
+// --- random ---
+// xorshift128 with the state seeded by a fixed integer recurrence; ranges reduce by modulo
+// of the unsigned draw. Written out here so a level number deals the same board everywhere.
+class Random {
+public:
+    using State = std::array<std::uint32_t, 4>;
+    static State state();
+    static void setState(const State& s);
+    static void initState(int seed);
+    // Uniform integer in [minInclusive, maxExclusive); returns minInclusive for an empty range.
+    static int range(int minInclusive, int maxExclusive);
+    static std::uint32_t next();
+};
+
+// --- device hooks ---
+struct HookEvent {
+    std::string kind;    // "sound", "vibrate", "particles", "anim.play", "anim.trigger", "url"
+    std::string detail;  // clip, effect, state, trigger or address
+    Vec3 at;             // where, for particles
+};
+
+struct Hooks {
+    static void emit(HookEvent event);
+    static const std::vector<HookEvent>& recorded();
+    static void clearRecorded();
+    static int count(const std::string& kind);
+    // A front end presents hooks through this listener (null headless).
+    static void setListener(std::function<void(const HookEvent&)> listener);
+};
+
+struct Device {
+    static void Vibrate();
+};
+
+struct Application {
+    // Opens a web address in the player's browser (through the front end; headless records).
+    static void OpenURL(const std::string& url);
+};
+
+}  // namespace platform

@@ -1,0 +1,153 @@
+#pragma once
+// Scenes, the scene registry and the frame loop.
+//
+// A scene is built by a registered builder function. Loading a scene (or reloading the active
+// one) takes effect at the end of the current frame; everything of the old scene is destroyed
+// except the one object kept across loads.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/object.h"
+
+namespace platform {
+
+class Physics;
+
+// A wait that resumes a script step on a later frame; it ends with its owner object.
+struct Wait {
+    std::weak_ptr<const char> owner;
+    double resumeAt = 0;   // game time in seconds
+    long long notBeforeFrame = 0;
+    std::function<void()> resume;
+};
+
+class Scene {
+public:
+    explicit Scene(std::string name);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& name() const { return name_; }
+
+    // The invisible root; scene-level objects are its children.
+    GameObject& root() { return *root_; }
+    GameObject* findPath(std::string_view path) const;  // "Canvas/Board/Bowl1", from the root
+
+    // New object as the last child of parent (the root when parent is null).
+    GameObject& create(std::string name, GameObject* parent = nullptr);
+    // Copy of a template (its components and children) as the last child of parent.
+    GameObject& instantiate(const GameObject& original, GameObject& parent);
+    // Deferred destroy: the object leaves the tree now and is deleted at the end of the frame.
+    void destroy(GameObject& object);
+    void destroyChildren(GameObject& object);
+
+    Physics& physics() { return *physics_; }
+
+    // The interface element that has focus (the shop panel's first tab at start).
+    GameObject* selected() const { return selected_; }
+    void setSelected(GameObject* object) { selected_ = object; }
+
+    // Every script of the scene in creation order (destroyed ones removed).
+    const std::vector<Script*>& scripts() const { return scripts_; }
+
+    // A grid layout changed; layouts are applied at the end of the frame.
+    void markLayoutDirty() { layoutDirty_ = true; }
+    void applyLayouts();
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    void registerScript(Script* script);
+    void unregisterObject(GameObject& object);
+    void flushDestroyed();
+    std::unique_ptr<GameObject> cloneTree(const GameObject& original);
+
+    std::string name_;
+    std::unique_ptr<Physics> physics_;
+    std::unique_ptr<GameObject> root_;
+    std::vector<std::unique_ptr<GameObject>> graveyard_;
+    std::vector<Script*> scripts_;
+    GameObject* selected_ = nullptr;
+    bool live_ = false;  // after the builder ran: new scripts wake at once
+    bool layoutDirty_ = true;
+    bool tearingDown_ = false;
+};
+
+using SceneBuilder = std::function<void(Scene&)>;
+
+// Owns the active scene and runs frames. One engine is current at a time; scripts reach it
+// through the free functions below.
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& current();
+    static bool exists();
+
+    void registerScene(const std::string& name, SceneBuilder builder);
+    bool hasScene(const std::string& name) const;
+    std::vector<std::string> sceneNames() const;
+
+    // Loads at once (used at launch and by tests); scripts use requestLoad.
+    void loadNow(const std::string& name);
+    void requestLoad(const std::string& name);
+    void requestReload();
+    const std::string& pendingLoad() const { return pendingLoad_; }
+
+    Scene* scene() { return scene_.get(); }
+    const std::string& activeSceneName() const;
+
+    // Keeps this root-level object (and its children) across loads.
+    void keepAcrossLoads(GameObject& object);
+
+    // One frame of dt seconds: starts, ad events, physics, updates, waits, layout, end of frame.
+    void tick(float dt);
+    long long frameCount() const { return frame_; }
+    double time() const { return time_; }
+
+    void addWait(Wait wait);
+
+    // Hooks run once per frame at fixed points, for layers the engine does not know by name
+    // (the ad layer drains its event queue here).
+    void setFrameStartHook(std::function<void(float dt)> hook) { frameStartHook_ = std::move(hook); }
+
+private:
+    void swapScene(const std::string& name);
+    void wakeAll();
+    void runStarts();
+    void runWaits();
+
+    std::map<std::string, SceneBuilder> builders_;
+    std::unique_ptr<Scene> scene_;
+    std::unique_ptr<GameObject> kept_;
+    GameObject* keptInScene_ = nullptr;
+    std::string pendingLoad_;
+    std::vector<Wait> waits_;
+    std::function<void(float)> frameStartHook_;
+    long long frame_ = 0;
+    double time_ = 0;
+    float physicsDebt_ = 0;
+    Engine* previous_ = nullptr;
+};
+
+// --- what scripts call -------------------------------------------------------------------
+
+void loadScene(const std::string& name);
+void reloadScene();
+const std::string& activeSceneName();
+GameObject& instantiate(const GameObject& original, GameObject& parent);
+void destroy(GameObject& object);
+void destroyChildren(GameObject& object);
+void keepAcrossLoads(GameObject& object);
+// Resumes `step` after `seconds` of game time (0: on the next frame); ends with `owner`.
+void waitSeconds(GameObject& owner, float seconds, std::function<void()> step);
+
+}  // namespace platform

@@ -1,0 +1,111 @@
+#include "platform/widgets.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/runtime.h"
+#include "platform/scene.h"
+
+namespace platform {
+
+bool Button::click() {
+    if (!interactable || !gameObject().activeInHierarchy()) return false;
+    // A listener may add listeners (never remove): run the ones present at the press.
+    const size_t n = listeners_.size();
+    for (size_t i = 0; i < n; ++i) listeners_[i]();
+    return true;
+}
+
+void GridLayout::markDirty() {
+    dirty_ = true;
+    gameObject().scene().markLayoutDirty();
+}
+void GridLayout::setColumnCount(int columns) {
+    columns_ = std::max(1, columns);
+    markDirty();
+}
+void GridLayout::setSpacing(Vec2 spacing) {
+    spacing_ = spacing;
+    markDirty();
+}
+void GridLayout::setPaddingTop(float top) {
+    paddingTop_ = top;
+    markDirty();
+}
+void GridLayout::setCellSize(Vec2 cell) {
+    cell_ = cell;
+    markDirty();
+}
+
+void GridLayout::apply() {
+    dirty_ = false;
+    std::vector<GameObject*> cells;
+    for (const auto& c : gameObject().children())
+        if (c->activeSelf()) cells.push_back(c.get());
+    if (cells.empty()) return;
+    const int used = std::min<int>(columns_, static_cast<int>(cells.size()));
+    const float blockW = used * cell_.x + (used - 1) * spacing_.x;
+    const float x0 = -blockW / 2 + cell_.x / 2;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const int col = static_cast<int>(i) % columns_;
+        const int row = static_cast<int>(i) / columns_;
+        Vec3 p = cells[i]->localPosition();
+        p.x = x0 + col * (cell_.x + spacing_.x);
+        p.y = -paddingTop_ - cell_.y / 2 - row * (cell_.y + spacing_.y);
+        cells[i]->setLocalPosition(p);
+    }
+}
+
+void AudioSource::Play() { Hooks::emit({"sound", clip, gameObject().position()}); }
+void ParticleEffect::Play() { Hooks::emit({"particles", effect, gameObject().position()}); }
+void Animator::Play(const std::string& state) {
+    state_ = state;
+    Hooks::emit({"anim.play", state, gameObject().position()});
+}
+void Animator::SetTrigger(const std::string& trigger) {
+    Hooks::emit({"anim.trigger", trigger, gameObject().position()});
+}
+
+namespace {
+void visitOrdered(GameObject& o, const std::function<void(GameObject&)>& visit) {
+    if (!o.activeSelf()) return;
+    visit(o);
+    const auto& kids = o.children();
+    if (kids.empty()) return;
+    // Most sibling lists are already in depth order; sort only when they are not.
+    bool ordered = true;
+    for (size_t i = 1; i < kids.size() && ordered; ++i)
+        ordered = kids[i - 1]->localPosition().z <= kids[i]->localPosition().z;
+    if (ordered) {
+        for (const auto& k : kids) visitOrdered(*k, visit);
+        return;
+    }
+    std::vector<GameObject*> sorted;
+    for (const auto& k : kids) sorted.push_back(k.get());
+    std::stable_sort(sorted.begin(), sorted.end(), [](GameObject* a, GameObject* b) {
+        return a->localPosition().z < b->localPosition().z;
+    });
+    for (GameObject* k : sorted) visitOrdered(*k, visit);
+}
+}  // namespace
+
+void forEachInDrawOrder(Scene& scene, const std::function<void(GameObject&)>& visit) {
+    for (const auto& k : scene.root().children()) visitOrdered(*k, visit);
+}
+
+Button* hitTest(Scene& scene, Vec2 point) {
+    GameObject* top = nullptr;
+    forEachInDrawOrder(scene, [&](GameObject& o) {
+        auto* button = o.get<Button>();
+        auto* image = o.get<Image>();
+        if (!button && !(image && image->blocksClicks)) return;
+        const Vec3 p = o.position();
+        if (std::abs(point.x - p.x) <= o.size.x / 2 && std::abs(point.y - p.y) <= o.size.y / 2)
+            top = &o;
+    });
+    if (!top) return nullptr;
+    auto* button = top->get<Button>();
+    return button && button->interactable ? button : nullptr;
+}
+
+}  // namespace platform

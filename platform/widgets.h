@@ -1,0 +1,106 @@
+#pragma once
+// Interface widgets and the small presentational components scripts drive: button, text,
+// image, grid layout, sound clip, particle effect, animation player. The hit test that turns
+// a point into a button lives here so the headless runner and the window click the same way.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/object.h"
+#include "platform/resources.h"
+
+namespace platform {
+
+class Button : public CloneableComponent<Button> {
+public:
+    Button() = default;
+    // A clone starts with no listeners: they are bound by scripts, not copied with templates.
+    Button(const Button& other) : CloneableComponent<Button>(other), interactable(other.interactable) {}
+
+    bool interactable = true;
+
+    void addListener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
+    int listenerCount() const { return static_cast<int>(listeners_.size()); }
+    // What a press does: every listener, in the order added, when the button can be used.
+    // Returns false when the press was ignored.
+    bool click();
+
+private:
+    std::vector<std::function<void()>> listeners_;
+};
+
+class Text : public CloneableComponent<Text> {
+public:
+    std::string text;
+    Color color{0, 0, 0, 255};
+    float fontSize = 36;
+};
+
+class Image : public CloneableComponent<Image> {
+public:
+    const Sprite* sprite = nullptr;
+    bool enabled = true;
+    float fillAmount = 1;  // 0..1 (more shows full); filled from the left
+    Color color{255, 255, 255, 255};  // tint
+    bool blocksClicks = false;  // panels: clicks do not reach what lies beneath
+};
+
+// Places the active children of its object in rows from the top, centred horizontally.
+// The object's position is the centre of its top edge.
+class GridLayout : public CloneableComponent<GridLayout> {
+public:
+    int columnCount() const { return columns_; }
+    void setColumnCount(int columns);
+    Vec2 spacing() const { return spacing_; }
+    void setSpacing(Vec2 spacing);
+    float paddingTop() const { return paddingTop_; }
+    void setPaddingTop(float top);
+    Vec2 cellSize() const { return cell_; }
+    void setCellSize(Vec2 cell);
+
+    bool dirty() const { return dirty_; }
+    void markDirty();
+    // Places the children now; the engine calls it at the end of every frame when dirty.
+    void apply();
+
+private:
+    int columns_ = 1;
+    Vec2 spacing_;
+    float paddingTop_ = 0;
+    Vec2 cell_{100, 100};
+    bool dirty_ = true;
+};
+
+class AudioSource : public CloneableComponent<AudioSource> {
+public:
+    std::string clip;
+    void Play();
+};
+
+class ParticleEffect : public CloneableComponent<ParticleEffect> {
+public:
+    std::string effect;
+    void Play();
+};
+
+class Animator : public CloneableComponent<Animator> {
+public:
+    void Play(const std::string& state);
+    void SetTrigger(const std::string& trigger);
+    const std::string& state() const { return state_; }
+
+private:
+    std::string state_;
+};
+
+// The button under a point: the topmost object that has a button or a click-blocking image,
+// among objects active in the hierarchy (later in drawing order is on top). Its button when
+// that is interactable, otherwise nullptr.
+Button* hitTest(Scene& scene, Vec2 point);
+
+// Every object in drawing order: active objects only, a parent before its children; among
+// siblings, lower depth first, then tree order.
+void forEachInDrawOrder(Scene& scene, const std::function<void(GameObject&)>& visit);
+
+}  // namespace platform

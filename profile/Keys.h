@@ -1,0 +1,48 @@
+#pragma once
+// Every key the game keeps in the preference store, with the one default all its readers use.
+
+#include <string>
+
+namespace bowlful::keys {
+
+// Progress
+inline constexpr const char* kLevel = "level";                // int: highest unlocked level
+inline constexpr int kLevelDefault = 1;
+inline constexpr const char* kLevelCurrent = "levelCurrent";  // int: level the next board plays
+inline constexpr int kLevelCurrentDefault = 1;
+inline constexpr const char* kScore = "score";                // float: gift meter, 0 <= v < 1
+inline constexpr float kScoreDefault = 0.0f;
+inline constexpr const char* kCoins = "Coins";                // int: coin balance
+inline constexpr int kCoinsDefault = 0;
+
+// Switches: 1 means on, anything else off
+inline constexpr const char* kIsSound = "IsSound";
+inline constexpr const char* kIsVibrate = "IsVibrate";
+inline constexpr int kSwitchDefault = 1;
+
+// Skins the boards wear
+inline constexpr const char* kStrBall = "strBall";  // text: ball sheet name
+inline constexpr const char* kStrBallDefault = "A";
+inline constexpr const char* kIsTheme = "isTheme";  // text: background sprite name
+inline constexpr const char* kIsThemeDefault = "Back1";
+inline constexpr const char* kIdBowl = "idBowl";    // int: bowl skin number
+inline constexpr int kIdBowlDefault = 3;
+
+// Shop ownership (prefix + catalogue index, 1 = owned) and selections
+inline constexpr const char* kItemIsPurchased = "itemIsPurchased";
+inline constexpr const char* kItemSelected = "itemSelected";
+inline constexpr const char* kBowlIsPurchased = "bowlIsPurchased";
+inline constexpr const char* kBowlSelected = "bowlSelected";
+inline constexpr const char* kThemeIsPurchased = "themeIsPurchased";
+inline constexpr const char* kThemeSelected = "themeSelected";
+inline constexpr int kSelectedDefault = 0;
+
+// "itemIsPurchased" followed by the index in decimal, no separator.
+inline std::string indexed(const char* prefix, int index) { return prefix + std::to_string(index); }
+
+// Every fixed key, for dumps of what the game knows.
+inline constexpr const char* kFixedKeys[] = {kLevel,   kLevelCurrent, kScore,   kCoins,
+                                             kIsSound, kIsVibrate,    kStrBall, kIsTheme,
+                                             kIdBowl,  kItemSelected, kBowlSelected, kThemeSelected};
+
+}  // namespace bowlful::keys
