@@ -110,6 +110,14 @@ public:
         return ref;
     }
 
+    // Attaches a component made elsewhere (a script chosen by name, say).
+    template <class T>
+    T& adopt(std::unique_ptr<T> owned) {
+        T& ref = *owned;
+        attach(std::move(owned));
+        return ref;
+    }
+
     template <class T>
     T* get() const {
         for (const auto& c : components_)

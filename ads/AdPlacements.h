@@ -1,0 +1,67 @@
+#pragma once
+// A board scene's three ad placements (rewarded, interstitial, banner), their handlers and
+// the pending reward. Every board controller is one of these; nothing about ads outlives the
+// scene.
+
+#include <memory>
+
+#include "platform/ads.h"
+
+namespace bowlful {
+
+enum class RewardKind { ExtraBowl, UndoRefill, CoinBonus, Gift };
+
+class AdPlacements {
+public:
+    virtual ~AdPlacements() = default;
+
+    std::shared_ptr<platform::ads::RewardedAd> rewardedAd;
+    std::shared_ptr<platform::ads::InterstitialAd> interstitial;
+    std::shared_ptr<platform::ads::BannerView> bannerView;
+
+    // The pending reward: a request sets exactly one; granting clears none.
+    bool isAdWatched = false;       // extra bowl
+    bool isAdWatchedUndo = false;   // undo refill
+    bool isAdWatchedCoins = false;  // coin bonus
+    bool isAdWatchedGift = false;   // gift reward
+
+    // Scene object creation: SDK initialisation and the first rewarded ad.
+    void InitializeAds();
+    // Scene start: banner, then interstitial.
+    void RequestAdsAtStart();
+    // Scene destruction: detach the rewarded handlers, destroy banner and interstitial.
+    void ReleaseAds();
+
+    void RequestRewardAd();
+    void AddRewardAdEvents();
+    void RemoveRewardAdEvents();
+    void RequestInterstitial();
+    void RequestBanner();
+
+    // Remember which reward the player asked for, then show the rewarded ad if loaded.
+    void RequestReward(RewardKind kind);
+    void ShowInterstitialIfLoaded();
+    bool RewardedAdLoaded() const { return rewardedAd && rewardedAd->IsLoaded(); }
+    bool InterstitialLoaded() const { return interstitial && interstitial->IsLoaded(); }
+
+    void HandleRewardedAdLoaded();
+    void HandleRewardedAdFailedToLoad(const platform::ads::AdError& error);
+    void HandleRewardedAdOpening();
+    void HandleRewardedAdFailedToShow(const platform::ads::AdError& error);
+    void HandleRewardedAdClosed();
+    void HandleUserEarnedReward(const platform::ads::Reward& reward);
+
+    void HandleOnAdLoaded();
+    void HandleOnAdFailedToLoad(const platform::ads::AdError& error);
+    void HandleOnAdOpened();
+    void HandleOnAdClosed();
+    void HandleOnAdLeavingApplication();
+
+    // Grants the pending reward (the board's reward dispatcher).
+    virtual void AdClose() = 0;
+
+private:
+    int rewardTokens_[6] = {};
+};
+
+}  // namespace bowlful

@@ -1,0 +1,558 @@
+#include "board/Board.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "common/ButtonExtension.h"
+#include "platform/prefs.h"
+#include "platform/resources.h"
+#include "platform/runtime.h"
+#include "platform/scene.h"
+#include "profile/Game.h"
+#include "profile/Keys.h"
+#include "profile/LevelRouting.h"
+
+namespace bowlful {
+
+using platform::GameObject;
+using platform::Log;
+using platform::PlayerPrefs;
+using platform::Vec3;
+
+namespace {
+
+bool switchOn(const char* key) { return PlayerPrefs::GetInt(key, keys::kSwitchDefault) == 1; }
+
+platform::Rigidbody* bodyOf(GameObject* ball) { return ball->get<platform::Rigidbody>(); }
+
+void freeze(GameObject* ball) {
+    if (auto* b = bodyOf(ball)) b->setKinematic(true);
+}
+
+void release(GameObject* ball) {
+    if (auto* b = bodyOf(ball)) b->setKinematic(false);
+}
+
+// Shortest decimal form of a reward: 35 shows as 35, 350 as 350.
+std::string shortest(float v) {
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
+}
+
+void setChildActive(platform::Button* button, int child, bool active) {
+    if (!button) return;
+    if (GameObject* c = button->gameObject().child(child)) c->SetActive(active);
+}
+
+}  // namespace
+
+Board::Board(const BoardProfile& profile) : profile_(profile) {
+    LsBall.resize(static_cast<size_t>(profile.nBow()));
+    for (int k = 0; k <= profile.N; ++k) slotNames_.push_back("Bowl" + std::to_string(k));
+    if (profile.design == BoardDesign::Early) {
+        // The early boards keep fixed-size arrays from construction on.
+        nuball.assign(7, 0);
+        isb.assign(static_cast<size_t>(profile.nBow()), false);
+        Onisb.assign(static_cast<size_t>(profile.nBow()), false);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Lifecycle
+
+void Board::Awake() {
+    InitializeAds();
+    level = PlayerPrefs::GetInt(keys::kLevel, keys::kLevelDefault);
+    levelCurrent = PlayerPrefs::GetInt(keys::kLevelCurrent, keys::kLevelCurrentDefault);
+    runEntryCheck();
+}
+
+void Board::runEntryCheck() {
+    switch (profile_.entryCheck) {
+        case EntryCheck::None:
+            return;
+        case EntryCheck::RouteSavedLevel:
+            if (levelCurrent != 1) checkedLevel();
+            return;
+        case EntryCheck::BackToFirstUnlessSecond:
+            if (levelCurrent == 1 && level != 2) platform::loadScene("Level1");
+            return;
+        case EntryCheck::BackUnlessThird:
+        case EntryCheck::BackUnlessPastFourth: {
+            const bool stay = profile_.entryCheck == EntryCheck::BackUnlessThird ? level == 3 : level > 4;
+            if (stay) return;
+            if (levelCurrent == 2)
+                platform::loadScene("Level2");
+            else if (levelCurrent == 1)
+                platform::loadScene("Level1");
+            return;
+        }
+    }
+}
+
+void Board::checkedLevel() {
+    // A returning player goes on to the board of the saved level; nothing is written.
+    platform::loadScene(sceneForLevel(levelCurrent));
+}
+
+void Board::Start() {
+    RequestAdsAtStart();
+    const bool early = profile_.design == BoardDesign::Early;
+    if (!early) {
+        nuball.assign(static_cast<size_t>(std::max(Rmax, 0)), 0);
+        isb.assign(static_cast<size_t>(nBow), false);
+        Onisb.assign(static_cast<size_t>(nBow), false);
+    } else {
+        std::fill(Onisb.begin(), Onisb.end(), false);
+    }
+    isAdBow = false;
+    isAdWatched = false;
+    setChildActive(btnSound, 1, !switchOn(keys::kIsSound));
+    setChildActive(btnVibrate, 1, !switchOn(keys::kIsVibrate));
+    if (platform::Text* label = levelLabel()) label->text = "LEVEL " + std::to_string(levelCurrent);
+    score = PlayerPrefs::GetFloat(keys::kScore, keys::kScoreDefault);
+    currentScore = score;
+
+    if (buttonGift) buttonGift->addListener([this] { GifGolde(); });
+    if (addBowl) addBowl->addListener([this] { AddBowl(); });
+    if (btnUndo) btnUndo->addListener([this] { UndoMoveBall(); });
+    if (btnSound) btnSound->addListener([this] { Clicksound(); });
+    if (btnVibrate) btnVibrate->addListener([this] { ClickVibrate(); });
+    if (addCoins) addCoins->addListener([this] { AddCoins(); });
+
+    UndoMove.clear();
+    // Same storage for every board: the early boards' named lists refer into it.
+    for (auto& list : LsBall) list.clear();
+    if (!early) Log::write("Count = " + std::to_string(LsBall.size()));
+    bindBowlTaps();
+    if (profile_.boardRmax) Rmax = *profile_.boardRmax;
+    CreatBall();
+    changeBackground();
+    changeBowl();
+}
+
+void Board::bindBowlTaps() {
+    for (int i = 0; i < nBow; ++i) {
+        GameObject* slot = Scrollview->child(i);
+        if (!slot) continue;
+        if (auto* button = slot->get<platform::Button>())
+            ButtonExtension::AddEventListener(*button, i, [this](int indx) { Bowl(indx); });
+    }
+}
+
+void Board::Update() {
+    // Ad-ready badge: only while the extra bowl can still be had.
+    setChildActive(addBowl, 1, !isAdBow && RewardedAdLoaded());
+
+    // Gift meter: fills at one meter per second up to the progress including this level.
+    if (isCompleted && currentScore < 100 && currentScore <= score + scorLevel / 100) {
+        currentScore += platform::Time::deltaTime();
+        if (Gift) Gift->fillAmount = currentScore;
+    }
+
+    afterGiftMeter();
+
+    if (strBall2 != PlayerPrefs::GetString(keys::kStrBall, keys::kStrBallDefault)) changeBall();
+}
+
+void Board::OnDestroy() { ReleaseAds(); }
+
+platform::Text* Board::levelLabel() const {
+    GameObject* label = gameObject().child(0);
+    return label ? label->get<platform::Text>() : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// Deal
+
+std::vector<const platform::Sprite*> Board::loadBallSheet(const std::string& name) const {
+    auto sheet = platform::Resources::loadAll(name);
+    if (static_cast<int>(sheet.size()) >= Rmax + 1) return sheet;
+    // A stored sheet name the game does not have: wear the default rather than nothing.
+    Log::write("Ball sheet \"" + name + "\" is missing or too short; the balls wear \"" +
+               keys::kStrBallDefault + "\"");
+    return platform::Resources::loadAll(keys::kStrBallDefault);
+}
+
+void Board::CreatBall() {
+    const auto saved = platform::Random::state();
+    platform::Random::initState(levelCurrent);
+    if (profile_.fillSequence.empty()) {
+        for (int i = 0; i < 4; ++i)
+            for (int j = 1; j <= Rmax; ++j)
+                FillBowl(slotName(j), LsBall[static_cast<size_t>(j)], i, Scrollview);
+    } else {
+        for (auto [bowl, layer] : profile_.fillSequence)
+            FillBowl(slotName(bowl), LsBall[static_cast<size_t>(bowl)], layer, Scrollview);
+    }
+    platform::Random::setState(saved);
+}
+
+void Board::FillBowl(const std::string& bowlName, BallList& list, int i, GameObject* grid) {
+    const std::string sheetName = PlayerPrefs::GetString(keys::kStrBall, keys::kStrBallDefault);
+    strBall = sheetName;
+    GameObject* slot = grid->find(bowlName);
+    int c = platform::Random::range(0, Rmax);
+    if (nuball[static_cast<size_t>(c)] == 4) {
+        int d;
+        do {
+            d = platform::Random::range(0, Rmax);
+        } while (d == c || nuball[static_cast<size_t>(d)] == 4);
+        c = d;
+    }
+    const auto sheet = loadBallSheet(sheetName);
+    GameObject* ball = slot->child(i + 2);
+    ball->tag = std::to_string(c);
+    if (auto* image = ball->get<platform::Image>())
+        image->sprite = static_cast<size_t>(c) + 1 < sheet.size() ? sheet[static_cast<size_t>(c) + 1] : nullptr;
+    nuball[static_cast<size_t>(c)] += 1;
+    list.push_back(ball);
+}
+
+// ---------------------------------------------------------------------------------------
+// Moves
+
+void Board::clickSound() {
+    if (switchOn(keys::kIsSound) && FxClick) FxClick->Play();
+}
+
+void Board::Bowl(int indx) {
+    int a = indx + 1;
+    if (a >= nBow) a = 0;
+    tapBowl(a, LsBall[static_cast<size_t>(a)], indx);
+}
+
+void Board::tapBowl(int a, BallList& list, int indx) {
+    // Only a single finger plays; a second finger on the glass cancels the tap.
+    if (platform::Input::touchCount() != 1) return;
+    removeRigidboyd();
+    pos = Scrollview->child(indx)->child(0)->position();
+    if (upBall) {
+        if (nTable == a) {
+            rig->setKinematic(false);
+            upBall = false;
+            clickSound();
+        } else {
+            moveBall(list, LsBall[static_cast<size_t>(nTable)], a);
+            clickSound();
+        }
+    } else if (!list.empty()) {
+        clickSound();
+        upBallselect(list, pos);
+        nTable = a;
+    }
+    validBall();
+}
+
+int Board::posMax(const BallList& bll) const {
+    int best = -1;
+    float top = 0;
+    for (size_t i = 0; i < bll.size(); ++i) {
+        const float y = bll[i]->position().y;
+        if (best < 0 || y > top) {
+            best = static_cast<int>(i);
+            top = y;
+        }
+    }
+    return best;
+}
+
+void Board::upBallselect(BallList& bll, Vec3 pose) {
+    maxBall = posMax(bll);
+    GameObject* ball = bll[static_cast<size_t>(maxBall)];
+    ball->setPosition({pose.x, pose.y, 1});
+    ballSelct = ball;
+    rig = bodyOf(ball);
+    if (rig) rig->setKinematic(true);
+    upBall = true;
+}
+
+void Board::moveBall(BallList& bCurnt, BallList& bMove, int table) {
+    scorLevel += 1;
+    bool accept = bCurnt.empty();
+    if (!accept) {
+        const int t = posMax(bCurnt);
+        accept = ballSelct->tag == bCurnt[static_cast<size_t>(t)]->tag && bCurnt.size() <= 3;
+    }
+    if (!accept) {
+        // The lifted ball falls home and the tapped bowl's top ball rises instead.
+        rig->setKinematic(false);
+        upBallselect(bCurnt, pos);
+        nTable = table;
+        return;
+    }
+    const bool wasEmpty = bCurnt.empty();
+    std::erase(bMove, ballSelct);
+    bCurnt.push_back(ballSelct);
+    UndoMove.emplace_back(table, nTable);
+    numUndo += 1;
+    ballSelct->setPosition({pos.x, pos.y, 0});
+    if (!wasEmpty) Log::write("Bowl" + std::to_string(table));
+    ballSelct->setParent(Scrollview->find(slotName(table)));
+    rig->setKinematic(false);
+    upBall = false;
+}
+
+void Board::removeRigidboyd() {
+    for (auto& list : LsBall)
+        for (GameObject* ball : list) freeze(ball);
+}
+
+// ---------------------------------------------------------------------------------------
+// Completion and advance
+
+void Board::validBall() {
+    std::fill(isb.begin(), isb.end(), true);
+    for (int k = 0; k < nBow; ++k) funcValidBall(k, LsBall[static_cast<size_t>(k)], slotName(k));
+    for (int k = 0; k <= profile_.completionLast; ++k)
+        if (!isb[static_cast<size_t>(k)]) return;
+    if (isCompleted) return;
+    if (levelCurrent == level) PlayerPrefs::SetInt(keys::kLevel, levelCurrent + 1);
+    PlayerPrefs::SetInt(keys::kLevelCurrent, levelCurrent + 1);
+    if (!InterstitialLoaded()) RequestInterstitial();
+    scorLevel = static_cast<float>(profile_.tiers.rewardFor(scorLevel));
+    isCompleted = true;
+    LevelCompleted();
+}
+
+void Board::funcValidBall(int ind, BallList& ball, const std::string& bowl) {
+    const auto k = static_cast<size_t>(ind);
+    isb[k] = true;
+    if (ball.size() == 4) {
+        for (GameObject* b : ball)
+            if (b->tag != ball[1]->tag) isb[k] = false;
+        if (isb[k] && !Onisb[k]) {
+            GameObject* slot = Scrollview->find(bowl);
+            const int e = platform::Random::range(1, 5);
+            if (slot && static_cast<size_t>(e) < Ps.size() && Ps[static_cast<size_t>(e)]) {
+                const Vec3 at = slot->position();
+                Ps[static_cast<size_t>(e)]->gameObject().setPosition({at.x, at.y - 2, 0});
+                Ps[static_cast<size_t>(e)]->Play();
+            }
+            IsVibrate();
+            IsSound();
+            Onisb[k] = true;
+        }
+    } else {
+        isb[k] = ball.empty();
+    }
+}
+
+void Board::LevelCompleted() {
+    if (Panellevelcompleted) Panellevelcompleted->SetActive(true);
+    if (levelcompleted) {
+        levelcompleted->gameObject().SetActive(true);
+        levelcompleted->Play("anim_level_completed");
+    }
+    const float p = (score + scorLevel / 100) * 100;
+    if (p < 100) {
+        if (txtPru) txtPru->text = std::to_string(static_cast<int>(p)) + "%";
+        PlayerPrefs::SetFloat(keys::kScore, score + scorLevel / 100);
+    } else {
+        if (txtPru) txtPru->text = "100%";
+        // What lies beyond a full meter is dropped: the gift is the reward for it.
+        PlayerPrefs::SetFloat(keys::kScore, 0);
+        if (buttonGift) buttonGift->gameObject().SetActive(true);
+    }
+    if (PanelCoins) PanelCoins->text = shortest(scorLevel);
+}
+
+bool Board::isMultipleof2(int n) { return n >= 0 && n % 5 == 0; }
+bool Board::isMultipleof5(int n) { return bowlful::isMultipleof5(n); }
+
+void Board::NextLevel() {
+    if (isMultipleof2(levelCurrent)) ShowInterstitialIfLoaded();
+    if (Game::Instance)
+        Game::Instance->SetCoins(static_cast<int>(scorLevel));
+    else
+        Log::write("No coin wallet in scene \"" + platform::activeSceneName() + "\"; the reward is lost");
+    NextLivel();
+}
+
+void Board::NextLivel() {
+    PlayerPrefs::SetInt(keys::kLevelCurrent, levelCurrent + 1);
+    platform::loadScene(sceneForLevel(levelCurrent + 1));
+}
+
+void Board::ReloadLevel() { platform::loadScene(platform::activeSceneName()); }
+
+// ---------------------------------------------------------------------------------------
+// Undo
+
+void Board::setUndoLabel() {
+    if (!btnUndo) return;
+    if (GameObject* label = btnUndo->gameObject().child(1))
+        if (auto* text = label->get<platform::Text>()) text->text = std::to_string(Nundo);
+}
+
+void Board::putBackLifted() {
+    // An undo while a ball hovers: the ball drops home first, so the lift on screen and the
+    // lists never disagree about where it is.
+    if (rig) rig->setKinematic(false);
+    upBall = false;
+}
+
+void Board::UndoMoveBall() {
+    if (Nundo <= 0) {
+        RequestReward(RewardKind::UndoRefill);
+        return;
+    }
+    if (numUndo < 0) return;
+    const int bowlNew = UndoMove[static_cast<size_t>(numUndo)].bowlNew;
+    if (bowlNew < 0 || bowlNew >= nBow) return;
+    if (upBall) putBackLifted();
+    undo(LsBall[static_cast<size_t>(bowlNew)]);
+}
+
+void Board::undo(BallList& source) {
+    maxBall = posMax(source);
+    const int k = UndoMove[static_cast<size_t>(numUndo)].bowlLast;
+    GameObject* slot = k >= 0 && k < nBow ? Scrollview->find(slotName(k)) : nullptr;
+    if (slot && maxBall >= 0) {
+        pos = slot->child(0)->position();
+        GameObject* ball = source[static_cast<size_t>(maxBall)];
+        moveBallUndo(LsBall[static_cast<size_t>(k)], source, pos);
+        // The ball belongs to its new slot from now on, so it follows that slot on re-layout.
+        ball->setParent(slot);
+    }
+    Nundo -= 1;
+    setUndoLabel();
+    if (Nundo == 0) setChildActive(btnUndo, 3, true);
+}
+
+void Board::moveBallUndo(BallList& destination, BallList& source, Vec3 dropPosition) {
+    scorLevel += 1;
+    GameObject* ball = source[static_cast<size_t>(maxBall)];
+    freeze(ball);
+    ball->setPosition({dropPosition.x, dropPosition.y, 0});
+    UndoMove.erase(UndoMove.begin() + numUndo);
+    numUndo -= 1;
+    release(ball);
+    destination.push_back(ball);
+    source.erase(source.begin() + maxBall);
+}
+
+// ---------------------------------------------------------------------------------------
+// Boosts, switches, skins
+
+void Board::AddBowl() {
+    if (isAdBow) return;
+    RequestReward(RewardKind::ExtraBowl);
+}
+
+void Board::AddCoins() { RequestReward(RewardKind::CoinBonus); }
+
+void Board::GifGolde() { RequestReward(RewardKind::Gift); }
+
+void Board::applyExtraBowlLayout() {
+    auto* grid = Scrollview->get<platform::GridLayout>();
+    if (!grid) return;
+    const ExtraBowlLayout& x = profile_.extraBowl;
+    if (x.columns) grid->setColumnCount(*x.columns);
+    if (x.paddingTop) grid->setPaddingTop(*x.paddingTop);
+    if (x.spacingX) grid->setSpacing({*x.spacingX, grid->spacing().y});
+}
+
+void Board::grantExtraBowl() {
+    applyExtraBowlLayout();
+    if (GameObject* extra = Scrollview->find(slotName(0))) extra->SetActive(true);
+    isAdBow = true;
+}
+
+void Board::AdClose() {
+    if (isAdWatched) {
+        grantExtraBowl();
+    } else if (isAdWatchedUndo) {
+        Nundo = 5;
+        setUndoLabel();
+        setChildActive(btnUndo, 3, false);
+    } else if (isAdWatchedCoins) {
+        if (Game::Instance) Game::Instance->SetCoins(200);
+        if (CoinsText && Game::Instance) CoinsText->text = std::to_string(Game::Instance->Coins);
+        setChildActive(addCoins, 1, false);
+        setChildActive(addCoins, 4, false);
+        if (addCoins) addCoins->interactable = false;
+        ButtonDelay();
+    } else if (isAdWatchedGift) {
+        scorLevel *= 10;
+        if (PanelCoins) PanelCoins->text = shortest(scorLevel);
+        if (buttonGift) buttonGift->gameObject().SetActive(false);
+    }
+}
+
+void Board::ButtonDelay() {
+    platform::waitSeconds(gameObject(), 10, [this] {
+        setChildActive(addCoins, 1, true);
+        setChildActive(addCoins, 4, true);
+        if (addCoins) addCoins->interactable = true;
+    });
+}
+
+void Board::Clicksound() {
+    const bool on = switchOn(keys::kIsSound);
+    PlayerPrefs::SetInt(keys::kIsSound, on ? 0 : 1);
+    setChildActive(btnSound, 1, on);
+}
+
+void Board::ClickVibrate() {
+    const bool on = switchOn(keys::kIsVibrate);
+    PlayerPrefs::SetInt(keys::kIsVibrate, on ? 0 : 1);
+    setChildActive(btnVibrate, 1, on);
+}
+
+void Board::IsSound() {
+    if (switchOn(keys::kIsSound) && FxSuccess) FxSuccess->Play();
+}
+
+void Board::IsVibrate() {
+    if (switchOn(keys::kIsVibrate)) platform::Device::Vibrate();
+}
+
+void Board::changeBall() {
+    strBall2 = PlayerPrefs::GetString(keys::kStrBall, keys::kStrBallDefault);
+    const auto sheet = loadBallSheet(strBall2);
+    const std::string worn = strBall + "_";
+    for (auto& list : LsBall) {
+        for (GameObject* ball : list) {
+            auto* image = ball->get<platform::Image>();
+            if (!image || !image->sprite) continue;
+            std::string name = image->sprite->name;
+            int c = -1;
+            if (profile_.colourRule == ColourRule::LastCharacter) {
+                if (!name.empty()) c = name.back() - '0';
+            } else {
+                for (size_t at; (at = name.find(worn)) != std::string::npos;) name.erase(at, worn.size());
+                std::from_chars(name.data(), name.data() + name.size(), c);
+            }
+            if (c >= 0 && static_cast<size_t>(c) + 1 < sheet.size()) image->sprite = sheet[static_cast<size_t>(c) + 1];
+        }
+    }
+    if (profile_.colourRule == ColourRule::Prefix) strBall = strBall2;
+}
+
+void Board::changeBowl() {
+    idBow = PlayerPrefs::GetInt(keys::kIdBowl, keys::kIdBowlDefault);
+    const platform::Sprite* skin = platform::Resources::sprite("bowl" + std::to_string(idBow));
+    if (!skin) {
+        Log::write("Bowl skin " + std::to_string(idBow) + " is not in the game; the bowls wear bowl" +
+                   std::to_string(keys::kIdBowlDefault));
+        skin = platform::Resources::sprite("bowl" + std::to_string(keys::kIdBowlDefault));
+    }
+    for (int p = 0; p < nBow; ++p)
+        if (GameObject* slot = Scrollview->child(p))
+            if (GameObject* picture = slot->child(1))
+                if (auto* image = picture->get<platform::Image>()) image->sprite = skin;
+}
+
+void Board::changeBackground() {
+    strBack = PlayerPrefs::GetString(keys::kIsTheme, keys::kIsThemeDefault);
+    const platform::Sprite* back = platform::Resources::sprite(strBack);
+    if (!back) {
+        Log::write("Background \"" + strBack + "\" is not in the game; showing " + keys::kIsThemeDefault);
+        back = platform::Resources::sprite(keys::kIsThemeDefault);
+    }
+    if (backGroung) backGroung->sprite = back;
+}
+
+}  // namespace bowlful

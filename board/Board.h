@@ -1,0 +1,171 @@
+#pragma once
+// The board controller every board scene runs: deal, lift and drop, completion and reward,
+// undo, boosts, switches and skins. The twelve controllers (vessel1 ... vessel14) are this one
+// board with their own profile; the early boards add a few visible mechanics on top
+// (board/EarlyBoards.h).
+
+#include <string>
+#include <vector>
+
+#include "ads/AdPlacements.h"
+#include "board/BoardProfile.h"
+#include "platform/object.h"
+#include "platform/physics.h"
+#include "platform/widgets.h"
+
+namespace bowlful {
+
+class Board : public platform::Script, public AdPlacements {
+public:
+    using BallList = std::vector<platform::GameObject*>;
+
+    // One accepted drop: the ball went from bowl bowlLast onto bowl bowlNew.
+    struct LastMove {
+        int bowlNew;
+        int bowlLast;
+        LastMove(int newBowl, int lastBowl) : bowlNew(newBowl), bowlLast(lastBowl) {}
+    };
+
+    explicit Board(const BoardProfile& profile);
+
+    const BoardProfile& profile() const { return profile_; }
+
+    // --- set by the scene, never written by code ---
+    platform::Button* addBowl = nullptr;
+    platform::Button* btnUndo = nullptr;  // child 1 count label, child 3 ad mark
+    std::vector<platform::ParticleEffect*> Ps;  // entries 1 to 4 celebrate
+    int Rmax = 0;  // set by the scene, or by the board where its profile says
+    platform::AudioSource* FxClick = nullptr;
+    platform::AudioSource* FxSuccess = nullptr;
+    platform::Animator* levelcompleted = nullptr;
+    platform::Text* PanelCoins = nullptr;
+    platform::Text* txtPru = nullptr;
+    platform::Button* buttonGift = nullptr;
+    platform::GameObject* Panellevelcompleted = nullptr;
+    int nBow = 0;
+    platform::Image* backGroung = nullptr;
+    platform::GameObject* Scrollview = nullptr;
+    platform::Button* btnSound = nullptr;    // child 1 off mark
+    platform::Button* btnVibrate = nullptr;  // child 1 off mark
+    platform::Button* addCoins = nullptr;    // children 1 and 4 hidden while resting
+    platform::Image* Gift = nullptr;
+    platform::Text* CoinsText = nullptr;
+
+    // --- board state ---
+    std::vector<LastMove> UndoMove;
+    std::vector<int> nuball;
+    int nTable = 0;
+    int maxBall = 0;
+    std::vector<BallList> LsBall;
+    std::vector<bool> isb;
+    std::vector<bool> Onisb;
+    bool upBall = false;
+    bool isCompleted = false;
+    bool isAdBow = false;
+    int numUndo = -1;
+    platform::GameObject* ballSelct = nullptr;
+    platform::Vec3 pos;
+    platform::Rigidbody* rig = nullptr;
+    int level = 0;
+    int levelCurrent = 0;
+    int Nundo = 5;
+    float currentScore = 0;
+    float score = 0;
+    float scorLevel = 0;
+    int idBow = 0;
+    std::string strBall;   // the sheet the balls wear (read back under the prefix rule)
+    std::string strBall2;  // the sheet last applied by changeBall; empty at start
+    std::string strBack;
+
+    // --- lifecycle ---
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    // --- deal ---
+    void CreatBall();
+    void FillBowl(const std::string& bowlName, BallList& list, int i, platform::GameObject* grid);
+
+    // --- moves ---
+    void Bowl(int indx);
+    void upBallselect(BallList& bll, platform::Vec3 pose);
+    int posMax(const BallList& bll) const;
+    void moveBall(BallList& bCurnt, BallList& bMove, int table);
+    void removeRigidboyd();
+
+    // --- completion and advance ---
+    void validBall();
+    void funcValidBall(int ind, BallList& ball, const std::string& bowl);
+    void LevelCompleted();
+    void NextLevel();
+    void NextLivel();
+    void ReloadLevel();
+    static bool isMultipleof2(int n);  // n >= 0 and a multiple of 5
+    static bool isMultipleof5(int n);  // n >= 0 and a multiple of 8
+
+    // --- undo ---
+    void UndoMoveBall();
+    void undo(BallList& source);
+    void moveBallUndo(BallList& destination, BallList& source, platform::Vec3 dropPosition);
+
+    // --- boosts, switches, skins ---
+    void AddBowl();
+    void AddCoins();
+    void GifGolde();
+    void AdClose() override;
+    void ButtonDelay();
+    void Clicksound();
+    void ClickVibrate();
+    void IsSound();
+    void IsVibrate();
+    void changeBall();
+    void changeBowl();
+    void changeBackground();
+
+    // Shown on the board's level label: "LEVEL 12".
+    platform::Text* levelLabel() const;
+
+protected:
+    // Early boards: the scene switch made when the board is created.
+    void runEntryCheck();
+    void checkedLevel();
+    // The body of a tap on bowl a (list `list`) at grid child indx, shared by every board.
+    void tapBowl(int a, BallList& list, int indx);
+    // The extra bowl: the grid's new layout and the slot "Bowl0".
+    virtual void grantExtraBowl();
+    // Early boards with re-placing do their frame step here (between meter and skin check).
+    virtual void afterGiftMeter() {}
+    void applyExtraBowlLayout();
+
+    // Binds every bowl slot's click to its tap handler.
+    virtual void bindBowlTaps();
+
+private:
+    void clickSound();
+    void setUndoLabel();
+    void putBackLifted();
+    std::vector<const platform::Sprite*> loadBallSheet(const std::string& name) const;
+    const std::string& slotName(int bowl) const { return slotNames_[static_cast<size_t>(bowl)]; }
+
+    const BoardProfile& profile_;
+    std::vector<std::string> slotNames_;
+};
+
+// The eight list-of-lists controllers: the board with their own profile.
+#define BOWLFUL_LIST_BOARD(n)                                              \
+    class vessel##n : public Board {                                       \
+    public:                                                                \
+        vessel##n() : Board(*findProfile("Level" #n)) {}                   \
+    };
+BOWLFUL_LIST_BOARD(7)
+BOWLFUL_LIST_BOARD(8)
+BOWLFUL_LIST_BOARD(9)
+BOWLFUL_LIST_BOARD(10)
+BOWLFUL_LIST_BOARD(11)
+BOWLFUL_LIST_BOARD(12)
+BOWLFUL_LIST_BOARD(13)
+BOWLFUL_LIST_BOARD(14)
+#undef BOWLFUL_LIST_BOARD
+
+}  // namespace bowlful

@@ -1,0 +1,81 @@
+#pragma once
+// The four small boards a new player meets first. Each is the one board with its own
+// profile, plus what only it does: named lists for its bowls, tap handlers with fixed
+// arguments, the scene-entry check, and on "Level1" and "Level2" the balls walking to their
+// slots' new places after the extra bowl.
+
+#include "board/Board.h"
+
+namespace bowlful {
+
+class EarlyBoard : public Board {
+public:
+    using Board::Board;
+    // Tap on bowl n, whose list is `ball`, at grid child indx.
+    void Bowl(int n, BallList& ball, int indx);
+    BallList& listOf(int bowl) { return LsBall[static_cast<size_t>(bowl)]; }
+
+protected:
+    void bindBowlTaps() override;
+};
+
+// "Level1" and "Level2": the extra bowl shifts the three slots, and the balls follow them.
+class ReplacingBoard : public EarlyBoard {
+public:
+    using EarlyBoard::EarlyBoard;
+    bool isChangeBow = false;
+    float pos1 = 0, pos2 = 0, pos3 = 0;
+
+    void Start() override;
+    void Bowl(int n, BallList& ball, int indx, int line);
+    void changePosBal();
+
+protected:
+    void bindBowlTaps() override;
+    void grantExtraBowl() override;
+    void afterGiftMeter() override;
+};
+
+class vessel1 : public ReplacingBoard {
+public:
+    vessel1();
+    BallList& Ball1;
+    BallList& Ball2;
+    BallList& Ball3;
+    BallList& BallAd;
+    using Board::checkedLevel;
+};
+
+class vessel2 : public ReplacingBoard {
+public:
+    vessel2();
+    BallList& Ball1;
+    BallList& Ball2;
+    BallList& Ball3;
+    BallList& BallAd;
+};
+
+class vessel5 : public EarlyBoard {
+public:
+    vessel5();
+    BallList& BallAd;
+    BallList& Ball1;
+    BallList& Ball2;
+    BallList& Ball3;
+    BallList& Ball4;
+    BallList& Ball5;
+};
+
+class vessel6 : public EarlyBoard {
+public:
+    vessel6();
+    BallList& BallAd;
+    BallList& Ball1;
+    BallList& Ball2;
+    BallList& Ball3;
+    BallList& Ball4;
+    BallList& Ball5;
+    BallList& Ball6;
+};
+
+}  // namespace bowlful

@@ -1,0 +1,39 @@
+#pragma once
+// The game's pictograms, shared by the scene content that places them and the front end that
+// draws them (a sprite of kind Icon carries one of these as its variant).
+
+namespace bowlful {
+
+enum class Icon {
+    None = 0,
+    Undo,
+    PlusBowl,
+    Coin,
+    Sound,
+    Vibrate,
+    OffMark,
+    Menu,
+    Shop,
+    Restart,
+    Next,
+    Lock,
+    Star,
+    Gift,
+    AdBadge,
+    Close,
+    Back,
+    Home,
+    Forward,
+    Ball,
+    Bowl,
+    Picture,
+    Dice,
+    Check,
+    Play,
+};
+
+// Canvas of every board scene, in pixels, y up.
+inline constexpr float kCanvasWidth = 1080;
+inline constexpr float kCanvasHeight = 1920;
+
+}  // namespace bowlful

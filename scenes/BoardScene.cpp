@@ -1,0 +1,246 @@
+#include "scenes/BoardScene.h"
+
+#include <stdexcept>
+
+#include "board/EarlyBoards.h"
+#include "platform/physics.h"
+#include "platform/resources.h"
+#include "profile/Game.h"
+#include "profile/Keys.h"
+#include "scenes/Panels.h"
+#include "scenes/Skins.h"
+#include "scenes/Ui.h"
+
+namespace bowlful {
+
+using platform::GameObject;
+using platform::Scene;
+using platform::Vec2;
+using namespace ui;
+
+const std::vector<BoardSceneData>& boardSceneData() {
+    // Two bowls stay empty on every large board (Rmax = N - 2); the grids keep two rows.
+    static const std::vector<BoardSceneData> data = {
+        {"Level1", 2, 3, {140, 60}, 0},  {"Level2", 2, 3, {140, 60}, 0},  {"Level5", 3, 3, {110, 60}, 0},
+        {"Level6", 4, 3, {110, 60}, 0},  {"Level7", 5, 4, {90, 60}, 0},   {"Level8", 6, 4, {90, 60}, 0},
+        {"Level9", 7, 5, {65, 60}, 0},   {"Level10", 8, 5, {65, 60}, 0},  {"Level11", 9, 6, {57, 60}, 0},
+        {"Level12", 10, 6, {57, 60}, 0}, {"Level13", 11, 7, {55, 60}, 0}, {"Level14", 12, 7, {55, 60}, 0},
+    };
+    return data;
+}
+
+namespace {
+
+[[noreturn]] void bad(const BoardProfile& p, const std::string& what) {
+    throw std::invalid_argument("scene \"" + p.scene + "\": " + what);
+}
+
+std::unique_ptr<Board> makeController(const std::string& scene) {
+    if (scene == "Level1") return std::make_unique<vessel1>();
+    if (scene == "Level2") return std::make_unique<vessel2>();
+    if (scene == "Level5") return std::make_unique<vessel5>();
+    if (scene == "Level6") return std::make_unique<vessel6>();
+    if (scene == "Level7") return std::make_unique<vessel7>();
+    if (scene == "Level8") return std::make_unique<vessel8>();
+    if (scene == "Level9") return std::make_unique<vessel9>();
+    if (scene == "Level10") return std::make_unique<vessel10>();
+    if (scene == "Level11") return std::make_unique<vessel11>();
+    if (scene == "Level12") return std::make_unique<vessel12>();
+    if (scene == "Level13") return std::make_unique<vessel13>();
+    if (scene == "Level14") return std::make_unique<vessel14>();
+    return nullptr;
+}
+
+// How many balls the deal puts into bowl k.
+int ballsInBowl(const BoardProfile& p, const BoardSceneData& d, int k) {
+    if (p.fillSequence.empty()) return k >= 1 && k <= d.Rmax ? 4 : 0;
+    int n = 0;
+    for (auto [bowl, layer] : p.fillSequence) n += bowl == k;
+    return n;
+}
+
+// A bowl slot: lift anchor, picture, walls, and its balls stacked from the floor.
+GameObject& buildSlot(Scene& scene, GameObject& grid, int bowl, int balls) {
+    GameObject& slot = node(scene, grid, "Bowl" + std::to_string(bowl), {}, kCell);
+    slot.add<platform::Button>();
+    const float wall = 8, inner = 2 * kBallRadius + 8, height = 4 * 2 * kBallRadius + 22;
+    const float mid = kBowlFloorY + height / 2;
+    slot.add<platform::StaticWalls>(std::vector<platform::StaticWalls::Box>{
+        {{0, kBowlFloorY - wall / 2}, {inner + 2 * wall, wall}},
+        {{-(inner + wall) / 2, mid}, {wall, height + wall}},
+        {{(inner + wall) / 2, mid}, {wall, height + wall}},
+    });
+    node(scene, slot, "Anchor", {0, kAnchorY});
+    image(scene, slot, "Picture", "bowl3", {0, mid - wall / 2}, {inner + 2 * wall + 4, height + wall + 6});
+    for (int i = 0; i < balls; ++i) {
+        GameObject& ball = node(scene, slot, "Ball", {0, kBowlFloorY + kBallRadius + i * 2 * kBallRadius + 0.5f},
+                                {2 * kBallRadius, 2 * kBallRadius});
+        ball.add<platform::Image>();
+        ball.add<platform::Rigidbody>(kBallRadius).setKinematic(false);
+    }
+    return slot;
+}
+
+GameObject& roundButton(Scene& scene, GameObject& parent, std::string name, Icon which, Vec2 at, float size = 120) {
+    GameObject& b = button(scene, parent, std::move(name), "button.round", at, {size, size});
+    icon(scene, b, "Icon", which, {0, 0}, {size * 0.62f, size * 0.62f});
+    return b;
+}
+
+}  // namespace
+
+void checkSceneData(const BoardProfile& p, const BoardSceneData& d) {
+    if (d.Rmax < 1 || d.Rmax > p.maxRmax())
+        bad(p, "Rmax " + std::to_string(d.Rmax) + " is outside 1.." + std::to_string(p.maxRmax()));
+    if (p.boardRmax && d.Rmax != *p.boardRmax)
+        bad(p, "Rmax " + std::to_string(d.Rmax) + " differs from the board's own " + std::to_string(*p.boardRmax));
+    if (p.scene == "Level6" && d.Rmax != 4) bad(p, "Rmax " + std::to_string(d.Rmax) + " must be 4");
+    if (d.columns < 1) bad(p, "column count " + std::to_string(d.columns) + " is below 1");
+    const auto sheet = platform::Resources::loadAll(keys::kStrBallDefault);
+    if (static_cast<int>(sheet.size()) < d.Rmax + 1)
+        bad(p, "ball sheet \"A\" holds " + std::to_string(sheet.size()) + " objects, fewer than Rmax + 1");
+    int balls = 0;
+    for (int k = 0; k <= p.N; ++k) {
+        const int n = ballsInBowl(p, d, k);
+        if (n > 4) bad(p, "bowl " + std::to_string(k) + " would hold " + std::to_string(n) + " balls");
+        balls += n;
+    }
+    if (balls != 4 * d.Rmax) bad(p, std::to_string(balls) + " balls for " + std::to_string(d.Rmax) + " colours");
+}
+
+void buildBoardScene(Scene& scene, const BoardProfile& p, const BoardSceneData& d) {
+    checkSceneData(p, d);
+    GameObject& wallet = scene.create("Game");
+    wallet.add<Game>();
+
+    GameObject& canvas = node(scene, scene.root(), "Canvas", {0, 0}, {kCanvasWidth, kCanvasHeight});
+    GameObject& back = image(scene, canvas, "Background", keys::kIsThemeDefault, {kCanvasWidth / 2, kCanvasHeight / 2},
+                             {kCanvasWidth, kCanvasHeight});
+
+    // The board controller; its child 0 is the level label.
+    GameObject& boardObject = node(scene, canvas, "Board", {kCanvasWidth / 2, 1790});
+    text(scene, boardObject, "LevelLabel", "LEVEL 1", {0, 0}, {420, 90}, 64);
+    Board& board = boardObject.adopt(makeController(p.scene));
+
+    // The grid of bowls: "Bowl1" .. "BowlN", then the hidden extra bowl "Bowl0".
+    GameObject& grid = node(scene, canvas, "Scrollview", {kCanvasWidth / 2, 1560}, {kCanvasWidth, 760});
+    auto& layout = grid.add<platform::GridLayout>();
+    layout.setCellSize(kCell);
+    layout.setColumnCount(d.columns);
+    layout.setSpacing(d.spacing);
+    layout.setPaddingTop(d.paddingTop);
+    for (int k = 1; k <= p.N; ++k) buildSlot(scene, grid, k, ballsInBowl(p, d, k));
+    buildSlot(scene, grid, 0, 0).SetActive(false);
+
+    // Top bar: switches and the coin balance.
+    GameObject& topBar = node(scene, canvas, "TopBar", {kCanvasWidth / 2, 1650});
+    GameObject& sound = roundButton(scene, topBar, "Sound", Icon::Sound, {-460, 140}, 100);
+    icon(scene, sound, "Off", Icon::OffMark, {0, 0}, {80, 80}).SetActive(false);
+    GameObject& vibrate = roundButton(scene, topBar, "Vibrate", Icon::Vibrate, {-340, 140}, 100);
+    icon(scene, vibrate, "Off", Icon::OffMark, {0, 0}, {80, 80}).SetActive(false);
+    GameObject& coins = image(scene, topBar, "Coins", "panel.dark", {340, 140}, {260, 84});
+    icon(scene, coins, "Icon", Icon::Coin, {-90, 0}, {64, 64});
+    GameObject& coinsText = text(scene, coins, "Value", "0", {30, 0}, {170, 70}, 44);
+
+    // Bottom bar: undo, extra bowl, coin bonus, restart.
+    GameObject& bottom = node(scene, canvas, "BottomBar", {kCanvasWidth / 2, 300});
+    GameObject& undo = button(scene, bottom, "Undo", "button.blue", {-330, 0}, {170, 150});
+    icon(scene, undo, "Icon", Icon::Undo, {0, 10}, {80, 80});
+    text(scene, undo, "Count", "5", {52, 46}, {50, 50}, 34);
+    text(scene, undo, "Caption", "UNDO", {0, -52}, {160, 40}, 28);
+    icon(scene, undo, "Ad", Icon::AdBadge, {62, -30}, {56, 56}).SetActive(false);
+    GameObject& add = button(scene, bottom, "AddBowl", "button.green", {-110, 0}, {170, 150});
+    icon(scene, add, "Icon", Icon::PlusBowl, {0, 10}, {80, 80});
+    icon(scene, add, "Ad", Icon::AdBadge, {62, 48}, {56, 56}).SetActive(false);
+    text(scene, add, "Caption", "BOWL", {0, -52}, {160, 40}, 28);
+    GameObject& bonus = button(scene, bottom, "AddCoins", "button", {110, 0}, {170, 150});
+    icon(scene, bonus, "Icon", Icon::Coin, {0, 10}, {76, 76});
+    text(scene, bonus, "Amount", "+200", {0, -52}, {160, 40}, 30);
+    text(scene, bonus, "Rest", "", {0, 10}, {10, 10}, 10);
+    text(scene, bonus, "Spare", "", {0, 10}, {10, 10}, 10);
+    icon(scene, bonus, "Ad", Icon::AdBadge, {62, 48}, {56, 56});
+    GameObject& restart = button(scene, bottom, "Restart", "button.blue", {330, 0}, {170, 150});
+    icon(scene, restart, "Icon", Icon::Restart, {0, 10}, {80, 80});
+    text(scene, restart, "Caption", "RETRY", {0, -52}, {160, 40}, 28);
+    restart.get<platform::Button>()->addListener([&board] { board.ReloadLevel(); });
+
+    // Celebration effects (entries 1 to 4 are used) and sounds.
+    GameObject& effects = node(scene, canvas, "Effects", {0, 0});
+    for (int i = 0; i < 5; ++i) {
+        GameObject& e = node(scene, effects, "Confetti" + std::to_string(i), {0, 0}, {200, 200});
+        e.add<platform::ParticleEffect>().effect = "celebrate" + std::to_string(i);
+        board.Ps.push_back(e.get<platform::ParticleEffect>());
+    }
+    GameObject& click = node(scene, canvas, "FxClick", {0, 0});
+    click.add<platform::AudioSource>().clip = "click";
+    GameObject& success = node(scene, canvas, "FxSuccess", {0, 0});
+    success.add<platform::AudioSource>().clip = "success";
+
+    // Completion panel: reward, gift meter, next and retry.
+    GameObject& panel = image(scene, canvas, "PanelLevelCompleted", "panel.dark", {kCanvasWidth / 2, kCanvasHeight / 2},
+                              {kCanvasWidth, kCanvasHeight});
+    panel.get<platform::Image>()->blocksClicks = true;
+    GameObject& card = image(scene, panel, "Card", "panel", {0, 60}, {820, 900});
+    GameObject& anim = text(scene, card, "Title", "LEVEL COMPLETE!", {0, 360}, {760, 110}, 70, kInk);
+    anim.add<platform::Animator>();
+    anim.SetActive(false);
+    icon(scene, card, "Star", Icon::Star, {0, 200}, {170, 170}, {255, 193, 7, 255});
+    icon(scene, card, "CoinIcon", Icon::Coin, {-70, 40}, {90, 90});
+    GameObject& reward = text(scene, card, "PanelCoins", "0", {50, 40}, {200, 100}, 72, kInk);
+    image(scene, card, "GiftBack", "meter.back", {-40, -100}, {560, 56});
+    GameObject& gift = image(scene, card, "Gift", "meter.fill", {-40, -100}, {548, 44});
+    gift.get<platform::Image>()->fillAmount = 0;
+    icon(scene, card, "GiftIcon", Icon::Gift, {290, -100}, {90, 90});
+    GameObject& percent = text(scene, card, "txtPru", "0%", {-40, -100}, {200, 50}, 34);
+    GameObject& giftButton = button(scene, card, "buttonGift", "button.green", {0, -220}, {520, 110});
+    icon(scene, giftButton, "Ad", Icon::AdBadge, {-200, 0}, {70, 70});
+    text(scene, giftButton, "Caption", "GIFT  x10", {30, 0}, {380, 80}, 48);
+    giftButton.SetActive(false);
+    GameObject& next = button(scene, card, "NextButton", "button", {140, -360}, {300, 120});
+    text(scene, next, "Caption", "NEXT", {-20, 0}, {200, 80}, 54, kInk);
+    icon(scene, next, "Icon", Icon::Next, {100, 0}, {60, 60}, kInk);
+    next.get<platform::Button>()->addListener([&board] { board.NextLevel(); });
+    GameObject& again = button(scene, card, "RestartButton", "button.blue", {-200, -360}, {200, 120});
+    icon(scene, again, "Icon", Icon::Restart, {0, 0}, {70, 70});
+    again.get<platform::Button>()->addListener([&board] { board.ReloadLevel(); });
+    panel.SetActive(false);
+
+    // The scene's values and objects, handed to the controller.
+    board.addBowl = add.get<platform::Button>();
+    board.btnUndo = undo.get<platform::Button>();
+    board.Rmax = d.Rmax;
+    board.FxClick = click.get<platform::AudioSource>();
+    board.FxSuccess = success.get<platform::AudioSource>();
+    board.levelcompleted = anim.get<platform::Animator>();
+    board.PanelCoins = reward.get<platform::Text>();
+    board.txtPru = percent.get<platform::Text>();
+    board.buttonGift = giftButton.get<platform::Button>();
+    board.Panellevelcompleted = &panel;
+    board.nBow = p.nBow();
+    board.backGroung = back.get<platform::Image>();
+    board.Scrollview = &grid;
+    board.btnSound = sound.get<platform::Button>();
+    board.btnVibrate = vibrate.get<platform::Button>();
+    board.addCoins = bonus.get<platform::Button>();
+    board.Gift = gift.get<platform::Image>();
+    board.CoinsText = coinsText.get<platform::Text>();
+
+    buildPanels(scene, canvas, topBar, board);
+}
+
+void registerGameScenes(platform::Engine& engine) {
+    registerSkins();
+    for (const BoardSceneData& d : boardSceneData()) {
+        const BoardProfile* p = findProfile(d.scene);
+        if (!p) throw std::invalid_argument("scene \"" + d.scene + "\" has no board profile");
+        checkSceneData(*p, d);
+        engine.registerScene(d.scene, [p, &d](Scene& scene) { buildBoardScene(scene, *p, d); });
+    }
+}
+
+Board* activeBoard(Scene& scene) {
+    GameObject* o = scene.findPath("Canvas/Board");
+    return o ? o->get<Board>() : nullptr;
+}
+
+}  // namespace bowlful

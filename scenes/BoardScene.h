@@ -1,0 +1,44 @@
+#pragma once
+// The content of the twelve board scenes: one builder, driven by each scene's data.
+
+#include <string>
+#include <vector>
+
+#include "board/Board.h"
+#include "platform/scene.h"
+
+namespace bowlful {
+
+// What a board scene supplies on top of its profile: colours and the grid's own layout.
+struct BoardSceneData {
+    std::string scene;
+    int Rmax = 0;  // colours; on the boards that set Rmax themselves, the balls placed for it
+    int columns = 3;
+    platform::Vec2 spacing;  // horizontal, vertical
+    float paddingTop = 0;
+};
+
+const std::vector<BoardSceneData>& boardSceneData();
+
+// Ball and bowl geometry, shared by every scene (pixels).
+inline constexpr float kBallRadius = 29;
+inline constexpr platform::Vec2 kCell{86, 340};
+inline constexpr float kBowlFloorY = -150;  // top of the floor, relative to the slot centre
+inline constexpr float kAnchorY = 140;      // the lifted ball hovers here
+
+// Throws std::invalid_argument naming the scene and the value when the data cannot work.
+void checkSceneData(const BoardProfile& profile, const BoardSceneData& data);
+
+// Builds a board scene; the board controller is the scene's own vessel class.
+void buildBoardScene(platform::Scene& scene, const BoardProfile& profile, const BoardSceneData& data);
+
+// Every game scene and every skin, registered on the engine.
+void registerGameScenes(platform::Engine& engine);
+
+// The scene the game opens at launch.
+inline constexpr const char* kEntryScene = "Level1";
+
+// The board controller of the active scene (nullptr when there is none).
+Board* activeBoard(platform::Scene& scene);
+
+}  // namespace bowlful

@@ -1,0 +1,112 @@
+#include "scenes/Skins.h"
+
+#include "platform/resources.h"
+
+namespace bowlful {
+
+using platform::Color;
+using platform::Resources;
+using platform::Sprite;
+using platform::SpriteKind;
+
+namespace {
+
+// Fourteen colours far apart in hue and brightness, so neighbours never look alike.
+constexpr Color kClassic[kSheetColours] = {
+    {229, 57, 53, 255},   {30, 136, 229, 255},  {67, 160, 71, 255},  {253, 216, 53, 255},
+    {142, 36, 170, 255},  {251, 140, 0, 255},   {0, 188, 212, 255},  {236, 64, 122, 255},
+    {121, 85, 72, 255},   {192, 202, 51, 255},  {26, 35, 126, 255},  {245, 245, 245, 255},
+    {84, 110, 122, 255},  {0, 121, 107, 255},
+};
+constexpr Color kCandy[kSheetColours] = {
+    {255, 138, 128, 255}, {130, 177, 255, 255}, {185, 246, 202, 255}, {255, 255, 141, 255},
+    {234, 128, 252, 255}, {255, 209, 128, 255}, {132, 255, 255, 255}, {255, 128, 171, 255},
+    {188, 170, 164, 255}, {204, 255, 144, 255}, {140, 158, 255, 255}, {255, 255, 255, 255},
+    {176, 190, 197, 255}, {100, 255, 218, 255},
+};
+constexpr Color kJewel[kSheetColours] = {
+    {183, 28, 28, 255},  {13, 71, 161, 255},  {27, 94, 32, 255},   {245, 127, 23, 255},
+    {74, 20, 140, 255},  {230, 81, 0, 255},   {0, 96, 100, 255},   {136, 14, 79, 255},
+    {62, 39, 35, 255},   {130, 119, 23, 255}, {1, 87, 155, 255},   {224, 224, 224, 255},
+    {38, 50, 56, 255},   {0, 77, 64, 255},
+};
+
+void addSheet(const std::string& name, const Color (&colours)[kSheetColours], bool symbols, Color accent) {
+    std::vector<Sprite> sprites;
+    for (int c = 0; c < kSheetColours; ++c)
+        // With symbols, colour c also carries shape c + 1, for players who cannot tell colours apart.
+        sprites.push_back({name + "_" + std::to_string(c), SpriteKind::Ball, colours[c], accent, symbols ? c + 1 : 0});
+    Resources::addSheet(name, std::move(sprites));
+}
+
+struct BowlSkin {
+    int number;
+    Color fill, rim;
+    int style;
+};
+constexpr BowlSkin kBowls[] = {
+    {3, {180, 220, 255, 110}, {240, 250, 255, 230}, 0},  // clear glass
+    {1, {255, 214, 170, 200}, {205, 133, 63, 255}, 1},   // wood
+    {2, {200, 200, 210, 200}, {120, 120, 135, 255}, 2},  // steel
+    {4, {255, 190, 220, 170}, {236, 64, 122, 255}, 0},   // rose glass
+    {5, {255, 236, 150, 200}, {255, 179, 0, 255}, 2},    // gold
+    {6, {170, 255, 200, 160}, {0, 150, 110, 255}, 1},    // jade
+};
+
+struct Backdrop {
+    const char* name;
+    Color top, bottom;
+    int pattern;
+};
+constexpr Backdrop kBackdrops[] = {
+    {"Back1", {72, 52, 160, 255}, {28, 20, 74, 255}, 0},    // night violet
+    {"Back2", {255, 183, 77, 255}, {230, 81, 0, 255}, 1},    // sunset
+    {"Back3", {77, 208, 225, 255}, {0, 96, 100, 255}, 2},    // lagoon
+    {"Back4", {129, 199, 132, 255}, {27, 94, 32, 255}, 1},   // meadow
+    {"Back5", {236, 64, 122, 255}, {74, 20, 140, 255}, 2},   // berry
+};
+
+}  // namespace
+
+std::string iconName(Icon icon) { return "icon." + std::to_string(static_cast<int>(icon)); }
+
+const std::vector<std::string>& ballSheetNames() {
+    static const std::vector<std::string> names = {"A", "B", "C", "S"};
+    return names;
+}
+
+const std::vector<int>& bowlSkinNumbers() {
+    static const std::vector<int> numbers = {3, 1, 2, 4, 5, 6};
+    return numbers;
+}
+
+const std::vector<std::string>& backgroundNames() {
+    static const std::vector<std::string> names = {"Back1", "Back2", "Back3", "Back4", "Back5"};
+    return names;
+}
+
+void registerSkins() {
+    if (Resources::has("A")) return;
+    addSheet("A", kClassic, false, {255, 255, 255, 255});
+    addSheet("B", kCandy, false, {255, 255, 255, 255});
+    addSheet("C", kJewel, false, {255, 236, 179, 255});
+    addSheet("S", kClassic, true, {255, 255, 255, 255});
+    for (const BowlSkin& b : kBowls)
+        Resources::add({"bowl" + std::to_string(b.number), SpriteKind::Bowl, b.fill, b.rim, b.style});
+    for (const Backdrop& b : kBackdrops) Resources::add({b.name, SpriteKind::Background, b.top, b.bottom, b.pattern});
+    for (int i = 1; i <= static_cast<int>(Icon::Play); ++i)
+        Resources::add({iconName(static_cast<Icon>(i)), SpriteKind::Icon, {255, 255, 255, 255}, {}, i});
+    // Panel pieces.
+    Resources::add({"panel", SpriteKind::Flat, {255, 248, 231, 250}, {120, 80, 40, 255}, 0});
+    Resources::add({"panel.dark", SpriteKind::Flat, {20, 16, 40, 200}, {}, 0});
+    Resources::add({"button", SpriteKind::Flat, {255, 193, 7, 255}, {191, 120, 0, 255}, 1});
+    Resources::add({"button.blue", SpriteKind::Flat, {41, 121, 255, 255}, {13, 71, 161, 255}, 1});
+    Resources::add({"button.green", SpriteKind::Flat, {76, 175, 80, 255}, {27, 94, 32, 255}, 1});
+    Resources::add({"button.round", SpriteKind::Flat, {255, 255, 255, 60}, {255, 255, 255, 140}, 2});
+    Resources::add({"badge", SpriteKind::Flat, {229, 57, 53, 255}, {255, 255, 255, 255}, 2});
+    Resources::add({"meter.back", SpriteKind::Flat, {60, 40, 20, 255}, {}, 1});
+    Resources::add({"meter.fill", SpriteKind::Flat, {255, 179, 0, 255}, {}, 1});
+    Resources::add({"item", SpriteKind::Flat, {255, 236, 179, 255}, {191, 120, 0, 255}, 1});
+}
+
+}  // namespace bowlful

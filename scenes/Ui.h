@@ -1,0 +1,34 @@
+#pragma once
+// Small builders for scene content: the pieces every panel is made of.
+
+#include <string>
+
+#include "platform/scene.h"
+#include "platform/widgets.h"
+#include "scenes/Art.h"
+
+namespace bowlful::ui {
+
+using platform::Color;
+using platform::GameObject;
+using platform::Scene;
+using platform::Vec2;
+using platform::Vec3;
+
+// An object at a local position with a rectangle.
+GameObject& node(Scene& scene, GameObject& parent, std::string name, Vec2 at, Vec2 size = {});
+// An object showing a sprite resource (nullptr sprite shows nothing).
+GameObject& image(Scene& scene, GameObject& parent, std::string name, const std::string& sprite, Vec2 at,
+                  Vec2 size, Color tint = {255, 255, 255, 255});
+GameObject& icon(Scene& scene, GameObject& parent, std::string name, Icon which, Vec2 at, Vec2 size,
+                 Color tint = {255, 255, 255, 255});
+GameObject& text(Scene& scene, GameObject& parent, std::string name, std::string value, Vec2 at, Vec2 size,
+                 float fontSize, Color colour = {255, 255, 255, 255});
+// A button with a background sprite; its children are added by the caller.
+GameObject& button(Scene& scene, GameObject& parent, std::string name, const std::string& sprite, Vec2 at,
+                   Vec2 size);
+
+inline constexpr Color kWhite{255, 255, 255, 255};
+inline constexpr Color kInk{62, 39, 35, 255};
+
+}  // namespace bowlful::ui

@@ -1,0 +1,346 @@
+// Dealing, moving, completing and advancing on the large boards.
+
+#include <map>
+
+#include "board_fixture.h"
+#include "platform/ads.h"
+#include "profile/LevelRouting.h"
+
+namespace bowlful::testing {
+namespace {
+
+using platform::PlayerPrefs;
+
+class BoardPlay : public BoardFixture {};
+
+TEST_F(BoardPlay, SameLevelDealsTheSameBoardWhateverWasDrawnBefore) {
+    open("Level10", 105);
+    const TagBoard first = tags();
+    std::vector<std::string> sprites;
+    for (auto& list : board().LsBall)
+        for (auto* ball : list) sprites.push_back(ball->get<platform::Image>()->sprite->name);
+
+    platform::Random::initState(999);
+    for (int i = 0; i < 17; ++i) platform::Random::range(0, 100);
+    const auto before = platform::Random::state();
+    h.load("Level10");
+    h.frame();
+    EXPECT_EQ(platform::Random::state(), before) << "dealing must leave the generator as it was";
+    h.settle();
+    EXPECT_EQ(tags(), first);
+    std::vector<std::string> again;
+    for (auto& list : board().LsBall)
+        for (auto* ball : list) again.push_back(ball->get<platform::Image>()->sprite->name);
+    EXPECT_EQ(again, sprites);
+}
+
+TEST_F(BoardPlay, DealGivesFourBallsOfEachColourInTheFilledBowlsOnly) {
+    for (const char* scene : {"Level7", "Level10", "Level14"}) {
+        Board& b = open(scene, 300);
+        std::map<std::string, int> perColour;
+        for (int k = 0; k < b.nBow; ++k) {
+            const auto& list = b.LsBall[static_cast<size_t>(k)];
+            EXPECT_EQ(list.size(), k >= 1 && k <= b.Rmax ? 4u : 0u) << scene << " bowl " << k;
+            for (auto* ball : list) {
+                ++perColour[ball->tag];
+                // The sprite is the sheet's element for the ball's colour.
+                EXPECT_EQ(ball->get<platform::Image>()->sprite->name, "A_" + ball->tag);
+            }
+        }
+        EXPECT_EQ(static_cast<int>(perColour.size()), b.Rmax) << scene;
+        for (auto& [tag, n] : perColour) EXPECT_EQ(n, 4) << scene << " colour " << tag;
+        EXPECT_EQ(logCount("Count = " + std::to_string(b.nBow)), 1) << scene;
+    }
+}
+
+TEST_F(BoardPlay, LiftPutBackAndDropsFollowTheColourAndRoomRules) {
+    Board& b = open("Level10", 101);
+    const int empty = b.Rmax + 1;  // first empty bowl
+
+    // Lift and put back: nothing counted or recorded.
+    tap(1);
+    EXPECT_TRUE(b.upBall);
+    EXPECT_EQ(b.nTable, 1);
+    tap(1);
+    h.settle();
+    EXPECT_FALSE(b.upBall);
+    EXPECT_EQ(b.scorLevel, 0);
+
+    // Onto an empty bowl: accepted whatever the colour, recorded, no "Bowl" line.
+    const std::string moved = tags()[1].back();
+    move(1, empty);
+    EXPECT_EQ(b.scorLevel, 1);
+    ASSERT_EQ(b.numUndo, 0);
+    EXPECT_EQ(b.UndoMove[0].bowlNew, empty);
+    EXPECT_EQ(b.UndoMove[0].bowlLast, 1);
+    EXPECT_EQ(tags()[static_cast<size_t>(empty)], std::vector<std::string>{moved});
+    EXPECT_EQ(logCount("Bowl" + std::to_string(empty)), 0);
+    EXPECT_EQ(b.Scrollview->find("Bowl" + std::to_string(empty)), b.LsBall[static_cast<size_t>(empty)][0]->parent());
+
+    // Onto a full bowl: refused, counted, and the tapped bowl's top ball rises instead.
+    tap(empty);
+    tap(2);
+    EXPECT_EQ(b.scorLevel, 2);
+    EXPECT_EQ(b.numUndo, 0);
+    EXPECT_TRUE(b.upBall);
+    EXPECT_EQ(b.nTable, 2);
+    tap(2);
+    h.settle();
+
+    // Onto its own colour with room: accepted, and the log names the bowl.
+    int source = -1;
+    for (int k = 1; k <= b.Rmax && source < 0; ++k)
+        if (k != 1 && tags()[static_cast<size_t>(k)].back() == moved) source = k;
+    if (source > 0) {
+        move(source, empty);
+        EXPECT_EQ(tags()[static_cast<size_t>(empty)].size(), 2u);
+        EXPECT_EQ(logCount("Bowl" + std::to_string(empty)), 1);
+    }
+}
+
+TEST_F(BoardPlay, ATapWithTwoFingersDoesNothing) {
+    Board& b = open("Level10", 101);
+    platform::Hooks::clearRecorded();
+    tap(1, 2);
+    EXPECT_FALSE(b.upBall);
+    EXPECT_EQ(platform::Hooks::count("sound"), 0);
+    tap(1, 0);
+    EXPECT_FALSE(b.upBall);
+}
+
+TEST_F(BoardPlay, AReleasedBallLandsOnTopOfItsNewBowlWithinHalfASecond) {
+    Board& b = open("Level14", 300);
+    const int empty = b.Rmax + 1;
+    move(1, empty);
+    tap(2);
+    tap(empty);
+    h.frames(30);  // half a second of game time
+    EXPECT_TRUE(h.scene().physics().atRest());
+    const auto& list = b.LsBall[static_cast<size_t>(empty)];
+    const float x = slot(empty).position().x;
+    float lowest = 1e9, highest = -1e9;
+    for (auto* ball : list) {
+        EXPECT_NEAR(ball->position().x, x, 2.0f) << "balls stack single-file";
+        lowest = std::min(lowest, ball->position().y);
+        highest = std::max(highest, ball->position().y);
+    }
+    if (list.size() == 2) {
+        EXPECT_NEAR(highest - lowest, 2 * kBallRadius, 2.0f);
+    }
+}
+
+TEST_F(BoardPlay, SolvingALevelCompletesItOncePaysAndAdvances) {
+    Board& b = open("Level10", 105, 105);
+    platform::Hooks::clearRecorded();
+    const int moves = solveByTaps();
+    ASSERT_TRUE(b.isCompleted);
+    EXPECT_EQ(b.scorLevel, moves <= 40 ? 35 : moves <= 50 ? 25 : 20);
+    // Each sorted bowl celebrated exactly once.
+    EXPECT_EQ(platform::Hooks::count("particles"), b.Rmax);
+    EXPECT_EQ(PlayerPrefs::GetInt("level", 0), 106);
+    EXPECT_EQ(PlayerPrefs::GetInt("levelCurrent", 0), 106);
+    EXPECT_TRUE(b.Panellevelcompleted->activeSelf());
+    EXPECT_EQ(b.PanelCoins->text, std::to_string(static_cast<int>(b.scorLevel)));
+
+    // Further taps recompute but never complete again.
+    tap(1);
+    tap(1);
+    EXPECT_EQ(platform::Hooks::count("anim.play"), 1);
+
+    const int coins = Game::Instance->Coins;
+    const int reward = static_cast<int>(b.scorLevel);
+    press("Canvas/PanelLevelCompleted/Card/NextButton");
+    h.frame();
+    EXPECT_EQ(h.engine().activeSceneName(), sceneForLevel(106));
+    EXPECT_EQ(Game::Instance->Coins, coins + reward);
+    EXPECT_EQ(PlayerPrefs::GetInt("Coins", -1), coins + reward);
+    EXPECT_EQ(PlayerPrefs::GetInt("levelCurrent", 0), 106);
+}
+
+TEST_F(BoardPlay, RewardTiersCountDropAttemptsAtTheirBounds) {
+    // Level10 pays 35 up to 40 moves, 25 up to 50, then 20.
+    for (auto [before, reward] : std::vector<std::pair<float, float>>{{0, 35}, {39, 35}, {40, 25}, {49, 25}, {50, 20}}) {
+        Board& b = open("Level10", 101);
+        finishWithCounterAt(before);
+        ASSERT_TRUE(b.isCompleted);
+        EXPECT_EQ(b.scorLevel, reward) << before + 1 << " moves";
+    }
+}
+
+TEST_F(BoardPlay, GiftMeterLabelAndSavedProgressAtAndOverAFullMeter) {
+    struct Case {
+        float saved;
+        const char* label;
+        float stored;
+        bool gift;
+    };
+    for (const Case& c : {Case{0.5f, "85%", 0.85f, false}, Case{0.8f, "100%", 0.0f, true}}) {
+        PlayerPrefs::SetFloat("score", c.saved);
+        Board& b = open("Level10", 106, 106);
+        EXPECT_FLOAT_EQ(b.score, c.saved);
+        finishWithCounterAt(0);  // a reward of 35
+        ASSERT_EQ(b.scorLevel, 35);
+        EXPECT_EQ(b.txtPru->text, c.label);
+        EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("score", -1), c.stored);
+        EXPECT_EQ(b.buttonGift->gameObject().activeSelf(), c.gift);
+        h.runFor(1.0f);
+        EXPECT_GT(b.Gift->fillAmount, c.saved + 0.35f - 0.02f) << "the meter fills up to this level's progress";
+    }
+}
+
+TEST_F(BoardPlay, NextLevelShowsTheInterstitialAfterEveryFifthLevel) {
+    for (auto [level, shown] : std::vector<std::pair<int, bool>>{{110, true}, {111, false}}) {
+        Board& b = open("Level10", level);
+        b.interstitial->reportLoaded();
+        h.frame();
+        auto ad = b.interstitial;
+        b.NextLevel();
+        EXPECT_EQ(ad->shown(), shown) << level;
+        h.frame();
+        EXPECT_TRUE(ad->destroyed()) << "the interstitial ends with its scene";
+        EXPECT_EQ(h.engine().activeSceneName(), sceneForLevel(level + 1));
+    }
+}
+
+TEST_F(BoardPlay, RestartReplaysTheLevelOrAfterCompletionTheNextWithoutPay) {
+    Board& b = open("Level7", 7, 7);
+    const TagBoard dealt = tags();
+    move(1, b.Rmax + 1);
+    press("Canvas/BottomBar/Restart");
+    h.frame();
+    h.settle();
+    EXPECT_EQ(tags(), dealt);
+    EXPECT_EQ(board().scorLevel, 0);
+
+    solveByTaps();
+    ASSERT_TRUE(board().isCompleted);
+    press("Canvas/PanelLevelCompleted/Card/RestartButton");
+    h.frame();
+    h.settle();
+    EXPECT_EQ(h.engine().activeSceneName(), "Level7");
+    EXPECT_EQ(board().levelCurrent, 8);
+    EXPECT_EQ(PlayerPrefs::GetInt("Coins", 0), 0);
+}
+
+TEST_F(BoardPlay, UndoTakesMovesBackNewestFirstWithinItsBudget) {
+    Board& b = open("Level10", 101);
+    const TagBoard dealt = tags();
+    const int e1 = b.Rmax + 1, e2 = b.Rmax + 2;
+    move(1, e1);
+    move(2, e2);
+    const int recorded = b.numUndo + 1;
+    ASSERT_EQ(recorded, 2);
+
+    auto& undo = button("Canvas/BottomBar/Undo");
+    for (int i = 0; i < recorded; ++i) {
+        h.press(undo);
+        h.settle();
+    }
+    EXPECT_EQ(tags(), dealt) << "every move taken back, newest first";
+    EXPECT_EQ(b.numUndo, -1);
+    EXPECT_EQ(b.Nundo, 5 - recorded);
+
+    // Nothing recorded with budget left: nothing changes.
+    const float counter = b.scorLevel;
+    h.press(undo);
+    EXPECT_EQ(b.Nundo, 5 - recorded);
+    EXPECT_EQ(b.scorLevel, counter);
+
+    // Spend the rest of the budget; the ad mark shows at zero and the next press asks for the ad.
+    while (b.Nundo > 0) {
+        move(1, e1);
+        h.press(undo);
+        h.settle();
+    }
+    EXPECT_EQ(undo.child(1)->get<platform::Text>()->text, "0");
+    EXPECT_TRUE(undo.child(3)->activeSelf());
+    move(1, e1);
+    const TagBoard before = tags();
+    h.press(undo);
+    h.settle();
+    EXPECT_EQ(tags(), before);
+    EXPECT_TRUE(b.isAdWatchedUndo);
+    EXPECT_FALSE(b.isAdWatched || b.isAdWatchedCoins || b.isAdWatchedGift);
+}
+
+TEST_F(BoardPlay, UndoWhileABallIsLiftedPutsItBackFirst) {
+    Board& b = open("Level10", 101);
+    move(1, b.Rmax + 1);
+    tap(b.Rmax + 1);  // lift the ball just moved
+    ASSERT_TRUE(b.upBall);
+    press("Canvas/BottomBar/Undo");
+    h.settle();
+    EXPECT_FALSE(b.upBall);
+    EXPECT_TRUE(b.LsBall[static_cast<size_t>(b.Rmax + 1)].empty());
+    EXPECT_EQ(b.LsBall[1].size(), 4u);
+    int owners = 0;
+    for (auto& list : b.LsBall) owners += static_cast<int>(list.size());
+    EXPECT_EQ(owners, 4 * b.Rmax) << "every ball in exactly one list";
+}
+
+TEST_F(BoardPlay, RewardedAdLifecycleAndLogLines) {
+    Board& b = open("Level10", 101);
+    auto first = b.rewardedAd;
+    first->reportFailedToLoad("no fill");
+    h.frame();
+    // The replacement is already asked for when the failure is logged.
+    EXPECT_NE(b.rewardedAd, first);
+    EXPECT_EQ(logCount("HandleRewardedAdFailedToLoad event received with message: no fill"), 1);
+
+    b.bannerView->reportLoaded();
+    b.bannerView->reportFailedToLoad("offline");
+    h.frame();
+    EXPECT_EQ(logCount("HandleAdLoaded event received"), 1);
+    EXPECT_EQ(logCount("HandleFailedToReceiveAd event received with message: offline"), 1);
+
+    // A request with no ad loaded changes only the pending reward.
+    EXPECT_FALSE(b.addBowl->gameObject().child(1)->activeSelf());
+    const int coins = Game::Instance->Coins;
+    press("Canvas/BottomBar/AddCoins");
+    EXPECT_TRUE(b.isAdWatchedCoins);
+    h.frames(3);
+    EXPECT_EQ(Game::Instance->Coins, coins);
+
+    // Once an ad is loaded, a request of another kind is the one granted.
+    auto loaded = b.rewardedAd;
+    loaded->reportLoaded();
+    h.frame();
+    EXPECT_EQ(logCount("HandleRewardedAdLoaded event received"), 1);
+    EXPECT_TRUE(b.addBowl->gameObject().child(1)->activeSelf()) << "ad-ready badge";
+    b.Nundo = 0;
+    press("Canvas/BottomBar/Undo");
+    EXPECT_TRUE(b.isAdWatchedUndo);
+    EXPECT_FALSE(b.isAdWatchedCoins);
+    EXPECT_TRUE(loaded->showing());
+    h.frames(3);  // the headless network finishes the ad: earned, then closed
+    EXPECT_EQ(b.Nundo, 5);
+    EXPECT_EQ(Game::Instance->Coins, coins);
+    EXPECT_NE(b.rewardedAd, loaded) << "closed asks for the next ad";
+}
+
+TEST_F(BoardPlay, ARewardReportedAfterClosedStillReachesThePlayer) {
+    platform::ads::network().ending = platform::ads::NetworkSettings::Ending::ClosedThenEarned;
+    Board& b = open("Level10", 101);
+    b.rewardedAd->reportLoaded();
+    h.frame();
+    const int coins = Game::Instance->Coins;
+    press("Canvas/BottomBar/AddCoins");
+    h.frames(5);
+    EXPECT_EQ(Game::Instance->Coins, coins + 200);
+}
+
+TEST_F(BoardPlay, NoRewardAfterTheSceneIsLeft) {
+    platform::ads::network().showSeconds = 2;  // the player is still watching...
+    Board& b = open("Level10", 101);
+    b.rewardedAd->reportLoaded();
+    h.frame();
+    press("Canvas/BottomBar/AddCoins");
+    press("Canvas/BottomBar/Restart");
+    h.frame();  // ...when the scene is left
+    h.runFor(3);
+    EXPECT_EQ(PlayerPrefs::GetInt("Coins", 0), 0);
+    EXPECT_EQ(Game::Instance->Coins, 0);
+}
+
+}  // namespace
+}  // namespace bowlful::testing
