@@ -1,1 +1,0 @@
-// The automation runner lives here.
