@@ -1,0 +1,197 @@
+// Rewarded boosts, the two switches and the skins, on the boards.
+
+#include "board_fixture.h"
+#include "platform/ads.h"
+#include "platform/resources.h"
+#include "profile/LevelRouting.h"
+
+namespace bowlful::testing {
+namespace {
+
+using platform::Hooks;
+using platform::PlayerPrefs;
+
+class Boosts : public BoardFixture {
+protected:
+    // Loads a rewarded ad, presses the button, and lets the ad play to its end.
+    void watchFor(const std::string& buttonPath) {
+        board().rewardedAd->reportLoaded();
+        h.frame();
+        press(buttonPath);
+        h.frames(3);
+    }
+};
+
+TEST_F(Boosts, ExtraBowlRearrangesTheGridWhereTheBoardSaysSoOnlyOnce) {
+    struct Case {
+        const char* scene;
+        int columns;
+        float spacingX;  // < 0: unchanged
+    };
+    for (const Case& c : {Case{"Level10", 6, 57}, Case{"Level11", -1, -1}, Case{"Level5", 3, 90}}) {
+        Board& b = open(c.scene, c.scene == std::string("Level5") ? 3 : 140, 140);
+        auto* grid = b.Scrollview->get<platform::GridLayout>();
+        const int columns = grid->columnCount();
+        const platform::Vec2 spacing = grid->spacing();
+        watchFor("Canvas/BottomBar/AddBowl");
+        EXPECT_TRUE(slot(0).activeSelf()) << c.scene;
+        EXPECT_TRUE(b.isAdBow);
+        EXPECT_EQ(grid->columnCount(), c.columns < 0 ? columns : c.columns) << c.scene;
+        EXPECT_EQ(grid->spacing().x, c.spacingX < 0 ? spacing.x : c.spacingX) << c.scene;
+        EXPECT_EQ(grid->spacing().y, spacing.y) << c.scene;
+        if (c.scene == std::string("Level5")) {
+            EXPECT_EQ(grid->paddingTop(), -100);
+        }
+
+        // Badge hidden for good, and the button asks for nothing more.
+        b.rewardedAd->reportLoaded();
+        h.frame();
+        EXPECT_FALSE(b.addBowl->gameObject().child(1)->activeSelf());
+        b.isAdWatchedCoins = true;
+        b.isAdWatched = false;
+        press("Canvas/BottomBar/AddBowl");
+        EXPECT_FALSE(b.isAdWatched);
+        EXPECT_FALSE(b.rewardedAd->showing());
+
+        // The extra bowl plays like any other, and its moves are taken back.
+        h.settle();
+        move(1, 0);
+        EXPECT_EQ(b.LsBall[0].size(), 1u) << c.scene;
+        press("Canvas/BottomBar/Undo");
+        h.settle();
+        EXPECT_TRUE(b.LsBall[0].empty());
+        EXPECT_EQ(b.LsBall[1].size(), 4u);
+    }
+}
+
+TEST_F(Boosts, UndoRefillLetsEarlierMovesBeTakenBack) {
+    Board& b = open("Level10", 101);
+    const int e = b.Rmax + 1, f = b.Rmax + 2;
+    move(1, e);
+    for (int i = 0; i < 5; ++i) move(i % 2 ? f : e, i % 2 ? e : f);  // back and forth between empty bowls
+    ASSERT_EQ(b.numUndo, 5);
+    for (int i = 0; i < 5; ++i) press("Canvas/BottomBar/Undo");
+    h.settle();
+    ASSERT_EQ(b.Nundo, 0);
+    watchFor("Canvas/BottomBar/Undo");
+    EXPECT_EQ(b.Nundo, 5);
+    EXPECT_EQ(b.btnUndo->gameObject().child(1)->get<platform::Text>()->text, "5");
+    EXPECT_FALSE(b.btnUndo->gameObject().child(3)->activeSelf());
+    press("Canvas/BottomBar/Undo");  // the first move, recorded before the budget ran out
+    h.settle();
+    EXPECT_EQ(b.numUndo, -1);
+    EXPECT_TRUE(b.LsBall[static_cast<size_t>(e)].empty());
+    EXPECT_EQ(b.LsBall[1].size(), 4u);
+}
+
+TEST_F(Boosts, CoinBonusPaysTwoHundredThenRestsTenSeconds) {
+    PlayerPrefs::SetInt("Coins", 50);
+    Board& b = open("Level10", 101);
+    watchFor("Canvas/BottomBar/AddCoins");
+    EXPECT_EQ(PlayerPrefs::GetInt("Coins", 0), 250);
+    EXPECT_EQ(b.CoinsText->text, "250");
+    EXPECT_FALSE(b.addCoins->interactable);
+    EXPECT_FALSE(b.addCoins->gameObject().child(1)->activeSelf());
+    EXPECT_FALSE(b.addCoins->gameObject().child(4)->activeSelf());
+
+    h.runFor(9.5f);
+    EXPECT_FALSE(b.addCoins->interactable) << "still resting";
+    h.runFor(0.6f);
+    EXPECT_TRUE(b.addCoins->interactable);
+    EXPECT_TRUE(b.addCoins->gameObject().child(4)->activeSelf());
+    watchFor("Canvas/BottomBar/AddCoins");
+    EXPECT_EQ(PlayerPrefs::GetInt("Coins", 0), 450);
+}
+
+TEST_F(Boosts, GiftRewardPaysTenfoldOnAdvance) {
+    PlayerPrefs::SetFloat("score", 0.8f);
+    Board& b = open("Level10", 106, 106);
+    finishWithCounterAt(0);
+    ASSERT_TRUE(b.buttonGift->gameObject().activeInHierarchy());
+    watchFor("Canvas/PanelLevelCompleted/Card/buttonGift");
+    EXPECT_EQ(b.PanelCoins->text, "350");
+    EXPECT_FALSE(b.buttonGift->gameObject().activeSelf());
+    press("Canvas/PanelLevelCompleted/Card/NextButton");
+    h.frame();
+    EXPECT_EQ(PlayerPrefs::GetInt("Coins", 0), 350);
+}
+
+TEST_F(Boosts, SwitchesRememberThemselvesAndSilenceTheBoard) {
+    Board& b = open("Level10", 101);
+    auto& sound = button("Canvas/TopBar/Sound");
+    auto& vibrate = button("Canvas/TopBar/Vibrate");
+    h.press(sound);
+    EXPECT_EQ(PlayerPrefs::GetInt("IsSound", -1), 0);
+    EXPECT_TRUE(sound.child(1)->activeSelf());
+    h.press(vibrate);
+    EXPECT_EQ(PlayerPrefs::GetInt("IsVibrate", -1), 0);
+
+    Hooks::clearRecorded();
+    finishWithCounterAt(0);  // taps and sorted bowls, all silent
+    EXPECT_TRUE(b.isCompleted);
+    EXPECT_EQ(Hooks::count("sound"), 0);
+    EXPECT_EQ(Hooks::count("vibrate"), 0);
+
+    // The next scene shows the switches off; pressing again turns them on.
+    press("Canvas/BottomBar/Restart");
+    h.frames(2);
+    EXPECT_TRUE(button("Canvas/TopBar/Sound").child(1)->activeSelf());
+    h.press(button("Canvas/TopBar/Sound"));
+    EXPECT_EQ(PlayerPrefs::GetInt("IsSound", -1), 1);
+    EXPECT_FALSE(button("Canvas/TopBar/Sound").child(1)->activeSelf());
+    Hooks::clearRecorded();
+    tap(1);
+    EXPECT_EQ(Hooks::count("sound"), 1) << "click sound back on";
+
+    // A value the game never writes counts as off.
+    PlayerPrefs::SetInt("IsSound", 2);
+    Hooks::clearRecorded();
+    tap(1);
+    EXPECT_EQ(Hooks::count("sound"), 0);
+}
+
+TEST_F(Boosts, BallSkinChangeReskinsEveryBallInItsColourOnTheNextFrame) {
+    for (const char* scene : {"Level10", "Level14"}) {
+        Board& b = open(scene, 300);
+        move(1, b.Rmax + 1);
+        PlayerPrefs::SetString("strBall", "S");
+        for (auto& list : b.LsBall)
+            for (auto* ball : list) EXPECT_EQ(ball->get<platform::Image>()->sprite->name, "A_" + ball->tag);
+        h.frame();
+        bool twoDigits = false;
+        for (auto& list : b.LsBall)
+            for (auto* ball : list) {
+                EXPECT_EQ(ball->get<platform::Image>()->sprite->name, "S_" + ball->tag) << scene;
+                twoDigits |= ball->tag.size() == 2;
+            }
+        if (b.profile().colourRule == ColourRule::Prefix) {
+            EXPECT_TRUE(twoDigits) << "the prefix rule is exercised by colours 10 and up";
+            EXPECT_EQ(b.strBall, "S");
+        }
+        PlayerPrefs::SetString("strBall", "A");
+    }
+}
+
+TEST_F(Boosts, BowlSkinAndBackgroundAtSceneStartWithFallbacksForUnknownNames) {
+    PlayerPrefs::SetInt("idBowl", 5);
+    PlayerPrefs::SetString("isTheme", "Back4");
+    Board& b = open("Level10", 101);
+    for (int k = 0; k < b.nBow; ++k)
+        EXPECT_EQ(b.Scrollview->child(k)->child(1)->get<platform::Image>()->sprite->name, "bowl5");
+    EXPECT_EQ(b.backGroung->sprite->name, "Back4");
+
+    PlayerPrefs::SetInt("idBowl", 99);
+    PlayerPrefs::SetString("isTheme", "Nowhere");
+    PlayerPrefs::SetString("strBall", "Z");
+    Board& again = open("Level10", 101);
+    EXPECT_EQ(again.Scrollview->child(0)->child(1)->get<platform::Image>()->sprite->name, "bowl3");
+    EXPECT_EQ(again.backGroung->sprite->name, "Back1");
+    EXPECT_EQ(again.LsBall[1][0]->get<platform::Image>()->sprite->name, "A_" + again.LsBall[1][0]->tag);
+    h.frames(3);
+    EXPECT_EQ(logCount("Bowl skin 99 is not in the game; the bowls wear bowl3"), 1);
+    EXPECT_EQ(logCount("Background \"Nowhere\" is not in the game; showing Back1"), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("idBowl", 0), 99) << "what the player chose is not rewritten";
+}
+
+}  // namespace
+}  // namespace bowlful::testing

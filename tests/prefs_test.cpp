@@ -1,0 +1,489 @@
+#include "platform/prefs.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/runtime.h"
+
+namespace fs = std::filesystem;
+using platform::PlayerPrefs;
+using platform::PrefStore;
+
+namespace {
+
+// A fresh folder per test, removed afterwards.
+class TempDir {
+public:
+    TempDir() {
+        static std::atomic<int> counter{0};
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string("bowlful-prefs-") + std::to_string(::getpid()) + "-" +
+                           std::to_string(counter++) + "-" + info->name();
+        for (char& c : name) {
+            if (c == '/') c = '_';
+        }
+        path_ = fs::temp_directory_path() / name;
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    std::string file(const std::string& relative) const { return (path_ / relative).string(); }
+
+private:
+    fs::path path_;
+};
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::unique_ptr<PrefStore> openOrFail(const std::string& path) {
+    std::string error;
+    auto store = PrefStore::open(path, error);
+    EXPECT_TRUE(store) << error;
+    return store;
+}
+
+std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+// `key` holds exactly `want`: its own getter returns it, the other two give their fallbacks.
+void expectHolds(const PrefStore& store, const std::string& key, const PrefStore::Value& want) {
+    SCOPED_TRACE("key \"" + key + "\"");
+    constexpr int kIntFallback = -424242;
+    constexpr float kFloatFallback = -4.25e7f;
+    const std::string kTextFallback = "<fallback>";
+    const auto stored = store.value(key);
+    ASSERT_TRUE(stored.has_value());
+    ASSERT_EQ(stored->index(), want.index());
+
+    const int* i = std::get_if<int>(&want);
+    EXPECT_EQ(store.getInt(key, kIntFallback), i ? *i : kIntFallback);
+    const float* f = std::get_if<float>(&want);
+    EXPECT_EQ(bits(store.getFloat(key, kFloatFallback)), bits(f ? *f : kFloatFallback));
+    const std::string* s = std::get_if<std::string>(&want);
+    EXPECT_EQ(store.getString(key, kTextFallback), s ? *s : kTextFallback);
+}
+
+void set(PrefStore& store, const std::string& key, const PrefStore::Value& v) {
+    if (const int* i = std::get_if<int>(&v)) store.setInt(key, *i);
+    if (const float* f = std::get_if<float>(&v)) store.setFloat(key, *f);
+    if (const std::string* s = std::get_if<std::string>(&v)) store.setString(key, *s);
+}
+
+TEST(PrefStore, MissingKeysGiveFallbacks) {
+    TempDir dir;
+    auto file = openOrFail(dir.file("prefs.sqlite3"));
+    ASSERT_TRUE(file);
+    auto memory = PrefStore::inMemory();
+    for (PrefStore* store : {file.get(), memory.get()}) {
+        EXPECT_EQ(store->getInt("coins", 50), 50);
+        EXPECT_EQ(store->getFloat("volume", 0.5f), 0.5f);
+        EXPECT_EQ(store->getString("skin", "plain"), "plain");
+        EXPECT_FALSE(store->value("coins").has_value());
+    }
+}
+
+TEST(PrefStore, ValuesRoundTripExactlyAndSurviveReopen) {
+    const std::vector<std::pair<std::string, PrefStore::Value>> values = {
+        {"zero", 0},
+        {"int.min", std::numeric_limits<int>::min()},
+        {"int.max", std::numeric_limits<int>::max()},
+        {"volume", 0.85f},
+        {"negative.zero", -0.0f},
+        {"denormal", std::numeric_limits<float>::denorm_min()},
+        {"float.max", std::numeric_limits<float>::max()},
+        {"infinity", -std::numeric_limits<float>::infinity()},
+        {"nan", std::bit_cast<float>(0x7fc01234u)},
+        {"empty", std::string()},
+        {"utf8", std::string("Böwl 🎱")},
+        {"embedded.nul", std::string("a\0b", 3)},
+        {"long", std::string(100000, 'x')},
+        {"", std::string("the empty key")},
+    };
+    TempDir dir;
+    // The nested folders do not exist yet: opening makes them.
+    const std::string path = dir.file("data/bowlful/prefs.sqlite3");
+    {
+        auto memory = PrefStore::inMemory();
+        auto store = openOrFail(path);
+        ASSERT_TRUE(store);
+        for (const auto& [key, v] : values) {
+            set(*memory, key, v);
+            set(*store, key, v);
+            expectHolds(*memory, key, v);
+            expectHolds(*store, key, v);
+        }
+    }
+    auto reopened = openOrFail(path);
+    ASSERT_TRUE(reopened);
+    EXPECT_TRUE(reopened->movedAsidePath().empty());
+    for (const auto& [key, v] : values) expectHolds(*reopened, key, v);
+}
+
+TEST(PrefStore, OverwritingWithAnotherTypeReplacesTheOldType) {
+    struct Case {
+        PrefStore::Value first, second;
+    };
+    const std::vector<Case> cases = {
+        {3, std::string("three")},
+        {std::string("half"), 0.5f},
+        {0.25f, 7},
+        {std::bit_cast<float>(0u), -0.0f},  // same number, other bits: still a change
+    };
+    TempDir dir;
+    const std::string path = dir.file("prefs.sqlite3");
+    {
+        auto store = openOrFail(path);
+        ASSERT_TRUE(store);
+        for (std::size_t n = 0; n < cases.size(); ++n) {
+            const std::string key = "k" + std::to_string(n);
+            set(*store, key, cases[n].first);
+            expectHolds(*store, key, cases[n].first);
+            set(*store, key, cases[n].second);
+            expectHolds(*store, key, cases[n].second);
+        }
+    }
+    auto reopened = openOrFail(path);
+    ASSERT_TRUE(reopened);
+    for (std::size_t n = 0; n < cases.size(); ++n) expectHolds(*reopened, "k" + std::to_string(n), cases[n].second);
+}
+
+TEST(PrefStore, RowsThatDoNotFitTheirTypeAreIgnored) {
+    TempDir dir;
+    const std::string path = dir.file("prefs.sqlite3");
+    openOrFail(path).reset();  // lays down the table
+
+    // Rows as a hand edit or a newer game might leave them.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* insert = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3)", -1, &insert, nullptr),
+              SQLITE_OK);
+    struct Row {
+        const char* key;
+        int type;
+        std::optional<sqlite3_int64> number;
+        const char* text;
+    };
+    const std::vector<Row> rows = {
+        {"good.int", 0, 5, nullptr},
+        {"unknown.type", 9, 1, nullptr},
+        {"int.as.text", 0, std::nullopt, "12"},
+        {"int.out.of.range", 0, sqlite3_int64{1} << 40, nullptr},
+        {"float.bits.negative", 1, -1, nullptr},
+        {"text.as.number", 2, 5, nullptr},
+        {"null.value", 2, std::nullopt, nullptr},
+    };
+    for (const Row& row : rows) {
+        sqlite3_bind_text(insert, 1, row.key, -1, SQLITE_STATIC);
+        sqlite3_bind_int(insert, 2, row.type);
+        if (row.number) {
+            sqlite3_bind_int64(insert, 3, *row.number);
+        } else if (row.text) {
+            sqlite3_bind_text(insert, 3, row.text, -1, SQLITE_STATIC);
+        } else {
+            sqlite3_bind_null(insert, 3);
+        }
+        EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+
+    auto store = openOrFail(path);
+    ASSERT_TRUE(store);
+    expectHolds(*store, "good.int", 5);
+    for (std::size_t n = 1; n < rows.size(); ++n) EXPECT_FALSE(store->value(rows[n].key)) << rows[n].key;
+}
+
+// --- damaged files ---
+
+struct Damage {
+    const char* name;
+    void (*apply)(const std::string& path);
+};
+
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
+
+// A store with some levels saved, then `bytes` written over it at `offset`.
+void overwriteSavedStore(const std::string& path, std::streamoff offset, const std::string& bytes) {
+    {
+        std::string error;
+        auto store = PrefStore::open(path, error);
+        ASSERT_TRUE(store) << error;
+        for (int i = 0; i < 50; ++i) store->setInt("level." + std::to_string(i), i);
+    }
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(offset);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+class PrefStoreDamage : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(PrefStoreDamage, IsMovedAsideAndTheGameStartsEmpty) {
+    TempDir dir;
+    const std::string path = dir.file("prefs.sqlite3");
+    platform::Log::setEcho(false);
+    std::vector<std::string> movedTo;
+    // Twice: a second damaged file in the same second must not overwrite the first one's copy.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        GetParam().apply(path);
+        std::vector<std::pair<std::string, std::string>> original;  // suffix, bytes
+        for (const char* suffix : {"", "-wal"}) {
+            if (fs::exists(path + suffix)) original.emplace_back(suffix, readBytes(path + suffix));
+        }
+        platform::Log::clear();
+
+        auto store = openOrFail(path);
+        ASSERT_TRUE(store);
+        const std::string moved = store->movedAsidePath();
+        ASSERT_FALSE(moved.empty());
+        EXPECT_NE(moved, path);
+        EXPECT_FALSE(store->value("coins"));
+        EXPECT_FALSE(store->value("level.0"));
+        EXPECT_EQ(store->getInt("coins", 50), 50);
+        for (const auto& [suffix, bytes] : original) {
+            EXPECT_EQ(readBytes(moved + suffix), bytes) << "moved copy of " << path << suffix;
+        }
+        ASSERT_EQ(platform::Log::lines().size(), 1u);
+        const std::string& line = platform::Log::lines()[0];
+        EXPECT_NE(line.find(path), std::string::npos) << line;
+        EXPECT_NE(line.find(moved), std::string::npos) << line;
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+
+        // The fresh store is a working one.
+        store->setInt("coins", 80);
+        store.reset();
+        auto reopened = openOrFail(path);
+        ASSERT_TRUE(reopened);
+        EXPECT_TRUE(reopened->movedAsidePath().empty());
+        EXPECT_EQ(reopened->getInt("coins", 0), 80);
+        movedTo.push_back(moved);
+    }
+    ASSERT_EQ(movedTo.size(), 2u);
+    EXPECT_NE(movedTo[0], movedTo[1]);
+    EXPECT_TRUE(fs::exists(movedTo[0]));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PrefStoreDamage,
+    ::testing::Values(
+        Damage{"GarbageWithWal",
+               [](const std::string& path) {
+                   writeBytes(path, std::string(5000, 'G') + "not a database");
+                   writeBytes(path + "-wal", std::string(3000, 'W') + "not a log either");
+               }},
+        // Real stores with a damaged inside: the header reads fine, so only the first
+        // read of the table (an error) or the check itself (a report) finds them.
+        Damage{"DamagedTablePage",
+               [](const std::string& path) { overwriteSavedStore(path, 4096, std::string(4096, '\xff')); }},
+        Damage{"WrongFreePageCount",
+               [](const std::string& path) { overwriteSavedStore(path, 36, std::string("\0\0\0\5", 4)); }}),
+    [](const ::testing::TestParamInfo<Damage>& p) { return std::string(p.param.name); });
+
+// --- unusable paths ---
+
+TEST(PrefStore, UnusablePathsFailWithAReason) {
+    TempDir dir;
+    fs::create_directories(dir.file("a-folder"));
+    writeBytes(dir.file("a-file"), "x");
+    struct Case {
+        std::string path;
+        std::string mentioned;  // the error names this
+    };
+    const std::vector<Case> cases = {
+        {dir.file("a-folder"), dir.file("a-folder")},
+        {dir.file("a-file/prefs.sqlite3"), dir.file("a-file")},
+        {"", "no path"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("path \"" + c.path + "\"");
+        std::string error;
+        EXPECT_FALSE(PrefStore::open(c.path, error));
+        EXPECT_NE(error.find(c.mentioned), std::string::npos) << error;
+    }
+    // Nothing in the way was taken for a damaged store and moved.
+    EXPECT_TRUE(fs::is_directory(dir.file("a-folder")));
+    EXPECT_EQ(readBytes(dir.file("a-file")), "x");
+}
+
+// --- one game at a time ---
+
+TEST(PrefStore, SecondOpenIsRefusedUntilTheFirstCloses) {
+    TempDir dir;
+    const std::string path = dir.file("prefs.sqlite3");
+    auto first = openOrFail(path);
+    ASSERT_TRUE(first);
+    first->setInt("coins", 10);
+
+    std::string error;
+    EXPECT_FALSE(PrefStore::open(path, error));
+    EXPECT_NE(error.find("already in use by another game"), std::string::npos) << error;
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+
+    // The refused open left the first game's store alone.
+    first->setInt("coins", 11);
+    first.reset();
+    auto again = openOrFail(path);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->movedAsidePath().empty());
+    EXPECT_EQ(again->getInt("coins", 0), 11);
+}
+
+// --- durability ---
+
+bool readInt(int fd, int& out) {
+    char buf[sizeof(int)];
+    std::size_t got = 0;
+    while (got < sizeof buf) {
+        const ssize_t n = ::read(fd, buf + got, sizeof buf - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += static_cast<std::size_t>(n);
+    }
+    std::memcpy(&out, buf, sizeof out);
+    return true;
+}
+
+// A writer process acknowledges each value after setInt returns; it is killed mid-stream and
+// the reopened store must hold at least the last value it acknowledged.
+TEST(PrefStore, KilledWriterLosesNoAcknowledgedValue) {
+    TempDir dir;
+    const std::string path = dir.file("prefs.sqlite3");
+    constexpr int kCap = 100000;  // the writer stops by itself here, whatever happens
+    int stored = 0;
+    for (int killAfter : {1, 40, 400}) {
+        SCOPED_TRACE("killed after " + std::to_string(killAfter) + " acknowledgements");
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(fds[0]);
+            platform::Log::setEcho(false);
+            platform::Log::clear();
+            std::string error;
+            auto store = PrefStore::open(path, error);
+            if (!store) ::_exit(2);
+            for (int i = stored + 1; i <= stored + kCap; ++i) {
+                store->setInt("n", i);
+                // A failed save is logged: never acknowledge one.
+                if (!platform::Log::lines().empty()) ::_exit(3);
+                if (::write(fds[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) ::_exit(4);
+            }
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        int acknowledged = 0;
+        int seen = 0;
+        int v = 0;
+        while (seen < killAfter && readInt(fds[0], v)) {
+            acknowledged = v;
+            ++seen;
+        }
+        ::kill(child, SIGKILL);
+        while (readInt(fds[0], v)) acknowledged = v;  // sent before it died: acknowledged too
+        ::close(fds[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "writer stopped by itself with code " << WEXITSTATUS(status);
+        ASSERT_EQ(seen, killAfter);
+
+        auto store = openOrFail(path);
+        ASSERT_TRUE(store);
+        stored = store->getInt("n", -1);
+        EXPECT_GE(stored, acknowledged);
+        EXPECT_LE(stored, acknowledged + 1);  // at most the one write in flight
+    }
+}
+
+// --- where the file lives ---
+
+TEST(DefaultPrefsPath, FollowsXdgDataHomeOnlyWhenAbsolute) {
+    struct Saved {
+        const char* name;
+        std::optional<std::string> value;
+    };
+    std::vector<Saved> saved;
+    for (const char* name : {"XDG_DATA_HOME", "HOME"}) {
+        const char* v = std::getenv(name);
+        saved.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
+    }
+    struct Case {
+        const char* xdg;  // nullptr: unset
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"/data/user", "/data/user/bowlful/prefs.sqlite3"},
+        {"relative/data", "/home/player/.local/share/bowlful/prefs.sqlite3"},
+        {"", "/home/player/.local/share/bowlful/prefs.sqlite3"},
+        {nullptr, "/home/player/.local/share/bowlful/prefs.sqlite3"},
+    };
+    ::setenv("HOME", "/home/player", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xdg ? c.xdg : "(unset)");
+        if (c.xdg) {
+            ::setenv("XDG_DATA_HOME", c.xdg, 1);
+        } else {
+            ::unsetenv("XDG_DATA_HOME");
+        }
+        EXPECT_EQ(platform::defaultPrefsPath(), c.expected);
+    }
+    for (const Saved& s : saved) {
+        if (s.value) {
+            ::setenv(s.name, s.value->c_str(), 1);
+        } else {
+            ::unsetenv(s.name);
+        }
+    }
+}
+
+// --- the scripts' facade ---
+
+TEST(PlayerPrefs, GoesToTheCurrentStoreElseToMemory) {
+    auto store = PrefStore::inMemory();
+    PlayerPrefs::use(store.get());
+    EXPECT_EQ(&PlayerPrefs::store(), store.get());
+    PlayerPrefs::SetInt("pp.coins", 5);
+    PlayerPrefs::SetFloat("pp.volume", 0.85f);
+    PlayerPrefs::SetString("pp.skin", "gold");
+    expectHolds(*store, "pp.coins", 5);
+    expectHolds(*store, "pp.volume", 0.85f);
+    expectHolds(*store, "pp.skin", std::string("gold"));
+    EXPECT_EQ(PlayerPrefs::GetFloat("pp.volume", 0), 0.85f);
+
+    PlayerPrefs::use(nullptr);
+    EXPECT_NE(&PlayerPrefs::store(), store.get());
+    EXPECT_EQ(PlayerPrefs::GetInt("pp.coins", -1), -1);
+    PlayerPrefs::SetString("pp.skin", "silver");
+    EXPECT_EQ(PlayerPrefs::GetString("pp.skin", ""), "silver");
+    EXPECT_EQ(store->getString("pp.skin", ""), "gold");
+}
+
+}  // namespace
