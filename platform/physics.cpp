@@ -76,7 +76,8 @@ void Rigidbody::setKinematic(bool kinematic) {
     body_->SetType(kinematic ? b2_kinematicBody : b2_dynamicBody);
     body_->SetLinearVelocity({0, 0});
     body_->SetAngularVelocity(0);
-    if (!kinematic) body_->SetAwake(true);
+    // A frozen ball costs the world nothing while it sleeps; a falling ball still meets it.
+    body_->SetAwake(!kinematic);
 }
 
 Vec2 Rigidbody::velocity() const {
@@ -94,7 +95,7 @@ std::unique_ptr<Component> Rigidbody::clone() const {
 void Rigidbody::onMoved() {
     if (body_) {
         body_->SetTransform(toWorld(gameObject().position()), 0);
-        body_->SetAwake(true);
+        if (!kinematic_) body_->SetAwake(true);
     }
 }
 
