@@ -1,0 +1,207 @@
+// The engine layer the scripts stand on: lifecycle, scene loads, waits, random, grid layout,
+// hit testing.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/harness.h"
+#include "platform/physics.h"
+#include "platform/runtime.h"
+#include "platform/scene.h"
+#include "platform/widgets.h"
+#include "profile/Game.h"
+
+namespace {
+
+using namespace platform;
+
+std::vector<std::string> g_events;
+
+struct Recorder : Script {
+    std::string id;
+    explicit Recorder(std::string name) : id(std::move(name)) {}
+    void Awake() override { g_events.push_back(id + ".awake"); }
+    void Start() override { g_events.push_back(id + ".start"); }
+    void Update() override { g_events.push_back(id + ".update"); }
+    void OnDestroy() override { g_events.push_back(id + ".destroy"); }
+};
+
+class Engine_ : public ::testing::Test {
+protected:
+    Harness h;
+    Engine_() {
+        g_events.clear();
+        h.engine().registerScene("One", [](Scene& s) {
+            s.create("Wallet").add<bowlful::Game>();
+            s.create("A").add<Recorder>("a");
+            GameObject& hidden = s.create("B");
+            hidden.add<Recorder>("b");
+            hidden.SetActive(false);
+        });
+        h.engine().registerScene("Two", [](Scene& s) {
+            s.create("Wallet").add<bowlful::Game>();
+            s.create("C").add<Recorder>("c");
+        });
+    }
+};
+
+TEST_F(Engine_, LifecycleRunsInOrderAndInactiveObjectsWaitTheirTurn) {
+    h.load("One");
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a.awake"}));
+    h.frames(2);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a.awake", "a.start", "a.update", "a.update"}));
+    g_events.clear();
+    h.find("B")->SetActive(true);
+    h.frame();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"b.awake", "b.start", "a.update", "b.update"}));
+    g_events.clear();
+    destroy(*h.find("A"));
+    EXPECT_EQ(h.find("A"), nullptr) << "a destroyed object leaves the tree at once";
+    h.frame();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"b.update", "a.destroy"}));
+}
+
+TEST_F(Engine_, SceneLoadsTakeEffectAtTheEndOfTheFrameAndKeepTheWallet) {
+    h.load("One");
+    h.frame();
+    bowlful::Game::Instance->SetCoins(70);
+    loadScene("Two");
+    EXPECT_EQ(h.engine().activeSceneName(), "One");
+    g_events.clear();
+    h.frame();
+    EXPECT_EQ(h.engine().activeSceneName(), "Two");
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a.update", "a.destroy", "c.awake"}));
+    ASSERT_NE(bowlful::Game::Instance, nullptr);
+    EXPECT_EQ(bowlful::Game::Instance->Coins, 70);
+    h.frame();
+    int wallets = 0;
+    for (const auto& c : h.scene().root().children()) wallets += c->get<bowlful::Game>() != nullptr;
+    EXPECT_EQ(wallets, 1) << "the second wallet removed itself";
+
+    reloadScene();
+    h.frame();
+    EXPECT_EQ(h.engine().activeSceneName(), "Two");
+    EXPECT_EQ(bowlful::Game::Instance->Coins, 70);
+    loadScene("Nowhere");  // not in the game: logged, nothing happens
+    h.frame();
+    EXPECT_EQ(h.engine().activeSceneName(), "Two");
+    EXPECT_THROW(h.load("Nowhere"), std::invalid_argument);
+}
+
+TEST_F(Engine_, WaitsResumeOnALaterFrameAndEndWithTheirObject) {
+    h.load("One");
+    h.frame();
+    int next = 0, later = 0, orphan = 0;
+    waitSeconds(*h.find("A"), 0, [&] { ++next; });
+    waitSeconds(*h.find("A"), 1, [&] { ++later; });
+    GameObject& doomed = h.scene().create("Doomed");
+    waitSeconds(doomed, 0.5f, [&] { ++orphan; });
+    EXPECT_EQ(next, 0) << "never inside the call";
+    h.frame();
+    EXPECT_EQ(next, 1);
+    destroy(doomed);
+    h.runFor(0.9f);
+    EXPECT_EQ(later, 0);
+    h.runFor(0.2f);
+    EXPECT_EQ(later, 1);
+    EXPECT_EQ(orphan, 0);
+    EXPECT_EQ(next, 1);
+}
+
+TEST(Random, RestoringTheStateRepeatsTheDrawsAndSeedsAreStable) {
+    Random::initState(42);
+    const auto saved = Random::state();
+    std::vector<int> first;
+    for (int i = 0; i < 20; ++i) first.push_back(Random::range(0, 7));
+    Random::setState(saved);
+    Random::initState(101);
+    Random::range(0, 5);
+    Random::setState(saved);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(Random::range(0, 7), first[static_cast<size_t>(i)]);
+    // The algorithm is ours: these numbers must never change, or every level deals anew.
+    Random::initState(1);
+    std::vector<int> draws;
+    for (int i = 0; i < 8; ++i) draws.push_back(Random::range(0, 10));
+    Random::initState(1);
+    EXPECT_EQ(Random::next(), 626640966u);
+    EXPECT_EQ(Random::range(5, 5), 5) << "an empty range gives its start";
+    for (int d : draws) EXPECT_TRUE(d >= 0 && d < 10);
+}
+
+TEST_F(Engine_, GridLayoutPlacesActiveChildrenByColumnsAndSpacing) {
+    h.engine().registerScene("Grid", [](Scene& s) {
+        GameObject& g = s.create("Grid");
+        g.setLocalPosition({500, 1000, 0});
+        auto& grid = g.add<GridLayout>();
+        grid.setCellSize({100, 200});
+        grid.setColumnCount(3);
+        grid.setSpacing({10, 20});
+        for (int i = 0; i < 5; ++i) s.create("C" + std::to_string(i), &g);
+    });
+    h.load("Grid");
+    GameObject& g = *h.find("Grid");
+    auto at = [&](int i) { return g.child(i)->position(); };
+    EXPECT_EQ(at(0).x, 500 - 110);
+    EXPECT_EQ(at(2).x, 500 + 110);
+    EXPECT_EQ(at(0).y, 1000 - 100);
+    EXPECT_EQ(at(3).x, 500 - 110) << "second row starts under the first column";
+    EXPECT_EQ(at(3).y, 1000 - 100 - 220);
+    // Hiding a child closes the gap at the end of the frame, like any layout change.
+    g.child(1)->SetActive(false);
+    g.get<GridLayout>()->setColumnCount(2);
+    EXPECT_EQ(at(2).x, 500 + 110);
+    h.frame();
+    EXPECT_EQ(at(2).x, 500 + 55);
+    EXPECT_EQ(at(4).y, 1000 - 100 - 220);
+}
+
+TEST_F(Engine_, HitTestFindsTheTopmostUsableButton) {
+    h.engine().registerScene("Hits", [](Scene& s) {
+        GameObject& under = s.create("Under");
+        under.setLocalPosition({100, 100, 0});
+        under.size = {50, 50};
+        under.add<Button>();
+        GameObject& over = s.create("Over");
+        over.setLocalPosition({110, 100, 0});
+        over.size = {50, 50};
+        over.add<Button>().interactable = false;
+        GameObject& panel = s.create("Panel");
+        panel.setLocalPosition({400, 400, 0});
+        panel.size = {100, 100};
+        panel.add<Image>().blocksClicks = true;
+        GameObject& behind = s.create("Behind", &panel);
+        behind.size = {40, 40};
+        behind.add<Button>();
+    });
+    h.load("Hits");
+    EXPECT_EQ(hitTest(h.scene(), {80, 100}), h.find("Under")->get<Button>());
+    EXPECT_EQ(hitTest(h.scene(), {110, 100}), nullptr) << "a disabled button on top takes the click";
+    EXPECT_EQ(hitTest(h.scene(), {400, 400}), h.find("Panel/Behind")->get<Button>());
+    EXPECT_EQ(hitTest(h.scene(), {440, 440}), nullptr) << "the panel blocks what lies beneath";
+    h.find("Under")->SetActive(false);
+    EXPECT_EQ(hitTest(h.scene(), {80, 100}), nullptr);
+}
+
+TEST_F(Engine_, ChildrenWithBodiesFollowTheirParentAndFallUnderGravity) {
+    h.engine().registerScene("Drop", [](Scene& s) {
+        GameObject& bowl = s.create("Bowl");
+        bowl.setLocalPosition({300, 300, 0});
+        bowl.add<StaticWalls>(std::vector<StaticWalls::Box>{{{0, -10}, {200, 20}}});
+        GameObject& ball = s.create("Ball", &bowl);
+        ball.setLocalPosition({0, 200, 0});
+        ball.add<Rigidbody>(20.f).setKinematic(false);
+    });
+    h.load("Drop");
+    h.settle();
+    GameObject& ball = *h.find("Bowl/Ball");
+    EXPECT_NEAR(ball.position().y, 300 + 20, 1.0f) << "rests on the floor";
+    h.find("Bowl")->setPosition({700, 300, 0});
+    EXPECT_NEAR(ball.position().x, 700, 0.01f);
+    h.settle();
+    EXPECT_NEAR(ball.position().x, 700, 1.0f) << "its body moved along";
+    EXPECT_NEAR(ball.position().y, 320, 1.0f);
+}
+
+}  // namespace
