@@ -73,7 +73,12 @@ void AdPlacements::RequestReward(RewardKind kind) {
     isAdWatchedUndo = kind == RewardKind::UndoRefill;
     isAdWatchedCoins = kind == RewardKind::CoinBonus;
     isAdWatchedGift = kind == RewardKind::Gift;
-    if (RewardedAdLoaded()) rewardedAd->Show();
+    if (RewardedAdLoaded()) {
+        rewardedAd->Show();
+        return;
+    }
+    // The board does nothing more; the player is told on screen so the button is not dead.
+    platform::Hooks::emit({"notice", kNoVideoNotice, {}});
 }
 
 void AdPlacements::ShowInterstitialIfLoaded() {

@@ -11,6 +11,9 @@ namespace bowlful {
 
 enum class RewardKind { ExtraBowl, UndoRefill, CoinBonus, Gift };
 
+// What the player reads when a reward button finds no video ready.
+inline constexpr const char* kNoVideoNotice = "No video is ready yet. Try again in a moment.";
+
 class AdPlacements {
 public:
     virtual ~AdPlacements() = default;

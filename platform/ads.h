@@ -101,6 +101,9 @@ class RewardedAd : public std::enable_shared_from_this<RewardedAd> {
 public:
     explicit RewardedAd(std::string unitId);
     ~RewardedAd();
+    // An ad is one placement at the network: copies would share its state and id.
+    RewardedAd(const RewardedAd&) = delete;
+    RewardedAd& operator=(const RewardedAd&) = delete;
     static std::shared_ptr<RewardedAd> Create(std::string unitId);
 
     void LoadAd(const AdRequest& request);
@@ -138,6 +141,9 @@ class InterstitialAd : public std::enable_shared_from_this<InterstitialAd> {
 public:
     explicit InterstitialAd(std::string unitId);
     ~InterstitialAd();
+    // An ad is one placement at the network: copies would share its state and id.
+    InterstitialAd(const InterstitialAd&) = delete;
+    InterstitialAd& operator=(const InterstitialAd&) = delete;
     static std::shared_ptr<InterstitialAd> Create(std::string unitId);
 
     void LoadAd(const AdRequest& request);
@@ -164,6 +170,9 @@ class BannerView : public std::enable_shared_from_this<BannerView> {
 public:
     BannerView(std::string unitId, AdSize size, AdPosition position);
     ~BannerView();
+    // An ad is one placement at the network: copies would share its state and id.
+    BannerView(const BannerView&) = delete;
+    BannerView& operator=(const BannerView&) = delete;
     static std::shared_ptr<BannerView> Create(std::string unitId, AdSize size, AdPosition position);
 
     void LoadAd(const AdRequest& request);

@@ -298,6 +298,7 @@ TEST_F(BoardPlay, RewardedAdLifecycleAndLogLines) {
     const int coins = Game::Instance->Coins;
     press("Canvas/BottomBar/AddCoins");
     EXPECT_TRUE(b.isAdWatchedCoins);
+    EXPECT_EQ(platform::Hooks::recorded().back().detail, kNoVideoNotice) << "the player is told";
     h.frames(3);
     EXPECT_EQ(Game::Instance->Coins, coins);
 
