@@ -169,9 +169,12 @@ platform::Text* Board::levelLabel() const {
 std::vector<const platform::Sprite*> Board::loadBallSheet(const std::string& name) const {
     auto sheet = platform::Resources::loadAll(name);
     if (static_cast<int>(sheet.size()) >= Rmax + 1) return sheet;
-    // A stored sheet name the game does not have: wear the default rather than nothing.
-    Log::write("Ball sheet \"" + name + "\" is missing or too short; the balls wear \"" +
-               keys::kStrBallDefault + "\"");
+    // A stored sheet name the game does not have: wear the default rather than nothing, and
+    // say so once, not once per ball.
+    if (name != reportedSheet_)
+        Log::write("Ball sheet \"" + name + "\" is missing or too short; the balls wear \"" +
+                   keys::kStrBallDefault + "\"");
+    reportedSheet_ = name;
     return platform::Resources::loadAll(keys::kStrBallDefault);
 }
 

@@ -150,6 +150,7 @@ private:
 
     const BoardProfile& profile_;
     std::vector<std::string> slotNames_;
+    mutable std::string reportedSheet_;  // a missing ball sheet already logged
 };
 
 // The eight list-of-lists controllers: the board with their own profile.

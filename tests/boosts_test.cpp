@@ -190,6 +190,7 @@ TEST_F(Boosts, BowlSkinAndBackgroundAtSceneStartWithFallbacksForUnknownNames) {
     h.frames(3);
     EXPECT_EQ(logCount("Bowl skin 99 is not in the game; the bowls wear bowl3"), 1);
     EXPECT_EQ(logCount("Background \"Nowhere\" is not in the game; showing Back1"), 1);
+    EXPECT_EQ(logCount("Ball sheet \"Z\" is missing or too short; the balls wear \"A\""), 1);
     EXPECT_EQ(PlayerPrefs::GetInt("idBowl", 0), 99) << "what the player chose is not rewritten";
 }
 
