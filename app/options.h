@@ -1,7 +1,9 @@
 #pragma once
 // What the command line chose.
 
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/ads.h"
 
@@ -13,6 +15,19 @@ struct AppOptions {
     platform::ads::NetworkSettings::Fill adFill = platform::ads::NetworkSettings::Fill::Always;
     bool adFillGiven = false;
     int width = 540, height = 960;  // window size
+    bool help = false;              // --help: print the usage and stop
 };
+
+// A command line the game cannot use; the message says which word and why.
+struct OptionsError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Reads the words after the program name. Without --ads, a script runs with the network
+// left to the script (manual) and the window with ads that always fill.
+AppOptions parseOptions(const std::vector<std::string>& args);
+
+// The --help text.
+std::string usageText();
 
 }  // namespace bowlful::app

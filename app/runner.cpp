@@ -1,0 +1,769 @@
+#include "app/runner.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <istream>
+#include <limits>
+#include <iostream>
+#include <optional>
+#include <ostream>
+#include <string_view>
+
+#include "board/Board.h"
+#include "board/Solver.h"
+#include "platform/physics.h"
+#include "platform/prefs.h"
+#include "platform/runtime.h"
+#include "platform/scene.h"
+#include "platform/widgets.h"
+#include "profile/Game.h"
+#include "profile/Keys.h"
+#include "scenes/BoardScene.h"
+
+namespace bowlful::app {
+
+using platform::GameObject;
+
+namespace {
+
+// Wrong number of words: the runner adds the command's usage to the message.
+struct UsageError : RunnerError {
+    using RunnerError::RunnerError;
+};
+
+// ---------------------------------------------------------------------------------------
+// A small JSON tree: enough to print the state and to look a field up for `expect`.
+
+struct Json {
+    enum class Kind { Null, Bool, Number, String, Array, Object } kind = Kind::Null;
+    bool flag = false;
+    std::string text;  // a number's digits, or a string's characters
+    std::vector<Json> items;
+    std::vector<std::pair<std::string, Json>> fields;
+
+    Json& add(Json v) {
+        items.push_back(std::move(v));
+        return items.back();
+    }
+    Json& set(std::string key, Json v) {
+        fields.emplace_back(std::move(key), std::move(v));
+        return fields.back().second;
+    }
+    const Json* field(std::string_view key) const {
+        for (const auto& [k, v] : fields)
+            if (k == key) return &v;
+        return nullptr;
+    }
+};
+
+Json jnull() { return {}; }
+Json jbool(bool b) {
+    Json j;
+    j.kind = Json::Kind::Bool;
+    j.flag = b;
+    return j;
+}
+Json jnum(long long v) {
+    Json j;
+    j.kind = Json::Kind::Number;
+    j.text = std::to_string(v);
+    return j;
+}
+template <class Float>
+Json jreal(Float v) {
+    if (!std::isfinite(v)) return jnull();  // JSON has no infinities
+    char buf[40];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    Json j;
+    j.kind = Json::Kind::Number;
+    j.text.assign(buf, res.ptr);
+    return j;
+}
+Json jstr(std::string s) {
+    Json j;
+    j.kind = Json::Kind::String;
+    j.text = std::move(s);
+    return j;
+}
+Json jarr() {
+    Json j;
+    j.kind = Json::Kind::Array;
+    return j;
+}
+Json jobj() {
+    Json j;
+    j.kind = Json::Kind::Object;
+    return j;
+}
+
+// Bytes of the well-formed UTF-8 sequence at s[i], or 0 when it is not one.
+size_t utf8Length(std::string_view s, size_t i) {
+    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = b(i);
+    size_t n;
+    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) n = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        if (c == 0xE0) lo = 0xA0;  // no overlong forms
+        if (c == 0xED) hi = 0x9F;  // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + n > s.size()) return 0;
+    if (b(i + 1) < lo || b(i + 1) > hi) return 0;
+    for (size_t k = 2; k < n; ++k)
+        if (b(i + k) < 0x80 || b(i + k) > 0xBF) return 0;
+    return n;
+}
+
+void writeString(std::string_view s, std::string& out) {
+    static const char* hex = "0123456789abcdef";
+    out += '"';
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x80) {
+            // Text from the store may hold any bytes; the output stays valid UTF-8.
+            const size_t n = utf8Length(s, i);
+            if (n == 0) {
+                out += "\\ufffd";
+                ++i;
+            } else {
+                out.append(s.substr(i, n));
+                i += n;
+            }
+            continue;
+        }
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            default:
+                if (c < 0x20 || c == 0x7F) {
+                    out += "\\u00";
+                    out += hex[c >> 4];
+                    out += hex[c & 15];
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+        ++i;
+    }
+    out += '"';
+}
+
+void write(const Json& j, std::string& out) {
+    switch (j.kind) {
+        case Json::Kind::Null: out += "null"; break;
+        case Json::Kind::Bool: out += j.flag ? "true" : "false"; break;
+        case Json::Kind::Number: out += j.text; break;
+        case Json::Kind::String: writeString(j.text, out); break;
+        case Json::Kind::Array:
+            out += '[';
+            for (size_t i = 0; i < j.items.size(); ++i) {
+                if (i) out += ',';
+                write(j.items[i], out);
+            }
+            out += ']';
+            break;
+        case Json::Kind::Object:
+            out += '{';
+            for (size_t i = 0; i < j.fields.size(); ++i) {
+                if (i) out += ',';
+                writeString(j.fields[i].first, out);
+                out += ':';
+                write(j.fields[i].second, out);
+            }
+            out += '}';
+            break;
+    }
+}
+
+std::string toText(const Json& j) {
+    std::string s;
+    write(j, s);
+    return s;
+}
+
+Json prefValue(const std::string& key) {
+    const auto v = platform::PlayerPrefs::store().value(key);
+    if (!v) return jnull();
+    if (const int* i = std::get_if<int>(&*v)) return jnum(*i);
+    if (const float* f = std::get_if<float>(&*v)) return jreal(*f);
+    return jstr(std::get<std::string>(*v));
+}
+
+// ---------------------------------------------------------------------------------------
+// Script lines
+
+// Words split at blanks. A word may hold double-quoted parts ("two words", "" for nothing,
+// with \" \\ \n \t inside); a word that starts with # begins a comment.
+std::vector<std::string> splitWords(const std::string& line) {
+    std::vector<std::string> words;
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    size_t i = 0;
+    const size_t n = line.size();
+    for (;;) {
+        while (i < n && blank(line[i])) ++i;
+        if (i >= n || line[i] == '#') break;
+        std::string w;
+        while (i < n && !blank(line[i])) {
+            if (line[i] != '"') {
+                w += line[i++];
+                continue;
+            }
+            ++i;
+            for (;;) {
+                if (i >= n) throw RunnerError("a quoted word has no closing quote");
+                const char c = line[i++];
+                if (c == '"') break;
+                if (c != '\\') {
+                    w += c;
+                    continue;
+                }
+                if (i >= n) throw RunnerError("a quoted word has no closing quote");
+                switch (const char e = line[i++]) {
+                    case '"': w += '"'; break;
+                    case '\\': w += '\\'; break;
+                    case 'n': w += '\n'; break;
+                    case 't': w += '\t'; break;
+                    default: throw RunnerError(std::string("unknown escape \\") + e + " in a quoted word");
+                }
+            }
+        }
+        words.push_back(std::move(w));
+    }
+    return words;
+}
+
+std::string joinWords(const std::vector<std::string>& args, size_t from) {
+    std::string s;
+    for (size_t i = from; i < args.size(); ++i) {
+        if (i > from) s += ' ';
+        s += args[i];
+    }
+    return s;
+}
+
+std::string quoted(const std::string& s) {
+    std::string out;
+    writeString(s, out);
+    return out;
+}
+
+bool allDigits(const std::string& s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Why a press did nothing, for the output line.
+std::string ignoredBecause(const GameObject& o) {
+    const auto* b = o.get<platform::Button>();
+    if (!b) return "it has no button";
+    if (!o.activeInHierarchy()) return "it is inactive";
+    if (!b->interactable) return "it is not interactable";
+    return "it did not take the press";
+}
+
+// ---------------------------------------------------------------------------------------
+// The board as the player sees it
+
+Board& boardOf(platform::Scene& scene) {
+    Board* b = activeBoard(scene);
+    if (!b) throw RunnerError("scene " + quoted(scene.name()) + " has no board");
+    return *b;
+}
+
+GameObject& slotOf(Board& b, int bowl) {
+    GameObject* slot = b.Scrollview ? b.Scrollview->find("Bowl" + std::to_string(bowl)) : nullptr;
+    if (!slot) throw RunnerError("the board has no slot \"Bowl" + std::to_string(bowl) + "\"");
+    return *slot;
+}
+
+// A bowl's balls from the bottom up: by height, as they lie in the bowl.
+std::vector<GameObject*> bottomToTop(const Board::BallList& list) {
+    std::vector<GameObject*> balls(list.begin(), list.end());
+    std::stable_sort(balls.begin(), balls.end(),
+                     [](const GameObject* a, const GameObject* b) { return a->position().y < b->position().y; });
+    return balls;
+}
+
+TagBoard tagsOf(const Board& b) {
+    TagBoard out;
+    for (const auto& list : b.LsBall) {
+        std::vector<std::string> tags;
+        for (const GameObject* ball : bottomToTop(list)) tags.push_back(ball->tag);
+        out.push_back(std::move(tags));
+    }
+    return out;
+}
+
+std::string tagsText(const std::vector<std::string>& tags) {
+    Json a = jarr();
+    for (const auto& t : tags) a.add(jstr(t));
+    return toText(a);
+}
+
+std::string spriteName(const GameObject* o) {
+    const auto* image = o ? o->get<platform::Image>() : nullptr;
+    return image && image->sprite ? image->sprite->name : std::string();
+}
+
+bool extraBowlOpen(Board& b) {
+    GameObject* slot = b.Scrollview ? b.Scrollview->find("Bowl0") : nullptr;
+    return slot && slot->activeInHierarchy();
+}
+
+Json boardState(Board& b) {
+    Json j = jobj();
+    j.set("controller", jstr(b.profile().controller));
+    j.set("level", jnum(b.level));
+    j.set("levelCurrent", jnum(b.levelCurrent));
+    Json bowls = jarr(), balls = jarr(), sprites = jarr();
+    for (int k = 0; k < static_cast<int>(b.LsBall.size()); ++k) {
+        Json tags = jarr(), faces = jarr();
+        for (const GameObject* ball : bottomToTop(b.LsBall[static_cast<size_t>(k)])) {
+            tags.add(jstr(ball->tag));
+            faces.add(jstr(spriteName(ball)));
+        }
+        bowls.add(std::move(tags));
+        balls.add(std::move(faces));
+        GameObject* slot = b.Scrollview ? b.Scrollview->find("Bowl" + std::to_string(k)) : nullptr;
+        sprites.add(slot ? jstr(spriteName(slot->child(1))) : jnull());
+    }
+    j.set("bowls", std::move(bowls));
+    j.set("ballSprites", std::move(balls));
+    j.set("bowlSprites", std::move(sprites));
+    j.set("upBall", jbool(b.upBall));
+    j.set("nTable", jnum(b.nTable));
+    j.set("numUndo", jnum(b.numUndo));
+    j.set("Nundo", jnum(b.Nundo));
+    j.set("scorLevel", jreal(b.scorLevel));
+    j.set("isCompleted", jbool(b.isCompleted));
+    j.set("isAdBow", jbool(b.isAdBow));
+    j.set("isAdWatched", jbool(b.isAdWatched));
+    j.set("isAdWatchedUndo", jbool(b.isAdWatchedUndo));
+    j.set("isAdWatchedCoins", jbool(b.isAdWatchedCoins));
+    j.set("isAdWatchedGift", jbool(b.isAdWatchedGift));
+    j.set("rewardedLoaded", jbool(b.RewardedAdLoaded()));
+    j.set("rewardedShowing", jbool(b.rewardedAd && b.rewardedAd->showing()));
+    j.set("interstitialLoaded", jbool(b.InterstitialLoaded()));
+    j.set("interstitialShown", jbool(b.interstitial && b.interstitial->shown()));
+    j.set("bannerLoaded", jbool(b.bannerView && b.bannerView->IsLoaded()));
+    j.set("panelShown", jbool(b.Panellevelcompleted && b.Panellevelcompleted->activeInHierarchy()));
+    j.set("giftButtonShown", jbool(b.buttonGift && b.buttonGift->gameObject().activeInHierarchy()));
+    j.set("txtPru", b.txtPru ? jstr(b.txtPru->text) : jnull());
+    j.set("PanelCoins", b.PanelCoins ? jstr(b.PanelCoins->text) : jnull());
+    return j;
+}
+
+// Everything `dump` shows; the log and hooks from the given positions on.
+Json stateOf(platform::Engine& engine, size_t logFrom, size_t hookFrom) {
+    Json j = jobj();
+    j.set("scene", engine.scene() ? jstr(engine.activeSceneName()) : jnull());
+    j.set("frame", jnum(engine.frameCount()));
+    Json prefs = jobj();
+    for (const char* key : keys::kFixedKeys) prefs.set(key, prefValue(key));
+    for (const char* prefix : {keys::kItemIsPurchased, keys::kBowlIsPurchased, keys::kThemeIsPurchased})
+        for (int i = 0; i < 32; ++i) {
+            const std::string key = keys::indexed(prefix, i);
+            Json v = prefValue(key);
+            if (v.kind != Json::Kind::Null) prefs.set(key, std::move(v));
+        }
+    j.set("prefs", std::move(prefs));
+    const auto& lines = platform::Log::lines();
+    Json log = jarr();
+    for (size_t i = std::min(logFrom, lines.size()); i < lines.size(); ++i) log.add(jstr(lines[i]));
+    j.set("log", std::move(log));
+    const auto& hooks = platform::Hooks::recorded();
+    Json hooked = jarr();
+    for (size_t i = std::min(hookFrom, hooks.size()); i < hooks.size(); ++i) {
+        Json h = jobj();
+        h.set("kind", jstr(hooks[i].kind));
+        h.set("detail", jstr(hooks[i].detail));
+        hooked.add(std::move(h));
+    }
+    j.set("hooks", std::move(hooked));
+    j.set("coins", Game::Instance ? jnum(Game::Instance->Coins) : jnull());
+    if (engine.scene())
+        if (Board* b = activeBoard(*engine.scene()))
+            for (auto& [k, v] : boardState(*b).fields) j.set(k, std::move(v));
+    return j;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Runner
+
+Runner::Runner(platform::Harness& harness, std::ostream& out) : Runner(harness, out, std::cerr) {}
+
+Runner::Runner(platform::Harness& harness, std::ostream& out, std::ostream& err)
+    : harness_(harness), out_(out), err_(err) {
+    setAdFill(platform::ads::network().fill);
+    registerBuiltins();
+}
+
+platform::Harness& Runner::harness() { return harness_; }
+std::ostream& Runner::out() { return out_; }
+
+void Runner::addCommand(const std::string& name, const std::string& usage, Command command, bool needsScene) {
+    std::string line = usage.rfind(name, 0) == 0 ? usage : usage.empty() ? name : name + " " + usage;
+    commands_[name] = Entry{std::move(line), std::move(command), needsScene};
+}
+
+void Runner::setAdFill(platform::ads::NetworkSettings::Fill fill) {
+    using Fill = platform::ads::NetworkSettings::Fill;
+    auto& n = platform::ads::network();
+    n.fill = fill;
+    // Manual: a shown ad stays on screen until the script says how it ended.
+    n.presentsAds = fill == Fill::Manual;
+    platform::ads::setPresenter({[](platform::ads::AdKind, int) {}, nullptr});
+}
+
+int Runner::toInt(const std::string& word, const std::string& what, int min, int max) {
+    int v = 0;
+    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+    if (ec != std::errc() || end != word.data() + word.size() || v < min || v > max)
+        throw RunnerError(what + " must be a whole number from " + std::to_string(min) + " to " +
+                          std::to_string(max) + ", not " + quoted(word));
+    return v;
+}
+
+float Runner::toFloat(const std::string& word, const std::string& what, float min, float max) {
+    float v = 0;
+    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+    if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(v) || v < min || v > max) {
+        auto show = [](float f) { return toText(jreal(f)); };
+        throw RunnerError(what + " must be a number from " + show(min) + " to " + show(max) + ", not " +
+                          quoted(word));
+    }
+    return v;
+}
+
+void Runner::expectArgs(const std::vector<std::string>& args, size_t min, size_t max) {
+    if (args.size() >= min && args.size() <= max) return;
+    throw UsageError(args.size() < min ? "too few words" : "too many words");
+}
+
+platform::Scene& Runner::scene() {
+    ensureScene();
+    platform::Scene* s = harness_.engine().scene();
+    if (!s) throw RunnerError("no scene is loaded (load <Scene> first)");
+    return *s;
+}
+
+void Runner::ensureScene() {
+    if (!harness_.engine().scene() && !entryScene_.empty()) open(entryScene_);
+}
+
+void Runner::open(const std::string& name) {
+    platform::Engine& engine = harness_.engine();
+    if (!engine.hasScene(name)) {
+        std::string known;
+        for (const auto& s : engine.sceneNames()) known += (known.empty() ? "" : ", ") + s;
+        throw RunnerError("unknown scene " + quoted(name) + " (scenes: " + known + ")");
+    }
+    harness_.load(name);
+    // Frames until the scene has started; an entry check that sends the player on to another
+    // board is followed the way the game follows it.
+    for (int i = 0; i < 8; ++i) {
+        const bool switching = !engine.pendingLoad().empty();
+        harness_.frame();
+        if (!switching) break;
+    }
+}
+
+std::string Runner::dump() {
+    if (logMark_ > platform::Log::lines().size()) logMark_ = 0;  // the log was cleared under us
+    if (hookMark_ > platform::Hooks::recorded().size()) hookMark_ = 0;
+    const std::string text = toText(stateOf(harness_.engine(), logMark_, hookMark_));
+    logMark_ = platform::Log::lines().size();
+    hookMark_ = platform::Hooks::recorded().size();
+    return text;
+}
+
+int Runner::run(std::istream& script, const std::string& sourceName) {
+    std::string line;
+    int number = 0;
+    while (std::getline(script, line)) {
+        ++number;
+        try {
+            const auto words = splitWords(line);
+            if (!words.empty()) execute(words);
+        } catch (const std::exception& e) {
+            out_.flush();
+            err_ << sourceName << ":" << number << ": " << e.what() << "\n";
+            err_.flush();
+            return 1;
+        }
+    }
+    out_.flush();
+    return 0;
+}
+
+void Runner::execute(const std::vector<std::string>& words) {
+    auto it = commands_.find(words[0]);
+    if (it == commands_.end()) throw RunnerError("unknown command " + quoted(words[0]) + " (help lists them)");
+    const Entry& entry = it->second;
+    if (entry.needsScene) ensureScene();
+    const std::vector<std::string> args(words.begin() + 1, words.end());
+    try {
+        entry.command(args);
+    } catch (const UsageError& e) {
+        throw RunnerError(words[0] + ": " + e.what() + "; usage: " + entry.usage);
+    } catch (const std::invalid_argument& e) {
+        // Scene content that fails its checks while a scene is built.
+        throw RunnerError(words[0] + ": " + e.what());
+    }
+}
+
+void Runner::registerBuiltins() {
+    using Args = std::vector<std::string>;
+    using platform::PlayerPrefs;
+
+    addCommand("help", "help", [this](const Args& a) {
+        expectArgs(a, 0, 0);
+        for (const auto& [name, entry] : commands_) out_ << entry.usage << "\n";
+    }, false);
+
+    addCommand("echo", "echo <text...>", [this](const Args& a) { out_ << joinWords(a, 0) << "\n"; }, false);
+
+    addCommand("load", "load <Scene>", [this](const Args& a) {
+        expectArgs(a, 1, 1);
+        open(a[0]);
+    }, false);
+
+    addCommand("frames", "frames <N>", [this](const Args& a) {
+        expectArgs(a, 1, 1);
+        scene();
+        harness_.frames(toInt(a[0], "the frame count", 0, 1'000'000));
+    });
+
+    addCommand("settle", "settle [max frames]", [this](const Args& a) {
+        expectArgs(a, 0, 1);
+        const int cap = a.empty() ? 600 : toInt(a[0], "the frame cap", 1, 1'000'000);
+        scene();
+        const int ran = harness_.settle(cap);
+        if (ran >= cap && !scene().physics().atRest())
+            out_ << "settle: balls still moving after " << ran << " frames\n";
+    });
+
+    addCommand("wait", "wait <seconds>", [this](const Args& a) {
+        expectArgs(a, 1, 1);
+        scene();
+        harness_.runFor(toFloat(a[0], "the game time", 0, 3600));
+    });
+
+    addCommand("tap", "tap <BowlK|grid index> [touches]", [this](const Args& a) {
+        expectArgs(a, 1, 2);
+        Board& b = boardOf(scene());
+        if (!b.Scrollview) throw RunnerError("the board has no grid of bowls");
+        GameObject& grid = *b.Scrollview;
+        GameObject* slot = nullptr;
+        if (allDigits(a[0])) {
+            slot = grid.child(toInt(a[0], "the grid index", 0, grid.childCount() - 1));
+        } else {
+            slot = grid.find(a[0]);
+            if (!slot)
+                throw RunnerError("no bowl slot " + quoted(a[0]) + " in the board grid (Bowl0 to Bowl" +
+                                  std::to_string(b.nBow - 1) + ", or a grid index)");
+        }
+        const int touches = a.size() > 1 ? toInt(a[1], "the number of touches", 0, 10) : 1;
+        if (!harness_.press(*slot, touches))
+            out_ << "tap " << slot->name() << ": ignored, " << ignoredBecause(*slot) << "\n";
+    });
+
+    addCommand("click", "click <object path>", [this](const Args& a) {
+        expectArgs(a, 1, 1);
+        platform::Scene& s = scene();
+        GameObject* o = &s.root();
+        std::string walked;
+        size_t from = 0;
+        const std::string& path = a[0];
+        for (;;) {
+            const size_t slash = path.find('/', from);
+            const std::string part = path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
+            if (part.empty()) throw RunnerError("object path " + quoted(path) + " has an empty part");
+            GameObject* next = o->find(part);
+            if (!next)
+                throw RunnerError("no object " + quoted(part) + " under " +
+                                  (walked.empty() ? std::string("the scene root") : quoted(walked)) + " in scene " +
+                                  quoted(s.name()));
+            o = next;
+            walked += (walked.empty() ? "" : "/") + part;
+            if (slash == std::string::npos) break;
+            from = slash + 1;
+        }
+        if (!o->get<platform::Button>()) throw RunnerError("object " + quoted(path) + " has no button");
+        if (!harness_.press(*o)) out_ << "click " << path << ": ignored, " << ignoredBecause(*o) << "\n";
+    });
+
+    addCommand("press-at", "press-at <x> <y> [touches]", [this](const Args& a) {
+        expectArgs(a, 2, 3);
+        const float x = toFloat(a[0], "x", -1e6f, 1e6f), y = toFloat(a[1], "y", -1e6f, 1e6f);
+        const int touches = a.size() > 2 ? toInt(a[2], "the number of touches", 0, 10) : 1;
+        scene();
+        if (!harness_.pressAt({x, y}, touches)) out_ << "press-at " << a[0] << " " << a[1] << ": no button there\n";
+    });
+
+    addCommand("ad", "ad <rewarded|interstitial|banner> <event> [message...]", [this](const Args& a) {
+        if (a.size() < 2) expectArgs(a, 2, 2);
+        Board& b = boardOf(scene());
+        const std::string& kind = a[0];
+        const std::string& event = a[1];
+        const bool takesMessage = event == "failed" || event == "failed-to-show";
+        if (takesMessage && a.size() < 3) throw RunnerError("ad " + event + " needs a message");
+        if (!takesMessage) expectArgs(a, 2, 2);
+        const std::string message = joinWords(a, 2);
+        auto unknown = [&](const char* events) {
+            return RunnerError("the " + kind + " ad has no event " + quoted(event) + " (" + events + ")");
+        };
+        if (kind == "rewarded") {
+            if (!b.rewardedAd) throw RunnerError("the board has no rewarded ad");
+            auto& ad = *b.rewardedAd;
+            if (event == "loaded") ad.reportLoaded();
+            else if (event == "failed") ad.reportFailedToLoad(message);
+            else if (event == "opening") ad.reportOpening();
+            else if (event == "failed-to-show") ad.reportFailedToShow(message);
+            else if (event == "earned") ad.reportEarned();
+            else if (event == "closed") ad.reportClosed();
+            else throw unknown("loaded, failed, opening, failed-to-show, earned, closed");
+        } else if (kind == "interstitial") {
+            if (!b.interstitial) throw RunnerError("the board has no interstitial");
+            auto& ad = *b.interstitial;
+            if (event == "loaded") ad.reportLoaded();
+            else if (event == "failed") ad.reportFailedToLoad(message);
+            else if (event == "closed") ad.reportClosed();
+            else throw unknown("loaded, failed, closed");
+        } else if (kind == "banner") {
+            if (!b.bannerView) throw RunnerError("the board has no banner");
+            auto& ad = *b.bannerView;
+            if (event == "loaded") ad.reportLoaded();
+            else if (event == "failed") ad.reportFailedToLoad(message);
+            else if (event == "opening") ad.reportOpening();
+            else if (event == "closed") ad.reportClosed();
+            else if (event == "leaving") ad.reportLeavingApplication();
+            else throw unknown("loaded, failed, opening, closed, leaving");
+        } else {
+            throw RunnerError("unknown ad " + quoted(kind) + " (rewarded, interstitial, banner)");
+        }
+    });
+
+    addCommand("set", "set <key> int|float|text <value>", [](const Args& a) {
+        if (a.size() < 2) expectArgs(a, 3, 3);
+        const std::string& key = a[0];
+        if (key.empty()) throw RunnerError("the key is empty");
+        const std::string& type = a[1];
+        if (type == "int") {
+            expectArgs(a, 3, 3);
+            const int v = toInt(a[2], "the value", std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+            PlayerPrefs::SetInt(key, v);
+            // The wallet holds the balance in memory: keep it telling the same story.
+            if (key == keys::kCoins && Game::Instance) Game::Instance->Coins = v;
+        } else if (type == "float") {
+            expectArgs(a, 3, 3);
+            PlayerPrefs::SetFloat(key, toFloat(a[2], "the value", -3.4e38f, 3.4e38f));
+        } else if (type == "text") {
+            PlayerPrefs::SetString(key, joinWords(a, 2));
+        } else {
+            throw RunnerError("unknown value type " + quoted(type) + " (int, float, text)");
+        }
+    }, false);
+
+    addCommand("get", "get <key>", [this](const Args& a) {
+        expectArgs(a, 1, 1);
+        out_ << toText(prefValue(a[0])) << "\n";
+    }, false);
+
+    addCommand("dump", "dump", [this](const Args& a) {
+        expectArgs(a, 0, 0);
+        out_ << dump() << "\n";
+    });
+
+    addCommand("expect", "expect <field[.field|.index...]> <value...>", [this](const Args& a) {
+        if (a.size() < 2) expectArgs(a, 2, 2);
+        // The state as dump would print it, without taking the log from the next dump.
+        const Json state = stateOf(harness_.engine(), logMark_, hookMark_);
+        const Json* at = &state;
+        const std::string& path = a[0];
+        size_t from = 0;
+        for (;;) {
+            const size_t dot = path.find('.', from);
+            const std::string part = path.substr(from, dot == std::string::npos ? std::string::npos : dot - from);
+            const Json* next = nullptr;
+            static const Json none;
+            if (at->kind == Json::Kind::Object) {
+                next = at->field(part);
+                // Under prefs, a key the store does not hold reads as null.
+                if (!next && at == state.field("prefs")) next = &none;
+            } else if (at->kind == Json::Kind::Array && allDigits(part)) {
+                size_t i = 0;
+                const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), i);
+                if (ec == std::errc() && i < at->items.size()) next = &at->items[i];
+            }
+            if (!next) throw RunnerError("expect: the state has no field " + quoted(path));
+            at = next;
+            if (dot == std::string::npos) break;
+            from = dot + 1;
+        }
+        const std::string got = toText(*at);
+        const std::string want = joinWords(a, 1);
+        const bool same = got == want || (at->kind == Json::Kind::String && at->text == want);
+        if (!same) throw RunnerError("expect " + path + ": is " + got + ", not " + want);
+    });
+
+    addCommand("solve", "solve", [this](const Args& a) {
+        expectArgs(a, 0, 0);
+        Board& b = boardOf(scene());
+        const auto moves = solve(tagsOf(b), {extraBowlOpen(b)});
+        if (!moves) {
+            out_ << "solution: none found\n";
+            return;
+        }
+        out_ << "solution (" << moves->size() << " moves):";
+        for (const SolverMove& m : *moves) out_ << " " << m.from << ">" << m.to;
+        out_ << "\n";
+    });
+
+    addCommand("play-solution", "play-solution", [this](const Args& a) {
+        expectArgs(a, 0, 0);
+        Board* b = &boardOf(scene());
+        if (b->upBall) throw RunnerError("a ball is lifted; tap a bowl to put it down first");
+        harness_.settle();
+        b = &boardOf(scene());
+        TagBoard expected = tagsOf(*b);
+        const auto moves = solve(expected, {extraBowlOpen(*b)});
+        if (!moves) throw RunnerError("no solution found for this board");
+        const int total = static_cast<int>(moves->size());
+        for (int i = 0; i < total; ++i) {
+            const SolverMove m = (*moves)[static_cast<size_t>(i)];
+            const std::string which = "move " + std::to_string(i + 1) + " of " + std::to_string(total) + " (bowl " +
+                                      std::to_string(m.from) + " to bowl " + std::to_string(m.to) + ")";
+            for (int bowl : {m.from, m.to})
+                if (!harness_.press(slotOf(*b, bowl)))
+                    throw RunnerError(which + ": the slot of bowl " + std::to_string(bowl) + " ignored the tap");
+            harness_.settle();
+            if (activeBoard(scene()) != b) throw RunnerError(which + ": the scene changed");
+            auto& source = expected[static_cast<size_t>(m.from)];
+            expected[static_cast<size_t>(m.to)].push_back(source.back());
+            source.pop_back();
+            const TagBoard now = tagsOf(*b);
+            if (now != expected)
+                throw RunnerError(which + " did not land as expected: bowl " + std::to_string(m.to) + " holds " +
+                                  tagsText(now[static_cast<size_t>(m.to)]) + ", bowl " + std::to_string(m.from) +
+                                  " holds " + tagsText(now[static_cast<size_t>(m.from)]));
+        }
+        out_ << "played " << total << " moves\n";
+    });
+}
+
+}  // namespace bowlful::app

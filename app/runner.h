@@ -1,0 +1,85 @@
+#pragma once
+// The automation runner: the game headless, driven by a script of commands, one per line.
+// Tests, replays, bug reports and benchmarks play the game through it the way a player does:
+// taps on bowl slots, button clicks, frames of game time, ad events, and a JSON dump of what
+// the player and the store would see. The commands are listed in the README.
+
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/ads.h"
+#include "platform/harness.h"
+
+namespace bowlful::app {
+
+// A script line the runner cannot carry out; the message says why.
+struct RunnerError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class Runner {
+public:
+    // Errors go to `err` (standard error unless a test gives its own stream).
+    Runner(platform::Harness& harness, std::ostream& out);
+    Runner(platform::Harness& harness, std::ostream& out, std::ostream& err);
+
+    // args are the command's words after its name; a handler throws RunnerError for bad input.
+    using Command = std::function<void(const std::vector<std::string>& args)>;
+    // A command that needs a scene opens the entry scene first when nothing is loaded yet.
+    void addCommand(const std::string& name, const std::string& usage, Command command, bool needsScene = true);
+
+    // Runs every line; stops at the first failing line with "<source>:<line>: <message>" on
+    // the error stream and returns non-zero; 0 when all lines ran.
+    int run(std::istream& script, const std::string& sourceName);
+
+    platform::Harness& harness();
+    std::ostream& out();
+
+    // The scene the game opens with, loaded before the first command that needs a scene when
+    // the script has not loaded one itself (so "set" lines can prepare the store first).
+    // Empty: no such scene, and those commands fail until a "load".
+    void setEntryScene(std::string scene) { entryScene_ = std::move(scene); }
+
+    // How the simulated network answers. Manual: nothing happens unless the script reports it,
+    // and a shown ad stays on screen until the script reports how it ended. Otherwise the
+    // network fills (or fails) loads and plays shows out on its own.
+    void setAdFill(platform::ads::NetworkSettings::Fill fill);
+
+    // What `dump` prints: the state as one line of JSON. Takes the log lines and hooks since
+    // the previous dump.
+    std::string dump();
+
+    // Helpers for command handlers: a whole decimal number or a finite number, else a
+    // RunnerError naming `what` and the word.
+    static int toInt(const std::string& word, const std::string& what, int min, int max);
+    static float toFloat(const std::string& word, const std::string& what, float min, float max);
+    // Throws a RunnerError that carries the command's usage when args.size() is outside min..max.
+    static void expectArgs(const std::vector<std::string>& args, size_t min, size_t max);
+
+private:
+    struct Entry {
+        std::string usage;
+        Command command;
+        bool needsScene = true;
+    };
+
+    void registerBuiltins();
+    void execute(const std::vector<std::string>& words);
+    void ensureScene();
+    void open(const std::string& scene);
+    platform::Scene& scene();
+
+    platform::Harness& harness_;
+    std::ostream& out_;
+    std::ostream& err_;
+    std::map<std::string, Entry> commands_;
+    std::string entryScene_;
+    size_t logMark_ = 0;
+    size_t hookMark_ = 0;
+};
+
+}  // namespace bowlful::app

@@ -1,0 +1,289 @@
+// The automation runner: scripts played in-process through the command interpreter, and the
+// game executable driven from the command line the way a bug report or replay drives it.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/runner.h"
+#include "board/Board.h"
+#include "platform/harness.h"
+#include "platform/prefs.h"
+#include "scenes/BoardScene.h"
+
+namespace {
+
+using bowlful::app::Runner;
+
+// The raw JSON text of `"key":...` in a dump: a scalar, or a bracketed array or object.
+std::string field(const std::string& json, const std::string& key) {
+    const std::string probe = "\"" + key + "\":";
+    const size_t at = json.find(probe);
+    if (at == std::string::npos) return "<missing " + key + ">";
+    size_t i = at + probe.size(), depth = 0;
+    bool inString = false;
+    const size_t start = i;
+    for (; i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '[' || c == '{') ++depth;
+        else if (c == ']' || c == '}') {
+            if (depth == 0) break;
+            if (--depth == 0) {
+                ++i;
+                break;
+            }
+        } else if (c == ',' && depth == 0) break;
+    }
+    return json.substr(start, i - start);
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+class RunnerTest : public ::testing::Test {
+protected:
+    platform::Harness h;
+    std::ostringstream out, err;
+    Runner runner{h, out, err};
+
+    RunnerTest() { bowlful::registerGameScenes(h.engine()); }
+
+    int run(const std::string& script) {
+        std::istringstream in(script);
+        return runner.run(in, "test");
+    }
+    bowlful::Board& board() { return *bowlful::activeBoard(h.scene()); }
+    // The last dump printed.
+    std::string lastDump() {
+        auto lines = linesOf(out.str());
+        for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+            if (!it->empty() && it->front() == '{') return *it;
+        return {};
+    }
+};
+
+TEST_F(RunnerTest, BadLinesStopTheScriptWithTheirLineNumber) {
+    struct Case {
+        std::string line;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"jump 3", "unknown command \"jump\""},
+        {"frames", "frames: too few words; usage: frames <N>"},
+        {"frames ten", "the frame count must be a whole number from 0 to 1000000, not \"ten\""},
+        {"wait -1", "the game time must be a number from 0 to 3600"},
+        {"load Level3", "unknown scene \"Level3\""},
+        {"click Canvas/Bottom/Undo", "no object \"Bottom\" under \"Canvas\" in scene \"Level10\""},
+        {"click Canvas/BottomBar", "object \"Canvas/BottomBar\" has no button"},
+        {"tap Bowl11", "no bowl slot \"Bowl11\""},
+        {"tap 11", "the grid index must be a whole number from 0 to 10"},
+        {"tap Bowl1 two", "the number of touches must be"},
+        {"ad rewarded won", "the rewarded ad has no event \"won\""},
+        {"ad interstitial earned", "the interstitial ad has no event \"earned\""},
+        {"ad banner failed", "ad failed needs a message"},
+        {"ad video loaded", "unknown ad \"video\""},
+        {"set level int 1.5", "the value must be a whole number"},
+        {"set level number 1", "unknown value type \"number\""},
+        {"echo \"open", "a quoted word has no closing quote"},
+        {"expect scene Level9", "expect scene: is \"Level10\", not Level9"},
+        {"expect bowls.12 []", "the state has no field \"bowls.12\""},
+    };
+    for (const Case& c : cases) {
+        out.str("");
+        err.str("");
+        EXPECT_NE(run("load Level10\n\n# a comment\n" + c.line + "\necho not reached\n"), 0) << c.line;
+        EXPECT_EQ(err.str().rfind("test:4: ", 0), 0u) << c.line << " -> " << err.str();
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << c.line << " -> " << err.str();
+        EXPECT_EQ(out.str().find("not reached"), std::string::npos) << c.line;
+    }
+}
+
+TEST_F(RunnerTest, IgnoredPressesAreReportedAndTouchesReachTheBoard) {
+    ASSERT_EQ(run("load Level10\n"
+                  "tap Bowl0\n"          // the extra bowl is hidden until granted
+                  "tap Bowl1 2\n"        // a second finger cancels the tap
+                  "expect upBall false\n"
+                  "tap 0\n"              // grid child 0 holds bowl 1
+                  "expect upBall true\n"
+                  "expect nTable 1\n"),
+              0)
+        << err.str();
+    EXPECT_NE(out.str().find("tap Bowl0: ignored, it is inactive"), std::string::npos) << out.str();
+}
+
+TEST_F(RunnerTest, DumpShowsTheBoardTheStoreAndOnlyNewLogLines) {
+    // Bytes a player never types but a damaged store may hold: the dump stays valid JSON.
+    ASSERT_EQ(run("load Level10\nsettle\ndump\n"
+                  "set isTheme text \"say \\\"hi\\\"\\\\\\n\" \x01\xff caf\xc3\xa9\n"
+                  "set Coins int 500\n"),
+              0)
+        << err.str();
+    const std::string first = lastDump();
+    EXPECT_EQ(field(first, "scene"), "\"Level10\"");
+    EXPECT_EQ(field(first, "log"), "[\"Count = 11\"]");
+    EXPECT_EQ(field(first, "levelCurrent"), "null");  // in prefs: nothing stored yet
+
+    // Lift the top ball of bowl 1 and drop it on empty bowl 9.
+    bowlful::Board& b = board();
+    const auto& bowl1 = b.LsBall[1];
+    const auto top = *std::max_element(bowl1.begin(), bowl1.end(),
+                                       [](auto* x, auto* y) { return x->position().y < y->position().y; });
+    ASSERT_EQ(run("tap Bowl1\ntap Bowl9\nsettle\ndump\n"), 0) << err.str();
+    const std::string second = lastDump();
+
+    EXPECT_EQ(field(second, "isTheme"), "\"say \\\"hi\\\"\\\\\\n \\u0001\\ufffd caf\xc3\xa9\"");
+    EXPECT_EQ(field(second, "Coins"), "500");
+    EXPECT_EQ(field(second, "coins"), "500");  // the wallet follows the stored balance
+    EXPECT_EQ(field(second, "log"), "[]");     // nothing new: a drop on an empty bowl logs nothing
+    const std::string bowls = field(second, "bowls");
+    EXPECT_TRUE(bowls.ends_with("],[\"" + top->tag + "\"],[]]")) << bowls;  // bowls 9 and 10
+    EXPECT_EQ(std::count(bowls.begin(), bowls.end(), '"'), 2 * 32) << bowls;           // 8 colours x 4
+    EXPECT_EQ(field(second, "upBall"), "false");
+    EXPECT_EQ(field(second, "numUndo"), "0");
+    EXPECT_EQ(field(second, "scorLevel"), "1");
+    EXPECT_EQ(field(second, "bowlSprites").substr(0, 9), "[\"bowl3\",");
+    EXPECT_EQ(field(second, "hooks"), "[{\"kind\":\"sound\",\"detail\":\"click\"},{\"kind\":\"sound\",\"detail\":\"click\"}]");
+}
+
+TEST_F(RunnerTest, AdEventsReachTheBoardOnTheNextFrame) {
+    ASSERT_EQ(run("load Level10\n"
+                  "ad rewarded loaded\n"
+                  "expect rewardedLoaded false\n"  // reported, not yet delivered
+                  "frames 1\n"
+                  "expect rewardedLoaded true\n"
+                  "click Canvas/BottomBar/AddBowl\n"
+                  "expect rewardedShowing true\n"  // manual: on screen until the script ends it
+                  "ad rewarded closed\n"
+                  "frames 1\n"
+                  "ad rewarded earned\n"           // after closed, and still granted
+                  "frames 1\n"
+                  "expect isAdBow true\n"
+                  "ad rewarded failed No fill today\n"
+                  "frames 1\n"
+                  "dump\n"),
+              0)
+        << err.str();
+    EXPECT_NE(field(lastDump(), "log").find("HandleRewardedAdFailedToLoad event received with message: No fill today"),
+              std::string::npos)
+        << lastDump();
+}
+
+TEST_F(RunnerTest, TheEntrySceneOpensBeforeTheFirstCommandThatNeedsAScene) {
+    EXPECT_NE(run("set level int 3\nframes 1\n"), 0);
+    EXPECT_NE(err.str().find("test:2: no scene is loaded"), std::string::npos) << err.str();
+
+    runner.setEntryScene(bowlful::kEntryScene);
+    // The store is prepared first; the entry board then sends the player to the saved level.
+    ASSERT_EQ(run("set levelCurrent int 101\nset level int 101\nexpect scene Level10\nexpect levelCurrent 101\n"), 0)
+        << err.str();
+}
+
+// --- the executable ------------------------------------------------------------------------
+
+struct Outcome {
+    int code;
+    std::string out, err;
+};
+
+std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+Outcome runGame(const std::string& args, const std::string& script = {}) {
+    static int n = 0;
+    const auto dir = std::filesystem::path(::testing::TempDir()) / ("bowlful_runner_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string stem = (dir / std::to_string(++n)).string();
+    std::ofstream(stem + ".txt") << script;
+    const std::string cmd = std::string(BOWLFUL_EXE) + " " + args + " < " + stem + ".txt > " + stem + ".out 2> " +
+                            stem + ".err";
+    const int status = std::system(cmd.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(stem + ".out"), slurp(stem + ".err")};
+}
+
+TEST(RunnerExecutable, PlaysALevelThroughToTheNextOne) {
+    const Outcome r = runGame("--script -",
+                              "set levelCurrent int 101\n"
+                              "set level int 101\n"
+                              "load Level10\n"
+                              "play-solution\n"
+                              "expect isCompleted true\n"
+                              "expect panelShown true\n"
+                              "click Canvas/PanelLevelCompleted/Card/NextButton\n"
+                              "frames 2\n"  // the load lands at the end of one, the new board deals in the next
+                              "dump\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto lines = linesOf(r.out);
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    int moves = 0;
+    ASSERT_EQ(std::sscanf(lines[0].c_str(), "played %d moves", &moves), 1) << lines[0];
+
+    // vessel10 pays 35 up to 40 moves, 25 up to 50, 20 beyond; the meter gains reward / 100.
+    const int reward = moves <= 40 ? 35 : moves <= 50 ? 25 : 20;
+    char score[32];
+    *std::to_chars(score, score + sizeof score, static_cast<float>(reward) / 100).ptr = '\0';
+
+    const std::string& dump = lines[1];
+    EXPECT_EQ(field(dump, "scene"), "\"Level10\"");  // level 102 plays on the same board
+    const std::string prefs = field(dump, "prefs");
+    EXPECT_EQ(field(prefs, "level"), "102");
+    EXPECT_EQ(field(prefs, "levelCurrent"), "102");
+    EXPECT_EQ(field(prefs, "score"), score);
+    EXPECT_EQ(field(prefs, "Coins"), std::to_string(reward));
+    EXPECT_EQ(field(dump, "coins"), std::to_string(reward));
+    EXPECT_EQ(field(dump, "isCompleted"), "false");
+    EXPECT_EQ(field(dump, "txtPru"), "\"0%\"");
+    EXPECT_NE(field(dump, "bowls"), "[[],[],[],[],[],[],[],[],[],[],[]]");  // dealt anew
+}
+
+TEST(RunnerExecutable, BadCommandLinesAndStoresAreRefusedWithAReason) {
+    const auto store = std::filesystem::path(::testing::TempDir()) / ("bowlful_held_" + std::to_string(::getpid()));
+    std::filesystem::remove(store);
+    std::string error;
+    auto held = platform::PrefStore::open(store.string(), error);  // another game holds it
+    ASSERT_TRUE(held) << error;
+
+    struct Case {
+        std::string args, script;
+        int code;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"--frobnicate", "", 2, "unknown argument \"--frobnicate\""},
+        {"--script", "", 2, "--script needs a value"},
+        {"--script - --ads maybe", "", 2, "--ads takes always, never, sometimes or manual"},
+        {"--script /no/such/script", "", 2, "cannot read the script"},
+        {"--script - --prefs " + store.string(), "dump\n", 3, "already in use by another game"},
+        {"--script -", "load Level10\nfly away\n", 1, "<stdin>:2: unknown command \"fly\""},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = runGame(c.args, c.script);
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
+    }
+    EXPECT_NE(runGame("--bogus").err.find("usage: bowlful"), std::string::npos);
+    EXPECT_EQ(runGame("--help").code, 0);
+}
+
+}  // namespace
