@@ -47,30 +47,43 @@ struct Search {
         if (--budget < 0) return false;
         if (!seen.insert(key(s)).second) return false;
         const int n = static_cast<int>(s.size());
+        // Most promising moves first: onto a bowl of one colour, then onto any match, then
+        // into an empty bowl. Short answers make better hints.
+        struct Candidate {
+            int rank, from, to;
+        };
+        std::vector<Candidate> candidates;
         for (int from = firstBowl; from < n; ++from) {
-            Bowl& a = s[static_cast<size_t>(from)];
+            const Bowl& a = s[static_cast<size_t>(from)];
             if (a.empty()) continue;
             if (static_cast<int>(a.size()) == capacity && uniform(a)) continue;  // already sorted
-            const int top = a.back();
             bool triedEmpty = false;
             for (int to = firstBowl; to < n; ++to) {
                 if (to == from) continue;
-                Bowl& b = s[static_cast<size_t>(to)];
+                const Bowl& b = s[static_cast<size_t>(to)];
                 if (b.empty()) {
                     // A bowl of one colour gains nothing by moving house; one empty target is enough.
                     if (uniform(a) || triedEmpty) continue;
                     triedEmpty = true;
-                } else if (b.back() != top || static_cast<int>(b.size()) >= capacity) {
-                    continue;
+                    candidates.push_back({2, from, to});
+                } else if (b.back() == a.back() && static_cast<int>(b.size()) < capacity) {
+                    candidates.push_back({uniform(b) ? 0 : 1, from, to});
                 }
-                a.pop_back();
-                b.push_back(top);
-                path.push_back({from, to});
-                if (dfs(s)) return true;
-                path.pop_back();
-                b.pop_back();
-                a.push_back(top);
             }
+        }
+        std::stable_sort(candidates.begin(), candidates.end(),
+                         [](const Candidate& x, const Candidate& y) { return x.rank < y.rank; });
+        for (const Candidate& c : candidates) {
+            Bowl& a = s[static_cast<size_t>(c.from)];
+            Bowl& b = s[static_cast<size_t>(c.to)];
+            const int top = a.back();
+            a.pop_back();
+            b.push_back(top);
+            path.push_back({c.from, c.to});
+            if (dfs(s)) return true;
+            path.pop_back();
+            b.pop_back();
+            a.push_back(top);
         }
         return false;
     }
