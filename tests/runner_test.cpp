@@ -257,6 +257,20 @@ TEST(RunnerExecutable, PlaysALevelThroughToTheNextOne) {
     EXPECT_NE(field(dump, "bowls"), "[[],[],[],[],[],[],[],[],[],[],[]]");  // dealt anew
 }
 
+// A first launch opens "Level1", and each of the first nine levels is won and left for the
+// board its successor belongs to.
+TEST(RunnerExecutable, AFirstLaunchPlaysLevelsOneToNine) {
+    const char* scenes[] = {"Level1", "Level2", "Level5", "Level5", "Level6", "Level6", "Level7", "Level6", "Level7", "Level7"};
+    std::string script = "expect scene Level1\n";
+    for (int level = 1; level <= 9; ++level) {
+        script += "expect scene " + std::string(scenes[level - 1]) + "\nexpect levelCurrent " + std::to_string(level) +
+                  "\nplay-solution\nexpect isCompleted true\nclick Canvas/PanelLevelCompleted/Card/NextButton\nframes 2\n";
+    }
+    script += "expect scene Level7\nexpect levelCurrent 10\nexpect prefs.level 10\n";
+    const Outcome r = runGame("--script -", script);
+    EXPECT_EQ(r.code, 0) << r.err;
+}
+
 TEST(RunnerExecutable, BadCommandLinesAndStoresAreRefusedWithAReason) {
     const auto store = std::filesystem::path(::testing::TempDir()) / ("bowlful_held_" + std::to_string(::getpid()));
     std::filesystem::remove(store);
