@@ -130,6 +130,8 @@ void Board::Start() {
     CreatBall();
     changeBackground();
     changeBowl();
+    // The top bar shows the balance from the start, not only after a bonus.
+    if (CoinsText && Game::Instance) CoinsText->text = std::to_string(Game::Instance->Coins);
 }
 
 void Board::bindBowlTaps() {

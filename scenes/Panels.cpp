@@ -1,7 +1,340 @@
+// The panels of every board scene besides the board itself:
+//
+//  - the top row under the level label: "Levels" (level menu) and "Rate" on the left,
+//    "Balls" (the ball skin sheet) and "Shop" (the shop panel) on the right;
+//  - "PanelLevels": the paged level menu;
+//  - "PanelShop": the shop with three tabs. BALLS holds the priced ball shop (`Shop`) and the
+//    ball draw (`ShopBall`), BOWLS the bowl draw (`ShopBowl`), THEMES the background draw
+//    (`ShopBack`); each draw has its own draw panel with preview and confetti;
+//  - "PanelBalls": a sheet along the bottom with the priced ball skins again (`ShopBallnew`),
+//    which stays open after a selection so the player sees the board's balls change above it.
+//
+// Every panel covers the screen with a click-blocking backdrop and has a close button.
+
 #include "scenes/Panels.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "menus/LevelMenu.h"
+#include "menus/PanelShop.h"
+#include "menus/Rate.h"
+#include "platform/resources.h"
+#include "shops/PricedBallShop.h"
+#include "shops/RandomUnlockShop.h"
+#include "scenes/Catalogues.h"
+#include "scenes/Ui.h"
 
 namespace bowlful {
 
-void buildPanels(platform::Scene&, platform::GameObject&, platform::GameObject&, Board&) {}
+using platform::GameObject;
+using platform::Scene;
+using platform::Vec2;
+using namespace ui;
+
+namespace {
+
+constexpr Vec2 kScreen{kCanvasWidth, kCanvasHeight};
+constexpr Color kGlow{255, 255, 255, 140};  // the yellow "button" piece as a highlight
+constexpr Color kGreen{76, 217, 100, 255};
+constexpr Color kGold{255, 193, 7, 255};
+
+// A full-screen backdrop centred at `at` in its parent; clicks stop here.
+GameObject& backdrop(Scene& scene, GameObject& parent, std::string name, const std::string& sprite, Vec2 at) {
+    GameObject& o = image(scene, parent, std::move(name), sprite, at, kScreen);
+    o.get<platform::Image>()->blocksClicks = true;
+    return o;
+}
+
+GameObject& iconButton(Scene& scene, GameObject& parent, std::string name, const std::string& sprite, Icon which,
+                       Vec2 at, Vec2 size) {
+    GameObject& b = button(scene, parent, std::move(name), sprite, at, size);
+    const float side = std::min(size.x, size.y) * 0.6f;
+    icon(scene, b, "Icon", which, {0, 0}, {side, side});
+    return b;
+}
+
+GameObject& closeButton(Scene& scene, GameObject& parent, Vec2 at) {
+    return iconButton(scene, parent, "Close", "button.blue", Icon::Close, at, {110, 110});
+}
+
+void onClick(GameObject& object, std::function<void()> handler) {
+    object.get<platform::Button>()->addListener(std::move(handler));
+}
+
+GameObject& grid(Scene& scene, GameObject& parent, std::string name, Vec2 top, int columns, Vec2 cell, Vec2 spacing) {
+    GameObject& o = node(scene, parent, std::move(name), top, {kCanvasWidth, 0});
+    auto& layout = o.add<platform::GridLayout>();
+    layout.setColumnCount(columns);
+    layout.setCellSize(cell);
+    layout.setSpacing(spacing);
+    return o;
+}
+
+// A dark box with a coin and the balance; shakes when a purchase is refused.
+GameObject& coinBox(Scene& scene, GameObject& parent, Vec2 at) {
+    GameObject& box = image(scene, parent, "Coins", "panel.dark", at, {280, 90});
+    box.add<platform::Animator>();
+    icon(scene, box, "Icon", Icon::Coin, {-95, 0}, {60, 60});
+    text(scene, box, "Value", "0", {25, 0}, {180, 70}, 44);
+    return box;
+}
+
+// Holder of list templates: hidden, so the templates never show or take clicks.
+GameObject& templates(Scene& scene, GameObject& parent) {
+    GameObject& t = node(scene, parent, "Templates", {0, 0});
+    t.SetActive(false);
+    return t;
+}
+
+// --- level menu ----------------------------------------------------------------------------
+
+GameObject& buildLevelMenu(Scene& scene, GameObject& canvas) {
+    GameObject& panel = backdrop(scene, canvas, "PanelLevels", "panel.dark", {kCanvasWidth / 2, kCanvasHeight / 2});
+    GameObject& card = image(scene, panel, "Card", "panel.dark", {0, 0}, {1000, 1500});
+    text(scene, card, "Title", "LEVELS", {0, 660}, {600, 110}, 80);
+    onClick(closeButton(scene, card, {430, 670}), [&panel] { panel.SetActive(false); });
+    GameObject& items = grid(scene, card, "Items", {0, 560}, 5, {160, 160}, {24, 24});
+    GameObject& last = iconButton(scene, card, "Last", "button.blue", Icon::Back, {-300, -560}, {220, 140});
+    GameObject& home = iconButton(scene, card, "Home", "button", Icon::Home, {0, -560}, {220, 140});
+    GameObject& next = iconButton(scene, card, "Next", "button.blue", Icon::Forward, {300, -560}, {220, 140});
+
+    // Level item: child 0 marker of the highest unlocked level, 1 number, 2 lock.
+    GameObject& item = button(scene, templates(scene, panel), "LevelItem", "item", {0, 0}, {160, 160});
+    icon(scene, item, "Marker", Icon::Star, {52, 52}, {60, 60}, kGold);
+    text(scene, item, "Number", "1", {0, 8}, {150, 90}, 60, LevelMenu::kOpenLabel);
+    icon(scene, item, "Lock", Icon::Lock, {0, -44}, {54, 54}, LevelMenu::kLockedLabel).SetActive(false);
+
+    auto& menu = panel.add<LevelMenu>();
+    menu.last = last.get<platform::Button>();
+    menu.next = next.get<platform::Button>();
+    menu.home = home.get<platform::Button>();
+    menu.ItemTemplate = &item;
+    menu.ShopScrollView = &items;
+    panel.SetActive(false);
+    return panel;
+}
+
+// --- shop list templates -------------------------------------------------------------------
+
+// Priced ball item: 0 marker, 1 picture, 2 buy button (0 price), 3 select button.
+GameObject& pricedItemTemplate(Scene& scene, GameObject& parent) {
+    GameObject& item = image(scene, parent, "BallItem", "item", {0, 0}, {220, 300});
+    image(scene, item, "Marker", "button", {0, 0}, {220, 300}, kGlow).SetActive(false);
+    image(scene, item, "Picture", "", {0, 55}, {150, 150});
+    GameObject& buy = button(scene, item, "Buy", "button.green", {0, -90}, {190, 84});
+    text(scene, buy, "Price", "0", {22, 0}, {130, 60}, 40);
+    icon(scene, buy, "Coin", Icon::Coin, {-62, 0}, {46, 46});
+    GameObject& select = button(scene, item, "Select", "button.blue", {0, -90}, {190, 84});
+    text(scene, select, "Caption", "USE", {0, 0}, {170, 60}, 40);
+    select.SetActive(false);
+    return item;
+}
+
+// Draw item: a button; 0 and 3 the selection markers, 1 picture, 2 lock overlay.
+GameObject& drawItemTemplate(Scene& scene, GameObject& parent, Vec2 cell, Vec2 picture) {
+    GameObject& item = button(scene, parent, "DrawItem", "item", {0, 0}, cell);
+    image(scene, item, "Glow", "button", {0, 0}, cell, kGlow).SetActive(false);
+    image(scene, item, "Picture", "", {0, 0}, picture);
+    GameObject& lock = image(scene, item, "Lock", "panel.dark", {0, 0}, cell);
+    icon(scene, lock, "Icon", Icon::Lock, {0, 0}, {80, 80});
+    lock.SetActive(false);
+    icon(scene, item, "Check", Icon::Check, {cell.x / 2 - 32, cell.y / 2 - 32}, {52, 52}, kGreen).SetActive(false);
+    return item;
+}
+
+// --- draws -----------------------------------------------------------------------------------
+
+struct DrawParts {
+    GameObject* list;
+    GameObject* itemTemplate;
+    GameObject* drawButton;
+    GameObject* panel;
+    platform::Image* preview;
+    platform::ParticleEffect* confetti;
+    platform::Button* claim;
+};
+
+// A draw shop's objects under `shop`: list, draw button, draw panel (hidden) and template.
+DrawParts buildDraw(Scene& scene, GameObject& shop, Vec2 listTop, int columns, Vec2 cell, Vec2 picture, float drawY,
+                    int price) {
+    DrawParts d{};
+    d.list = &grid(scene, shop, "List", listTop, columns, cell, {30, 30});
+    GameObject& draw = button(scene, shop, "Draw", "button.green", {0, drawY}, {460, 130});
+    icon(scene, draw, "Icon", Icon::Dice, {-150, 0}, {84, 84});
+    text(scene, draw, "Caption", "DRAW  " + std::to_string(price), {40, 0}, {320, 90}, 52);
+    d.drawButton = &draw;
+    d.itemTemplate = &drawItemTemplate(scene, templates(scene, shop), cell, picture);
+
+    // The draw panel sits on the canvas centre above the whole shop panel.
+    const platform::Vec3 at = shop.position();
+    GameObject& panel =
+        backdrop(scene, shop, "DrawPanel", "panel.dark", {kCanvasWidth / 2 - at.x, kCanvasHeight / 2 - at.y});
+    GameObject& card = image(scene, panel, "Card", "panel", {0, 0}, {720, 900});
+    text(scene, card, "Title", "NEW!", {0, 370}, {600, 110}, 80, kInk);
+    const float grow = std::min(400 / picture.x, 440 / picture.y);
+    d.preview = image(scene, card, "Preview", "", {0, 40}, {picture.x * grow, picture.y * grow}).get<platform::Image>();
+    GameObject& confetti = node(scene, card, "Confetti", {0, 40}, {200, 200});
+    d.confetti = &confetti.add<platform::ParticleEffect>();
+    d.confetti->effect = "confetti";
+    GameObject& claim = button(scene, card, "Claim", "button.green", {0, -330}, {380, 130});
+    text(scene, claim, "Caption", "CLAIM", {0, 0}, {340, 90}, 56);
+    d.claim = claim.get<platform::Button>();
+    d.panel = &panel;
+    panel.SetActive(false);
+    return d;
+}
+
+template <class ShopClass>
+ShopClass& addDrawShop(GameObject& object, const DrawParts& d, platform::Text* coins, GameObject& shopPanel) {
+    auto& shop = object.add<ShopClass>();
+    shop.CoinsText = coins;
+    shop.ItemTemplate = d.itemTemplate;
+    shop.ShopScrollView = d.list;
+    shop.btn = d.drawButton->get<platform::Button>();
+    shop.panel_dice = d.panel;
+    shop.preview = d.preview;
+    shop.conf3 = d.confetti;
+    shop.btnCalaim = d.claim;
+    shop.panelShop = &shopPanel;
+    return shop;
+}
+
+std::vector<PricedBallShop::ShopItem> pricedItems(const ShopCatalogues& c) {
+    std::vector<PricedBallShop::ShopItem> items;
+    for (const BallSkinEntry& e : c.balls)
+        items.push_back({ballPicture(e.sheet), e.price, e.owned, e.sheet});
+    return items;
+}
+
+// --- shop panel ------------------------------------------------------------------------------
+
+GameObject& tabButton(Scene& scene, GameObject& parent, std::string name, const std::string& label, Icon which,
+                      float x, Color colour) {
+    GameObject& tab = button(scene, parent, std::move(name), "panel.dark", {x, 630}, {300, 110});
+    text(scene, tab, "Label", label, {30, 0}, {200, 70}, 42, colour);
+    icon(scene, tab, "Icon", which, {-100, 0}, {64, 64}, colour);
+    return tab;
+}
+
+PanelShop& buildShopPanel(Scene& scene, GameObject& canvas, const ShopCatalogues& c, platform::Text* topBarCoins) {
+    GameObject& panel = backdrop(scene, canvas, "PanelShop", "panel.dark", {kCanvasWidth / 2, kCanvasHeight / 2});
+    GameObject& card = image(scene, panel, "Card", "panel", {0, -10}, {1020, 1700});
+    text(scene, card, "Title", "SHOP", {-300, 770}, {360, 100}, 76, kInk);
+    GameObject& coins = coinBox(scene, card, {160, 770});
+    GameObject& close = closeButton(scene, card, {430, 770});
+
+    // Tab 1 is shown before the first click.
+    GameObject& tab1 = tabButton(scene, card, "Tab1", "BALLS", Icon::Ball, -320, PanelShop::kActiveTab);
+    GameObject& tab2 = tabButton(scene, card, "Tab2", "BOWLS", Icon::Bowl, 0, PanelShop::kIdleTab);
+    GameObject& tab3 = tabButton(scene, card, "Tab3", "THEMES", Icon::Picture, 320, PanelShop::kIdleTab);
+    GameObject& panel1 = node(scene, card, "Panel1", {0, 0});
+    GameObject& panel2 = node(scene, card, "Panel2", {0, 0});
+    GameObject& panel3 = node(scene, card, "Panel3", {0, 0});
+    // The shops show their balance on the board's coin label, so it is right once the panel
+    // closes; the panel's own label follows the store every frame.
+    platform::Text* shopCoins = topBarCoins ? topBarCoins : coins.find("Value")->get<platform::Text>();
+
+    // BALLS: buy a chosen skin, or draw one for less.
+    text(scene, panel1, "BuyCaption", "BUY A BALL SKIN", {0, 530}, {800, 60}, 44, kInk);
+    GameObject& priced = node(scene, panel1, "Shop", {0, 0});
+    GameObject& pricedList = grid(scene, priced, "List", {0, 490}, 4, {220, 300}, {16, 16});
+    auto& shop = priced.add<Shop>();
+    shop.ShopItemsList = pricedItems(c);
+    shop.NoCoinsAnim = coins.get<platform::Animator>();
+    shop.CoinsText = shopCoins;
+    shop.ItemTemplate = &pricedItemTemplate(scene, templates(scene, priced));
+    shop.ShopScrollView = &pricedList;
+    shop.PanelShop = &panel;
+
+    text(scene, panel1, "DrawCaption", "OR TRY YOUR LUCK", {0, 120}, {800, 60}, 44, kInk);
+    GameObject& ballDraw = node(scene, panel1, "ShopBall", {0, 0});
+    auto& shopBall = addDrawShop<ShopBall>(
+        ballDraw, buildDraw(scene, ballDraw, {0, 70}, 4, {200, 200}, {130, 130}, -270, kShopBallRules.drawPrice),
+        shopCoins, panel);
+    for (const BallSkinEntry& e : c.balls)
+        shopBall.ShopItemsList.push_back({ballPicture(e.sheet), e.owned, e.sheet});
+
+    // BOWLS
+    text(scene, panel2, "Caption", "DRAW A NEW BOWL", {0, 530}, {800, 60}, 44, kInk);
+    GameObject& bowlDraw = node(scene, panel2, "ShopBowl", {0, 0});
+    auto& shopBowl = addDrawShop<ShopBowl>(
+        bowlDraw, buildDraw(scene, bowlDraw, {0, 490}, 3, {260, 300}, {140, 220}, -300, kShopBowlRules.drawPrice),
+        shopCoins, panel);
+    for (const BowlSkinEntry& e : c.bowls)
+        shopBowl.ShopItemsList.push_back(
+            {e.number, platform::Resources::sprite("bowl" + std::to_string(e.number)), e.owned});
+
+    // THEMES
+    text(scene, panel3, "Caption", "DRAW A NEW THEME", {0, 530}, {800, 60}, 44, kInk);
+    GameObject& backDraw = node(scene, panel3, "ShopBack", {0, 0});
+    auto& shopBack = addDrawShop<ShopBack>(
+        backDraw, buildDraw(scene, backDraw, {0, 490}, 3, {260, 380}, {200, 340}, -440, kShopBackRules.drawPrice),
+        shopCoins, panel);
+    for (const BackgroundEntry& e : c.backgrounds)
+        shopBack.ShopItemsList.push_back({e.name, platform::Resources::sprite(e.name), e.owned});
+
+    panel2.SetActive(false);
+    panel3.SetActive(false);
+
+    auto& frame = panel.add<PanelShop>();
+    frame.btn1 = &tab1;
+    frame.btn2 = &tab2;
+    frame.btn3 = &tab3;
+    frame.panel1 = &panel1;
+    frame.panel2 = &panel2;
+    frame.panel3 = &panel3;
+    frame.txtcoins = coins.find("Value")->get<platform::Text>();
+    onClick(close, [&frame] { frame.CloseShop(); });
+    panel.SetActive(false);
+    return frame;
+}
+
+// --- ball skin sheet -------------------------------------------------------------------------
+
+ShopBallnew& buildBallSheet(Scene& scene, GameObject& canvas, const ShopCatalogues& c) {
+    // Clear above the sheet, so the board stays in view; still no clicks reach it.
+    GameObject& panel = backdrop(scene, canvas, "PanelBalls", "", {kCanvasWidth / 2, kCanvasHeight / 2});
+    GameObject& card = image(scene, panel, "Card", "panel", {0, -660}, {1040, 500});
+    text(scene, card, "Title", "BALL SKINS", {-250, 190}, {440, 80}, 56, kInk);
+    GameObject& coins = coinBox(scene, card, {170, 190});
+    GameObject& close = closeButton(scene, card, {440, 190});
+    GameObject& list = grid(scene, card, "List", {0, 130}, 4, {220, 300}, {16, 16});
+
+    auto& shop = panel.add<ShopBallnew>();
+    shop.ShopItemsList = pricedItems(c);
+    shop.NoCoinsAnim = coins.get<platform::Animator>();
+    shop.CoinsText = coins.find("Value")->get<platform::Text>();
+    shop.ItemTemplate = &pricedItemTemplate(scene, templates(scene, card));
+    shop.ShopScrollView = &list;
+    shop.ShopPanel = &panel;
+    onClick(close, [&shop] { shop.CloseShop(); });
+    panel.SetActive(false);
+    return shop;
+}
+
+}  // namespace
+
+void buildPanels(Scene& scene, GameObject& canvas, GameObject& topBar, Board&) {
+    const ShopCatalogues& catalogues = shopCatalogues();
+    checkCatalogues(scene.name(), catalogues);
+
+    platform::Text* topBarCoins = nullptr;
+    if (GameObject* coins = topBar.find("Coins"))
+        if (GameObject* value = coins->find("Value")) topBarCoins = value->get<platform::Text>();
+
+    GameObject& menu = buildLevelMenu(scene, canvas);
+    ShopBallnew& balls = buildBallSheet(scene, canvas, catalogues);
+    PanelShop& shop = buildShopPanel(scene, canvas, catalogues, topBarCoins);
+
+    // The row under the level label.
+    onClick(iconButton(scene, topBar, "Levels", "button.round", Icon::Menu, {-420, 0}, {100, 100}),
+            [&menu] { menu.SetActive(true); });
+    iconButton(scene, topBar, "Rate", "button.round", Icon::Star, {-300, 0}, {100, 100}).add<Rate>();
+    onClick(iconButton(scene, topBar, "Balls", "button.round", Icon::Ball, {300, 0}, {100, 100}),
+            [&balls] { balls.OpenShop(); });
+    onClick(iconButton(scene, topBar, "Shop", "button.round", Icon::Shop, {420, 0}, {100, 100}),
+            [&shop] { shop.OpenShop(); });
+}
 
 }  // namespace bowlful

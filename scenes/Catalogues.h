@@ -1,0 +1,43 @@
+#pragma once
+// What the shops sell, as data: the same catalogues in every board scene. The three ball shops
+// share one list, since they share the ownership keys by index. Item 0 of each list is owned
+// from the start and is what a fresh game wears.
+
+#include <string>
+#include <vector>
+
+#include "platform/resources.h"
+
+namespace bowlful {
+
+struct BallSkinEntry {
+    std::string sheet;  // ball sheet resource ("strBall" value)
+    int price = 0;      // in the priced ball shops
+    bool owned = false;
+};
+struct BowlSkinEntry {
+    int number = 0;  // sprite "bowl" + number ("idBowl" value)
+    bool owned = false;
+};
+struct BackgroundEntry {
+    std::string name;  // background sprite ("isTheme" value)
+    bool owned = false;
+};
+
+struct ShopCatalogues {
+    std::vector<BallSkinEntry> balls;
+    std::vector<BowlSkinEntry> bowls;
+    std::vector<BackgroundEntry> backgrounds;
+};
+
+const ShopCatalogues& shopCatalogues();
+
+// The sprite that pictures a ball sheet in the lists: its first colour (nullptr when the
+// sheet is not in the game).
+const platform::Sprite* ballPicture(const std::string& sheet);
+
+// Throws std::invalid_argument naming the scene and the value when a catalogue cannot work:
+// empty, item 0 not owned, a negative price, or a name that is not a resource of the game.
+void checkCatalogues(const std::string& scene, const ShopCatalogues& catalogues);
+
+}  // namespace bowlful

@@ -1,0 +1,139 @@
+#include "shops/PricedBallShop.h"
+
+#include "common/ButtonExtension.h"
+#include "platform/prefs.h"
+#include "platform/runtime.h"
+#include "platform/scene.h"
+#include "profile/Game.h"
+#include "profile/Keys.h"
+#include "shops/ShopSupport.h"
+
+namespace bowlful {
+
+using platform::GameObject;
+using platform::PlayerPrefs;
+
+namespace {
+constexpr int kMarker = 0, kPicture = 1, kBuy = 2, kSelect = 3;
+}
+
+platform::Button* PricedBallShop::buttonOf(int item, int child) const {
+    GameObject* entry = ShopScrollView->child(item);
+    GameObject* part = entry ? entry->child(child) : nullptr;
+    return part ? part->get<platform::Button>() : nullptr;
+}
+
+void PricedBallShop::setChildActive(int item, int child, bool active) const {
+    if (GameObject* entry = ShopScrollView->child(item))
+        if (GameObject* part = entry->child(child)) part->SetActive(active);
+}
+
+void PricedBallShop::Start() {
+    if (Game* wallet = shopWallet()) wallet->Coins = PlayerPrefs::GetInt(keys::kCoins, keys::kCoinsDefault);
+    setCoinsUI();
+    const int count = static_cast<int>(ShopItemsList.size());
+    for (int i = 0; i < count; ++i) {
+        ShopItem& item = ShopItemsList[static_cast<size_t>(i)];
+        g = &platform::instantiate(*ItemTemplate, *ShopScrollView);
+        g->setName(ItemTemplate->name() + std::to_string(i));  // by catalogue index, for scripts
+        if (auto* picture = g->child(kPicture)->get<platform::Image>()) picture->sprite = item.Image;
+        if (auto* price = g->child(kBuy)->child(0)->get<platform::Text>()) price->text = std::to_string(item.Price);
+        buyBtn = g->child(kBuy)->get<platform::Button>();
+        selectBtn = g->child(kSelect)->get<platform::Button>();
+        if (storedOwned(keys::kItemIsPurchased, i)) item.IsPurchased = true;
+        buyBtn->interactable = !item.IsPurchased;
+        if (item.IsPurchased) showOwned(i);
+        ButtonExtension::AddEventListener(*buyBtn, i, [this](int index) { OnShopItemsBtnClicked(index); });
+    }
+    const int s = storedSelection(keys::kItemSelected, count, "ball shop");
+    previousSelectedIndex = s;
+    newSelectIndex = s;
+    SelectItemStar(s);
+}
+
+void PricedBallShop::Update() { followStore(); }
+
+// An owned item trades its buy button for a select button.
+void PricedBallShop::showOwned(int item) {
+    setChildActive(item, kBuy, false);
+    setChildActive(item, kSelect, true);
+    if (platform::Button* select = buttonOf(item, kSelect))
+        ButtonExtension::AddEventListener(*select, item, [this](int index) { SelectItem(index); });
+}
+
+void PricedBallShop::OnShopItemsBtnClicked(int itemIndex) {
+    // Another ball shop may have unlocked this skin since the list was built: never charge twice.
+    followStore();
+    ShopItem& item = ShopItemsList[static_cast<size_t>(itemIndex)];
+    if (item.IsPurchased) return;
+    Game* wallet = shopWallet();
+    if (!wallet || wallet->Coins < item.Price) {
+        if (NoCoinsAnim) NoCoinsAnim->SetTrigger("NoCoins");
+        platform::Log::write(kNotEnoughCoins);
+        return;
+    }
+    wallet->UseCoins(item.Price);
+    item.IsPurchased = true;
+    PlayerPrefs::SetInt(keys::indexed(keys::kItemIsPurchased, itemIndex), 1);
+    showOwned(itemIndex);
+    setCoinsUI();
+}
+
+// The marker and the select buttons follow the selection; the selected item cannot be
+// selected again.
+void PricedBallShop::moveSelection(int item) {
+    previousSelectedIndex = newSelectIndex;
+    newSelectIndex = item;
+    setChildActive(previousSelectedIndex, kMarker, false);
+    setChildActive(newSelectIndex, kMarker, true);
+    if (platform::Button* previous = buttonOf(previousSelectedIndex, kSelect)) previous->interactable = true;
+    if (platform::Button* current = buttonOf(newSelectIndex, kSelect)) current->interactable = false;
+    selectBtn = buttonOf(previousSelectedIndex, kSelect);
+}
+
+void PricedBallShop::SelectItem(int itemIndex) {
+    moveSelection(itemIndex);
+    PlayerPrefs::SetInt(keys::kItemSelected, itemIndex);
+    PlayerPrefs::SetString(keys::kStrBall, ShopItemsList[static_cast<size_t>(itemIndex)].strBall);
+    afterSelection();
+}
+
+void PricedBallShop::SelectItemStar(int itemIndex) {
+    setChildActive(itemIndex, kMarker, true);
+    selectBtn = buttonOf(itemIndex, kSelect);
+    if (selectBtn) selectBtn->interactable = false;
+}
+
+void PricedBallShop::setCoinsUI() {
+    const std::string balance = std::to_string(Game::Instance ? Game::Instance->Coins : 0);
+    if (CoinsText) CoinsText->text = balance;
+    platform::Log::write(balance);
+}
+
+// Skins unlocked and selections made in the other ball shops of this scene.
+void PricedBallShop::followStore() {
+    if (!ShopScrollView || ShopScrollView->childCount() != static_cast<int>(ShopItemsList.size())) return;
+    for (int i = 0; i < static_cast<int>(ShopItemsList.size()); ++i) {
+        ShopItem& item = ShopItemsList[static_cast<size_t>(i)];
+        if (item.IsPurchased || !storedOwned(keys::kItemIsPurchased, i)) continue;
+        item.IsPurchased = true;
+        if (platform::Button* buy = buttonOf(i, kBuy)) buy->interactable = false;
+        showOwned(i);
+    }
+    const int s = storedSelectionIfValid(keys::kItemSelected, static_cast<int>(ShopItemsList.size()));
+    if (s >= 0 && s != newSelectIndex) moveSelection(s);
+}
+
+void Shop::afterSelection() {
+    if (PanelShop) PanelShop->SetActive(false);
+}
+
+void ShopBallnew::OpenShop() {
+    if (ShopPanel) ShopPanel->SetActive(true);
+}
+
+void ShopBallnew::CloseShop() {
+    if (ShopPanel) ShopPanel->SetActive(false);
+}
+
+}  // namespace bowlful

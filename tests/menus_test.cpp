@@ -1,0 +1,292 @@
+// The level menu, the shop panel's tabs and coin label, the rate button, and every panel
+// reached the way a player reaches it.
+
+#include <optional>
+
+#include "board_fixture.h"
+#include "menus/LevelMenu.h"
+#include "menus/PanelShop.h"
+#include "menus/Rate.h"
+#include "shops/PricedBallShop.h"
+#include "shops/RandomUnlockShop.h"
+
+namespace bowlful::testing {
+namespace {
+
+using platform::GameObject;
+using platform::PlayerPrefs;
+
+constexpr platform::Color kBlack{0, 0, 0, 255};
+constexpr platform::Color kPaleGold{233, 215, 133, 255};
+
+class Menus : public BoardFixture {
+protected:
+    // Level10 plays level 1 here; `level` is the highest unlocked one (absent: not stored).
+    void openBoard(std::optional<int> level) {
+        if (level) PlayerPrefs::SetInt("level", *level);
+        h.load("Level10");
+        h.frame();
+        platform::Log::clear();
+    }
+
+    LevelMenu& openMenu(std::optional<int> level) {
+        openBoard(level);
+        press("Canvas/TopBar/Levels");
+        h.frame();
+        return *h.find("Canvas/PanelLevels")->get<LevelMenu>();
+    }
+
+    GameObject& items() { return button("Canvas/PanelLevels/Card/Items"); }
+
+    // Checks the whole page: 25 items from `first`, unlocked up to `maxLive`.
+    void expectPage(int first, int maxLive) {
+        GameObject& page = items();
+        ASSERT_EQ(page.childCount(), 25);
+        for (int p = 0; p < 25; ++p) {
+            GameObject& item = *page.child(p);
+            const int level = first + p;
+            SCOPED_TRACE("level " + std::to_string(level));
+            const auto& label = *item.child(1)->get<platform::Text>();
+            EXPECT_EQ(label.text, std::to_string(level));
+            const bool locked = level > maxLive;
+            EXPECT_EQ(item.child(0)->activeSelf(), level == maxLive);
+            EXPECT_EQ(item.child(2)->activeSelf(), locked);
+            EXPECT_EQ(item.get<platform::Button>()->interactable, !locked);
+            EXPECT_EQ(item.get<platform::Image>()->enabled, !locked);
+            EXPECT_EQ(label.color, locked ? kPaleGold : kBlack);
+        }
+    }
+
+    std::vector<std::string> numberLines() {
+        std::vector<std::string> out;
+        for (const std::string& l : platform::Log::lines())
+            if (!l.empty() && l.find_first_not_of("0123456789") == std::string::npos) out.push_back(l);
+        return out;
+    }
+};
+
+TEST_F(Menus, FirstPageIsTheStandardPageHoldingTheHighestUnlockedLevel) {
+    struct Case {
+        std::optional<int> level;
+        int first;
+    };
+    for (const Case& c : {Case{std::nullopt, 1}, Case{25, 1}, Case{26, 26}, Case{60, 51}}) {
+        SCOPED_TRACE("level " + (c.level ? std::to_string(*c.level) : std::string("absent")));
+        LevelMenu& menu = openMenu(c.level);
+        const int maxLive = c.level.value_or(1);
+        expectPage(c.first, maxLive);
+        EXPECT_EQ(menu.indexItem, maxLive - c.first);
+        EXPECT_TRUE(platform::Log::lines().empty());
+    }
+}
+
+TEST_F(Menus, HomeCentresAndBackReturnsToTheStandardPage) {
+    struct Step {
+        char press;  // H home, L last, N next
+        int first;   // first level shown afterwards
+        bool clickHome;
+    };
+    struct Case {
+        int level;
+        std::vector<Step> steps;
+        std::vector<std::string> logged;
+    };
+    const Case cases[] = {
+        {60, {{'H', 48, true}, {'L', 51, false}, {'L', 26, false}}, {"75"}},
+        {60, {{'H', 48, true}, {'N', 73, true}, {'L', 48, true}, {'L', 51, false}}, {"75"}},
+        {12, {{'H', 1, false}}, {}},
+        {13, {{'H', 1, true}, {'L', 1, false}}, {"25"}},
+        {1, {{'L', 1, false}, {'N', 26, false}}, {}},
+    };
+    for (const Case& c : cases) {
+        LevelMenu& menu = openMenu(c.level);
+        std::string path;
+        for (const Step& s : c.steps) {
+            path += s.press;
+            SCOPED_TRACE("level " + std::to_string(c.level) + " after " + path);
+            press(std::string("Canvas/PanelLevels/Card/") + (s.press == 'H' ? "Home" : s.press == 'L' ? "Last" : "Next"));
+            expectPage(s.first, c.level);
+            EXPECT_EQ(menu.clickHome, s.clickHome);
+        }
+        EXPECT_EQ(numberLines(), c.logged) << "level " << c.level;
+    }
+}
+
+TEST_F(Menus, NextGoesOnThroughPagesOfLockedLevels) {
+    openMenu(60);
+    for (int first : {76, 101, 126, 151, 176}) {
+        press("Canvas/PanelLevels/Card/Next");
+        expectPage(first, 60);
+    }
+}
+
+TEST_F(Menus, AnUnlockedLevelStartsOnItsBoardALockedOneDoesNothing) {
+    struct Case {
+        int level;
+        const char* scene;
+    };
+    for (const Case& c : {Case{8, "Level6"}, Case{1, "Level1"}, Case{10, "Level7"}}) {
+        openMenu(10);
+        ASSERT_TRUE(h.press(*items().child(c.level - 1)));
+        h.frames(2);
+        EXPECT_EQ(h.scene().name(), c.scene);
+        EXPECT_EQ(PlayerPrefs::GetInt("levelCurrent", -1), c.level);
+        EXPECT_EQ(board().levelCurrent, c.level);
+    }
+    openMenu(10);
+    EXPECT_FALSE(h.press(*items().child(10)));
+    h.frames(2);
+    EXPECT_EQ(h.scene().name(), "Level10");
+    EXPECT_EQ(PlayerPrefs::GetInt("levelCurrent", -1), 10);
+}
+
+TEST_F(Menus, AStoredLevelNoPlayerCanHaveShowsLevelOneAndIsKept) {
+    for (int stored : {-5, 0, 2'000'000'000}) {
+        SCOPED_TRACE(stored);
+        openMenu(stored);
+        expectPage(1, 1);
+        ASSERT_EQ(platform::Log::lines().size(), 1u);
+        EXPECT_NE(platform::Log::lines()[0].find("\"level\" " + std::to_string(stored)), std::string::npos);
+        EXPECT_EQ(PlayerPrefs::GetInt("level", 1), stored);
+        press("Canvas/PanelLevels/Card/Next");
+        expectPage(26, 1);
+    }
+}
+
+// --- shop panel --------------------------------------------------------------------------
+
+TEST_F(Menus, ATabShowsItsPanelAndLightsItsLabelAndIcon) {
+    openBoard(std::nullopt);
+    press("Canvas/TopBar/Shop");
+    h.frame();
+    GameObject& card = button("Canvas/PanelShop/Card");
+    EXPECT_EQ(h.scene().selected(), card.find("Tab1"));
+    auto expectTab = [&](int k) {
+        for (int i = 1; i <= 3; ++i) {
+            const std::string n = std::to_string(i);
+            const platform::Color colour = i == k ? PanelShop::kActiveTab : PanelShop::kIdleTab;
+            GameObject& tab = *card.find("Tab" + n);
+            EXPECT_EQ(card.find("Panel" + n)->activeSelf(), i == k) << "panel " << i;
+            EXPECT_EQ(tab.child(0)->get<platform::Text>()->color, colour) << "tab " << i;
+            EXPECT_EQ(tab.child(1)->get<platform::Image>()->color, colour) << "tab " << i;
+        }
+    };
+    expectTab(1);  // as the scene sets it before any click
+    for (int k : {2, 2, 3, 1, 1}) {
+        SCOPED_TRACE("tab " + std::to_string(k));
+        press("Canvas/PanelShop/Card/Tab" + std::to_string(k));
+        expectTab(k);
+    }
+    press("Canvas/PanelShop/Card/Close");
+    EXPECT_FALSE(button("Canvas/PanelShop").activeSelf());
+}
+
+TEST_F(Menus, CoinLabelShowsTheStoredBalanceByTheNextFrame) {
+    openBoard(std::nullopt);
+    press("Canvas/TopBar/Shop");
+    h.frame();
+    const auto& label = *button("Canvas/PanelShop/Card/Coins/Value").get<platform::Text>();
+    EXPECT_EQ(label.text, "0");
+
+    PlayerPrefs::SetInt("Coins", 900);
+    Game::Instance->Coins = 900;
+    h.frame();
+    EXPECT_EQ(label.text, "900");
+    ASSERT_TRUE(h.press(*button("Canvas/PanelShop/Card/Panel1/Shop/List").child(1)->child(2)));  // "B" for 500
+    EXPECT_EQ(label.text, "900");
+    h.frame();
+    EXPECT_EQ(label.text, "400");
+    press("Canvas/PanelShop/Card/Panel1/ShopBall/Draw");
+    press("Canvas/PanelShop/Card/Panel1/ShopBall/DrawPanel/Card/Claim");
+    h.frame();
+    EXPECT_EQ(label.text, "100");
+}
+
+// --- rate button -------------------------------------------------------------------------
+
+TEST_F(Menus, RateOpensTheStorePageWithTheIdentifierEncoded) {
+    struct Case {
+        const char* host;
+        const char* id;
+        const char* address;  // nullptr: nothing opens, one log line
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "https://play.google.com/store/apps/details?id=com.bowlful.game"},
+        {"https://play.google.com/", "a-b_c.d~9", "https://play.google.com/store/apps/details?id=a-b_c.d~9"},
+        {"https://store.example", "x y&z=1/\xC3\xA9#;$(rm)",
+         "https://store.example/store/apps/details?id=x%20y%26z%3D1%2F%C3%A9%23%3B%24%28rm%29"},
+        {"https://play.google.com", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        openBoard(std::nullopt);
+        platform::Hooks::clearRecorded();
+        Rate& rate = *button("Canvas/TopBar/Rate").get<Rate>();
+        if (c.host) rate.settings = {c.host, c.id};
+        press("Canvas/TopBar/Rate");
+        if (c.address) {
+            ASSERT_EQ(platform::Hooks::count("url"), 1) << c.address;
+            EXPECT_EQ(platform::Hooks::recorded().back().detail, c.address);
+        } else {
+            EXPECT_EQ(platform::Hooks::count("url"), 0);
+            EXPECT_EQ(platform::Log::lines().size(), 1u);
+        }
+    }
+}
+
+// --- reaching everything -----------------------------------------------------------------
+
+TEST_F(Menus, EveryPanelAndShopOpensFromItsButtonInEveryBoardScene) {
+    struct Case {
+        const char* scene;
+        int level;  // one the scene keeps (the early boards send other levels elsewhere)
+    };
+    const Case cases[] = {{"Level1", 1},   {"Level2", 2},   {"Level5", 3},   {"Level6", 5},
+                          {"Level7", 10},  {"Level8", 20},  {"Level9", 50},  {"Level10", 110},
+                          {"Level11", 140}, {"Level12", 170}, {"Level13", 210}, {"Level14", 300}};
+    auto tap = [&](const std::string& path) {
+        const platform::Vec3 at = button(path).position();
+        EXPECT_TRUE(h.pressAt({at.x, at.y})) << path << " cannot be pressed where it shows";
+        h.frame();
+    };
+    auto listSize = [&](const std::string& path) { return button(path).childCount(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        open(c.scene, c.level, c.level);
+        ASSERT_EQ(h.scene().name(), c.scene);
+        const platform::Vec3 at = slot(1).position();
+        // What a click on the first bowl would reach: never the bowl while a panel is open.
+        auto bowlReached = [&] { return platform::hitTest(h.scene(), {at.x, at.y}) == slot(1).get<platform::Button>(); };
+        EXPECT_TRUE(bowlReached());
+
+        tap("Canvas/TopBar/Levels");
+        EXPECT_EQ(listSize("Canvas/PanelLevels/Card/Items"), 25);
+        EXPECT_FALSE(bowlReached());
+        tap("Canvas/PanelLevels/Card/Close");
+        EXPECT_FALSE(button("Canvas/PanelLevels").activeSelf());
+
+        tap("Canvas/TopBar/Shop");
+        EXPECT_EQ(listSize("Canvas/PanelShop/Card/Panel1/Shop/List"), 4);
+        EXPECT_EQ(listSize("Canvas/PanelShop/Card/Panel1/ShopBall/List"), 4);
+        EXPECT_FALSE(bowlReached());
+        tap("Canvas/PanelShop/Card/Tab2");
+        EXPECT_EQ(listSize("Canvas/PanelShop/Card/Panel2/ShopBowl/List"), 6);
+        tap("Canvas/PanelShop/Card/Tab3");
+        EXPECT_EQ(listSize("Canvas/PanelShop/Card/Panel3/ShopBack/List"), 5);
+        tap("Canvas/PanelShop/Card/Close");
+        EXPECT_FALSE(button("Canvas/PanelShop").activeSelf());
+
+        tap("Canvas/TopBar/Balls");
+        EXPECT_EQ(listSize("Canvas/PanelBalls/Card/List"), 4);
+        EXPECT_FALSE(bowlReached());
+        tap("Canvas/PanelBalls/Card/Close");
+        EXPECT_FALSE(button("Canvas/PanelBalls").activeSelf());
+
+        platform::Hooks::clearRecorded();
+        tap("Canvas/TopBar/Rate");
+        EXPECT_EQ(platform::Hooks::count("url"), 1);
+        EXPECT_EQ(h.scene().name(), c.scene);
+    }
+}
+
+}  // namespace
+}  // namespace bowlful::testing

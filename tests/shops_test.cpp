@@ -1,0 +1,485 @@
+// The five shops as a player uses them: buying ball skins, drawing skins, claiming and
+// selecting them, and what the boards then wear.
+
+#include <functional>
+#include <variant>
+
+#include "board_fixture.h"
+#include "platform/resources.h"
+#include "scenes/Catalogues.h"
+#include "scenes/Skins.h"
+#include "shops/PricedBallShop.h"
+#include "shops/RandomUnlockShop.h"
+
+namespace bowlful::testing {
+namespace {
+
+using platform::GameObject;
+using platform::PlayerPrefs;
+
+const std::string kCard = "Canvas/PanelShop/Card/";
+const std::string kShop = kCard + "Panel1/Shop";
+const std::string kShopBall = kCard + "Panel1/ShopBall";
+const std::string kShopBowl = kCard + "Panel2/ShopBowl";
+const std::string kShopBack = kCard + "Panel3/ShopBack";
+const std::string kSheet = "Canvas/PanelBalls";
+const std::string kTooFew = "You don't have enough Coins!";
+
+class Shops : public BoardFixture {
+public:
+    ~Shops() override { PlayerPrefs::use(&h.prefs()); }  // before the stores of the cases go
+
+    // An empty store for the next case of a table, as on a fresh install.
+    void freshStore() {
+        stores_.push_back(platform::PrefStore::inMemory());
+        PlayerPrefs::use(stores_.back().get());
+    }
+
+    // A board scene with `coins` stored and in the wallet, and the given keys set first.
+    void start(int coins, std::initializer_list<std::pair<const char*, int>> ints = {}) {
+        for (auto [key, value] : ints) PlayerPrefs::SetInt(key, value);
+        PlayerPrefs::SetInt("Coins", coins);
+        if (Game::Instance) Game::Instance->Coins = coins;
+        open("Level10", 1, 20);
+    }
+    void openShop(int tab = 1) {
+        press("Canvas/TopBar/Shop");
+        h.frame();
+        if (tab == 1) return;
+        press(kCard + "Tab" + std::to_string(tab));
+        h.frame();
+    }
+    void openSheet() {
+        press("Canvas/TopBar/Balls");
+        h.frame();
+    }
+    GameObject& list(const std::string& shop) { return button(shop == kSheet ? kSheet + "/Card/List" : shop + "/List"); }
+    GameObject& entry(const std::string& shop, int i) { return *list(shop).child(i); }
+    GameObject& part(const std::string& shop, int i, int child) { return *entry(shop, i).child(child); }
+
+    // Which entries show the selection markers (both markers on the draw shops' entries).
+    std::vector<int> marked(const std::string& shop) {
+        std::vector<int> out;
+        const bool priced = shop == kShop || shop == kSheet;
+        for (int i = 0; i < list(shop).childCount(); ++i) {
+            const bool a = part(shop, i, 0).activeSelf();
+            if (!priced) {
+                EXPECT_EQ(a, part(shop, i, 3).activeSelf()) << shop << " entry " << i << ": markers apart";
+            }
+            if (a) out.push_back(i);
+        }
+        return out;
+    }
+    bool drawPanelShown(const std::string& shop) { return button(shop + "/DrawPanel").activeSelf(); }
+
+    int stored(const std::string& key) { return PlayerPrefs::GetInt(key, -1); }
+    int wallet() { return Game::Instance->Coins; }
+
+    std::vector<std::string> ballSprites() {
+        std::vector<std::string> out;
+        for (const auto& l : board().LsBall)
+            for (GameObject* ball : l) out.push_back(ball->get<platform::Image>()->sprite->name);
+        return out;
+    }
+    std::string bowlSprite(int bowl) { return slot(bowl).child(1)->get<platform::Image>()->sprite->name; }
+    int linesWith(const std::string& text) {
+        int n = 0;
+        for (const std::string& l : platform::Log::lines()) n += l.find(text) != std::string::npos;
+        return n;
+    }
+
+private:
+    std::vector<std::unique_ptr<platform::PrefStore>> stores_;
+};
+
+// --- priced ball shops -------------------------------------------------------------------
+
+struct PricedShop {
+    const char* name;
+    std::string path;
+    std::function<void(Shops&)> open;
+    std::string panel;      // hidden after a selection by `Shop` only
+    bool selectionCloses;
+};
+
+std::vector<PricedShop> pricedShops() {
+    return {{"Shop", kShop, [](Shops& s) { s.openShop(1); }, "Canvas/PanelShop", true},
+            {"ShopBallnew", kSheet, [](Shops& s) { s.openSheet(); }, kSheet, false}};
+}
+
+TEST_F(Shops, BuyingNeedsTheWholePriceAndThenOffersTheSkin) {
+    for (const PricedShop& shop : pricedShops()) {
+        for (int coins : {499, 500}) {
+            SCOPED_TRACE(std::string(shop.name) + " with " + std::to_string(coins));
+            freshStore();
+            start(coins);
+            shop.open(*this);
+            platform::Log::clear();
+            platform::Hooks::clearRecorded();
+            ASSERT_TRUE(h.press(part(shop.path, 1, 2)));  // "B", 500
+            const bool bought = coins >= 500;
+            EXPECT_EQ(platform::Hooks::count("anim.trigger"), bought ? 0 : 1);
+            if (!bought) {
+                EXPECT_EQ(platform::Hooks::recorded().back().detail, "NoCoins");
+            }
+            EXPECT_EQ(platform::Log::lines(), std::vector<std::string>{bought ? "0" : kTooFew});
+            EXPECT_EQ(wallet(), bought ? 0 : coins);
+            EXPECT_EQ(stored("Coins"), bought ? 0 : coins);
+            EXPECT_EQ(stored("itemIsPurchased1"), bought ? 1 : -1);
+            EXPECT_EQ(part(shop.path, 1, 2).activeSelf(), !bought);
+            EXPECT_EQ(part(shop.path, 1, 3).activeSelf(), bought);
+            EXPECT_EQ(stored("itemSelected"), -1);
+            EXPECT_EQ(marked(shop.path), std::vector<int>{0});
+        }
+    }
+}
+
+TEST_F(Shops, ABoughtSkinIsOwnedInEveryBallShopAfterARestart) {
+    start(800);
+    openShop(1);
+    ASSERT_TRUE(h.press(part(kShop, 2, 2)));  // "C", 800
+    start(500);
+    openSheet();
+    ASSERT_TRUE(h.press(part(kSheet, 1, 2)));  // "B", 500
+    press("Canvas/PanelBalls/Card/Close");
+    press("Canvas/BottomBar/Restart");
+    h.frames(2);
+
+    openSheet();
+    for (const std::string& shop : {kSheet, kShop}) {
+        if (shop == kShop) {
+            press("Canvas/PanelBalls/Card/Close");
+            openShop(1);
+        }
+        for (int i : {1, 2}) {
+            SCOPED_TRACE(shop + " entry " + std::to_string(i));
+            EXPECT_FALSE(part(shop, i, 2).activeSelf());
+            EXPECT_FALSE(part(shop, i, 2).get<platform::Button>()->interactable);
+            EXPECT_TRUE(part(shop, i, 3).activeSelf());
+        }
+        EXPECT_TRUE(part(shop, 3, 2).activeSelf());
+    }
+    for (int i : {1, 2}) {
+        EXPECT_FALSE(part(kShopBall, i, 2).activeSelf());
+        EXPECT_TRUE(entry(kShopBall, i).get<platform::Button>()->interactable);
+    }
+    EXPECT_FALSE(entry(kShopBall, 3).get<platform::Button>()->interactable);
+}
+
+TEST_F(Shops, SelectingMovesTheMarkerAndTheSelectButtonsStoresTheSheet) {
+    for (const PricedShop& shop : pricedShops()) {
+        SCOPED_TRACE(shop.name);
+        freshStore();
+        start(0, {{"itemIsPurchased2", 1}});
+        shop.open(*this);
+        auto selectable = [&](int i) { return part(shop.path, i, 3).get<platform::Button>()->interactable; };
+        EXPECT_EQ(marked(shop.path), std::vector<int>{0});  // nothing stored: item 0
+        EXPECT_FALSE(selectable(0));
+        EXPECT_TRUE(selectable(2));
+        ASSERT_TRUE(h.press(part(shop.path, 2, 3)));
+        EXPECT_EQ(marked(shop.path), std::vector<int>{2});
+        EXPECT_FALSE(selectable(2));
+        EXPECT_TRUE(selectable(0));
+        EXPECT_EQ(stored("itemSelected"), 2);
+        EXPECT_EQ(PlayerPrefs::GetString("strBall", ""), "C");
+        EXPECT_EQ(button(shop.panel).activeSelf(), !shop.selectionCloses);
+        h.frame();
+        EXPECT_EQ(ballSprites().front().substr(0, 2), "C_");
+    }
+}
+
+// --- draws -------------------------------------------------------------------------------
+
+struct DrawShop {
+    std::string path;
+    int tab;
+    int price;
+    bool logsBalance;
+    const char* purchaseKey;
+};
+
+const DrawShop kDraws[] = {{kShopBall, 1, 300, false, "itemIsPurchased"},
+                           {kShopBowl, 2, 300, true, "bowlIsPurchased"},
+                           {kShopBack, 3, 1000, true, "themeIsPurchased"}};
+
+TEST_F(Shops, ADrawNeedsItsPriceTakesItAndUnlocksOneSkinNotOwned) {
+    for (const DrawShop& d : kDraws) {
+        for (int coins : {d.price - 1, d.price}) {
+            SCOPED_TRACE(d.path + " with " + std::to_string(coins));
+            freshStore();
+            start(coins);
+            openShop(d.tab);
+            platform::Log::clear();
+            platform::Hooks::clearRecorded();
+            press(d.path + "/Draw");
+            const bool drawn = coins >= d.price;
+            EXPECT_EQ(drawPanelShown(d.path), drawn);
+            EXPECT_EQ(wallet(), drawn ? 0 : coins);
+            EXPECT_EQ(stored("Coins"), drawn ? 0 : coins);
+            if (!drawn) {
+                EXPECT_EQ(platform::Log::lines(), std::vector<std::string>{kTooFew});
+                continue;
+            }
+            EXPECT_EQ(platform::Log::lines(), d.logsBalance ? std::vector<std::string>{"0"} : std::vector<std::string>{});
+            int owned = 0, drawnIndex = -1;
+            for (int i = 0; i < list(d.path).childCount(); ++i)
+                if (stored(d.purchaseKey + std::to_string(i)) == 1) ++owned, drawnIndex = i;
+            ASSERT_EQ(owned, 1);
+            EXPECT_GE(drawnIndex, 1);
+            EXPECT_EQ(button(d.path + "/DrawPanel/Card/Preview").get<platform::Image>()->sprite,
+                      part(d.path, drawnIndex, 1).get<platform::Image>()->sprite);
+            // The confetti waits for the next frame.
+            EXPECT_EQ(platform::Hooks::count("particles"), 0);
+            h.frame();
+            EXPECT_EQ(platform::Hooks::count("particles"), 1);
+            EXPECT_EQ(platform::Hooks::recorded().back().detail, "confetti");
+            press(d.path + "/DrawPanel/Card/Claim");
+        }
+    }
+}
+
+TEST_F(Shops, ClaimUnlocksTheDrawnEntryAndLeavesTheSelectionAlone) {
+    start(300, {{"itemIsPurchased1", 1}, {"itemIsPurchased2", 1}});  // only "S" is left
+    openShop(1);
+    press(kShopBall + "/Draw");
+    GameObject& drawn = entry(kShopBall, 3);
+    EXPECT_EQ(stored("itemIsPurchased3"), 1);
+    EXPECT_TRUE(drawn.child(2)->activeSelf());
+    EXPECT_FALSE(h.press(drawn));
+    h.frame();
+    EXPECT_TRUE(drawn.child(2)->activeSelf());
+
+    press(kShopBall + "/DrawPanel/Card/Claim");
+    EXPECT_FALSE(drawPanelShown(kShopBall));
+    EXPECT_FALSE(drawn.child(2)->activeSelf());
+    EXPECT_EQ(marked(kShopBall), std::vector<int>{0});
+    EXPECT_EQ(stored("itemSelected"), -1);
+
+    ASSERT_TRUE(h.press(drawn));
+    EXPECT_EQ(marked(kShopBall), std::vector<int>{3});
+    EXPECT_EQ(PlayerPrefs::GetString("strBall", ""), "S");
+    EXPECT_FALSE(button("Canvas/PanelShop").activeSelf());
+}
+
+TEST_F(Shops, WithEverythingOwnedADrawDoesNothing) {
+    for (const DrawShop& d : kDraws) {
+        SCOPED_TRACE(d.path);
+        freshStore();
+        for (int i = 0; i < 6; ++i) PlayerPrefs::SetInt(d.purchaseKey + std::to_string(i), 1);
+        start(5000);
+        openShop(d.tab);
+        platform::Log::clear();
+        press(d.path + "/Draw");
+        EXPECT_FALSE(drawPanelShown(d.path));
+        EXPECT_TRUE(platform::Log::lines().empty());
+        EXPECT_EQ(wallet(), 5000);
+        EXPECT_EQ(stored("Coins"), 5000);
+    }
+}
+
+TEST(ShopDraw, WithOneSkinLeftEveryDrawYieldsIt) {
+    for (int seed = 0; seed < 8; ++seed) {
+        platform::Harness h;
+        registerGameScenes(h.engine());
+        for (int i : {1, 2, 4, 5}) PlayerPrefs::SetInt("bowlIsPurchased" + std::to_string(i), 1);
+        PlayerPrefs::SetInt("Coins", 300);
+        h.load("Level10");
+        h.frame();
+        h.press(*h.find("Canvas/TopBar/Shop"));
+        h.frame();
+        h.press(*h.find(kCard + "Tab2"));
+        h.frame();
+        platform::Random::initState(seed);
+        h.press(*h.find(kShopBowl + "/Draw"));
+        EXPECT_EQ(h.find(kShopBowl)->get<ShopBowl>()->rang, 3) << "seed " << seed;
+        EXPECT_EQ(PlayerPrefs::GetInt("bowlIsPurchased3", 0), 1);
+    }
+}
+
+// --- selections the boards wear ----------------------------------------------------------
+
+TEST_F(Shops, ABallSelectionReskinsTheBoardOnTheNextFrameWithoutAReload) {
+    start(0, {{"itemIsPurchased1", 1}});
+    openShop(1);
+    button("Canvas").tag = "before";
+    ASSERT_TRUE(h.press(entry(kShopBall, 1)));
+    EXPECT_EQ(PlayerPrefs::GetString("strBall", ""), "B");
+    EXPECT_EQ(stored("itemSelected"), 1);
+    EXPECT_FALSE(button("Canvas/PanelShop").activeSelf());
+    EXPECT_EQ(ballSprites().front().substr(0, 2), "A_");
+    h.frame();
+    EXPECT_EQ(button("Canvas").tag, "before");
+    for (const std::string& name : ballSprites()) EXPECT_EQ(name.substr(0, 2), "B_");
+
+    // Tapping the selected skin again keeps its markers and stores it again.
+    PlayerPrefs::SetString("strBall", "A");
+    openShop(1);
+    ASSERT_TRUE(h.press(entry(kShopBall, 1)));
+    EXPECT_EQ(marked(kShopBall), std::vector<int>{1});
+    EXPECT_EQ(PlayerPrefs::GetString("strBall", ""), "B");
+    EXPECT_FALSE(button("Canvas/PanelShop").activeSelf());
+}
+
+TEST_F(Shops, DrawClaimAndSelectABowlTheReloadedBoardWearsIt) {
+    start(300);
+    openShop(2);
+    press(kShopBowl + "/Draw");
+    const int drawn = h.find(kShopBowl)->get<ShopBowl>()->rang;
+    ASSERT_GE(drawn, 1);
+    press(kShopBowl + "/DrawPanel/Card/Claim");
+    ASSERT_TRUE(h.press(entry(kShopBowl, drawn)));
+    EXPECT_FALSE(button("Canvas/PanelShop").activeSelf());
+    const int number = shopCatalogues().bowls[static_cast<size_t>(drawn)].number;
+    EXPECT_EQ(stored("bowlSelected"), drawn);
+    EXPECT_EQ(stored("idBowl"), number);
+
+    button("Canvas").tag = "before";  // gone once the scene is built anew
+    h.frames(2);
+    ASSERT_EQ(button("Canvas").tag, "");
+    for (int bowl = 0; bowl <= board().profile().N; ++bowl) EXPECT_EQ(bowlSprite(bowl), "bowl" + std::to_string(number));
+    EXPECT_EQ(wallet(), 0);
+    openShop(2);
+    EXPECT_EQ(marked(kShopBowl), std::vector<int>{drawn});
+    EXPECT_FALSE(part(kShopBowl, drawn, 2).activeSelf());
+}
+
+TEST_F(Shops, ABackgroundSelectionReloadsAndTheBoardShowsIt) {
+    start(0, {{"themeIsPurchased3", 1}});
+    openShop(3);
+    ASSERT_TRUE(h.press(entry(kShopBack, 3)));
+    EXPECT_EQ(stored("themeSelected"), 3);
+    EXPECT_EQ(PlayerPrefs::GetString("isTheme", ""), "Back4");
+    button("Canvas").tag = "before";
+    h.frames(2);
+    ASSERT_EQ(button("Canvas").tag, "");
+    EXPECT_EQ(board().backGroung->sprite->name, "Back4");
+    openShop(3);
+    EXPECT_EQ(marked(kShopBack), std::vector<int>{3});
+}
+
+// The ball shops share their keys: what one does shows in the others by the next frame,
+// and nothing is paid twice.
+TEST_F(Shops, BallShopsOnScreenTogetherFollowEachOther) {
+    start(800, {{"itemIsPurchased2", 1}, {"itemIsPurchased3", 1}});  // the draw can only give "B"
+    openShop(1);
+    press(kShopBall + "/Draw");
+    EXPECT_EQ(stored("itemIsPurchased1"), 1);
+    EXPECT_EQ(wallet(), 500);
+    ASSERT_TRUE(h.press(part(kShop, 1, 2)));  // "B" for 500, pressed before the list caught up
+    EXPECT_EQ(wallet(), 500);
+    EXPECT_FALSE(part(kShop, 1, 2).activeSelf());
+    EXPECT_TRUE(part(kShop, 1, 3).activeSelf());
+
+    press(kShopBall + "/DrawPanel/Card/Claim");
+    ASSERT_TRUE(h.press(entry(kShopBall, 1)));
+    openShop(1);
+    EXPECT_EQ(marked(kShop), std::vector<int>{1});
+    EXPECT_FALSE(part(kShop, 1, 3).get<platform::Button>()->interactable);
+    EXPECT_TRUE(part(kShop, 0, 3).get<platform::Button>()->interactable);
+
+    ASSERT_TRUE(h.press(part(kShop, 2, 3)));
+    openShop(1);
+    EXPECT_EQ(marked(kShopBall), std::vector<int>{2});
+    EXPECT_EQ(marked(kShop), std::vector<int>{2});
+}
+
+// --- bad stored values -------------------------------------------------------------------
+
+TEST_F(Shops, AStoredSelectionBeyondItsCatalogueShowsItemZeroWithOneLine) {
+    struct Case {
+        const char* key;
+        int value;
+        std::vector<std::string> shops;  // the shops that read it
+    };
+    const Case cases[] = {{"itemSelected", 7, {kShop, kShopBall, kSheet}},
+                          {"itemSelected", -1, {kShop, kShopBall, kSheet}},
+                          {"bowlSelected", 6, {kShopBowl}},
+                          {"themeSelected", 99, {kShopBack}}};
+    const std::vector<std::pair<const char*, int>> owned = {
+        {"itemIsPurchased1", 1}, {"bowlIsPurchased2", 1}, {"themeIsPurchased3", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.value));
+        freshStore();
+        start(0, {{"itemSelected", 0}, {"bowlSelected", 0}, {"themeSelected", 0}});
+        for (auto [key, value] : owned) PlayerPrefs::SetInt(key, value);
+        PlayerPrefs::SetInt(c.key, c.value);
+        platform::Log::clear();
+        openSheet();
+        press("Canvas/PanelBalls/Card/Close");
+        openShop(1);
+        openShop(2);
+        openShop(3);
+        h.frames(3);
+        EXPECT_EQ(linesWith('"' + std::string(c.key) + "\" " + std::to_string(c.value)), 1);
+        for (const std::string& shop : c.shops) EXPECT_EQ(marked(shop), std::vector<int>{0}) << shop;
+        EXPECT_EQ(stored(c.key), c.value);
+        for (auto [key, value] : owned) EXPECT_EQ(stored(key), value) << key;
+        EXPECT_EQ(stored("itemIsPurchased0"), -1);
+    }
+}
+
+TEST_F(Shops, ASkinNamingNoResourceIsWornAsTheDefaultWithOneLine) {
+    using Value = std::variant<int, std::string>;
+    struct Case {
+        const char* key;
+        Value value;
+        std::string said;
+    };
+    const Case cases[] = {{"strBall", std::string("Z"), "\"Z\""},
+                          {"idBowl", 42, "42"},
+                          {"isTheme", std::string("Nope"), "\"Nope\""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        freshStore();
+        PlayerPrefs::SetInt("itemIsPurchased1", 1);
+        if (auto* i = std::get_if<int>(&c.value)) PlayerPrefs::SetInt(c.key, *i);
+        else PlayerPrefs::SetString(c.key, std::get<std::string>(c.value));
+        platform::Log::clear();
+        start(0);
+        openShop(2);
+        openShop(3);
+        h.frames(3);
+        EXPECT_EQ(linesWith(c.said), 1);
+        for (const std::string& name : ballSprites()) EXPECT_EQ(name.substr(0, 2), "A_");
+        EXPECT_EQ(bowlSprite(1), "bowl3");
+        EXPECT_EQ(board().backGroung->sprite->name, "Back1");
+        EXPECT_EQ(stored("itemIsPurchased1"), 1);
+    }
+}
+
+// --- catalogues --------------------------------------------------------------------------
+
+TEST(ShopCatalogues, CataloguesThatCannotWorkAreRefusedByName) {
+    registerSkins();
+    EXPECT_NO_THROW(checkCatalogues("Level10", shopCatalogues()));
+    struct Case {
+        std::function<void(ShopCatalogues&)> spoil;
+        const char* message;
+    };
+    const Case cases[] = {
+        {[](ShopCatalogues& c) { c.balls.clear(); }, "scene \"Level9\": ball catalogue is empty"},
+        {[](ShopCatalogues& c) { c.bowls[0].owned = false; }, "scene \"Level9\": bowl item 0 is not owned from the start"},
+        {[](ShopCatalogues& c) { c.balls[2].sheet = "Q"; },
+         "scene \"Level9\": ball item 2 names ball sheet \"Q\", which is not a full sheet of the game"},
+        {[](ShopCatalogues& c) { c.balls[1].sheet = "A_3"; },
+         "scene \"Level9\": ball item 1 names ball sheet \"A_3\", which is not a full sheet of the game"},
+        {[](ShopCatalogues& c) { c.balls[3].price = -1; }, "scene \"Level9\": ball item 3 has price -1"},
+        {[](ShopCatalogues& c) { c.bowls[4].number = 9; },
+         "scene \"Level9\": bowl item 4 names bowl skin 9, which is not in the game"},
+        {[](ShopCatalogues& c) { c.backgrounds[1].name = "Back9"; },
+         "scene \"Level9\": background item 1 names \"Back9\", which is not in the game"},
+    };
+    for (const Case& c : cases) {
+        ShopCatalogues spoilt = shopCatalogues();
+        c.spoil(spoilt);
+        try {
+            checkCatalogues("Level9", spoilt);
+            ADD_FAILURE() << c.message << " was accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace bowlful::testing
