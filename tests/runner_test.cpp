@@ -271,6 +271,40 @@ TEST(RunnerExecutable, AFirstLaunchPlaysLevelsOneToNine) {
     EXPECT_EQ(r.code, 0) << r.err;
 }
 
+// From a fresh store: earn coins by playing (a level and two coin bonuses), draw a bowl skin,
+// select it, and the reloaded board wears it.
+TEST(RunnerExecutable, CoinsEarnedPlayingBuyABowlSkinTheBoardThenWears) {
+    const auto store = std::filesystem::path(::testing::TempDir()) / ("bowlful_shop_" + std::to_string(::getpid()));
+    std::filesystem::remove(store);
+    const std::string prefs = "--script - --prefs " + store.string();
+    const std::string bonus =
+        "ad rewarded loaded\nframes 1\nclick Canvas/BottomBar/AddCoins\nad rewarded earned\nad rewarded closed\n"
+        "frames 1\nwait 10\n";
+    const std::string shop = "Canvas/PanelShop/Card/Panel2/ShopBowl/";
+    const Outcome earn = runGame(prefs, "play-solution\nclick Canvas/PanelLevelCompleted/Card/NextButton\nframes 2\n" +
+                                            bonus + bonus +
+                                            "expect prefs.Coins 430\n"
+                                            "click Canvas/TopBar/Shop\nframes 1\nclick Canvas/PanelShop/Card/Tab2\nframes 1\n"
+                                            "click " + shop + "Draw\nframes 2\nclick " + shop +
+                                            "DrawPanel/Card/Claim\nframes 1\nexpect prefs.Coins 130\ndump\n");
+    ASSERT_EQ(earn.code, 0) << earn.err;
+    const std::string dumped = field(linesOf(earn.out).back(), "prefs");
+    const int numbers[] = {3, 1, 2, 4, 5, 6};  // the bowl catalogue, by index
+    int drawn = -1;
+    for (int i = 1; i < 6; ++i)
+        if (field(dumped, "bowlIsPurchased" + std::to_string(i)) == "1") drawn = i;
+    ASSERT_GT(drawn, 0) << dumped;
+
+    const std::string skin = "bowl" + std::to_string(numbers[drawn]);
+    const Outcome wear = runGame(prefs, "click Canvas/TopBar/Shop\nframes 1\nclick Canvas/PanelShop/Card/Tab2\nframes 1\n"
+                                        "click " + shop + "List/DrawItem" + std::to_string(drawn) +
+                                        "\nframes 2\nexpect scene Level2\nexpect bowlSprites.0 " + skin +
+                                        "\nexpect bowlSprites.3 " + skin + "\nexpect prefs.idBowl " +
+                                        std::to_string(numbers[drawn]) + "\n");
+    EXPECT_EQ(wear.code, 0) << wear.err;
+    for (const char* suffix : {"", "-wal", "-shm", ".lock"}) std::filesystem::remove(store.string() + suffix);
+}
+
 TEST(RunnerExecutable, BadCommandLinesAndStoresAreRefusedWithAReason) {
     const auto store = std::filesystem::path(::testing::TempDir()) / ("bowlful_held_" + std::to_string(::getpid()));
     std::filesystem::remove(store);
