@@ -17,9 +17,11 @@ void EarlyBoard::bindBowlTaps() {
         auto* button = slot ? slot->get<platform::Button>() : nullptr;
         if (!button) continue;
         const int n = k < N ? k + 1 : 0;
-        ButtonExtension::AddEventListener(*button, k, [this, n](int indx) { EarlyBoard::Bowl(n, listOf(n), indx); });
+        ButtonExtension::AddEventListener(*button, k, [this, n](int indx) { slotTapped(n, indx); });
     }
 }
+
+void EarlyBoard::slotTapped(int n, int indx) { Bowl(n, listOf(n), indx); }
 
 void ReplacingBoard::Start() {
     isChangeBow = false;
@@ -32,16 +34,7 @@ void ReplacingBoard::Bowl(int n, BallList& ball, int indx, int line) {
     tapBowl(n, ball, indx);
 }
 
-void ReplacingBoard::bindBowlTaps() {
-    const int N = profile().N;
-    for (int k = 0; k <= N; ++k) {
-        GameObject* slot = Scrollview->child(k);
-        auto* button = slot ? slot->get<platform::Button>() : nullptr;
-        if (!button) continue;
-        const int n = k < N ? k + 1 : 0;
-        ButtonExtension::AddEventListener(*button, k, [this, n](int indx) { Bowl(n, listOf(n), indx, 1); });
-    }
-}
+void ReplacingBoard::slotTapped(int n, int indx) { Bowl(n, listOf(n), indx, 1); }
 
 void ReplacingBoard::grantExtraBowl() {
     removeRigidboyd();

@@ -17,6 +17,8 @@ public:
 
 protected:
     void bindBowlTaps() override;
+    // What a tap on the slot of bowl n at grid child indx calls.
+    virtual void slotTapped(int n, int indx);
 };
 
 // "Level1" and "Level2": the extra bowl shifts the three slots, and the balls follow them.
@@ -31,7 +33,7 @@ public:
     void changePosBal();
 
 protected:
-    void bindBowlTaps() override;
+    void slotTapped(int n, int indx) override;
     void grantExtraBowl() override;
     void afterGiftMeter() override;
 };
