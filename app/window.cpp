@@ -1,14 +1,379 @@
 #include "app/window.h"
 
+#include <SDL.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <charconv>
 #include <iostream>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/ads_overlay.h"
+#include "app/art.h"
+#include "app/audio.h"
+#include "app/effects.h"
+#include "app/render.h"
+#include "app/runner.h"
+#include "platform/ads.h"
+#include "platform/harness.h"
+#include "platform/prefs.h"
+#include "platform/runtime.h"
+#include "platform/widgets.h"
+#include "scenes/BoardScene.h"
+
+extern char** environ;
 
 namespace bowlful::app {
 
-int runWindow(const AppOptions&) {
-    std::cerr << "bowlful: the window is not built yet; use --script\n";
-    return 2;
+using platform::GameObject;
+using platform::Vec2;
+
+namespace {
+
+constexpr float kFrame = platform::Harness::kFrame;
+constexpr int kMaxCatchUpFrames = 5;
+
+// Web addresses go to the desktop's browser, without a shell in between.
+class Browser {
+public:
+    ~Browser() { reap(); }
+    void open(const std::string& url) {
+        std::cerr << "bowlful: open " << url << "\n";
+        if (url.rfind("https://", 0) != 0) return;
+        pid_t pid = 0;
+        std::string program = "xdg-open";
+        std::vector<char*> argv = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+        if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv.data(), environ) == 0)
+            children_.push_back(pid);
+        else
+            std::cerr << "bowlful: xdg-open is not available to open the address\n";
+    }
+    void reap() {
+        std::erase_if(children_, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+    }
+
+private:
+    std::vector<pid_t> children_;
+};
+
+// The button a finger or the mouse went down on: drawn pressed, clicked if released on it.
+struct Press {
+    const GameObject* object = nullptr;
+    std::weak_ptr<const char> alive;
+
+    bool is(const GameObject* o) const { return o && o == object && !alive.expired(); }
+    void clear() { *this = {}; }
+};
+
+// Presses in progress: the mouse's, and one per finger on the screen.
+using Presses = std::map<long long, Press>;
+constexpr long long kMousePress = -1;
+
+// What the renderer asks per object: the effects' animations and a pressed button's squeeze.
+class Poses : public PoseSource {
+public:
+    Poses(const Effects& effects, const Presses& presses) : effects_(effects), presses_(presses) {}
+    bool animating() const override { return effects_.animating() || !presses_.empty(); }
+    bool poseOf(const GameObject& o, Pose& pose) const override {
+        bool any = effects_.poseOf(o, pose);
+        for (const auto& [key, press] : presses_)
+            if (press.is(&o) && o.get<platform::Image>()) {
+                pose.scale *= 0.94f;
+                any = true;
+                break;
+            }
+        return any;
+    }
+
+private:
+    const Effects& effects_;
+    const Presses& presses_;
+};
+
+class Window {
+public:
+    Window(SDL_Window* window, SDL_Renderer* sdl, platform::PrefStore& store, const AppOptions& options)
+        : window_(window), sdl_(sdl), renderer_(sdl), poses_(effects_, presses_) {
+        std::string error;
+        if (!audio_.open(error)) std::cerr << "bowlful: no sound (" << error << "); the game plays silently\n";
+        platform::PlayerPrefs::use(&store);
+        engine_ = std::make_unique<platform::Engine>();
+        registerGameScenes(*engine_);
+        overlay_ = std::make_unique<AdsOverlay>();
+        platform::ads::network().fill = options.adFill;
+        platform::Hooks::setListener([this](const platform::HookEvent& e) { onHook(e); });
+        engine_->loadNow(kEntryScene);
+    }
+
+    ~Window() {
+        // Hooks fired while the scene is torn down have nobody left to show them.
+        platform::Hooks::setListener(nullptr);
+        engine_.reset();
+        overlay_.reset();
+        platform::PlayerPrefs::use(nullptr);
+    }
+
+    int run(const std::function<bool(long long)>& afterFrame) {
+        const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+        Uint64 last = SDL_GetPerformanceCounter();
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(sdl_, &info);
+        const bool vsync = info.flags & SDL_RENDERER_PRESENTVSYNC;
+        double debt = 0;
+        long long drawn = 0;
+        while (!quit_) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) handle(e);
+            const Uint64 now = SDL_GetPerformanceCounter();
+            const float dt = static_cast<float>(std::min(0.25, (now - last) / frequency));
+            last = now;
+
+            // Fixed 60 Hz game frames; after a stall the game slows rather than racing to catch up.
+            debt += dt;
+            int steps = 0;
+            while (debt >= kFrame && steps < kMaxCatchUpFrames) {
+                engine_->tick(kFrame);
+                debt -= kFrame;
+                ++steps;
+            }
+            if (steps == kMaxCatchUpFrames) debt = 0;
+            if (drawn == 0 && steps == 0) engine_->tick(kFrame);  // the first picture shows a started scene
+            if (engine_->scene() != lastScene_) {
+                lastScene_ = engine_->scene();
+                effects_.clear();
+                presses_.clear();
+            }
+            effects_.update(dt);
+            overlay_->update(dt);
+            // Nothing reads the records in the window; keep them from growing all session.
+            platform::Hooks::clearRecorded();
+            if (engine_->frameCount() % 600 == 0) platform::Log::clear();
+            browser_.reap();
+
+            draw();
+            ++drawn;
+            if (afterFrame && !afterFrame(drawn)) quit_ = true;
+            // Without a vertical sync that holds presenting back (or one that does not really
+            // wait), sleep out the rest of the frame rather than spin.
+            const double spent = (SDL_GetPerformanceCounter() - now) / frequency;
+            if (spent < kFrame && (!vsync || spent < kFrame / 4))
+                SDL_Delay(static_cast<Uint32>((kFrame - spent) * 1000));
+        }
+        return 0;
+    }
+
+private:
+    void draw() {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(sdl_, &w, &h);
+        renderer_.setView(View::fit(w, h));
+        renderer_.setShake(effects_.shake());
+        renderer_.drawScene(*engine_->scene(), &poses_);
+        effects_.draw(renderer_);
+        renderer_.setShake({});
+        overlay_->draw(renderer_);
+        SDL_RenderPresent(sdl_);
+        renderer_.endFrame();
+    }
+
+    void onHook(const platform::HookEvent& e) {
+        if (e.kind == "sound") {
+            audio_.play(e.detail);
+        } else if (e.kind == "url") {
+            browser_.open(e.detail);
+        } else if (platform::Scene* scene = engine_ ? engine_->scene() : nullptr) {
+            effects_.onHook(e, *scene);
+        }
+    }
+
+    // Window pixels (mouse) or a fraction of the window (touch) to the canvas.
+    Vec2 fromWindow(float x, float y) const {
+        int ww = 1, wh = 1, ow = 1, oh = 1;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        SDL_GetRendererOutputSize(sdl_, &ow, &oh);
+        return renderer_.view().toCanvas({x * ow / std::max(1, ww), y * oh / std::max(1, wh)});
+    }
+    Vec2 fromTouch(float fx, float fy) const {
+        int ow = 1, oh = 1;
+        SDL_GetRendererOutputSize(sdl_, &ow, &oh);
+        return renderer_.view().toCanvas({fx * ow, fy * oh});
+    }
+
+    void down(long long key, Vec2 at) {
+        Press& press = presses_[key];
+        press.clear();
+        if (overlay_->showing()) return;
+        if (platform::Button* b = platform::hitTest(*engine_->scene(), at)) {
+            press.object = &b->gameObject();
+            press.alive = b->gameObject().lifeToken();
+        }
+    }
+
+    // A release: the overlay takes it first; else the button under it is clicked when it is
+    // the one this press began on, with `touches` fingers on the screen (the board wants
+    // exactly one: a tap while another finger rests is refused by the board, not here).
+    void up(long long key, Vec2 at, int touches) {
+        const auto it = presses_.find(key);
+        if (it == presses_.end()) return;
+        const Press pressed = it->second;
+        presses_.erase(it);
+        if (overlay_->click(at)) return;
+        platform::Button* b = platform::hitTest(*engine_->scene(), at);
+        if (!b || !pressed.is(&b->gameObject())) return;
+        platform::Input::setTouchCount(touches);
+        b->click();
+        platform::Input::setTouchCount(static_cast<int>(fingers_.size()));
+    }
+
+    void handle(const SDL_Event& e) {
+        switch (e.type) {
+        case SDL_QUIT: quit_ = true; break;
+        // The mouse, unless SDL made it up from a touch: touches arrive as finger events.
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                down(kMousePress, fromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                up(kMousePress, fromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), 1);
+            break;
+        // Fingers, unless SDL made them up from the mouse.
+        case SDL_FINGERDOWN:
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+            fingers_.insert(e.tfinger.fingerId);
+            platform::Input::setTouchCount(static_cast<int>(fingers_.size()));
+            down(e.tfinger.fingerId, fromTouch(e.tfinger.x, e.tfinger.y));
+            break;
+        case SDL_FINGERUP:
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || !fingers_.count(e.tfinger.fingerId)) break;
+            up(e.tfinger.fingerId, fromTouch(e.tfinger.x, e.tfinger.y), static_cast<int>(fingers_.size()));
+            fingers_.erase(e.tfinger.fingerId);
+            platform::Input::setTouchCount(static_cast<int>(fingers_.size()));
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_ESCAPE && overlay_->showing()) overlay_->click({975, 1815});
+            break;
+        default: break;
+        }
+    }
+
+    SDL_Window* window_;
+    SDL_Renderer* sdl_;
+    Audio audio_;
+    Browser browser_;
+    Renderer renderer_;
+    Effects effects_;
+    Presses presses_;
+    Poses poses_;
+    std::unique_ptr<platform::Engine> engine_;
+    std::unique_ptr<AdsOverlay> overlay_;
+    platform::Scene* lastScene_ = nullptr;
+    std::set<SDL_FingerID> fingers_;
+    bool quit_ = false;
+};
+
+// The game's icon: one of its own glossy balls.
+void setWindowIcon(SDL_Window* window) {
+    const platform::Sprite ball{"icon", platform::SpriteKind::Ball, {229, 57, 53, 255}, {255, 255, 255, 255}, 0};
+    art::Pixmap p = art::render(ball, 64, 64, {255, 255, 255, 255}, 1);
+    if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(p.pixels.data(), p.width, p.height, 32, p.width * 4,
+                                                            SDL_PIXELFORMAT_ARGB8888)) {
+        SDL_SetWindowIcon(window, s);
+        SDL_FreeSurface(s);
+    }
 }
 
-void registerRenderCommands(Runner&) {}
+}  // namespace
+
+int runWindow(const AppOptions& options) { return runWindow(options, nullptr); }
+
+int runWindow(const AppOptions& options, const std::function<bool(long long)>& afterFrame) {
+    // The store first: a game that cannot keep progress should say so before it opens.
+    const std::string prefsPath = options.prefsPath.empty() ? platform::defaultPrefsPath() : options.prefsPath;
+    std::string error;
+    std::unique_ptr<platform::PrefStore> store = platform::PrefStore::open(prefsPath, error);
+    if (!store) {
+        std::cerr << "bowlful: the preferences \"" << prefsPath << "\" cannot be used: " << error << "\n";
+        return kExitPrefs;
+    }
+    if (!store->movedAsidePath().empty())
+        std::cerr << "bowlful: the preferences were damaged; moved aside to \"" << store->movedAsidePath()
+                  << "\" and started afresh\n";
+
+    // One source of clicks: a mouse stays a mouse, a finger a finger (see Window::handle).
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::cerr << "bowlful: cannot open the game window: " << SDL_GetError()
+                  << "\n  (no display? start it on a desktop session, or use --script to play headless)\n";
+        return kExitNoDisplay;
+    }
+    // Without a display SDL settles for a driver that draws nowhere; a game nobody can see
+    // should stop, unless that driver was asked for by name (benchmarks, smoke runs).
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+        std::cerr << "bowlful: no display to open the game window on (is DISPLAY or WAYLAND_DISPLAY set?)\n"
+                     "  start it on a desktop session, or use --script to play headless\n";
+        SDL_Quit();
+        return kExitNoDisplay;
+    }
+    SDL_Window* window = SDL_CreateWindow("Bowlful", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                          options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        std::cerr << "bowlful: cannot open the game window: " << SDL_GetError() << "\n";
+        SDL_Quit();
+        return kExitNoDisplay;
+    }
+    SDL_SetWindowMinimumSize(window, 270, 480);
+    setWindowIcon(window);
+    SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!sdl) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdl) {
+        std::cerr << "bowlful: cannot draw in the game window: " << SDL_GetError() << "\n";
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return kExitNoDisplay;
+    }
+    int code = 0;
+    {
+        Window game(window, sdl, *store, options);
+        code = game.run(afterFrame);
+    }
+    // Every change was written when it was made; closing loses nothing.
+    SDL_DestroyRenderer(sdl);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return code;
+}
+
+bool parsePictureSize(const std::string& text, int& width, int& height) {
+    const auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    auto side = [](std::string_view s, int& v) {
+        auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+        return ec == std::errc() && end == s.data() + s.size() && v >= 16 && v <= 8192;
+    };
+    int w = 0, h = 0;
+    if (!side(std::string_view(text).substr(0, x), w) || !side(std::string_view(text).substr(x + 1), h)) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+void registerRenderCommands(Runner& runner) {
+    runner.addCommand("screenshot", "screenshot <path.png> [WIDTHxHEIGHT]", [&runner](const std::vector<std::string>& a) {
+        Runner::expectArgs(a, 1, 2);
+        int w = 1080, h = 1920;
+        if (a.size() == 2 && !parsePictureSize(a[1], w, h))
+            throw RunnerError("the size must be WIDTHxHEIGHT in pixels, 16 to 8192 each (like 540x960), not \"" + a[1] + "\"");
+        std::string error;
+        if (!saveScreenshot(runner.harness().scene(), a[0], w, h, error)) throw RunnerError(error);
+    });
+}
 
 }  // namespace bowlful::app

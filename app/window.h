@@ -2,16 +2,30 @@
 // The desktop window: draws the scene tree, turns clicks into touches, plays sounds and
 // presents the simulated ads.
 
+#include <functional>
+#include <string>
+
 #include "app/options.h"
 
 namespace bowlful::app {
 
 class Runner;
 
+// Exit codes of the window beyond 0: the preference store cannot be used, no display.
+inline constexpr int kExitPrefs = 3;
+inline constexpr int kExitNoDisplay = 4;
+
 // Opens the window at the entry scene and plays until it is closed. Returns the exit code.
 int runWindow(const AppOptions& options);
 
-// Adds the runner commands that need drawing (screenshots).
+// The same, calling `afterFrame` with the count of frames drawn after every one; returning
+// false from it closes the game as if the window were closed (benchmarks, smoke runs).
+int runWindow(const AppOptions& options, const std::function<bool(long long framesDrawn)>& afterFrame);
+
+// Adds the runner commands that need drawing: "screenshot <path.png> [WIDTHxHEIGHT]".
 void registerRenderCommands(Runner& runner);
+
+// Reads "540x960"; false when the text is not two whole numbers from 16 to 8192.
+bool parsePictureSize(const std::string& text, int& width, int& height);
 
 }  // namespace bowlful::app

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(build-essential cmake pkg-config libbox2d-dev libsqlite3-dev libsdl2-dev libsdl2-ttf-dev
+packages=(build-essential cmake pkg-config libbox2d-dev libsqlite3-dev libsdl2-dev libsdl2-ttf-dev zlib1g-dev
           fonts-dejavu-core libgtest-dev libgmock-dev googletest)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,68 @@
+#pragma once
+// What the window adds to a scene when the game asks for feedback: particle bursts, a short
+// screen shake in place of the vibration motor a desktop lacks, and the named animations
+// (the completion title popping in, the "NoCoins" shake of a shop item).
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/render.h"
+#include "platform/runtime.h"
+
+namespace bowlful::app {
+
+class Effects : public PoseSource {
+public:
+    // Reacts to one hook of the game; objects are looked up in `scene`.
+    void onHook(const platform::HookEvent& event, platform::Scene& scene);
+    // Advances everything by dt real seconds.
+    void update(float dt);
+    // Particles, over the scene.
+    void draw(Renderer& renderer) const;
+    // The screen's offset right now, in canvas pixels.
+    platform::Vec2 shake() const;
+    // Forgets everything (a new scene).
+    void clear();
+
+    bool animating() const override { return !poses_.empty(); }
+    bool poseOf(const platform::GameObject& object, Pose& pose) const override;
+
+    int particleCount() const { return static_cast<int>(particles_.size()); }
+    // The message the player is being told right now ("notice" hooks), empty when none.
+    const std::string& notice() const { return notice_; }
+
+    // Bursts of confetti: around a point, or falling over the whole screen.
+    void burst(platform::Vec2 at, int count);
+    void rain(int count);
+
+private:
+    struct Particle {
+        platform::Vec2 pos, vel;
+        float age = 0, life = 1, size = 12, angle = 0, spin = 0;
+        platform::Color colour;
+        int shape = 0;  // 0 strip, 1 dot, 2 star
+        bool flutter = false;
+    };
+    enum class Motion { PopIn, Shake, Pulse };
+    struct Animated {
+        const platform::GameObject* object;
+        std::weak_ptr<const char> alive;
+        Motion motion;
+        float age = 0;
+    };
+
+    void animate(const platform::HookEvent& event, platform::Scene& scene, Motion motion);
+    static float duration(Motion m);
+
+    std::vector<Particle> particles_;
+    std::vector<Animated> poses_;
+    std::string notice_;
+    float noticeLeft_ = 0;
+    float shakeLeft_ = 0;
+    float time_ = 0;
+    std::minstd_rand rng_{20240611u};
+};
+
+}  // namespace bowlful::app

@@ -1,0 +1,431 @@
+#include "app/render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+#include "app/art.h"
+#include "platform/widgets.h"
+#include "scenes/Art.h"
+
+namespace bowlful::app {
+
+using platform::Color;
+using platform::GameObject;
+using platform::Sprite;
+using platform::SpriteKind;
+using platform::Vec2;
+
+namespace {
+
+constexpr Color kLetterbox{14, 10, 28, 255};
+// Art and texts not drawn for this many frames are dropped.
+constexpr long long kForgetAfterFrames = 240;
+// The largest side of art drawn, in output pixels.
+constexpr int kMaxArtSide = 4096;
+
+SDL_Texture* upload(SDL_Renderer* sdl, const art::Pixmap& p, Uint32 opaqueFormat) {
+    const Uint32 format = p.opaque ? opaqueFormat : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
+    SDL_Texture* t = SDL_CreateTexture(sdl, format, SDL_TEXTUREACCESS_STATIC, p.width, p.height);
+    if (!t) return nullptr;
+    SDL_UpdateTexture(t, nullptr, p.pixels.data(), p.width * 4);
+    SDL_SetTextureBlendMode(t, p.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    return t;
+}
+
+bool lightColour(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b > 150; }
+
+}  // namespace
+
+// --- view ------------------------------------------------------------------------------------
+
+View View::fit(int outW, int outH) {
+    View v;
+    v.outW = outW;
+    v.outH = outH;
+    v.scale = std::min(outW / kCanvasWidth, outH / kCanvasHeight);
+    v.x = (outW - kCanvasWidth * v.scale) / 2;
+    v.y = (outH - kCanvasHeight * v.scale) / 2;
+    return v;
+}
+
+SDL_FPoint View::toScreen(Vec2 c) const { return {x + c.x * scale, y + (kCanvasHeight - c.y) * scale}; }
+
+Vec2 View::toCanvas(SDL_FPoint s) const { return {(s.x - x) / scale, kCanvasHeight - (s.y - y) / scale}; }
+
+// --- fonts -------------------------------------------------------------------------------------
+
+Fonts::Fonts() {
+    if (TTF_Init() != 0) {
+        std::fprintf(stderr, "bowlful: text is not drawn: %s\n", TTF_GetError());
+        return;
+    }
+    const std::vector<std::string> candidates = {
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+        "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf",
+        "/usr/share/fonts/truetype/freefont/FreeSansBold.ttf",
+    };
+    std::error_code ec;
+    auto tryOpen = [&](const std::string& c) {
+        if (font_ || !std::filesystem::exists(c, ec)) return;
+        if ((font_ = TTF_OpenFont(c.c_str(), 32))) {
+            path_ = c;
+            size_ = 32;
+        }
+    };
+    for (const std::string& c : candidates) tryOpen(c);
+    // Any other TrueType font the system has, as a last resort.
+    for (auto it = std::filesystem::recursive_directory_iterator("/usr/share/fonts", ec);
+         !font_ && !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->path().extension() == ".ttf") tryOpen(it->path().string());
+    if (!font_) std::fprintf(stderr, "bowlful: no TrueType font found (install fonts-dejavu-core); texts are not drawn\n");
+}
+
+Fonts::~Fonts() {
+    if (font_) TTF_CloseFont(font_);
+    if (TTF_WasInit()) TTF_Quit();
+}
+
+TTF_Font* Fonts::at(int pixelSize) {
+    if (!font_) return nullptr;
+    pixelSize = std::clamp(pixelSize, 4, 400);
+    if (pixelSize != size_ && TTF_SetFontSize(font_, pixelSize) == 0) size_ = pixelSize;
+    return font_;
+}
+
+// --- renderer ----------------------------------------------------------------------------------
+
+size_t Renderer::ArtHash::operator()(const ArtKey& k) const {
+    auto c = [](Color x) { return std::uint32_t{x.r} << 24 | std::uint32_t{x.g} << 16 | std::uint32_t{x.b} << 8 | x.a; };
+    size_t h = static_cast<size_t>(k.kind) * 1000003u;
+    for (std::uint64_t v : {std::uint64_t{c(k.fill)}, std::uint64_t{c(k.accent)}, std::uint64_t{c(k.tint)},
+                            static_cast<std::uint64_t>(k.variant), static_cast<std::uint64_t>(k.w) << 20 | static_cast<std::uint64_t>(k.h)})
+        h = (h ^ v) * 0x100000001b3ull;
+    return h;
+}
+
+Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) {
+    // Opaque art in the output's own format copies without conversion.
+    if (SDL_Texture* target = SDL_GetRenderTarget(sdl)) {
+        SDL_QueryTexture(target, &opaqueFormat_, nullptr, nullptr, nullptr);
+    } else if (SDL_Window* w = SDL_RenderGetWindow(sdl)) {
+        const Uint32 f = SDL_GetWindowPixelFormat(w);
+        if (f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888) opaqueFormat_ = SDL_PIXELFORMAT_RGB888;
+    }
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdl, &w, &h);
+    view_ = View::fit(w, h);
+}
+
+Renderer::~Renderer() {
+    for (auto& [k, e] : art_) SDL_DestroyTexture(e.texture);
+    for (auto& [k, e] : texts_) SDL_DestroyTexture(e.texture);
+}
+
+const Renderer::Entry* Renderer::art(const Sprite& sprite, int w, int h, Color tint) {
+    const ArtKey key{sprite.kind, sprite.fill, sprite.accent, tint, sprite.variant, w, h};
+    auto it = art_.find(key);
+    if (it == art_.end()) {
+        const art::Pixmap p = art::render(sprite, w, h, tint, view_.scale);
+        Entry e{upload(sdl_, p, opaqueFormat_), p.width, p.height, p.pad, 0};
+        if (!e.texture) return nullptr;
+        it = art_.emplace(key, e).first;
+    }
+    it->second.used = frame_;
+    return &it->second;
+}
+
+namespace {
+// `over` laid on `under` (both 0xAARRGGBB, straight alpha).
+std::uint32_t over(std::uint32_t top, std::uint32_t under) {
+    const float ta = (top >> 24) / 255.0f, ua = (under >> 24) / 255.0f;
+    const float a = ta + ua * (1 - ta);
+    if (a <= 0) return 0;
+    std::uint32_t out = static_cast<std::uint32_t>(a * 255 + 0.5f) << 24;
+    for (int shift : {16, 8, 0}) {
+        const float c = (((top >> shift) & 255) * ta + ((under >> shift) & 255) * ua * (1 - ta)) / a;
+        out |= static_cast<std::uint32_t>(c + 0.5f) << shift;
+    }
+    return out;
+}
+}  // namespace
+
+const Renderer::Entry* Renderer::text(const std::string& value, int pixelSize, int maxWidth, Color colour) {
+    const bool shadow = lightColour(colour);
+    const std::string key = std::to_string(pixelSize) + ':' + std::to_string(maxWidth) + ':' + std::to_string(colour.r) +
+                            ',' + std::to_string(colour.g) + ',' + std::to_string(colour.b) + ':' + value;
+    auto it = texts_.find(key);
+    if (it == texts_.end()) {
+        TTF_Font* font = fonts_.at(pixelSize);
+        if (!font) return nullptr;
+        // Shrink a text that would overflow its rectangle, so labels never spill out.
+        int tw = 0, th = 0;
+        if (maxWidth > 0 && TTF_SizeUTF8(font, value.c_str(), &tw, &th) == 0 && tw > maxWidth)
+            font = fonts_.at(std::max(6, pixelSize * maxWidth / tw));
+        auto render = [&](SDL_Color c) {
+            SDL_Surface* s = value.find('\n') == std::string::npos ? TTF_RenderUTF8_Blended(font, value.c_str(), c)
+                                                                   : TTF_RenderUTF8_Blended_Wrapped(font, value.c_str(), c, 0);
+            SDL_Surface* argb = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+            if (s) SDL_FreeSurface(s);
+            return argb;
+        };
+        SDL_Surface* letters = render({colour.r, colour.g, colour.b, 255});
+        if (!letters) return nullptr;
+        // Light letters get a soft shadow below, so they read on any backdrop; it is part of
+        // the text's picture, so a text costs one copy a frame.
+        const int drop = shadow ? std::max(1, static_cast<int>(std::lround(pixelSize * 0.06f))) : 0;
+        std::vector<std::uint32_t> px(static_cast<size_t>(letters->w) * (letters->h + drop), 0);
+        auto at = [&](SDL_Surface* s, int x, int y) {
+            return reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch)[x];
+        };
+        if (shadow) {
+            for (int y = 0; y < letters->h; ++y)
+                for (int x = 0; x < letters->w; ++x) {
+                    const std::uint32_t a = static_cast<std::uint32_t>((at(letters, x, y) >> 24) * 0.45f);
+                    px[static_cast<size_t>(y + drop) * letters->w + x] = a << 24 | 0x28143Cu;
+                }
+        }
+        for (int y = 0; y < letters->h; ++y)
+            for (int x = 0; x < letters->w; ++x) {
+                std::uint32_t& p = px[static_cast<size_t>(y) * letters->w + x];
+                p = over(at(letters, x, y), p);
+            }
+        Entry e{SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, letters->w, letters->h + drop),
+                letters->w, letters->h, drop, 0};
+        if (e.texture) {
+            SDL_UpdateTexture(e.texture, nullptr, px.data(), letters->w * 4);
+            SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+        }
+        SDL_FreeSurface(letters);
+        if (!e.texture) return nullptr;
+        it = texts_.emplace(key, e).first;
+    }
+    it->second.used = frame_;
+    return &it->second;
+}
+
+SDL_Rect Renderer::screenRect(Vec2 centre, Vec2 size) const {
+    const SDL_FPoint c = view_.toScreen({centre.x + shake_.x, centre.y + shake_.y});
+    const int w = static_cast<int>(std::lround(size.x * view_.scale));
+    const int h = static_cast<int>(std::lround(size.y * view_.scale));
+    return {static_cast<int>(std::lround(c.x - w / 2.0f)), static_cast<int>(std::lround(c.y - h / 2.0f)), w, h};
+}
+
+void Renderer::fillRect(Vec2 centre, Vec2 size, Color colour) {
+    const SDL_Rect r = screenRect(centre, size);
+    SDL_SetRenderDrawBlendMode(sdl_, colour.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(sdl_, colour.r, colour.g, colour.b, colour.a);
+    SDL_RenderFillRect(sdl_, &r);
+}
+
+void Renderer::drawSprite(const Sprite& sprite, Vec2 centre, Vec2 size, Color tint, float fill, float alpha, float angle) {
+    if (size.x <= 0 || size.y <= 0 || fill <= 0 || alpha <= 0) return;
+    // A flat piece as large as the canvas is a dimming layer: one blended rectangle.
+    if (sprite.kind == SpriteKind::Flat && size.x >= kCanvasWidth && size.y >= kCanvasHeight) {
+        auto mul = [](int a, int b) { return static_cast<Uint8>(a * b / 255); };
+        fillRect(centre, size,
+                 {mul(sprite.fill.r, tint.r), mul(sprite.fill.g, tint.g), mul(sprite.fill.b, tint.b),
+                  static_cast<Uint8>(sprite.fill.a * tint.a / 255 * std::min(alpha, 1.0f))});
+        return;
+    }
+    const SDL_Rect r = screenRect(centre, size);
+    if (r.w <= 0 || r.h <= 0) return;
+    if (r.w > kMaxArtSide || r.h > kMaxArtSide) {  // nothing on a screen is this large
+        if (!warnedHuge_) std::fprintf(stderr, "bowlful: \"%s\" is too large to draw (%dx%d)\n", sprite.name.c_str(), r.w, r.h);
+        warnedHuge_ = true;
+        return;
+    }
+    const Entry* e = art(sprite, r.w, r.h, tint);
+    if (!e) return;
+    const float f = std::min(fill, 1.0f);
+    SDL_Rect src{0, 0, e->w, e->h};
+    SDL_Rect dst{r.x - e->pad, r.y - e->pad, r.w + 2 * e->pad, r.h + 2 * e->pad};
+    if (f < 1) {  // filled from the left: the shown part of the sprite, unscaled
+        src.w = e->pad + static_cast<int>(std::lround(r.w * f));
+        dst.w = src.w;
+    }
+    SDL_SetTextureAlphaMod(e->texture, static_cast<Uint8>(std::clamp(alpha, 0.0f, 1.0f) * 255));
+    if (angle != 0)
+        SDL_RenderCopyEx(sdl_, e->texture, &src, &dst, angle, nullptr, SDL_FLIP_NONE);
+    else
+        SDL_RenderCopy(sdl_, e->texture, &src, &dst);
+    if (alpha < 1) SDL_SetTextureAlphaMod(e->texture, 255);
+}
+
+void Renderer::drawText(const std::string& value, Vec2 centre, Vec2 box, float fontSize, Color colour, float alpha,
+                        float stretch) {
+    if (value.empty() || fontSize <= 0 || alpha <= 0 || stretch <= 0) return;
+    const int px = std::max(4, static_cast<int>(std::lround(fontSize * view_.scale)));
+    const int maxWidth = box.x > 0 ? static_cast<int>(box.x * view_.scale) : 0;
+    const Entry* e = text(value, px, maxWidth, colour);
+    if (!e) return;
+    const SDL_FPoint c = view_.toScreen({centre.x + shake_.x, centre.y + shake_.y});
+    // The letters centred; the shadow rows hang below them (e->pad).
+    const float w = e->w * stretch, h = e->h * stretch;
+    SDL_Rect dst{static_cast<int>(std::lround(c.x - w / 2)), static_cast<int>(std::lround(c.y - h / 2)),
+                 static_cast<int>(std::lround(w)), static_cast<int>(std::lround((e->h + e->pad) * stretch))};
+    const Uint8 a = static_cast<Uint8>(colour.a * std::clamp(alpha, 0.0f, 1.0f));
+    SDL_SetTextureAlphaMod(e->texture, a);
+    SDL_RenderCopy(sdl_, e->texture, nullptr, &dst);
+}
+
+void Renderer::drawObject(GameObject& o, const PoseSource* poses) {
+    const platform::Vec3 p = o.position();
+    Vec2 centre{p.x, p.y};
+    Vec2 size = o.size;
+    // Animated objects and their children: scale about the animated object's centre, then move.
+    if (poses && poses->animating()) {
+        for (const GameObject* a = &o; a; a = a->parent()) {
+            Pose pose;
+            if (!poses->poseOf(*a, pose)) continue;
+            const platform::Vec3 ac = a->position();
+            centre = {ac.x + (centre.x - ac.x) * pose.scale + pose.offset.x, ac.y + (centre.y - ac.y) * pose.scale + pose.offset.y};
+            size = {size.x * pose.scale, size.y * pose.scale};
+        }
+    }
+    if (auto* img = o.get<platform::Image>(); img && img->enabled && img->sprite && size.x > 0 && size.y > 0) {
+        if (size.x == o.size.x && size.y == o.size.y) {
+            drawSprite(*img->sprite, centre, size, img->color, img->fillAmount);
+        } else {
+            // Mid-animation: stretch the art of the resting size instead of drawing new art each frame.
+            const SDL_Rect rest = screenRect(centre, o.size), now = screenRect(centre, size);
+            if (rest.w > 0 && rest.h > 0 && now.w > 0 && now.h > 0) {
+                if (const Entry* e = art(*img->sprite, rest.w, rest.h, img->color)) {
+                    const float k = size.x / o.size.x;
+                    const int pad = static_cast<int>(std::lround(e->pad * k));
+                    SDL_Rect dst{now.x - pad, now.y - pad, now.w + 2 * pad, now.h + 2 * pad};
+                    SDL_RenderCopy(sdl_, e->texture, nullptr, &dst);
+                }
+            }
+        }
+    }
+    if (auto* t = o.get<platform::Text>(); t && !t->text.empty()) {
+        // Mid-animation the text of the resting size is stretched, like the art.
+        const float k = o.size.x > 0 ? size.x / o.size.x : 1;
+        drawText(t->text, centre, o.size, t->fontSize, t->color, 1, k);
+    }
+}
+
+namespace {
+// An opaque backdrop over the whole canvas: what lies under it need not be cleared.
+bool coversCanvas(const GameObject& o) {
+    const auto* img = o.get<platform::Image>();
+    if (!img || !img->enabled || !img->sprite || img->sprite->kind != SpriteKind::Background) return false;
+    const platform::Vec3 p = o.position();
+    return img->fillAmount >= 1 && img->color.a == 255 && img->sprite->fill.a == 255 && img->sprite->accent.a == 255 &&
+           o.size.x >= kCanvasWidth && o.size.y >= kCanvasHeight && std::fabs(p.x - kCanvasWidth / 2) < 0.5f &&
+           std::fabs(p.y - kCanvasHeight / 2) < 0.5f;
+}
+}  // namespace
+
+void Renderer::drawScene(platform::Scene& scene, const PoseSource* poses) {
+    ++frame_;
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    SDL_SetRenderDrawColor(sdl_, kLetterbox.r, kLetterbox.g, kLetterbox.b, 255);
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    const SDL_Rect canvas{static_cast<int>(std::lround(view_.x)), static_cast<int>(std::lround(view_.y)),
+                          static_cast<int>(std::lround(kCanvasWidth * view_.scale)),
+                          static_cast<int>(std::lround(kCanvasHeight * view_.scale))};
+    // Clearing a full-screen output costs as much as drawing the backdrop; when the scene's
+    // first picture is an opaque backdrop over the canvas, only the letterbox bars are cleared.
+    bool cleared = shake_.x != 0 || shake_.y != 0;
+    if (cleared) {
+        SDL_RenderClear(sdl_);
+    } else {
+        const SDL_Rect bars[] = {{0, 0, canvas.x, view_.outH},
+                                 {canvas.x + canvas.w, 0, view_.outW - canvas.x - canvas.w, view_.outH},
+                                 {0, 0, view_.outW, canvas.y},
+                                 {0, canvas.y + canvas.h, view_.outW, view_.outH - canvas.y - canvas.h}};
+        for (const SDL_Rect& b : bars)
+            if (b.w > 0 && b.h > 0) SDL_RenderFillRect(sdl_, &b);
+    }
+    SDL_RenderSetClipRect(sdl_, &canvas);
+    platform::forEachInDrawOrder(scene, [&](GameObject& o) {
+        if (!cleared) {
+            const auto* img = o.get<platform::Image>();
+            const auto* txt = o.get<platform::Text>();
+            if (!(img && img->enabled && img->sprite) && !(txt && !txt->text.empty())) return;  // draws nothing
+            cleared = true;
+            Pose moved;
+            if (!coversCanvas(o) || (poses && poses->animating() && poses->poseOf(o, moved))) {
+                SDL_SetRenderDrawColor(sdl_, kLetterbox.r, kLetterbox.g, kLetterbox.b, 255);
+                SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+                SDL_RenderFillRect(sdl_, &canvas);
+            }
+        }
+        drawObject(o, poses);
+    });
+    if (!cleared) {  // an empty scene
+        SDL_SetRenderDrawColor(sdl_, kLetterbox.r, kLetterbox.g, kLetterbox.b, 255);
+        SDL_RenderFillRect(sdl_, &canvas);
+    }
+}
+
+void Renderer::endFrame() {
+    auto forget = [this](auto& cache) {
+        for (auto it = cache.begin(); it != cache.end();) {
+            if (frame_ - it->second.used > kForgetAfterFrames) {
+                SDL_DestroyTexture(it->second.texture);
+                it = cache.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    };
+    if (frame_ % 60 == 0) {
+        forget(art_);
+        forget(texts_);
+    }
+}
+
+// --- headless pictures -------------------------------------------------------------------------
+
+RgbImage renderScene(platform::Scene& scene, int w, int h) {
+    if (w < 16 || h < 16 || w > 8192 || h > 8192)
+        throw std::runtime_error("picture size " + std::to_string(w) + "x" + std::to_string(h) + " is outside 16..8192");
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+    if (!surface) throw std::runtime_error(std::string("cannot make a picture: ") + SDL_GetError());
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    if (!sdl) {
+        SDL_FreeSurface(surface);
+        throw std::runtime_error(std::string("cannot draw: ") + SDL_GetError());
+    }
+    {
+        Renderer renderer(sdl);
+        renderer.setView(View::fit(w, h));
+        renderer.drawScene(scene);
+        SDL_RenderPresent(sdl);
+    }
+    SDL_DestroyRenderer(sdl);
+    RgbImage image;
+    image.width = w;
+    image.height = h;
+    image.rgb.resize(static_cast<size_t>(w) * h * 3);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < w; ++x) {
+            Uint8* out = &image.rgb[(static_cast<size_t>(y) * w + x) * 3];
+            out[0] = static_cast<Uint8>(row[x] >> 16);
+            out[1] = static_cast<Uint8>(row[x] >> 8);
+            out[2] = static_cast<Uint8>(row[x]);
+        }
+    }
+    SDL_FreeSurface(surface);
+    return image;
+}
+
+bool saveScreenshot(platform::Scene& scene, const std::string& path, int w, int h, std::string& error) {
+    try {
+        return writePng(path, renderScene(scene, w, h), error);
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+}
+
+}  // namespace bowlful::app

@@ -1,0 +1,133 @@
+#pragma once
+// Draws a scene tree into an SDL renderer: the 1080x1920 canvas scaled to the output with
+// letterbox bars, every visible object in drawing order (images with their fill amount and
+// tint, texts centred in their rectangles). The art is rendered at the size it is shown, and
+// text at the scaled font size, so both stay crisp. Nothing of the game's rules lives here.
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "app/png.h"
+#include "platform/resources.h"
+#include "platform/scene.h"
+
+namespace bowlful::app {
+
+// Where the canvas lands in the output: one uniform scale, centred.
+struct View {
+    float scale = 1;
+    float x = 0, y = 0;  // output pixel of the canvas's top-left corner
+    int outW = 0, outH = 0;
+
+    static View fit(int outW, int outH);
+    // Canvas point (y up) to output pixel, and back.
+    SDL_FPoint toScreen(platform::Vec2 canvas) const;
+    platform::Vec2 toCanvas(SDL_FPoint screen) const;
+};
+
+// A passing change to how an object is drawn (an animation): scale about its centre, an
+// offset in canvas pixels.
+struct Pose {
+    float scale = 1;
+    platform::Vec2 offset;
+};
+
+class PoseSource {
+public:
+    virtual ~PoseSource() = default;
+    virtual bool animating() const = 0;
+    // The object's own pose; false when it has none.
+    virtual bool poseOf(const platform::GameObject& object, Pose& pose) const = 0;
+};
+
+// The font for every text: DejaVu Sans Bold from Debian's fonts-dejavu-core, or the first
+// usable font of a short list. Without any, texts are skipped (one line on stderr says so).
+class Fonts {
+public:
+    Fonts();
+    ~Fonts();
+    Fonts(const Fonts&) = delete;
+    Fonts& operator=(const Fonts&) = delete;
+    TTF_Font* at(int pixelSize);  // nullptr without a font
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    TTF_Font* font_ = nullptr;
+    int size_ = 0;
+};
+
+class Renderer {
+public:
+    explicit Renderer(SDL_Renderer* sdl);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    SDL_Renderer* sdl() const { return sdl_; }
+    void setView(const View& view) { view_ = view; }
+    const View& view() const { return view_; }
+    // Moves everything drawn (a screen shake), in canvas pixels.
+    void setShake(platform::Vec2 offset) { shake_ = offset; }
+
+    // Clears the output, then draws every visible object of the scene.
+    void drawScene(platform::Scene& scene, const PoseSource* poses = nullptr);
+
+    // Pieces for effects and overlays, in canvas coordinates (centre and size).
+    void drawSprite(const platform::Sprite& sprite, platform::Vec2 centre, platform::Vec2 size,
+                    platform::Color tint = {255, 255, 255, 255}, float fill = 1, float alpha = 1, float angle = 0);
+    // A text centred at `centre`, shrunk to fit the width of `box`; `stretch` scales the drawn
+    // letters without new ones being made (animations).
+    void drawText(const std::string& text, platform::Vec2 centre, platform::Vec2 box, float fontSize,
+                  platform::Color colour, float alpha = 1, float stretch = 1);
+    void fillRect(platform::Vec2 centre, platform::Vec2 size, platform::Color colour);
+
+    // Forgets art not drawn for a while (texts that changed, sizes of an old window).
+    void endFrame();
+    size_t cachedTextures() const { return art_.size() + texts_.size(); }
+    bool hasFont() { return fonts_.at(16) != nullptr; }
+
+private:
+    struct Entry {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0, pad = 0;
+        long long used = 0;
+    };
+    struct ArtKey {
+        platform::SpriteKind kind;
+        platform::Color fill, accent, tint;
+        int variant, w, h;
+        bool operator==(const ArtKey&) const = default;
+    };
+    struct ArtHash {
+        size_t operator()(const ArtKey& k) const;
+    };
+
+    const Entry* art(const platform::Sprite& sprite, int w, int h, platform::Color tint);
+    const Entry* text(const std::string& text, int pixelSize, int maxWidth, platform::Color colour);
+    void drawObject(platform::GameObject& object, const PoseSource* poses);
+    SDL_Rect screenRect(platform::Vec2 centre, platform::Vec2 size) const;
+
+    SDL_Renderer* sdl_;
+    View view_;
+    platform::Vec2 shake_;
+    Fonts fonts_;
+    std::unordered_map<ArtKey, Entry, ArtHash> art_;
+    std::unordered_map<std::string, Entry> texts_;
+    long long frame_ = 0;
+    bool warnedHuge_ = false;
+    Uint32 opaqueFormat_ = SDL_PIXELFORMAT_RGB888;
+};
+
+// Draws the scene once into a w x h picture with SDL's software renderer (no display, no
+// window needed). Throws std::runtime_error when SDL cannot draw.
+RgbImage renderScene(platform::Scene& scene, int w, int h);
+
+// The screenshot of a scene as a PNG file; false with `error` filled when it fails.
+bool saveScreenshot(platform::Scene& scene, const std::string& path, int w, int h, std::string& error);
+
+}  // namespace bowlful::app

@@ -1,0 +1,567 @@
+// What a player sees: scenes drawn headless into PNG pictures, the art itself, the simulated
+// ads on screen, the feedback effects, and the window played with the mouse.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+
+#include "app/ads_overlay.h"
+#include "app/art.h"
+#include "app/effects.h"
+#include "app/png.h"
+#include "app/render.h"
+#include "app/runner.h"
+#include "app/window.h"
+#include "board/Board.h"
+#include "board/Solver.h"
+#include "platform/ads.h"
+#include "platform/harness.h"
+#include "platform/prefs.h"
+#include "platform/widgets.h"
+#include "scenes/BoardScene.h"
+#include "scenes/Skins.h"
+
+namespace {
+
+using namespace bowlful;
+using app::RgbImage;
+using platform::GameObject;
+using platform::Vec2;
+
+namespace fs = std::filesystem;
+
+// Pictures need no display; the window runs on SDL's offscreen driver and plays no sound.
+const bool kHeadless = [] {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    return true;
+}();
+
+// A folder of this run's pictures and stores, removed when the tests end.
+struct Scratch {
+    fs::path dir = fs::temp_directory_path() / ("bowlful_render_test_" + std::to_string(getpid()));
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+fs::path scratch(const std::string& name) {
+    static Scratch folder;
+    fs::create_directories(folder.dir);
+    return folder.dir / name;
+}
+
+// Runs a runner script on the harness; the runner's error text, empty when every line ran.
+std::string play(platform::Harness& h, const std::string& script) {
+    std::ostringstream out, err;
+    app::Runner runner(h, out, err);
+    runner.setEntryScene(kEntryScene);
+    app::registerRenderCommands(runner);
+    std::istringstream in(script);
+    return runner.run(in, "script") == 0 ? "" : err.str() + "(exit non-zero)";
+}
+
+RgbImage readBack(const fs::path& path) {
+    RgbImage image;
+    std::string error;
+    EXPECT_TRUE(app::readPng(path.string(), image, error)) << error;
+    return image;
+}
+
+::testing::AssertionResult near(RgbImage::Pixel got, platform::Color want, int tolerance) {
+    if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance && std::abs(got.b - want.b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel is (" << got.r << "," << got.g << "," << got.b << "), wanted ("
+                                         << int{want.r} << "," << int{want.g} << "," << int{want.b} << ")";
+}
+
+// Where a canvas point (1080x1920, y up) lands in a w x h picture: scaled to fit, centred.
+SDL_FPoint onScreen(int w, int h, Vec2 canvas) {
+    const float scale = std::min(w / 1080.0f, h / 1920.0f);
+    return {(w - 1080 * scale) / 2 + canvas.x * scale, (h - 1920 * scale) / 2 + (1920 - canvas.y) * scale};
+}
+
+RgbImage::Pixel pixelAt(const RgbImage& image, Vec2 canvas) {
+    const SDL_FPoint p = onScreen(image.width, image.height, canvas);
+    return image.at(std::clamp(static_cast<int>(p.x), 0, image.width - 1), std::clamp(static_cast<int>(p.y), 0, image.height - 1));
+}
+
+TEST(RenderTest, DealtLevelTenShowsEveryBallInItsOwnColourAtAnySize) {
+    struct Case {
+        const char* size;
+        int w, h;
+    };
+    // Portrait as designed, a smaller window, and a square one that letterboxes the canvas.
+    for (const Case& c : {Case{"1080x1920", 1080, 1920}, Case{"540x960", 540, 960}, Case{"1000x1000", 1000, 1000}}) {
+        SCOPED_TRACE(c.size);
+        platform::Harness h;
+        registerGameScenes(h.engine());
+        const fs::path png = scratch(std::string("level10_") + c.size + ".png");
+        ASSERT_EQ(play(h, "load Level10\nframes 1\nsettle\nscreenshot " + png.string() + " " + c.size + "\n"), "");
+        const RgbImage image = readBack(png);
+        ASSERT_EQ(image.width, c.w);
+        ASSERT_EQ(image.height, c.h);
+
+        std::set<int> colours;
+        for (size_t i = 0; i + 2 < image.rgb.size(); i += 3 * 7) colours.insert(image.rgb[i] << 16 | image.rgb[i + 1] << 8 | image.rgb[i + 2]);
+        EXPECT_GT(colours.size(), 500u) << "a picture of a board, not a blank one";
+
+        Board* board = activeBoard(h.scene());
+        ASSERT_NE(board, nullptr);
+        int balls = 0;
+        for (const auto& list : board->LsBall)
+            for (const GameObject* ball : list) {
+                const platform::Sprite* sprite = ball->get<platform::Image>()->sprite;
+                ASSERT_NE(sprite, nullptr);
+                const platform::Vec3 at = ball->position();
+                EXPECT_TRUE(near(pixelAt(image, {at.x, at.y}), sprite->fill, 14))
+                    << "ball " << sprite->name << " at " << at.x << "," << at.y;
+                ++balls;
+            }
+        EXPECT_EQ(balls, 4 * board->Rmax);
+        if (onScreen(c.w, c.h, {0, 0}).x >= 2) {
+            EXPECT_TRUE(near(image.at(0, c.h / 2), {14, 10, 28, 255}, 2)) << "letterbox bar";
+        }
+    }
+}
+
+// The colour an image's own art shows at a point of its rectangle (fx, fy: -0.5 .. 0.5 of its
+// size from the centre, y up), drawn at the size the picture shows it; nothing when the art is
+// see-through there.
+std::optional<platform::Color> artAt(const GameObject& o, float scale, float fx = 0, float fy = 0) {
+    const auto* img = o.get<platform::Image>();
+    if (!img || !img->sprite) return std::nullopt;
+    const int w = static_cast<int>(std::lround(o.size.x * scale)), h = static_cast<int>(std::lround(o.size.y * scale));
+    const app::art::Pixmap p = app::art::render(*img->sprite, w, h, img->color, scale);
+    const std::uint32_t px = p.at(p.pad + static_cast<int>(w * (0.5f + fx)), p.pad + static_cast<int>(h * (0.5f - fy)));
+    if ((px >> 24) != 255) return std::nullopt;
+    return platform::Color{static_cast<std::uint8_t>(px >> 16), static_cast<std::uint8_t>(px >> 8), static_cast<std::uint8_t>(px), 255};
+}
+
+GameObject* pathFrom(GameObject* o, std::initializer_list<std::string> parts) {
+    for (const std::string& part : parts) {
+        if (!o) return nullptr;
+        const bool index = !part.empty() && std::isdigit(static_cast<unsigned char>(part[0]));
+        o = index ? o->child(std::stoi(part)) : o->find(part);
+    }
+    return o;
+}
+
+TEST(RenderTest, LevelMenuAndShopPanelShowTheirPieces) {
+    struct Case {
+        const char* opener;
+        const char* panel;
+        // Pieces that must show on top, each by its path under the panel (numbers: child index).
+        std::vector<std::vector<std::string>> pieces;
+        std::vector<std::string> price;  // a label that must be drawn
+        std::vector<std::vector<std::string>> disabled;  // images switched off: their art must not show
+    };
+    const std::vector<Case> cases = {
+        {"Canvas/TopBar/Levels", "Canvas/PanelLevels",
+         {{"Card", "Items", "0", "Marker"},  // the current level's marker
+          {"Card", "Items", "1", "Lock"},    // a locked level
+          {"Card", "Home", "Icon"},
+          {"Card", "Close", "Icon"}},
+         {"Card", "Items", "0", "Number"},
+         {{"Card", "Items", "1"}}},  // a locked level shows no tile
+        {"Canvas/TopBar/Shop", "Canvas/PanelShop",
+         {{"Card", "Tab1", "Icon"},
+          {"Card", "Coins", "Icon"},
+          {"Card", "Panel1", "Shop", "List", "1", "Buy", "Coin"},
+          {"Card", "Panel1", "ShopBall", "List", "0", "Check"},  // the selected skin
+          {"Card", "Panel1", "ShopBall", "List", "1", "Lock", "Icon"}},
+         {"Card", "Panel1", "Shop", "List", "1", "Buy", "Price"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panel);
+        platform::Harness h;
+        registerGameScenes(h.engine());
+        const fs::path png = scratch(std::string(c.panel).substr(7) + ".png");
+        ASSERT_EQ(play(h, std::string("load Level10\nframes 1\nclick ") + c.opener + "\nframes 2\nscreenshot " + png.string() + "\n"), "");
+        const RgbImage image = readBack(png);
+        GameObject* panel = h.find(c.panel);
+        ASSERT_TRUE(panel && panel->activeInHierarchy());
+        for (const auto& path : c.pieces) {
+            GameObject* piece = panel;
+            for (const std::string& part : path) piece = pathFrom(piece, {part});
+            ASSERT_TRUE(piece && piece->activeInHierarchy()) << path.back();
+            const auto want = artAt(*piece, 1.0f);
+            ASSERT_TRUE(want) << path.back() << " has no solid centre to look at";
+            const platform::Vec3 at = piece->position();
+            EXPECT_TRUE(near(pixelAt(image, {at.x, at.y}), *want, 12)) << path.back();
+        }
+        for (const auto& path : c.disabled) {
+            GameObject* piece = panel;
+            for (const std::string& part : path) piece = pathFrom(piece, {part});
+            ASSERT_TRUE(piece && piece->get<platform::Image>() && !piece->get<platform::Image>()->enabled);
+            const auto art = artAt(*piece, 1.0f, -0.35f, -0.35f);
+            ASSERT_TRUE(art);
+            const platform::Vec3 at = piece->position();
+            EXPECT_FALSE(near(pixelAt(image, {at.x - piece->size.x * 0.35f, at.y - piece->size.y * 0.35f}), *art, 12))
+                << "a switched-off image is drawn";
+        }
+        GameObject* label = panel;
+        for (const std::string& part : c.price) label = pathFrom(label, {part});
+        ASSERT_TRUE(label && label->get<platform::Text>());
+        // Its letters: pixels in the label's rectangle in the label's own colour.
+        const platform::Color ink = label->get<platform::Text>()->color;
+        const platform::Vec3 at = label->position();
+        int letters = 0;
+        for (float y = at.y - label->size.y / 2; y < at.y + label->size.y / 2; ++y)
+            for (float x = at.x - label->size.x / 2; x < at.x + label->size.x / 2; ++x) letters += near(pixelAt(image, {x, y}), ink, 30);
+        EXPECT_GT(letters, 60) << "\"" << label->get<platform::Text>()->text << "\" is not drawn";
+    }
+}
+
+TEST(RenderTest, ScreenshotCommandRefusesWhatItCannotDo) {
+    struct Case {
+        std::string line, says;
+    };
+    for (const Case& c : {Case{"screenshot", "usage"}, Case{"screenshot out.png 10x10", "16 to 8192"},
+                          Case{"screenshot out.png wide", "WIDTHxHEIGHT"},
+                          Case{"screenshot /nonexistent-folder/x/out.png", "cannot write"}}) {
+        platform::Harness h;
+        registerGameScenes(h.engine());
+        const std::string err = play(h, "load Level5\n" + c.line + "\n");
+        EXPECT_NE(err.find(c.says), std::string::npos) << c.line << " -> " << err;
+    }
+}
+
+// Pixels where two drawings of one size look different: one covered and the other not, or
+// both covered in clearly different colours.
+int differing(const app::art::Pixmap& a, const app::art::Pixmap& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) {
+        const std::uint32_t p = a.pixels[i], q = b.pixels[i];
+        const bool pc = (p >> 24) > 160, qc = (q >> 24) > 160;
+        int far = 0;
+        for (int shift : {0, 8, 16}) far = std::max(far, std::abs(static_cast<int>((p >> shift) & 255) - static_cast<int>((q >> shift) & 255)));
+        n += pc != qc || (pc && far > 90);
+    }
+    return n;
+}
+int covered(const app::art::Pixmap& p) {
+    return static_cast<int>(std::count_if(p.pixels.begin(), p.pixels.end(), [](std::uint32_t px) { return (px >> 24) > 160; }));
+}
+
+TEST(ArtTest, EveryPictogramAndBallSymbolIsDrawnAndUnlikeTheOthers) {
+    registerSkins();
+    const int side = 64;
+    std::vector<app::art::Pixmap> icons;
+    for (int i = 1; i <= static_cast<int>(Icon::Play); ++i) {
+        const platform::Sprite* s = platform::Resources::sprite(iconName(static_cast<Icon>(i)));
+        ASSERT_NE(s, nullptr) << "icon " << i;
+        icons.push_back(app::art::render(*s, side, side, {255, 255, 255, 255}, 1));
+        EXPECT_GT(covered(icons.back()), side * side / 25) << "icon " << i << " is all but empty";
+    }
+    // Symbols are read apart by shape alone: draw each on the same colour.
+    std::vector<app::art::Pixmap> symbols;
+    const auto sheet = platform::Resources::loadAll("S");
+    ASSERT_EQ(sheet.size(), 15u);
+    for (int v = 1; v <= 14; ++v) {
+        platform::Sprite s = *sheet[static_cast<size_t>(v)];
+        EXPECT_EQ(s.variant, v);
+        s.fill = {30, 136, 229, 255};
+        symbols.push_back(app::art::render(s, side, side, {255, 255, 255, 255}, 1));
+    }
+    // Two look alike when they differ on less than a sixth of the symbol or icon.
+    auto inner = [](const app::art::Pixmap& p, bool symbol) {
+        if (!symbol) return covered(p);
+        return static_cast<int>(std::count_if(p.pixels.begin(), p.pixels.end(), [](std::uint32_t px) { return (px & 255) > 200 && ((px >> 16) & 255) > 200; }));
+    };
+    for (const auto* group : {&icons, &symbols})
+        for (size_t a = 0; a < group->size(); ++a)
+            for (size_t b = a + 1; b < group->size(); ++b) {
+                const bool symbol = group == &symbols;
+                EXPECT_GT(differing((*group)[a], (*group)[b]), std::min(inner((*group)[a], symbol), inner((*group)[b], symbol)) / 6)
+                    << (symbol ? "symbols " + app::art::symbolNames()[a] + " and " + app::art::symbolNames()[b]
+                               : "icons " + std::to_string(a + 1) + " and " + std::to_string(b + 1))
+                    << " look alike";
+            }
+}
+
+// --- the simulated ads on screen ---------------------------------------------------------
+
+struct AdsOnScreen : ::testing::Test {
+    platform::Harness h;
+    std::unique_ptr<app::AdsOverlay> overlay;
+
+    void SetUp() override {
+        registerGameScenes(h.engine());
+        overlay = std::make_unique<app::AdsOverlay>();
+        platform::ads::network().fill = platform::ads::NetworkSettings::Fill::Always;
+        h.load("Level10");
+        h.runFor(1.0f);  // the network fills the rewarded ad, banner and interstitial
+    }
+    // The player's clock: overlay and game advance together.
+    void spend(float seconds) {
+        for (float t = 0; t < seconds; t += platform::Harness::kFrame) {
+            overlay->update(platform::Harness::kFrame);
+            h.frame();
+        }
+    }
+    bool extraBowl() { return h.find("Canvas/Scrollview/Bowl0")->activeSelf(); }
+};
+
+TEST_F(AdsOnScreen, RewardedVideoPaysOnlyWhenWatchedToTheEnd) {
+    EXPECT_TRUE(overlay->bannerVisible());
+    EXPECT_TRUE(overlay->click({540, 60})) << "the banner strip takes its own clicks";
+
+    ASSERT_TRUE(h.press(*h.find("Canvas/BottomBar/AddBowl")));
+    ASSERT_TRUE(overlay->showing());
+    EXPECT_TRUE(overlay->click({540, 960})) << "nothing under the ad gets the click";
+    spend(2.0f);
+    ASSERT_TRUE(overlay->click({975, 1815}));  // the close button, early
+    spend(1.5f);
+    EXPECT_FALSE(overlay->showing());
+    EXPECT_FALSE(extraBowl()) << "closed early: no reward";
+
+    spend(1.0f);  // the next rewarded ad loads
+    ASSERT_TRUE(h.press(*h.find("Canvas/BottomBar/AddBowl")));
+    ASSERT_TRUE(overlay->showing());
+    spend(app::AdsOverlay::kRewardSeconds + 0.2f);
+    EXPECT_FALSE(overlay->showing()) << "the countdown ran out and the video closed";
+    spend(1.5f);
+    EXPECT_TRUE(extraBowl());
+}
+
+TEST_F(AdsOnScreen, InterstitialAfterAFifthLevelStaysUntilThePlayerClosesIt) {
+    // The runner plays level 5 to its end; it presents ads its own way, so the overlay comes after.
+    overlay.reset();
+    ASSERT_EQ(play(h, "set levelCurrent int 5\nset level int 5\nload Level10\nwait 1\nplay-solution\n"), "");
+    overlay = std::make_unique<app::AdsOverlay>();
+    const Board* finished = activeBoard(h.scene());
+    ASSERT_TRUE(h.press(*h.find("Canvas/PanelLevelCompleted/Card/NextButton")));
+    ASSERT_TRUE(overlay->showing());
+    spend(0.5f);
+    ASSERT_NE(activeBoard(h.scene()), finished);
+    EXPECT_EQ(activeBoard(h.scene())->levelCurrent, 6) << "level 6 loaded under the ad";
+    overlay->click({975, 1815});
+    EXPECT_TRUE(overlay->showing()) << "too early to close, and still there after the scene changed";
+    spend(app::AdsOverlay::kCloseAfterSeconds);
+    EXPECT_TRUE(overlay->click({975, 1815}));
+    EXPECT_FALSE(overlay->showing());
+}
+
+// --- feedback --------------------------------------------------------------------------------
+
+TEST(EffectsTest, FinishedLevelBurstsShakesAndPopsTheTitleIn) {
+    platform::Harness h;
+    registerGameScenes(h.engine());
+    app::Effects fx;
+    platform::Hooks::setListener([&](const platform::HookEvent& e) { fx.onHook(e, h.scene()); });
+    EXPECT_EQ(play(h, "load Level1\nframes 1\nsettle\nplay-solution\n"), "");
+    platform::Hooks::setListener(nullptr);
+
+    ASSERT_TRUE(activeBoard(h.scene())->isCompleted);
+    EXPECT_GT(fx.particleCount(), 0) << "sorted bowls burst";
+    EXPECT_NE(fx.shake().x, 0.0f) << "vibration shows as a shake";
+    GameObject* title = h.find("Canvas/PanelLevelCompleted/Card/Title");
+    ASSERT_NE(title, nullptr);
+    app::Pose pose;
+    ASSERT_TRUE(fx.poseOf(*title, pose)) << "the completion animation plays on the title";
+    EXPECT_LT(pose.scale, 0.2f) << "it pops in from nothing";
+    fx.update(2.0f);
+    EXPECT_FALSE(fx.poseOf(*title, pose)) << "and rests at its own size";
+    EXPECT_EQ(fx.shake().x, 0.0f);
+}
+
+TEST(EffectsTest, PurchaseWithoutEnoughCoinsShakesTheCoinBox) {
+    platform::Harness h;
+    registerGameScenes(h.engine());
+    app::Effects fx;
+    platform::Hooks::setListener([&](const platform::HookEvent& e) { fx.onHook(e, h.scene()); });
+    h.load("Level10");
+    h.frame();
+    ASSERT_TRUE(h.press(*h.find("Canvas/TopBar/Shop")));
+    h.frames(2);
+    GameObject* buy = pathFrom(h.find("Canvas/PanelShop/Card/Panel1/Shop/List"), {"1", "Buy"});
+    ASSERT_NE(buy, nullptr);
+    ASSERT_TRUE(h.press(*buy));
+    platform::Hooks::setListener(nullptr);
+
+    GameObject* coins = h.find("Canvas/PanelShop/Card/Coins");
+    ASSERT_NE(coins, nullptr);
+    fx.update(0.05f);
+    app::Pose pose;
+    ASSERT_TRUE(fx.poseOf(*coins, pose)) << "the refused purchase shakes the balance";
+    EXPECT_NE(pose.offset.x, 0.0f);
+    EXPECT_EQ(pose.scale, 1.0f);
+}
+
+// --- the window --------------------------------------------------------------------------------
+
+// What SDL sends for one press: from a mouse it may add finger events made up from the mouse,
+// from a finger mouse events made up from the touch. The game must count each press once.
+enum class Source { Mouse, Finger };
+
+void pushButton(Uint32 type, Uint32 which, SDL_FPoint p) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.which = which;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = static_cast<int>(p.x);
+    e.button.y = static_cast<int>(p.y);
+    SDL_PushEvent(&e);
+}
+
+void pushFinger(Uint32 type, SDL_TouchID touch, SDL_FingerID finger, SDL_FPoint p, const app::AppOptions& window) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = touch;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = p.x / window.width;
+    e.tfinger.y = p.y / window.height;
+    e.tfinger.pressure = 1;
+    SDL_PushEvent(&e);
+}
+
+void pushPress(const app::AppOptions& window, Source source, Vec2 canvas) {
+    const SDL_FPoint p = onScreen(window.width, window.height, canvas);
+    if (source == Source::Mouse) {
+        pushButton(SDL_MOUSEBUTTONDOWN, 0, p);
+        pushButton(SDL_MOUSEBUTTONUP, 0, p);
+        pushFinger(SDL_FINGERDOWN, SDL_MOUSE_TOUCHID, 0, p, window);
+        pushFinger(SDL_FINGERUP, SDL_MOUSE_TOUCHID, 0, p, window);
+    } else {
+        pushFinger(SDL_FINGERDOWN, 7, 1, p, window);
+        pushFinger(SDL_FINGERUP, 7, 1, p, window);
+        pushButton(SDL_MOUSEBUTTONDOWN, SDL_TOUCH_MOUSEID, p);
+        pushButton(SDL_MOUSEBUTTONUP, SDL_TOUCH_MOUSEID, p);
+    }
+}
+
+Vec2 centreOf(const GameObject& o) { return {o.position().x, o.position().y}; }
+
+TagBoard tagsOf(const Board& board) {
+    TagBoard tags;
+    for (const auto& list : board.LsBall) {
+        std::vector<const GameObject*> balls(list.begin(), list.end());
+        std::sort(balls.begin(), balls.end(), [](auto* a, auto* b) { return a->position().y < b->position().y; });
+        tags.emplace_back();
+        for (const GameObject* ball : balls) tags.back().push_back(ball->tag);
+    }
+    return tags;
+}
+
+TEST(WindowTest, ClicksOrTapsFinishLevelOneAndTheGameGoesOnToLevelTwo) {
+    for (Source source : {Source::Mouse, Source::Finger}) {
+        SCOPED_TRACE(source == Source::Mouse ? "mouse" : "finger");
+        const fs::path prefs = scratch("window_prefs.sqlite3");
+        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(prefs.string() + suffix);
+        app::AppOptions options;
+        options.prefsPath = prefs.string();
+
+        std::vector<SolverMove> moves;
+        size_t next = 0;
+        long long waitUntil = 10;
+        bool nextPressed = false, soundPressed = false, twoFingersTried = false, twoFingersLifted = true;
+        int soundAfterPress = -1;
+        std::string reached;
+        const int code = app::runWindow(options, [&](long long frame) {
+            platform::Scene& scene = *platform::Engine::current().scene();
+            if (scene.name() != "Level1") {
+                if (reached.empty()) {  // the player closes the window
+                    SDL_Event quit{};
+                    quit.type = SDL_QUIT;
+                    SDL_PushEvent(&quit);
+                }
+                reached = scene.name();
+                return frame < 100000;
+            }
+            if (frame > 6000) return false;  // the game is stuck
+            if (frame < waitUntil || !scene.physics().atRest()) return true;
+            Board& board = *activeBoard(scene);
+            const Vec2 bowl1 = centreOf(*board.Scrollview->find("Bowl1"));
+            waitUntil = frame + 4;
+            if (!soundPressed) {  // one press switches the sound off; a press counted twice would not
+                pushPress(options, source, centreOf(*scene.findPath("Canvas/TopBar/Sound")));
+                soundPressed = true;
+                return true;
+            }
+            if (soundAfterPress < 0) soundAfterPress = platform::PlayerPrefs::GetInt("IsSound", 1);
+            if (source == Source::Finger && !twoFingersTried) {
+                // A tap while another finger rests on the screen lifts nothing.
+                const SDL_FPoint rest = onScreen(options.width, options.height, {540, 1000});
+                const SDL_FPoint tap = onScreen(options.width, options.height, bowl1);
+                pushFinger(SDL_FINGERDOWN, 7, 1, rest, options);
+                pushFinger(SDL_FINGERDOWN, 7, 2, tap, options);
+                pushFinger(SDL_FINGERUP, 7, 2, tap, options);
+                pushFinger(SDL_FINGERUP, 7, 1, rest, options);
+                twoFingersTried = true;
+                return true;
+            }
+            if (twoFingersTried && twoFingersLifted) twoFingersLifted = board.upBall;
+            if (board.isCompleted) {
+                if (!nextPressed && board.Panellevelcompleted->activeInHierarchy()) {
+                    pushPress(options, source, centreOf(*scene.findPath("Canvas/PanelLevelCompleted/Card/NextButton")));
+                    nextPressed = true;
+                }
+                return true;
+            }
+            if (moves.empty()) {
+                const auto solution = solve(tagsOf(board));
+                if (!solution) return false;
+                moves = *solution;
+            }
+            if (next >= 2 * moves.size()) return true;
+            const SolverMove& m = moves[next / 2];
+            const int bowl = next % 2 == 0 ? m.from : m.to;
+            pushPress(options, source, centreOf(*board.Scrollview->find("Bowl" + std::to_string(bowl))));
+            ++next;
+            return true;
+        });
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(reached, "Level2") << "after " << next << " presses on bowls";
+        EXPECT_EQ(soundAfterPress, 0) << "one press of the sound switch";
+        if (source == Source::Finger) {
+            EXPECT_FALSE(twoFingersLifted) << "a two-finger tap lifted a ball";
+        }
+
+        // Closing the window kept the progress.
+        std::string error;
+        auto store = platform::PrefStore::open(prefs.string(), error);
+        ASSERT_TRUE(store) << error;
+        EXPECT_EQ(store->getInt("level", 1), 2);
+        EXPECT_EQ(store->getInt("levelCurrent", 1), 2);
+    }
+}
+
+TEST(WindowTest, WithoutADisplayOrAStoreTheGameSaysWhyAndStops) {
+    struct Case {
+        std::string env, args;
+        int code;
+        std::string says;
+    };
+    const fs::path errFile = scratch("window_stderr.txt");
+    for (const Case& c : {Case{"SDL_VIDEODRIVER=no-such-display", "--prefs " + scratch("p.sqlite3").string(),
+                               app::kExitNoDisplay, "cannot open the game window"},
+                          Case{"", "--prefs /proc/bowlful/prefs.sqlite3", app::kExitPrefs, "cannot be used"}}) {
+        const std::string command = "env " + c.env + " " BOWLFUL_EXE " " + c.args + " 2>" + errFile.string();
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << command;
+        EXPECT_EQ(WEXITSTATUS(status), c.code) << command;
+        std::ifstream in(errFile);
+        const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    }
+}
+
+}  // namespace
