@@ -285,6 +285,44 @@ Shape symbol(int id) {
 
 // --- sprite kinds --------------------------------------------------------------------------------
 
+Pixmap renderBall(const Sprite& s, int w, int h, Color tint);
+
+// A whole ball sheet, as the shops show it: three of its balls in a little pyramid, so two
+// sheets that share a first colour still look apart.
+Pixmap renderSheet(const Sprite& sheet, int w, int h, Color tint) {
+    Pixmap out;
+    out.width = w;
+    out.height = h;
+    out.pixels.assign(static_cast<size_t>(w) * h, 0);
+    const auto all = platform::Resources::loadAll(sheet.name);
+    const int d = std::max(1, std::min(w, h) * 11 / 20);
+    // Bottom pair first, then the top ball over them.
+    const int spots[3][2] = {{w / 2 - d * 9 / 20, h - d}, {w / 2 + d * 9 / 20, h - d}, {w / 2, h - d - d * 4 / 5}};
+    for (int i = 0; i < 3; ++i) {
+        const size_t element = static_cast<size_t>(i) + 1;
+        if (element >= all.size()) break;
+        const Pixmap ball = renderBall(*all[element], d, d, tint);
+        const int ox = spots[i][0] - d / 2 - ball.pad, oy = spots[i][1] - ball.pad;
+        for (int y = 0; y < ball.height; ++y)
+            for (int x = 0; x < ball.width; ++x) {
+                const int tx = ox + x, ty = oy + y;
+                if (tx < 0 || ty < 0 || tx >= w || ty >= h) continue;
+                const std::uint32_t src = ball.at(x, y);
+                const std::uint32_t sa = src >> 24;
+                if (sa == 0) continue;
+                std::uint32_t& dst = out.pixels[static_cast<size_t>(ty) * w + tx];
+                const std::uint32_t da = dst >> 24;
+                const std::uint32_t oa = sa + da * (255 - sa) / 255;
+                auto mix = [&](int shift) {
+                    const std::uint32_t sc = (src >> shift) & 255, dc = (dst >> shift) & 255;
+                    return oa ? (sc * sa + dc * da * (255 - sa) / 255) / oa : 0;
+                };
+                dst = (oa << 24) | (mix(16) << 16) | (mix(8) << 8) | mix(0);
+            }
+    }
+    return out;
+}
+
 // A glossy ball: lit from the upper left, darker at the rim, with a soft highlight. The centre
 // shows the sheet's colour exactly, so a colour is what a player reads at a glance.
 Pixmap renderBall(const Sprite& s, int w, int h, Color tint) {
@@ -679,12 +717,9 @@ Pixmap render(const Sprite& sprite, int w, int h, Color tint, float scale) {
     case SpriteKind::Background: return renderBackground(sprite, w, h, tint, scale);
     case SpriteKind::Icon: return renderIcon(sprite, w, h, tint);
     case SpriteKind::Flat: return renderFlat(sprite, w, h, tint, scale);
-    case SpriteKind::Sheet: break;
+    case SpriteKind::Sheet: return renderSheet(sprite, w, h, tint);
     }
-    // A sheet shows its first colour's look (a shop preview of a sheet, say).
-    Sprite ball = sprite;
-    ball.kind = SpriteKind::Ball;
-    return renderBall(ball, w, h, tint);
+    return {};
 }
 
 const std::vector<std::string>& symbolNames() {

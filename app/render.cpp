@@ -106,7 +106,7 @@ size_t Renderer::ArtHash::operator()(const ArtKey& k) const {
     for (std::uint64_t v : {std::uint64_t{c(k.fill)}, std::uint64_t{c(k.accent)}, std::uint64_t{c(k.tint)},
                             static_cast<std::uint64_t>(k.variant), static_cast<std::uint64_t>(k.w) << 20 | static_cast<std::uint64_t>(k.h)})
         h = (h ^ v) * 0x100000001b3ull;
-    return h;
+    return h ^ std::hash<std::string>{}(k.sheet);
 }
 
 Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) {
@@ -128,7 +128,8 @@ Renderer::~Renderer() {
 }
 
 const Renderer::Entry* Renderer::art(const Sprite& sprite, int w, int h, Color tint) {
-    const ArtKey key{sprite.kind, sprite.fill, sprite.accent, tint, sprite.variant, w, h};
+    const ArtKey key{sprite.kind, sprite.fill, sprite.accent, tint, sprite.variant, w, h,
+                     sprite.kind == platform::SpriteKind::Sheet ? sprite.name : std::string()};
     auto it = art_.find(key);
     if (it == art_.end()) {
         const art::Pixmap p = art::render(sprite, w, h, tint, view_.scale);

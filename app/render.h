@@ -101,6 +101,7 @@ private:
         platform::SpriteKind kind;
         platform::Color fill, accent, tint;
         int variant, w, h;
+        std::string sheet;  // a sheet's look comes from its sprites, found by its name
         bool operator==(const ArtKey&) const = default;
     };
     struct ArtHash {

@@ -123,7 +123,10 @@ void buildBoardScene(Scene& scene, const BoardProfile& p, const BoardSceneData& 
     Board& board = boardObject.adopt(makeController(p.scene));
 
     // The grid of bowls: "Bowl1" .. "BowlN", then the hidden extra bowl "Bowl0".
-    GameObject& grid = node(scene, canvas, "Scrollview", {kCanvasWidth / 2, 1560}, {kCanvasWidth, 760});
+    // The bowls sit in the middle of the play area, between the button row and the bottom bar.
+    const int rows = (p.N + d.columns - 1) / d.columns;
+    const float height = rows * kCell.y + (rows - 1) * d.spacing.y;
+    GameObject& grid = node(scene, canvas, "Scrollview", {kCanvasWidth / 2, kPlayAreaCentreY + height / 2}, {kCanvasWidth, height});
     auto& layout = grid.add<platform::GridLayout>();
     layout.setCellSize(kCell);
     layout.setColumnCount(d.columns);
@@ -143,7 +146,7 @@ void buildBoardScene(Scene& scene, const BoardProfile& p, const BoardSceneData& 
     GameObject& coinsText = text(scene, coins, "Value", "0", {30, 0}, {170, 70}, 44);
 
     // Bottom bar: undo, extra bowl, coin bonus, restart.
-    GameObject& bottom = node(scene, canvas, "BottomBar", {kCanvasWidth / 2, 300});
+    GameObject& bottom = node(scene, canvas, "BottomBar", {kCanvasWidth / 2, kBottomBarY});
     GameObject& undo = button(scene, bottom, "Undo", "button.blue", {-330, 0}, {170, 150});
     icon(scene, undo, "Icon", Icon::Undo, {0, 10}, {80, 80});
     text(scene, undo, "Count", "5", {52, 46}, {50, 50}, 34);

@@ -25,6 +25,10 @@ inline constexpr float kBallRadius = 29;
 inline constexpr platform::Vec2 kCell{86, 340};
 inline constexpr float kBowlFloorY = -150;  // top of the floor, relative to the slot centre
 inline constexpr float kAnchorY = 140;      // the lifted ball hovers here
+// Where things stand on the canvas: the bowls centred in the play area, the boost buttons
+// below it, and the banner's 150 px strip at the very bottom.
+inline constexpr float kPlayAreaCentreY = 1040;
+inline constexpr float kBottomBarY = 390;
 
 // Throws std::invalid_argument naming the scene and the value when the data cannot work.
 void checkSceneData(const BoardProfile& profile, const BoardSceneData& data);

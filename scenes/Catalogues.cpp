@@ -18,8 +18,9 @@ const ShopCatalogues& shopCatalogues() {
 }
 
 const platform::Sprite* ballPicture(const std::string& sheet) {
+    // The sheet itself: the front end shows a few of its balls together.
     const auto all = platform::Resources::loadAll(sheet);
-    return all.size() > 1 ? all[1] : nullptr;
+    return all.empty() ? nullptr : all[0];
 }
 
 namespace {
