@@ -29,11 +29,11 @@ void GameObject::SetActive(bool active) {
 void GameObject::notifyActive(bool wasActive) {
     const bool now = activeInHierarchy();
     if (now == wasActive) return;
-    // Visit the subtree: each object changes exactly when it is not itself switched off.
+    // This object and every descendant not switched off by its own flag change with it.
     auto visit = [now](auto& self, GameObject& o) -> void {
-        if (!o.active_) return;
         for (auto& c : o.components_) c->onActiveChanged(now);
-        for (auto& ch : o.children_) self(self, *ch);
+        for (auto& ch : o.children_)
+            if (ch->active_) self(self, *ch);
     };
     visit(visit, *this);
     if (now && scene_->live_) {

@@ -47,6 +47,14 @@ TEST_F(BoardPlay, DealGivesFourBallsOfEachColourInTheFilledBowlsOnly) {
                 EXPECT_EQ(ball->get<platform::Image>()->sprite->name, "A_" + ball->tag);
             }
         }
+        // Every filled bowl stands as a neat stack of touching balls.
+        for (int k = 1; k <= b.Rmax; ++k) {
+            std::vector<float> ys;
+            for (auto* ball : b.LsBall[static_cast<size_t>(k)]) ys.push_back(ball->position().y);
+            std::sort(ys.begin(), ys.end());
+            for (size_t i = 1; i < ys.size(); ++i)
+                EXPECT_NEAR(ys[i] - ys[i - 1], 2 * kBallRadius, 1.5f) << scene << " bowl " << k;
+        }
         EXPECT_EQ(static_cast<int>(perColour.size()), b.Rmax) << scene;
         for (auto& [tag, n] : perColour) EXPECT_EQ(n, 4) << scene << " colour " << tag;
         EXPECT_EQ(logCount("Count = " + std::to_string(b.nBow)), 1) << scene;

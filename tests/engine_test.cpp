@@ -204,4 +204,26 @@ TEST_F(Engine_, ChildrenWithBodiesFollowTheirParentAndFallUnderGravity) {
     EXPECT_NEAR(ball.position().y, 320, 1.0f);
 }
 
+TEST_F(Engine_, AHiddenObjectsWallsStopNothing) {
+    h.engine().registerScene("Shelf", [](Scene& s) {
+        GameObject& floor = s.create("Floor");
+        floor.setLocalPosition({300, 100, 0});
+        floor.add<StaticWalls>(std::vector<StaticWalls::Box>{{{0, -10}, {200, 20}}});
+        GameObject& shelf = s.create("Shelf");
+        shelf.setLocalPosition({300, 300, 0});
+        shelf.add<StaticWalls>(std::vector<StaticWalls::Box>{{{0, -10}, {200, 20}}});
+        shelf.SetActive(false);  // like the extra bowl until it is granted
+        GameObject& ball = s.create("Ball");
+        ball.setLocalPosition({300, 500, 0});
+        ball.add<Rigidbody>(20.f).setKinematic(false);
+    });
+    h.load("Shelf");
+    h.settle();
+    EXPECT_NEAR(h.find("Ball")->position().y, 120, 1.0f) << "fell through the hidden shelf";
+    h.find("Shelf")->SetActive(true);
+    h.find("Ball")->setPosition({300, 500, 0});
+    h.settle();
+    EXPECT_NEAR(h.find("Ball")->position().y, 320, 1.0f) << "lands on the shelf once it shows";
+}
+
 }  // namespace
