@@ -36,19 +36,7 @@ void GameObject::notifyActive(bool wasActive) {
             if (ch->active_) self(self, *ch);
     };
     visit(visit, *this);
-    if (now && scene_->live_) {
-        // Scripts of objects that become active for the first time wake now.
-        auto wake = [](auto& self, GameObject& o) -> void {
-            if (!o.active_) return;
-            for (auto& c : o.components_)
-                if (auto* s = dynamic_cast<Script*>(c.get()); s && !s->awoken_) {
-                    s->awoken_ = true;
-                    s->Awake();
-                }
-            for (auto& ch : o.children_) self(self, *ch);
-        };
-        wake(wake, *this);
-    }
+    if (now && scene_->live_) scene_->wake(*this);  // first time active: scripts wake now
 }
 
 GameObject* GameObject::child(int index) const {

@@ -72,19 +72,18 @@ GameObject& Scene::instantiate(const GameObject& original, GameObject& parent) {
     };
     GameObject& copy = build(build, original, parent);
     if (auto* grid = parent.get<GridLayout>()) grid->markDirty();
-    if (live_ && copy.activeInHierarchy()) {
-        auto wake = [](auto& self, GameObject& o) -> void {
-            if (!o.active_) return;
-            for (auto& c : o.components_)
-                if (auto* s = dynamic_cast<Script*>(c.get()); s && !s->awoken_) {
-                    s->awoken_ = true;
-                    s->Awake();
-                }
-            for (auto& ch : o.children_) self(self, *ch);
-        };
-        wake(wake, copy);
-    }
+    if (live_ && copy.activeInHierarchy()) wake(copy);
     return copy;
+}
+
+void Scene::wake(GameObject& object) {
+    if (!object.active_) return;
+    for (auto& c : object.components_)
+        if (auto* s = dynamic_cast<Script*>(c.get()); s && !s->awoken_) {
+            s->awoken_ = true;
+            s->Awake();
+        }
+    for (auto& ch : object.children_) wake(*ch);
 }
 
 void Scene::destroy(GameObject& object) {
@@ -226,13 +225,9 @@ void Engine::swapScene(const std::string& name) {
         if (kept_) unhook(unhook, *kept_);
     }
     keptInScene_ = nullptr;
-    waits_.erase(std::remove_if(waits_.begin(), waits_.end(),
-                                [](const Wait& w) { return w.owner.expired(); }),
-                 waits_.end());
     scene_.reset();
-    waits_.erase(std::remove_if(waits_.begin(), waits_.end(),
-                                [](const Wait& w) { return w.owner.expired(); }),
-                 waits_.end());
+    // Waits end with their objects: only the kept object's survive the load.
+    std::erase_if(waits_, [](const Wait& w) { return w.owner.expired(); });
     physicsDebt_ = 0;
 
     scene_ = std::make_unique<Scene>(name);

@@ -63,6 +63,8 @@ private:
     friend class GameObject;
     friend class Engine;
     void registerScript(Script* script);
+    // Awake for every script of an active subtree that has not woken yet.
+    void wake(GameObject& object);
     void unregisterObject(GameObject& object);
     void flushDestroyed();
     std::unique_ptr<GameObject> cloneTree(const GameObject& original);
