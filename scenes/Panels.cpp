@@ -219,7 +219,9 @@ GameObject& tabButton(Scene& scene, GameObject& parent, std::string name, const 
 
 PanelShop& buildShopPanel(Scene& scene, GameObject& canvas, const ShopCatalogues& c, platform::Text* topBarCoins) {
     GameObject& panel = backdrop(scene, canvas, "PanelShop", "panel.dark", {kCanvasWidth / 2, kCanvasHeight / 2});
-    GameObject& card = image(scene, panel, "Card", "panel", {0, -10}, {1020, 1700});
+    // The card's paper ends under the tallest tab's draw button.
+    GameObject& card = node(scene, panel, "Card", {0, -10}, {1020, 1700});
+    image(scene, card, "Paper", "panel", {0, 125}, {1020, 1450});
     text(scene, card, "Title", "SHOP", {-300, 770}, {360, 100}, 76, kInk);
     GameObject& coins = coinBox(scene, card, {160, 770});
     GameObject& close = closeButton(scene, card, {430, 770});
