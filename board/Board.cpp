@@ -380,7 +380,7 @@ void Board::NextLivel() {
     platform::loadScene(sceneForLevel(levelCurrent + 1));
 }
 
-void Board::ReloadLevel() { platform::loadScene(platform::activeSceneName()); }
+void Board::ReloadLevel() { platform::reloadScene(); }
 
 // ---------------------------------------------------------------------------------------
 // Undo

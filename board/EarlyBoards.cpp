@@ -62,11 +62,12 @@ void ReplacingBoard::changePosBal() {
     }
 }
 
-vessel1::vessel1()
-    : ReplacingBoard(*findProfile("Level1")), Ball1(listOf(1)), Ball2(listOf(2)), Ball3(listOf(3)), BallAd(listOf(0)) {}
+ReplacingBoard::ReplacingBoard(const BoardProfile& profile)
+    : EarlyBoard(profile), Ball1(listOf(1)), Ball2(listOf(2)), Ball3(listOf(3)), BallAd(listOf(0)) {}
 
-vessel2::vessel2()
-    : ReplacingBoard(*findProfile("Level2")), Ball1(listOf(1)), Ball2(listOf(2)), Ball3(listOf(3)), BallAd(listOf(0)) {}
+vessel1::vessel1() : ReplacingBoard(*findProfile("Level1")) {}
+
+vessel2::vessel2() : ReplacingBoard(*findProfile("Level2")) {}
 
 vessel5::vessel5()
     : EarlyBoard(*findProfile("Level5")),

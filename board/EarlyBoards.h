@@ -21,10 +21,15 @@ protected:
     virtual void slotTapped(int n, int indx);
 };
 
-// "Level1" and "Level2": the extra bowl shifts the three slots, and the balls follow them.
+// "Level1" and "Level2": three bowls and the extra one; the extra bowl shifts the three slots,
+// and the balls follow them.
 class ReplacingBoard : public EarlyBoard {
 public:
-    using EarlyBoard::EarlyBoard;
+    explicit ReplacingBoard(const BoardProfile& profile);
+    BallList& Ball1;
+    BallList& Ball2;
+    BallList& Ball3;
+    BallList& BallAd;
     bool isChangeBow = false;
     float pos1 = 0, pos2 = 0, pos3 = 0;
 
@@ -41,20 +46,12 @@ protected:
 class vessel1 : public ReplacingBoard {
 public:
     vessel1();
-    BallList& Ball1;
-    BallList& Ball2;
-    BallList& Ball3;
-    BallList& BallAd;
     using Board::checkedLevel;
 };
 
 class vessel2 : public ReplacingBoard {
 public:
     vessel2();
-    BallList& Ball1;
-    BallList& Ball2;
-    BallList& Ball3;
-    BallList& BallAd;
 };
 
 class vessel5 : public EarlyBoard {

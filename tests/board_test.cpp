@@ -62,7 +62,16 @@ TEST_F(BoardPlay, DealGivesFourBallsOfEachColourInTheFilledBowlsOnly) {
 }
 
 TEST_F(BoardPlay, LiftPutBackAndDropsFollowTheColourAndRoomRules) {
-    Board& b = open("Level10", 101);
+    // A deal where another bowl's top ball has the colour of bowl 1's top ball.
+    int source = -1;
+    for (int level = 101; level < 131 && source < 0; ++level) {
+        open("Level10", level);
+        const TagBoard dealt = tags();
+        for (int k = 2; k <= board().Rmax && source < 0; ++k)
+            if (dealt[static_cast<size_t>(k)].back() == dealt[1].back()) source = k;
+    }
+    ASSERT_GT(source, 0);
+    Board& b = board();
     const int empty = b.Rmax + 1;  // first empty bowl
 
     // Lift and put back: nothing counted or recorded.
@@ -96,14 +105,10 @@ TEST_F(BoardPlay, LiftPutBackAndDropsFollowTheColourAndRoomRules) {
     h.settle();
 
     // Onto its own colour with room: accepted, and the log names the bowl.
-    int source = -1;
-    for (int k = 1; k <= b.Rmax && source < 0; ++k)
-        if (k != 1 && tags()[static_cast<size_t>(k)].back() == moved) source = k;
-    if (source > 0) {
-        move(source, empty);
-        EXPECT_EQ(tags()[static_cast<size_t>(empty)].size(), 2u);
-        EXPECT_EQ(logCount("Bowl" + std::to_string(empty)), 1);
-    }
+    move(source, empty);
+    EXPECT_EQ(tags()[static_cast<size_t>(empty)], (std::vector<std::string>{moved, moved}));
+    EXPECT_EQ(logCount("Bowl" + std::to_string(empty)), 1);
+    EXPECT_EQ(b.numUndo, 1);
 }
 
 TEST_F(BoardPlay, ATapWithTwoFingersDoesNothing) {
@@ -116,25 +121,31 @@ TEST_F(BoardPlay, ATapWithTwoFingersDoesNothing) {
     EXPECT_FALSE(b.upBall);
 }
 
-TEST_F(BoardPlay, AReleasedBallLandsOnTopOfItsNewBowlWithinHalfASecond) {
+TEST_F(BoardPlay, AReleasedBallLandsInItsNewBowlWithinHalfASecond) {
     Board& b = open("Level14", 300);
     const int empty = b.Rmax + 1;
-    move(1, empty);
-    tap(2);
+    platform::GameObject* ball = b.LsBall[1][static_cast<size_t>(b.posMax(b.LsBall[1]))];  // bowl 1's top
+    tap(1);
     tap(empty);
     h.frames(30);  // half a second of game time
     EXPECT_TRUE(h.scene().physics().atRest());
-    const auto& list = b.LsBall[static_cast<size_t>(empty)];
-    const float x = slot(empty).position().x;
-    float lowest = 1e9, highest = -1e9;
-    for (auto* ball : list) {
-        EXPECT_NEAR(ball->position().x, x, 2.0f) << "balls stack single-file";
-        lowest = std::min(lowest, ball->position().y);
-        highest = std::max(highest, ball->position().y);
+    const platform::Vec3 bottom = slot(empty).position();
+    EXPECT_NEAR(ball->position().x, bottom.x, 1.0f);
+    EXPECT_NEAR(ball->position().y, bottom.y + kBowlFloorY + kBallRadius, 1.5f) << "on the floor";
+
+    // Taken back, it drops onto the three balls it came from and stands fourth, single-file.
+    press("Canvas/BottomBar/Undo");
+    h.frames(30);
+    EXPECT_TRUE(h.scene().physics().atRest());
+    std::vector<float> ys;
+    for (auto* b1 : b.LsBall[1]) {
+        EXPECT_NEAR(b1->position().x, slot(1).position().x, 1.0f);
+        ys.push_back(b1->position().y);
     }
-    if (list.size() == 2) {
-        EXPECT_NEAR(highest - lowest, 2 * kBallRadius, 2.0f);
-    }
+    ASSERT_EQ(ys.size(), 4u);
+    std::sort(ys.begin(), ys.end());
+    EXPECT_NEAR(ys[3], ys[0] + 6 * kBallRadius, 2.0f);
+    EXPECT_EQ(ys[3], ball->position().y);
 }
 
 TEST_F(BoardPlay, SolvingALevelCompletesItOncePaysAndAdvances) {
