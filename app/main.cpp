@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/keys.h"
 #include "app/options.h"
 #include "app/runner.h"
 #include "app/window.h"
@@ -53,6 +54,7 @@ int runScript(const AppOptions& options) {
     runner.setAdFill(options.adFill);
     runner.setEntryScene(bowlful::kEntryScene);
     registerRenderCommands(runner);
+    registerKeyCommands(runner);
     return runner.run(*in, source);
 }
 

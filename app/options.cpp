@@ -53,6 +53,7 @@ AppOptions parseOptions(const std::vector<std::string>& args) {
             if (x == std::string::npos) throw OptionsError("--size takes WIDTHxHEIGHT, not \"" + s + "\"");
             o.width = parseSide(std::string_view(s).substr(0, x), s);
             o.height = parseSide(std::string_view(s).substr(x + 1), s);
+            o.sizeGiven = true;
         } else {
             throw OptionsError("unknown argument \"" + a + "\"");
         }
@@ -72,8 +73,12 @@ std::string usageText() {
            "                   the window, memory only for a script)\n"
            "  --ads MODE       always | never | sometimes | manual: how the simulated ad network\n"
            "                   fills requests (default: manual for a script, always for the window)\n"
-           "  --size WxH       window size in pixels (default 540x960)\n"
+           "  --size WxH       window size in pixels (default: as the window was last closed,\n"
+           "                   else 540x960)\n"
            "  --help           this text\n"
+           "\n"
+           "Keys in the window: Esc closes the panel on top, Ctrl+Z or Backspace undoes, R retries,\n"
+           "H shows a hint, F11 switches fullscreen, Ctrl+Q quits.\n"
            "\n"
            "Exit codes: 0 done, 1 a script line failed, 2 bad command line or unreadable script,\n"
            "3 the preference file cannot be used, 4 no display for the window.\n";

@@ -15,6 +15,7 @@ struct AppOptions {
     platform::ads::NetworkSettings::Fill adFill = platform::ads::NetworkSettings::Fill::Always;
     bool adFillGiven = false;
     int width = 540, height = 960;  // window size
+    bool sizeGiven = false;         // --size: this size, not the one the window was last closed at
     bool help = false;              // --help: print the usage and stop
 };
 

@@ -275,6 +275,24 @@ void Renderer::drawText(const std::string& value, Vec2 centre, Vec2 box, float f
     SDL_RenderCopy(sdl_, e->texture, nullptr, &dst);
 }
 
+namespace {
+// A backdrop or dimming layer as large as the canvas and centred on it.
+bool spansCanvas(const GameObject& o) {
+    const auto* img = o.get<platform::Image>();
+    if (!img || !img->enabled || !img->sprite || img->fillAmount < 1) return false;
+    if (img->sprite->kind != SpriteKind::Background && img->sprite->kind != SpriteKind::Flat) return false;
+    const platform::Vec3 p = o.position();
+    return o.size.x >= kCanvasWidth && o.size.y >= kCanvasHeight && std::fabs(p.x - kCanvasWidth / 2) < 0.5f &&
+           std::fabs(p.y - kCanvasHeight / 2) < 0.5f;
+}
+// An opaque backdrop over the whole canvas: what lies under it need not be cleared.
+bool coversCanvas(const GameObject& o) {
+    const auto* img = o.get<platform::Image>();
+    return spansCanvas(o) && img->sprite->kind == SpriteKind::Background && img->color.a == 255 &&
+           img->sprite->fill.a == 255 && img->sprite->accent.a == 255;
+}
+}  // namespace
+
 void Renderer::drawObject(GameObject& o, const PoseSource* poses) {
     const platform::Vec3 p = o.position();
     Vec2 centre{p.x, p.y};
@@ -288,6 +306,17 @@ void Renderer::drawObject(GameObject& o, const PoseSource* poses) {
             centre = {ac.x + (centre.x - ac.x) * pose.scale + pose.offset.x, ac.y + (centre.y - ac.y) * pose.scale + pose.offset.y};
             size = {size.x * pose.scale, size.y * pose.scale};
         }
+    }
+    if (spansCanvas(o)) {
+        // The scene's backdrop and its dimming layers reach over the whole output, so a window
+        // of another shape shows the background at its sides, not bars (a shake shows no seam).
+        const float margin = shake_.x != 0 || shake_.y != 0 ? 40.0f : 0.0f;
+        const Vec2 out{view_.outW / view_.scale + margin, view_.outH / view_.scale + margin};
+        const auto* img = o.get<platform::Image>();
+        SDL_RenderSetClipRect(sdl_, nullptr);
+        drawSprite(*img->sprite, centre, {std::max(size.x, out.x), std::max(size.y, out.y)}, img->color, 1);
+        SDL_RenderSetClipRect(sdl_, &canvasRect_);
+        return;
     }
     if (auto* img = o.get<platform::Image>(); img && img->enabled && img->sprite && size.x > 0 && size.y > 0) {
         if (size.x == o.size.x && size.y == o.size.y) {
@@ -312,18 +341,6 @@ void Renderer::drawObject(GameObject& o, const PoseSource* poses) {
     }
 }
 
-namespace {
-// An opaque backdrop over the whole canvas: what lies under it need not be cleared.
-bool coversCanvas(const GameObject& o) {
-    const auto* img = o.get<platform::Image>();
-    if (!img || !img->enabled || !img->sprite || img->sprite->kind != SpriteKind::Background) return false;
-    const platform::Vec3 p = o.position();
-    return img->fillAmount >= 1 && img->color.a == 255 && img->sprite->fill.a == 255 && img->sprite->accent.a == 255 &&
-           o.size.x >= kCanvasWidth && o.size.y >= kCanvasHeight && std::fabs(p.x - kCanvasWidth / 2) < 0.5f &&
-           std::fabs(p.y - kCanvasHeight / 2) < 0.5f;
-}
-}  // namespace
-
 void Renderer::drawScene(platform::Scene& scene, const PoseSource* poses) {
     ++frame_;
     SDL_RenderSetClipRect(sdl_, nullptr);
@@ -332,6 +349,7 @@ void Renderer::drawScene(platform::Scene& scene, const PoseSource* poses) {
     const SDL_Rect canvas{static_cast<int>(std::lround(view_.x)), static_cast<int>(std::lround(view_.y)),
                           static_cast<int>(std::lround(kCanvasWidth * view_.scale)),
                           static_cast<int>(std::lround(kCanvasHeight * view_.scale))};
+    canvasRect_ = canvas;
     // Clearing a full-screen output costs as much as drawing the backdrop; when the scene's
     // first picture is an opaque backdrop over the canvas, only the letterbox bars are cleared.
     bool cleared = shake_.x != 0 || shake_.y != 0;

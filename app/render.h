@@ -1,6 +1,6 @@
 #pragma once
-// Draws a scene tree into an SDL renderer: the 1080x1920 canvas scaled to the output with
-// letterbox bars, every visible object in drawing order (images with their fill amount and
+// Draws a scene tree into an SDL renderer: the 1080x1920 canvas scaled to fit the output, its
+// background reaching over the rest of the output, every visible object in drawing order (images with their fill amount and
 // tint, texts centred in their rectangles). The art is rendered at the size it is shown, and
 // text at the scaled font size, so both stay crisp. Nothing of the game's rules lives here.
 
@@ -116,6 +116,7 @@ private:
     SDL_Renderer* sdl_;
     View view_;
     platform::Vec2 shake_;
+    SDL_Rect canvasRect_{};  // the canvas in output pixels: everything but backdrops is clipped to it
     Fonts fonts_;
     std::unordered_map<ArtKey, Entry, ArtHash> art_;
     std::unordered_map<std::string, Entry> texts_;

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
@@ -16,8 +17,10 @@
 #include "app/art.h"
 #include "app/audio.h"
 #include "app/effects.h"
+#include "app/keys.h"
 #include "app/render.h"
 #include "app/runner.h"
+#include "app/window_settings.h"
 #include "platform/ads.h"
 #include "platform/harness.h"
 #include "platform/prefs.h"
@@ -96,8 +99,9 @@ private:
 
 class Window {
 public:
-    Window(SDL_Window* window, SDL_Renderer* sdl, platform::PrefStore& store, const AppOptions& options)
-        : window_(window), sdl_(sdl), renderer_(sdl), poses_(effects_, presses_) {
+    Window(SDL_Window* window, SDL_Renderer* sdl, platform::PrefStore& store, const AppOptions& options,
+           WindowSettings& settings)
+        : window_(window), sdl_(sdl), settings_(settings), renderer_(sdl), poses_(effects_, presses_) {
         std::string error;
         if (!audio_.open(error)) std::cerr << "bowlful: no sound (" << error << "); the game plays silently\n";
         platform::PlayerPrefs::use(&store);
@@ -254,15 +258,67 @@ private:
             fingers_.erase(e.tfinger.fingerId);
             platform::Input::setTouchCount(static_cast<int>(fingers_.size()));
             break;
-        case SDL_KEYDOWN:
-            if (e.key.keysym.sym == SDLK_ESCAPE && overlay_->showing()) overlay_->click({975, 1815});
-            break;
+        case SDL_KEYDOWN: key(e.key); break;
+        case SDL_WINDOWEVENT: windowEvent(e.window); break;
         default: break;
+        }
+    }
+
+    void key(const SDL_KeyboardEvent& k) {
+        const bool ctrl = k.keysym.mod & KMOD_CTRL, alt = k.keysym.mod & KMOD_ALT;
+        const SDL_Keycode sym = k.keysym.sym;
+        if (ctrl && sym == SDLK_q) {
+            quit_ = true;
+            return;
+        }
+        if (k.repeat) return;  // a held key acts once
+        if (sym == SDLK_F11) {
+            setFullscreen(!(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP));
+            return;
+        }
+        // An ad on screen takes the keyboard: Esc closes it once it may be closed.
+        if (overlay_->showing()) {
+            if (sym == SDLK_ESCAPE) overlay_->click({975, 1815});
+            return;
+        }
+        std::optional<GameKey> game;
+        if (sym == SDLK_ESCAPE) game = GameKey::Back;
+        else if ((ctrl && sym == SDLK_z) || sym == SDLK_BACKSPACE) game = GameKey::Undo;
+        else if (!ctrl && !alt && sym == SDLK_r) game = GameKey::Retry;
+        else if (!ctrl && !alt && sym == SDLK_h) game = GameKey::Hint;
+        if (game) pressGameKey(*engine_->scene(), *game);
+    }
+
+    void setFullscreen(bool on) {
+        const WindowSettings windowed = settings_;
+        if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+            std::cerr << "bowlful: cannot switch fullscreen: " << SDL_GetError() << "\n";
+        settings_.fullscreen = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (!on && !settings_.fullscreen) {
+            // Back to the window the player had; not every desktop (or none at all) restores it.
+            SDL_SetWindowSize(window_, windowed.width, windowed.height);
+            if (windowed.x && windowed.y) SDL_SetWindowPosition(window_, *windowed.x, *windowed.y);
+            settings_ = windowed;
+            settings_.fullscreen = false;
+        }
+    }
+
+    // The windowed size and place, as the player left them: what the next run opens with.
+    void windowEvent(const SDL_WindowEvent& w) {
+        if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))
+            return;
+        if (w.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            settings_.width = w.data1;
+            settings_.height = w.data2;
+        } else if (w.event == SDL_WINDOWEVENT_MOVED) {
+            settings_.x = w.data1;
+            settings_.y = w.data2;
         }
     }
 
     SDL_Window* window_;
     SDL_Renderer* sdl_;
+    WindowSettings& settings_;
     Audio audio_;
     Browser browser_;
     Renderer renderer_;
@@ -285,6 +341,15 @@ void setWindowIcon(SDL_Window* window) {
         SDL_SetWindowIcon(window, s);
         SDL_FreeSurface(s);
     }
+}
+
+// A window placed there would show on a screen (a monitor since unplugged would hide it).
+bool onSomeDisplay(int x, int y) {
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayBounds(i, &r) == 0 && x >= r.x && y >= r.y && x < r.x + r.w - 40 && y < r.y + r.h - 40) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -322,8 +387,27 @@ int runWindow(const AppOptions& options, const std::function<bool(long long)>& a
         SDL_Quit();
         return kExitNoDisplay;
     }
-    SDL_Window* window = SDL_CreateWindow("Bowlful", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                          options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // The window as the player last left it, unless the command line says the size.
+    const std::string settingsPath = windowSettingsPath();
+    WindowSettings settings;
+    if (!settingsPath.empty()) {
+        std::string warning;
+        loadWindowSettings(settingsPath, settings, warning);
+        if (!warning.empty()) std::cerr << "bowlful: " << warning << "\n";
+    }
+    if (options.sizeGiven || settingsPath.empty()) {
+        settings.width = options.width;
+        settings.height = options.height;
+    }
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (settings.x && settings.y && onSomeDisplay(*settings.x, *settings.y)) {
+        x = *settings.x;
+        y = *settings.y;
+    } else {
+        settings.x = settings.y = std::nullopt;
+    }
+    SDL_Window* window = SDL_CreateWindow("Bowlful", x, y, settings.width, settings.height,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         std::cerr << "bowlful: cannot open the game window: " << SDL_GetError() << "\n";
         SDL_Quit();
@@ -339,10 +423,17 @@ int runWindow(const AppOptions& options, const std::function<bool(long long)>& a
         SDL_Quit();
         return kExitNoDisplay;
     }
+    if (settings.fullscreen && SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        settings.fullscreen = false;
     int code = 0;
     {
-        Window game(window, sdl, *store, options);
+        Window game(window, sdl, *store, options, settings);
         code = game.run(afterFrame);
+    }
+    if (!settingsPath.empty()) {
+        std::string why;
+        if (!saveWindowSettings(settingsPath, settings, why))
+            std::cerr << "bowlful: the window's size is not remembered: " << why << "\n";
     }
     // Every change was written when it was made; closing loses nothing.
     SDL_DestroyRenderer(sdl);

@@ -47,6 +47,9 @@ namespace fs = std::filesystem;
 const bool kHeadless = [] {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // The window remembers its size under the config folder: this run's own, not the user's.
+    const std::string config = (std::filesystem::temp_directory_path() / ("bowlful_render_test_config_" + std::to_string(getpid()))).string();
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     return true;
 }();
 
@@ -106,7 +109,8 @@ TEST(RenderTest, DealtLevelTenShowsEveryBallInItsOwnColourAtAnySize) {
         int w, h;
     };
     // Portrait as designed, a smaller window, and a square one that letterboxes the canvas.
-    for (const Case& c : {Case{"1080x1920", 1080, 1920}, Case{"540x960", 540, 960}, Case{"1000x1000", 1000, 1000}}) {
+    for (const Case& c : {Case{"1080x1920", 1080, 1920}, Case{"540x960", 540, 960}, Case{"1000x1000", 1000, 1000},
+                          Case{"1920x1080", 1920, 1080}}) {
         SCOPED_TRACE(c.size);
         platform::Harness h;
         registerGameScenes(h.engine());
@@ -134,7 +138,17 @@ TEST(RenderTest, DealtLevelTenShowsEveryBallInItsOwnColourAtAnySize) {
             }
         EXPECT_EQ(balls, 4 * board->Rmax);
         if (onScreen(c.w, c.h, {0, 0}).x >= 2) {
-            EXPECT_TRUE(near(image.at(0, c.h / 2), {14, 10, 28, 255}, 2)) << "letterbox bar";
+            // Beside the canvas the background goes on, drawn for the whole picture: no bars.
+            const platform::Sprite* back = h.find("Canvas/Background")->get<platform::Image>()->sprite;
+            const float scale = std::min(c.w / 1080.0f, c.h / 1920.0f);
+            const app::art::Pixmap wide = app::art::render(*back, c.w, c.h, {255, 255, 255, 255}, scale);
+            for (int y : {2, c.h / 2, c.h - 3}) {
+                const std::uint32_t px = wide.at(1, y);
+                EXPECT_TRUE(near(image.at(1, y), {static_cast<std::uint8_t>(px >> 16), static_cast<std::uint8_t>(px >> 8),
+                                                  static_cast<std::uint8_t>(px), 255}, 3))
+                    << "the side of the picture at row " << y;
+                EXPECT_FALSE(near(image.at(1, y), {14, 10, 28, 255}, 2)) << "a letterbox bar at row " << y;
+            }
         }
     }
 }

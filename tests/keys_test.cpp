@@ -1,0 +1,127 @@
+// The game keys (Esc, Ctrl+Z, Backspace, R, H) played through the runner's `key` command,
+// which presses the same buttons the window's keys press.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/keys.h"
+#include "app/runner.h"
+#include "board/Board.h"
+#include "board/Solver.h"
+#include "platform/harness.h"
+#include "scenes/BoardScene.h"
+
+namespace {
+
+using namespace bowlful;
+
+struct Keys : ::testing::Test {
+    platform::Harness h;
+    void SetUp() override { registerGameScenes(h.engine()); }
+
+    // The runner's output; a failing line fails the test.
+    std::string run(const std::string& script) {
+        std::ostringstream out, err;
+        app::Runner runner(h, out, err);
+        runner.setEntryScene(kEntryScene);
+        app::registerKeyCommands(runner);
+        std::istringstream in(script);
+        EXPECT_EQ(runner.run(in, "script"), 0) << err.str();
+        return out.str();
+    }
+    bool shown(const std::string& path) {
+        platform::GameObject* o = h.find(path);
+        return o && o->activeInHierarchy();
+    }
+    Board& board() { return *activeBoard(h.scene()); }
+    // The first move of a way to sort the board, pressed on its bowls.
+    void makeAMove() {
+        std::vector<std::vector<std::string>> tags;
+        for (const auto& list : board().LsBall) {
+            tags.emplace_back();
+            for (const auto* ball : list) tags.back().push_back(ball->tag);
+        }
+        const auto solution = solve(tags);
+        ASSERT_TRUE(solution && !solution->empty());
+        for (int bowl : {solution->front().from, solution->front().to})
+            ASSERT_TRUE(h.press(*board().Scrollview->find("Bowl" + std::to_string(bowl))));
+        h.settle();
+    }
+};
+
+TEST_F(Keys, EscapeClosesThePanelOnTopAndNothingElse) {
+    struct Case {
+        const char* opener;
+        const char* panel;
+    };
+    for (const Case& c : {Case{"Canvas/TopBar/Shop", "Canvas/PanelShop"}, Case{"Canvas/TopBar/Levels", "Canvas/PanelLevels"},
+                          Case{"Canvas/TopBar/Balls", "Canvas/PanelBalls"}}) {
+        SCOPED_TRACE(c.panel);
+        run(std::string("load Level10\nclick ") + c.opener + "\nframes 2\n");
+        ASSERT_TRUE(shown(c.panel));
+        EXPECT_EQ(run("key escape\n"), "");
+        EXPECT_FALSE(shown(c.panel));
+        EXPECT_EQ(run("key Esc\n"), "key Esc: ignored, no panel is open\n");
+    }
+    // A draw's card over the shop: Esc claims the skin (the card's only way out), then closes the shop.
+    run("set Coins int 1000\nload Level10\nclick Canvas/TopBar/Shop\nframes 2\nclick Canvas/PanelShop/Card/Panel1/ShopBall/Draw\nframes 2\n");
+    const std::string drawPanel = "Canvas/PanelShop/Card/Panel1/ShopBall/DrawPanel";
+    ASSERT_TRUE(shown(drawPanel));
+    run("key escape\n");
+    EXPECT_FALSE(shown(drawPanel));
+    EXPECT_TRUE(shown("Canvas/PanelShop"));
+    run("key escape\n");
+    EXPECT_FALSE(shown("Canvas/PanelShop"));
+    // The completion card stays until the player chooses.
+    run("load Level1\nplay-solution\nwait 3\n");
+    ASSERT_TRUE(shown("Canvas/PanelLevelCompleted"));
+    EXPECT_NE(run("key escape\n").find("ignored"), std::string::npos);
+    EXPECT_TRUE(shown("Canvas/PanelLevelCompleted"));
+}
+
+TEST_F(Keys, UndoKeysTakeAMoveBackOnlyWhileTheBoardIsOnTop) {
+    for (const char* key : {"ctrl+z", "BackSpace"}) {
+        SCOPED_TRACE(key);
+        run("load Level10\nsettle\n");
+        makeAMove();
+        ASSERT_EQ(board().UndoMove.size(), 1u);
+        EXPECT_EQ(run(std::string("key ") + key + "\n"), "");
+        EXPECT_EQ(board().UndoMove.size(), 0u);
+        makeAMove();
+        EXPECT_EQ(run(std::string("click Canvas/TopBar/Shop\nframes 1\nkey ") + key + "\n"),
+                  std::string("key ") + key + ": ignored, a panel is open\n");
+        EXPECT_EQ(board().UndoMove.size(), 1u) << "the shop covers the board";
+    }
+}
+
+TEST_F(Keys, RRetriesTheLevelFromTheBoardOrTheCompletionCard) {
+    run("set levelCurrent int 40\nset level int 40\nload Level10\nsettle\n");
+    makeAMove();
+    run("key r\nframes 2\n");
+    EXPECT_TRUE(board().UndoMove.empty()) << "the level was dealt again";
+    EXPECT_EQ(board().levelCurrent, 40);
+
+    run("play-solution\nwait 3\n");
+    ASSERT_TRUE(board().isCompleted);
+    run("key R\nframes 2\n");
+    EXPECT_FALSE(board().isCompleted);
+    EXPECT_EQ(board().levelCurrent, 41) << "completing stored the next level; the card's retry plays it";
+}
+
+TEST_F(Keys, HintAndUnknownKeys) {
+    run("load Level10\n");
+    const bool hasHint = h.find("Canvas/BottomBar/Hint") != nullptr;
+    const std::string said = run("key h\n");
+    EXPECT_EQ(said.empty(), hasHint) << said;
+    std::ostringstream out, err;
+    app::Runner runner(h, out, err);
+    app::registerKeyCommands(runner);
+    std::istringstream in("key F12\n");
+    EXPECT_NE(runner.run(in, "script"), 0);
+    EXPECT_NE(err.str().find("no game key \"F12\""), std::string::npos) << err.str();
+}
+
+}  // namespace
