@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "app/keys.h"
+#include "app/log_file.h"
 #include "app/options.h"
 #include "app/runner.h"
 #include "app/window.h"
 #include "platform/harness.h"
 #include "platform/prefs.h"
 #include "platform/runtime.h"
+#include "platform/save_file.h"
+#include "profile/SaveKeys.h"
 #include "scenes/BoardScene.h"
 
 namespace {
@@ -49,6 +52,7 @@ int runScript(const AppOptions& options) {
     }
 
     platform::Harness harness(std::move(store));
+    if (options.verbose) platform::Log::setEcho(true);
     bowlful::registerGameScenes(harness.engine());
     Runner runner(harness, std::cout);
     runner.setAdFill(options.adFill);
@@ -56,6 +60,51 @@ int runScript(const AppOptions& options) {
     registerRenderCommands(runner);
     registerKeyCommands(runner);
     return runner.run(*in, source);
+}
+
+// --export-save, --import-save, --reset-save: what was done goes to stdout, a refusal to stderr.
+int runSaveAction(const AppOptions& options) {
+    using Action = AppOptions::SaveAction;
+    const std::string store = options.prefsPath.empty() ? platform::defaultPrefsPath() : options.prefsPath;
+    platform::Log::setEcho(options.verbose);
+    std::string error;
+    platform::SaveChange done;
+    bool ok = false;
+    switch (options.saveAction) {
+    case Action::Export: ok = platform::exportSave(store, options.saveFile, bowlful::checkSavedEntry, error); break;
+    case Action::Import:
+        ok = platform::importSave(store, options.saveFile, bowlful::checkSavedEntry, done, error);
+        break;
+    case Action::Reset: ok = platform::resetSave(store, done, error); break;
+    case Action::None: break;
+    }
+    if (!ok) {
+        std::cerr << "bowlful: " << error << "\n"
+                  << (options.saveAction == Action::Export ? "" : "bowlful: the save was left as it was\n");
+        return kExitPrefs;
+    }
+    if (options.saveAction == Action::Export)
+        std::cout << "Exported the save " << store << " to " << options.saveFile << "\n";
+    else
+        std::cout << (options.saveAction == Action::Import ? "Imported " + options.saveFile + " into the save "
+                                                            : "Reset the save ")
+                  << store << " (" << done.entries << " entries now)\n";
+    if (!done.backupPath.empty()) std::cout << "The save as it was is kept in " << done.backupPath << "\n";
+    return 0;
+}
+
+// The window's debug log goes to the log file (and with --verbose to stderr too). A log that
+// cannot be written is said once and the game plays on.
+std::unique_ptr<LogFile> startWindowLog(bool verbose) {
+    std::string error;
+    std::unique_ptr<LogFile> file = LogFile::open(defaultLogPath(), error);
+    if (!file) std::cerr << "bowlful: " << error << "; the debug log is not kept\n";
+    platform::Log::setSink([raw = file.get(), verbose](const std::string& line) {
+        if (raw) raw->write(line);
+        if (verbose) std::cerr << line << '\n';
+    });
+    platform::Log::write(std::string("Bowlful ") + versionText() + " started");
+    return file;
 }
 
 }  // namespace
@@ -73,9 +122,17 @@ int main(int argc, char** argv) {
             std::cout << usageText();
             return 0;
         }
+        if (options.version) {
+            std::cout << "bowlful " << versionText() << "\n";
+            return 0;
+        }
+        if (options.saveAction != AppOptions::SaveAction::None) return runSaveAction(options);
         if (!options.scriptPath.empty()) return runScript(options);
         if (options.prefsPath.empty()) options.prefsPath = platform::defaultPrefsPath();
-        return runWindow(options);
+        const std::unique_ptr<LogFile> log = startWindowLog(options.verbose);
+        const int code = runWindow(options);
+        platform::Log::setSink(nullptr);  // the file closes after this
+        return code;
     } catch (const std::exception& e) {
         std::cerr << "bowlful: " << e.what() << "\n";
         return 1;

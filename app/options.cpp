@@ -28,7 +28,12 @@ int parseSide(std::string_view text, const std::string& whole) {
 
 AppOptions parseOptions(const std::vector<std::string>& args) {
     AppOptions o;
-    bool scriptGiven = false, prefsGiven = false, sizeGiven = false;
+    bool scriptGiven = false, prefsGiven = false, sizeGiven = false, saveGiven = false;
+    auto saveAction = [&](const std::string& flag, AppOptions::SaveAction action) {
+        if (o.saveAction != AppOptions::SaveAction::None)
+            throw OptionsError(flag + " cannot go with another of --export-save, --import-save, --reset-save");
+        o.saveAction = action;
+    };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](bool& given) -> const std::string& {
@@ -39,6 +44,16 @@ AppOptions parseOptions(const std::vector<std::string>& args) {
         };
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--verbose" || a == "-v") {
+            o.verbose = true;
+        } else if (a == "--export-save" || a == "--import-save") {
+            saveAction(a, a == "--export-save" ? AppOptions::SaveAction::Export : AppOptions::SaveAction::Import);
+            o.saveFile = value(saveGiven);
+            if (o.saveFile.empty()) throw OptionsError(a + " needs a file name");
+        } else if (a == "--reset-save") {
+            saveAction(a, AppOptions::SaveAction::Reset);
         } else if (a == "--script") {
             o.scriptPath = value(scriptGiven);
             if (o.scriptPath.empty()) throw OptionsError("--script needs a file name, or - for standard input");
@@ -58,30 +73,49 @@ AppOptions parseOptions(const std::vector<std::string>& args) {
             throw OptionsError("unknown argument \"" + a + "\"");
         }
     }
+    if (o.saveAction != AppOptions::SaveAction::None && scriptGiven)
+        throw OptionsError("a save is exported, imported or reset on its own, not with --script");
     // A script drives ad events itself unless told otherwise; the window shows ads that fill.
     if (!o.adFillGiven) o.adFill = o.scriptPath.empty() ? Fill::Always : Fill::Manual;
     return o;
 }
 
+const char* versionText() { return BOWLFUL_VERSION; }
+
 std::string usageText() {
-    return "usage: bowlful [--prefs FILE] [--ads MODE] [--size WxH]\n"
-           "       bowlful --script FILE|- [--prefs FILE] [--ads MODE]\n"
+    return "usage: bowlful [--prefs FILE] [--ads MODE] [--size WxH] [--verbose]\n"
+           "       bowlful --script FILE|- [--prefs FILE] [--ads MODE] [--verbose]\n"
+           "       bowlful --export-save FILE | --import-save FILE | --reset-save [--prefs FILE]\n"
+           "       bowlful --help | --version\n"
            "\n"
-           "  (no --script)    open the game window at the entry scene\n"
-           "  --script FILE    run the commands in FILE headless (- reads standard input)\n"
-           "  --prefs FILE     keep preferences in FILE (default: the user's data folder for\n"
-           "                   the window, memory only for a script)\n"
-           "  --ads MODE       always | never | sometimes | manual: how the simulated ad network\n"
-           "                   fills requests (default: manual for a script, always for the window)\n"
-           "  --size WxH       window size in pixels (default: as the window was last closed,\n"
-           "                   else 540x960)\n"
-           "  --help           this text\n"
+           "  (no --script)       open the game window at the entry scene\n"
+           "  --script FILE       run the commands in FILE headless (- reads standard input)\n"
+           "  --prefs FILE        keep the save (preferences) in FILE (default: the user's data\n"
+           "                      folder for the window and the save commands, memory only for a\n"
+           "                      script)\n"
+           "  --ads MODE          always | never | sometimes | manual: how the simulated ad network\n"
+           "                      fills requests (default: manual for a script, always for the window)\n"
+           "  --size WxH          window size in pixels (default: as the window was last closed,\n"
+           "                      else 540x960)\n"
+           "  --verbose, -v       also print the debug log on stderr (the window always writes it to\n"
+           "                      the log file)\n"
+           "  --export-save FILE  copy the save into FILE (a backup to keep or to move to another\n"
+           "                      computer)\n"
+           "  --import-save FILE  replace the save with the one in FILE, once FILE is checked; the\n"
+           "                      save it replaces is kept as a backup beside it\n"
+           "  --reset-save        start the game afresh; the old save is kept as a backup beside it\n"
+           "  --help, -h          this text\n"
+           "  --version           the game's version\n"
            "\n"
            "Keys in the window: Esc closes the panel on top, Ctrl+Z or Backspace undoes, R retries,\n"
            "H shows a hint, F11 switches fullscreen, Ctrl+Q quits.\n"
            "\n"
-           "Exit codes: 0 done, 1 a script line failed, 2 bad command line or unreadable script,\n"
-           "3 the preference file cannot be used, 4 no display for the window.\n";
+           "Files: the save is $XDG_DATA_HOME/bowlful/prefs.sqlite3 (~/.local/share/bowlful/...),\n"
+           "the window's debug log $XDG_STATE_HOME/bowlful/bowlful.log (~/.local/state/bowlful/...).\n"
+           "\n"
+           "Exit codes: 0 done, 1 a script line failed (or an unexpected error), 2 bad command line\n"
+           "or unreadable script, 3 the save cannot be used (held by a running game, unwritable, or\n"
+           "a file to import that is refused), 4 no display for the window.\n";
 }
 
 }  // namespace bowlful::app

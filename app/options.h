@@ -17,7 +17,17 @@ struct AppOptions {
     int width = 540, height = 960;  // window size
     bool sizeGiven = false;         // --size: this size, not the one the window was last closed at
     bool help = false;              // --help: print the usage and stop
+    bool version = false;           // --version: print the version and stop
+    bool verbose = false;           // --verbose: the debug log also on stderr
+
+    // Work on the save instead of playing: copy it to a file, replace it from one, or empty it.
+    enum class SaveAction { None, Export, Import, Reset };
+    SaveAction saveAction = SaveAction::None;
+    std::string saveFile;           // the file to export to or import from
 };
+
+// The version, from the build (CMake's project version).
+const char* versionText();
 
 // A command line the game cannot use; the message says which word and why.
 struct OptionsError : std::runtime_error {

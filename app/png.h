@@ -1,6 +1,6 @@
 #pragma once
-// PNG files for screenshots: 8-bit RGB written with zlib, and read back (RGB or RGBA, 8-bit,
-// not interlaced) so tests can check what was written.
+// PNG files through libpng: screenshots (8-bit RGB) and icons (8-bit RGBA) written, and any PNG
+// read back as RGB so tests can check what was written.
 
 #include <cstdint>
 #include <string>
@@ -23,7 +23,10 @@ struct RgbImage {
 
 // Writes the image; false with `error` filled when the file cannot be written.
 bool writePng(const std::string& path, const RgbImage& image, std::string& error);
-// Reads a PNG of the kind above; false with `error` filled otherwise.
+// The same with transparency: 4 bytes a pixel (R, G, B, A), rows from the top.
+bool writePngRgba(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
+                  std::string& error);
+// Reads any PNG as 8-bit RGB (transparency composed over black); false with `error` filled otherwise.
 bool readPng(const std::string& path, RgbImage& image, std::string& error);
 
 }  // namespace bowlful::app

@@ -4,9 +4,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <stdexcept>
 #include <vector>
+
+#include <fontconfig/fontconfig.h>
 
 #include "app/art.h"
 #include "platform/widgets.h"
@@ -64,26 +65,32 @@ Fonts::Fonts() {
         std::fprintf(stderr, "bowlful: text is not drawn: %s\n", TTF_GetError());
         return;
     }
-    const std::vector<std::string> candidates = {
-        "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-        "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf",
-        "/usr/share/fonts/truetype/freefont/FreeSansBold.ttf",
-    };
-    std::error_code ec;
-    auto tryOpen = [&](const std::string& c) {
-        if (font_ || !std::filesystem::exists(c, ec)) return;
-        if ((font_ = TTF_OpenFont(c.c_str(), 32))) {
-            path_ = c;
+    // Fontconfig picks the closest font the system has when DejaVu is missing.
+    if (const std::string path = matchFont("DejaVu Sans:bold"); !path.empty()) {
+        if ((font_ = TTF_OpenFont(path.c_str(), 32))) {
+            path_ = path;
             size_ = 32;
         }
-    };
-    for (const std::string& c : candidates) tryOpen(c);
-    // Any other TrueType font the system has, as a last resort.
-    for (auto it = std::filesystem::recursive_directory_iterator("/usr/share/fonts", ec);
-         !font_ && !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-        if (it->path().extension() == ".ttf") tryOpen(it->path().string());
-    if (!font_) std::fprintf(stderr, "bowlful: no TrueType font found (install fonts-dejavu-core); texts are not drawn\n");
+    }
+    if (!font_) std::fprintf(stderr, "bowlful: no usable font found (install fonts-dejavu-core); texts are not drawn\n");
+}
+
+std::string Fonts::matchFont(const std::string& pattern) {
+    if (!FcInit()) return "";
+    std::string path;
+    if (FcPattern* p = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()))) {
+        FcConfigSubstitute(nullptr, p, FcMatchPattern);
+        FcDefaultSubstitute(p);
+        FcResult result = FcResultNoMatch;
+        if (FcPattern* match = FcFontMatch(nullptr, p, &result)) {
+            FcChar8* file = nullptr;
+            if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+                path = reinterpret_cast<const char*>(file);
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(p);
+    }
+    return path;
 }
 
 Fonts::~Fonts() {

@@ -44,8 +44,8 @@ public:
     virtual bool poseOf(const platform::GameObject& object, Pose& pose) const = 0;
 };
 
-// The font for every text: DejaVu Sans Bold from Debian's fonts-dejavu-core, or the first
-// usable font of a short list. Without any, texts are skipped (one line on stderr says so).
+// The font for every text: DejaVu Sans Bold from Debian's fonts-dejavu-core, or the font
+// fontconfig holds closest to it. Without any, texts are skipped (one line on stderr says so).
 class Fonts {
 public:
     Fonts();
@@ -54,6 +54,9 @@ public:
     Fonts& operator=(const Fonts&) = delete;
     TTF_Font* at(int pixelSize);  // nullptr without a font
     const std::string& path() const { return path_; }
+    // The file of the system's best match for a fontconfig pattern ("DejaVu Sans:bold"), or
+    // empty when fontconfig finds none.
+    static std::string matchFont(const std::string& pattern);
 
 private:
     std::string path_;

@@ -1,8 +1,6 @@
 #include "app/window.h"
 
 #include <SDL.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <charconv>
 #include <iostream>
@@ -17,6 +15,7 @@
 #include "app/art.h"
 #include "app/audio.h"
 #include "app/effects.h"
+#include "app/icon.h"
 #include "app/keys.h"
 #include "app/render.h"
 #include "app/runner.h"
@@ -28,8 +27,6 @@
 #include "platform/widgets.h"
 #include "scenes/BoardScene.h"
 
-extern char** environ;
-
 namespace bowlful::app {
 
 using platform::GameObject;
@@ -40,28 +37,22 @@ namespace {
 constexpr float kFrame = platform::Harness::kFrame;
 constexpr int kMaxCatchUpFrames = 5;
 
-// Web addresses go to the desktop's browser, without a shell in between.
-class Browser {
-public:
-    ~Browser() { reap(); }
-    void open(const std::string& url) {
-        std::cerr << "bowlful: open " << url << "\n";
-        if (url.rfind("https://", 0) != 0) return;
-        pid_t pid = 0;
-        std::string program = "xdg-open";
-        std::vector<char*> argv = {program.data(), const_cast<char*>(url.c_str()), nullptr};
-        if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv.data(), environ) == 0)
-            children_.push_back(pid);
-        else
-            std::cerr << "bowlful: xdg-open is not available to open the address\n";
+// Web addresses go to the desktop's browser through SDL (xdg-open on Linux); only https ones,
+// so nothing in the game can start a local program or open a file.
+// False when it could not be opened (said on stderr).
+bool openInBrowser(const std::string& url) {
+    platform::Log::write("Opening " + url);
+    if (url.rfind("https://", 0) != 0) {
+        platform::Log::write("Not a web address; not opened");
+        return true;
     }
-    void reap() {
-        std::erase_if(children_, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
-    }
+    if (SDL_OpenURL(url.c_str()) == 0) return true;
+    std::cerr << "bowlful: cannot open " << url << " in a browser: " << SDL_GetError() << "\n";
+    return false;
+}
 
-private:
-    std::vector<pid_t> children_;
-};
+constexpr const char* kNoBrowserNotice = "No web browser could be opened.";
+constexpr const char* kSaveSetAsideNotice = "Your save was damaged: it is kept aside and the game starts afresh.";
 
 // The button a finger or the mouse went down on: drawn pressed, clicked if released on it.
 struct Press {
@@ -111,6 +102,7 @@ public:
         platform::ads::network().fill = options.adFill;
         platform::Hooks::setListener([this](const platform::HookEvent& e) { onHook(e); });
         engine_->loadNow(kEntryScene);
+        if (!store.movedAsidePath().empty()) startupNotice_ = kSaveSetAsideNotice;
     }
 
     ~Window() {
@@ -151,12 +143,15 @@ public:
                 effects_.clear();
                 presses_.clear();
             }
+            if (!startupNotice_.empty()) {  // once the first scene is up, so it is not cleared with it
+                tell(startupNotice_);
+                startupNotice_.clear();
+            }
             effects_.update(dt);
             overlay_->update(dt);
             // Nothing reads the records in the window; keep them from growing all session.
             platform::Hooks::clearRecorded();
             if (engine_->frameCount() % 600 == 0) platform::Log::clear();
-            browser_.reap();
 
             draw();
             ++drawn;
@@ -188,10 +183,16 @@ private:
         if (e.kind == "sound") {
             audio_.play(e.detail);
         } else if (e.kind == "url") {
-            browser_.open(e.detail);
+            if (!openInBrowser(e.detail)) tell(kNoBrowserNotice);
         } else if (platform::Scene* scene = engine_ ? engine_->scene() : nullptr) {
             effects_.onHook(e, *scene);
         }
+    }
+
+    // A message to the player over the scene (the same toast as the game's own notices).
+    void tell(const std::string& message) {
+        if (platform::Scene* scene = engine_ ? engine_->scene() : nullptr)
+            effects_.onHook({"notice", message, {}}, *scene);
     }
 
     // Window pixels (mouse) or a fraction of the window (touch) to the canvas.
@@ -320,7 +321,6 @@ private:
     SDL_Renderer* sdl_;
     WindowSettings& settings_;
     Audio audio_;
-    Browser browser_;
     Renderer renderer_;
     Effects effects_;
     Presses presses_;
@@ -328,14 +328,13 @@ private:
     std::unique_ptr<platform::Engine> engine_;
     std::unique_ptr<AdsOverlay> overlay_;
     platform::Scene* lastScene_ = nullptr;
+    std::string startupNotice_;
     std::set<SDL_FingerID> fingers_;
     bool quit_ = false;
 };
 
-// The game's icon: one of its own glossy balls.
 void setWindowIcon(SDL_Window* window) {
-    const platform::Sprite ball{"icon", platform::SpriteKind::Ball, {229, 57, 53, 255}, {255, 255, 255, 255}, 0};
-    art::Pixmap p = art::render(ball, 64, 64, {255, 255, 255, 255}, 1);
+    art::Pixmap p = gameIcon(64);
     if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(p.pixels.data(), p.width, p.height, 32, p.width * 4,
                                                             SDL_PIXELFORMAT_ARGB8888)) {
         SDL_SetWindowIcon(window, s);
@@ -363,6 +362,11 @@ int runWindow(const AppOptions& options, const std::function<bool(long long)>& a
     std::unique_ptr<platform::PrefStore> store = platform::PrefStore::open(prefsPath, error);
     if (!store) {
         std::cerr << "bowlful: the preferences \"" << prefsPath << "\" cannot be used: " << error << "\n";
+        // Started from a menu nobody reads stderr; a box says it where there is a display
+        // (not for a run that asked for a driver that draws nowhere: tests, benchmarks).
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        if (!asked || (std::string(asked) != "offscreen" && std::string(asked) != "dummy"))
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Bowlful cannot start", error.c_str(), nullptr);
         return kExitPrefs;
     }
     if (!store->movedAsidePath().empty())

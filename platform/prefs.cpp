@@ -1,7 +1,6 @@
 #include "platform/prefs.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -18,6 +17,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/folders.h"
 #include "platform/runtime.h"
 
 namespace fs = std::filesystem;
@@ -379,15 +379,7 @@ const std::string& PrefStore::path() const { return impl_->path; }
 const std::string& PrefStore::movedAsidePath() const { return impl_->movedAside; }
 
 std::string defaultPrefsPath() {
-    // The XDG rules say a relative XDG_DATA_HOME is invalid and must be ignored.
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return (fs::path(xdg) / "bowlful" / "prefs.sqlite3").string();
-    const char* home = std::getenv("HOME");
-    std::string base = home && home[0] ? home : "";
-    if (base.empty()) {
-        if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) base = pw->pw_dir;
-    }
-    return (fs::path(base) / ".local" / "share" / "bowlful" / "prefs.sqlite3").string();
+    return (fs::path(userFolder("XDG_DATA_HOME", ".local/share")) / "prefs.sqlite3").string();
 }
 
 namespace {

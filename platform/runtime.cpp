@@ -8,7 +8,8 @@ namespace {
 float g_delta = 0;
 int g_touches = 0;
 std::vector<std::string> g_log;
-bool g_echo = true;
+void toStderr(const std::string& line) { std::cerr << line << '\n'; }
+Log::Sink g_logSink = toStderr;
 Random::State g_random{123456789u, 362436069u, 521288629u, 88675123u};
 std::vector<HookEvent> g_hooks;
 std::function<void(const HookEvent&)> g_hookListener;
@@ -22,11 +23,12 @@ void Input::setTouchCount(int n) { g_touches = n; }
 
 void Log::write(const std::string& line) {
     g_log.push_back(line);
-    if (g_echo) std::cerr << line << '\n';
+    if (g_logSink) g_logSink(line);
 }
 const std::vector<std::string>& Log::lines() { return g_log; }
 void Log::clear() { g_log.clear(); }
-void Log::setEcho(bool toStderr) { g_echo = toStderr; }
+void Log::setSink(Sink sink) { g_logSink = std::move(sink); }
+void Log::setEcho(bool echo) { g_logSink = echo ? Sink(toStderr) : Sink(); }
 
 Random::State Random::state() { return g_random; }
 void Random::setState(const State& s) { g_random = s; }

@@ -26,11 +26,15 @@ struct Input {
 };
 
 // --- debug log ---
+// Every line is kept in memory (dumps and tests read them) and handed to the sink, which the
+// front end chooses: a log file, the terminal, or nothing. Without a choice lines go to stderr.
 struct Log {
+    using Sink = std::function<void(const std::string& line)>;
     static void write(const std::string& line);
     static const std::vector<std::string>& lines();
     static void clear();
-    static void setEcho(bool toStderr);  // on by default
+    static void setSink(Sink sink);      // null: lines stay in memory only
+    static void setEcho(bool toStderr);  // shorthand: the stderr sink, or none
 };
 
 // --- random ---

@@ -1,0 +1,39 @@
+#pragma once
+// The player's save as a file to carry: export it, import it, or start afresh. Works on the
+// preference store's SQLite file; an import or a reset first keeps the save it replaces as a
+// backup beside it, and nothing is replaced unless every entry of the new file passes.
+
+#include <functional>
+#include <string>
+
+#include "platform/prefs.h"
+
+namespace platform {
+
+// Says why the game cannot take one entry of a save (a known key holding the wrong type),
+// or returns empty when it can. Keys the game does not know pass the store's own checks only:
+// a newer game's save still imports, and the old game reads what it knows.
+using SaveEntryCheck = std::function<std::string(const std::string& key, const PrefStore::Value& value)>;
+
+// What an import or a reset did, for the player.
+struct SaveChange {
+    std::string backupPath;  // the save as it was before; empty when there was nothing to keep
+    int entries = 0;         // entries the store holds now
+};
+
+// Copies the save at `storePath` into `file`, one self-contained SQLite file, through SQLite's
+// online backup (so it may run while a game plays on the store). The copy is checked as an
+// import would check it before `file` is replaced. False with `error` filled otherwise.
+bool exportSave(const std::string& storePath, const std::string& file, const SaveEntryCheck& check,
+                std::string& error);
+
+// Replaces the save at `storePath` with the one in `file`: refused, with the store untouched,
+// when the file is not a sound SQLite file, holds no preference table, has an entry that the
+// store cannot read or `check` refuses, or when a running game holds the store.
+bool importSave(const std::string& storePath, const std::string& file, const SaveEntryCheck& check,
+                SaveChange& done, std::string& error);
+
+// Empties the save at `storePath` (refused while a game holds it), after the same backup.
+bool resetSave(const std::string& storePath, SaveChange& done, std::string& error);
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+#include "profile/SaveKeys.h"
+
+#include <string_view>
+
+#include "profile/Keys.h"
+
+namespace bowlful {
+
+namespace {
+
+enum class Kind { Unknown, Int, Float, Text };
+
+// Digits only, no sign or leading zero: the catalogue index after a purchase prefix.
+bool isIndex(std::string_view s) {
+    if (s.empty() || s.size() > 4 || (s.size() > 1 && s[0] == '0')) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+Kind kindOf(const std::string& key) {
+    using namespace keys;
+    for (const char* k : {kLevel, kLevelCurrent, kCoins, kIsSound, kIsVibrate, kIdBowl, kItemSelected, kBowlSelected,
+                          kThemeSelected})
+        if (key == k) return Kind::Int;
+    if (key == kScore) return Kind::Float;
+    if (key == kStrBall || key == kIsTheme) return Kind::Text;
+    for (std::string_view prefix : {kItemIsPurchased, kBowlIsPurchased, kThemeIsPurchased})
+        if (key.starts_with(prefix) && isIndex(std::string_view(key).substr(prefix.size()))) return Kind::Int;
+    return Kind::Unknown;
+}
+
+const char* nameOf(Kind k) {
+    switch (k) {
+    case Kind::Int: return "a whole number";
+    case Kind::Float: return "a number";
+    case Kind::Text: return "text";
+    default: return "a value";
+    }
+}
+
+}  // namespace
+
+std::string checkSavedEntry(const std::string& key, const platform::PrefStore::Value& value) {
+    const Kind want = kindOf(key);
+    if (want == Kind::Unknown) return "";
+    const Kind held = std::holds_alternative<int>(value)     ? Kind::Int
+                      : std::holds_alternative<float>(value) ? Kind::Float
+                                                             : Kind::Text;
+    if (held == want) return "";
+    return "\"" + key + "\" holds " + nameOf(held) + " where the game keeps " + nameOf(want);
+}
+
+}  // namespace bowlful
