@@ -4,8 +4,11 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <iostream>
 
+#include "app/options.h"
 #include "platform/folders.h"
+#include "platform/runtime.h"
 
 namespace fs = std::filesystem;
 
@@ -76,6 +79,18 @@ void LogFile::write(const std::string& line) {
     std::fputc('\n', file_);
     std::fflush(file_);
     size_ += static_cast<long>(n + line.size() + 1);
+}
+
+std::unique_ptr<LogFile> routeLogToFile(const std::string& path, bool alsoStderr) {
+    std::string error;
+    std::unique_ptr<LogFile> file = LogFile::open(path, error);
+    if (!file) std::cerr << "bowlful: " << error << "; the debug log is not kept\n";
+    platform::Log::setSink([raw = file.get(), alsoStderr](const std::string& line) {
+        if (raw) raw->write(line);
+        if (alsoStderr) std::cerr << line << '\n';
+    });
+    platform::Log::write(std::string("Bowlful ") + versionText() + " started");
+    return file;
 }
 
 }  // namespace bowlful::app

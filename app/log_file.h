@@ -37,4 +37,10 @@ private:
     long size_;
 };
 
+// Sends the game's debug log to the file at `path` (and, with `alsoStderr`, to stderr too) from
+// now on, beginning with a line naming the version. A file that cannot be written is said once
+// on stderr and the game plays on without it. The sink holds the file: reset the sink
+// (platform::Log::setSink(nullptr)) before the file goes.
+std::unique_ptr<LogFile> routeLogToFile(const std::string& path, bool alsoStderr);
+
 }  // namespace bowlful::app

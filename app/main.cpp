@@ -93,20 +93,6 @@ int runSaveAction(const AppOptions& options) {
     return 0;
 }
 
-// The window's debug log goes to the log file (and with --verbose to stderr too). A log that
-// cannot be written is said once and the game plays on.
-std::unique_ptr<LogFile> startWindowLog(bool verbose) {
-    std::string error;
-    std::unique_ptr<LogFile> file = LogFile::open(defaultLogPath(), error);
-    if (!file) std::cerr << "bowlful: " << error << "; the debug log is not kept\n";
-    platform::Log::setSink([raw = file.get(), verbose](const std::string& line) {
-        if (raw) raw->write(line);
-        if (verbose) std::cerr << line << '\n';
-    });
-    platform::Log::write(std::string("Bowlful ") + versionText() + " started");
-    return file;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,7 +115,7 @@ int main(int argc, char** argv) {
         if (options.saveAction != AppOptions::SaveAction::None) return runSaveAction(options);
         if (!options.scriptPath.empty()) return runScript(options);
         if (options.prefsPath.empty()) options.prefsPath = platform::defaultPrefsPath();
-        const std::unique_ptr<LogFile> log = startWindowLog(options.verbose);
+        const std::unique_ptr<LogFile> log = routeLogToFile(defaultLogPath(), options.verbose);
         const int code = runWindow(options);
         platform::Log::setSink(nullptr);  // the file closes after this
         return code;

@@ -111,8 +111,11 @@ std::string freshName(const std::string& path, const char* what) {
 // Takes a still copy of the save in `file` into `copy` and checks all of it: a sound SQLite
 // file with the preference table, every entry readable by the store and accepted by `check`.
 // The copy is what goes on, so the file cannot change between the check and its use.
-bool checkedCopy(const std::string& file, const std::string& copy, const SaveEntryCheck& check, int& entries,
-                 std::string& error) {
+// A player's file to import is only read; the store to export is opened as a game opens it, so
+// its -wal and -shm go away on closing as they do after a game.
+enum class Source { File, Store };
+bool checkedCopy(Source kind, const std::string& file, const std::string& copy, const SaveEntryCheck& check,
+                 int& entries, std::string& error) {
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) {
         error = file + " is not a file";
@@ -120,7 +123,8 @@ bool checkedCopy(const std::string& file, const std::string& copy, const SaveEnt
     }
     {
         Db source;
-        if (!source.open(file, SQLITE_OPEN_READONLY, error)) return false;
+        if (!source.open(file, kind == Source::File ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, error))
+            return false;
         std::string why;
         if (!copyDatabase(source.db, copy, why)) {
             error = file + " is not a save file (" + why + ")";
@@ -257,7 +261,7 @@ bool exportSave(const std::string& storePath, const std::string& file, const Sav
     const std::string copy = (temp.path / "save.sqlite3").string();
     int entries = 0;
     std::string why;
-    if (!checkedCopy(storePath, copy, check, entries, why)) {
+    if (!checkedCopy(Source::Store, storePath, copy, check, entries, why)) {
         error = "the save cannot be exported: " + why;
         return false;
     }
@@ -282,7 +286,7 @@ bool importSave(const std::string& storePath, const std::string& file, const Sav
     if (!temp.make(error)) return false;
     const std::string copy = (temp.path / "save.sqlite3").string();
     int entries = 0;
-    if (!checkedCopy(file, copy, check, entries, error)) return false;
+    if (!checkedCopy(Source::File, file, copy, check, entries, error)) return false;
     HeldStore held;
     if (!held.hold(storePath, done, error)) return false;
     return rewrite(storePath, copy,

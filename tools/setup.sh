@@ -4,8 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(build-essential cmake pkg-config libbox2d-dev libsqlite3-dev libsdl2-dev libsdl2-ttf-dev zlib1g-dev
-          fonts-dejavu-core libgtest-dev libgmock-dev googletest xvfb xdotool)
+packages=(build-essential cmake pkg-config libbox2d-dev libsqlite3-dev libsdl2-dev libsdl2-ttf-dev libpng-dev
+          libfontconfig-dev fonts-dejavu-core libgtest-dev libgmock-dev googletest xvfb xdotool
+          # the package and its checks: cpack's dependency list, the validators, the man page
+          dpkg-dev desktop-file-utils appstream groff-base)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

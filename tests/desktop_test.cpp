@@ -1,0 +1,129 @@
+// The desktop front end's own matters: the command line's new words, the debug log's file and
+// its rotation, and a window that keeps the terminal quiet.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/log_file.h"
+#include "app/options.h"
+#include "app/window.h"
+#include "platform/prefs.h"
+#include "platform/runtime.h"
+#include "temp_dir.h"
+
+namespace fs = std::filesystem;
+using namespace bowlful;
+
+namespace {
+
+std::string bytesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(DesktopOptionsTest, SaveWordsAndVersionParseAndBadMixesAreRefused) {
+    using Action = app::AppOptions::SaveAction;
+    const app::AppOptions exported = app::parseOptions({"--export-save", "out.sqlite3", "--prefs", "p.sqlite3"});
+    EXPECT_EQ(exported.saveAction, Action::Export);
+    EXPECT_EQ(exported.saveFile, "out.sqlite3");
+    EXPECT_EQ(exported.prefsPath, "p.sqlite3");
+    EXPECT_EQ(app::parseOptions({"--import-save", "in"}).saveAction, Action::Import);
+    EXPECT_EQ(app::parseOptions({"--reset-save"}).saveAction, Action::Reset);
+    EXPECT_TRUE(app::parseOptions({"--version"}).version);
+    EXPECT_TRUE(app::parseOptions({"-v"}).verbose);
+
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {"--export-save"},
+             {"--import-save", ""},
+             {"--export-save", "a", "--import-save", "b"},
+             {"--reset-save", "--reset-save"},
+             {"--reset-save", "--script", "-"},
+         }) {
+        EXPECT_THROW(app::parseOptions(bad), app::OptionsError) << bad[0] << " " << bad.size();
+    }
+}
+
+TEST(LogFileTest, LinesAreStampedAndAFullFileIsRotatedToOneOlderFile) {
+    TempDir dir("bowlful-log");
+    const std::string path = dir.file("state/bowlful/bowlful.log");
+    std::string error;
+    auto log = app::LogFile::open(path, error);
+    ASSERT_TRUE(log) << error << " (the folder is made)";
+    log->write("first line");
+    EXPECT_TRUE(std::regex_search(bytesOf(path), std::regex(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d first line\n$)")))
+        << bytesOf(path);
+
+    const std::string line(1000, 'x');
+    const int lines = 3 * app::LogFile::kMaxBytes / 1000;  // enough to fill it three times over
+    for (int i = 0; i < lines; ++i) log->write(line);
+    log.reset();
+    const auto size = [](const std::string& p) { return static_cast<long>(fs::file_size(p)); };
+    ASSERT_TRUE(fs::exists(path + ".1"));
+    EXPECT_FALSE(fs::exists(path + ".2"));
+    EXPECT_LE(size(path), app::LogFile::kMaxBytes + 1100);
+    EXPECT_LE(size(path + ".1"), app::LogFile::kMaxBytes + 1100);
+    EXPECT_GE(size(path + ".1"), app::LogFile::kMaxBytes);
+
+    // A full file met at the start goes aside before the first line of the new game.
+    std::ofstream(path, std::ios::trunc) << std::string(app::LogFile::kMaxBytes, 'o');
+    log = app::LogFile::open(path, error);
+    ASSERT_TRUE(log) << error;
+    log->write("new game");
+    EXPECT_EQ(size(path + ".1"), app::LogFile::kMaxBytes);
+    EXPECT_NE(bytesOf(path).find("new game"), std::string::npos);
+    EXPECT_LT(size(path), 100);
+}
+
+// Runs a window for a few frames on a board that logs its deal, with stderr sent to a file;
+// gives what reached stderr.
+std::string playWindowCapturingStderr(const TempDir& dir, bool verbose) {
+    const std::string prefs = dir.file("prefs.sqlite3");
+    {
+        std::string error;
+        auto store = platform::PrefStore::open(prefs, error);
+        EXPECT_TRUE(store) << error;
+        store->setInt("level", 12);  // level 12 plays on a board that logs "Count = 8" when it deals
+        store->setInt("levelCurrent", 12);
+    }
+    const std::string errPath = dir.file(verbose ? "stderr-verbose.txt" : "stderr.txt");
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    std::FILE* err = std::fopen(errPath.c_str(), "w");
+    ::dup2(::fileno(err), 2);
+    int code = -1;
+    {
+        auto log = app::routeLogToFile(dir.file("state/bowlful.log"), verbose);
+        app::AppOptions options;
+        options.prefsPath = prefs;
+        code = app::runWindow(options, [](long long frame) { return frame < 30; });
+        platform::Log::setSink(nullptr);
+    }
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::fclose(err);
+    EXPECT_EQ(code, 0);
+    return bytesOf(errPath);
+}
+
+TEST(LogFileTest, TheWindowLogsToItsFileAndPrintsNothingUnlessVerbose) {
+    TempDir dir("bowlful-window-log");
+    EXPECT_EQ(playWindowCapturingStderr(dir, false), "") << "a game played quietly says nothing on the terminal";
+    const std::string logged = bytesOf(dir.file("state/bowlful.log"));
+    EXPECT_NE(logged.find(" Bowlful " + std::string(app::versionText()) + " started\n"), std::string::npos) << logged;
+    EXPECT_NE(logged.find(" Count = 8\n"), std::string::npos) << logged;
+
+    const std::string verbose = playWindowCapturingStderr(dir, true);
+    EXPECT_NE(verbose.find("Count = 8\n"), std::string::npos) << verbose;
+    platform::Log::setEcho(false);
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# `cmake --install` into a temporary prefix lays out the game as a desktop expects it, and the
+# desktop entry, the AppStream metainfo and the man page pass their validators.
+# usage: install_test.sh <build folder>
+set -euo pipefail
+build=$1
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$root" >/dev/null
+id=com.bowlful.game
+for f in bin/bowlful share/applications/$id.desktop share/metainfo/$id.metainfo.xml share/man/man6/bowlful.6.gz; do
+  [ -f "$root/$f" ] || fail "no $f in the installed tree"
+done
+[ -x "$root/bin/bowlful" ] || fail "bin/bowlful is not executable"
+
+# Every hicolor size from 16 to 512, each a PNG of its own size (width and height from IHDR).
+for side in 16 22 24 32 48 64 128 256 512; do
+  icon="$root/share/icons/hicolor/${side}x${side}/apps/$id.png"
+  [ -f "$icon" ] || fail "no ${side}x${side} icon"
+  read -r w h < <(od -An -tu1 -j16 -N8 "$icon" | awk '{print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}')
+  [ "$w $h" = "$side $side" ] || fail "the ${side}x${side} icon is ${w}x${h}"
+done
+
+desktop-file-validate "$root/share/applications/$id.desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net --pedantic --strict "$root/share/metainfo/$id.metainfo.xml" >/dev/null \
+  || { appstreamcli validate --no-net --pedantic "$root/share/metainfo/$id.metainfo.xml"; fail "appstreamcli validate"; }
+
+# The man page formats without warnings and names every option that --help names.
+man_text=$(zcat "$root/share/man/man6/bowlful.6.gz")
+warnings=$(printf '%s\n' "$man_text" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1 || true)
+[ -z "$warnings" ] || fail "the man page: $warnings"
+man_words=$(printf '%s\n' "$man_text" | sed 's/\\-/-/g')
+for option in $("$root/bin/bowlful" --help | grep -oE -- '--[a-z][a-z-]+' | sort -u); do
+  grep -qF -- "$option" <<<"$man_words" || fail "the man page does not mention $option"
+done
+echo "install layout, validators and man page: 1 passed, 0 failed"
