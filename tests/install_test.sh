@@ -23,7 +23,9 @@ for side in 16 22 24 32 48 64 128 256 512; do
   [ "$w $h" = "$side $side" ] || fail "the ${side}x${side} icon is ${w}x${h}"
 done
 
-desktop-file-validate "$root/share/applications/$id.desktop" || fail "desktop-file-validate"
+# Hints too: an entry without a main category ends up in a catch-all corner of the menu.
+said=$(desktop-file-validate "$root/share/applications/$id.desktop" 2>&1) || fail "desktop-file-validate: $said"
+[ -z "$said" ] || fail "desktop-file-validate: $said"
 appstreamcli validate --no-net --pedantic --strict "$root/share/metainfo/$id.metainfo.xml" >/dev/null \
   || { appstreamcli validate --no-net --pedantic "$root/share/metainfo/$id.metainfo.xml"; fail "appstreamcli validate"; }
 
