@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/folders.h"
+
 namespace bowlful::app {
 
 namespace fs = std::filesystem;
@@ -23,12 +25,7 @@ bool readInt(const std::string& text, int min, int max, int& out) {
 }  // namespace
 
 std::string windowSettingsPath() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    // The XDG rule: a relative XDG_CONFIG_HOME is invalid and ignored.
-    if (xdg && *xdg && fs::path(xdg).is_absolute()) return (fs::path(xdg) / "bowlful" / "window.conf").string();
-    const char* home = std::getenv("HOME");
-    if (home && *home) return (fs::path(home) / ".config" / "bowlful" / "window.conf").string();
-    return "";
+    return (fs::path(platform::userFolder("XDG_CONFIG_HOME", ".config")) / "window.conf").string();
 }
 
 void loadWindowSettings(const std::string& path, WindowSettings& s, std::string& warning) {

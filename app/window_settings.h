@@ -17,7 +17,7 @@ struct WindowSettings {
     bool fullscreen = false;
 };
 
-// The file's path; empty when neither XDG_CONFIG_HOME nor HOME is set.
+// The file: $XDG_CONFIG_HOME/bowlful/window.conf, else ~/.config/bowlful/window.conf.
 std::string windowSettingsPath();
 
 // Reads the file into `settings`. A missing file leaves the defaults and says nothing; a line
