@@ -700,6 +700,16 @@ Pixmap renderIcon(const Sprite& s, int w, int h, Color tint) {
         mono(unite({capsule({-0.6f, 0.02f}, {-0.18f, -0.45f}, 0.16f), capsule({-0.18f, -0.45f}, {0.64f, 0.5f}, 0.16f)}));
         break;
     case Icon::Play: mono(polygon({{-0.4f, 0.62f}, {0.62f, 0}, {-0.4f, -0.62f}}, 0.1f)); break;
+    case Icon::Bulb:
+        mono(unite({circle({0, 0.22f}, 0.5f), rbox({0, -0.38f}, {0.24f, 0.16f}, 0.05f),
+                    rbox({0, -0.66f}, {0.16f, 0.07f}, 0.04f)}));
+        break;
+    case Icon::ArrowUp:
+        mono(unite({capsule({0, -0.7f}, {0, 0.1f}, 0.16f), arrowHead({0, 0.05f}, {0, 1}, 0.7f, 0.5f)}));
+        break;
+    case Icon::ArrowDown:
+        mono(unite({capsule({0, 0.7f}, {0, -0.1f}, 0.16f), arrowHead({0, -0.05f}, {0, -1}, 0.7f, 0.5f)}));
+        break;
     case Icon::None: break;
     }
     return c.finish(tint);

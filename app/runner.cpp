@@ -288,24 +288,6 @@ GameObject& slotOf(Board& b, int bowl) {
     return *slot;
 }
 
-// A bowl's balls from the bottom up: by height, as they lie in the bowl.
-std::vector<GameObject*> bottomToTop(const Board::BallList& list) {
-    std::vector<GameObject*> balls(list.begin(), list.end());
-    std::stable_sort(balls.begin(), balls.end(),
-                     [](const GameObject* a, const GameObject* b) { return a->position().y < b->position().y; });
-    return balls;
-}
-
-TagBoard tagsOf(const Board& b) {
-    TagBoard out;
-    for (const auto& list : b.LsBall) {
-        std::vector<std::string> tags;
-        for (const GameObject* ball : bottomToTop(list)) tags.push_back(ball->tag);
-        out.push_back(std::move(tags));
-    }
-    return out;
-}
-
 std::string tagsText(const std::vector<std::string>& tags) {
     Json a = jarr();
     for (const auto& t : tags) a.add(jstr(t));
@@ -317,10 +299,14 @@ std::string spriteName(const GameObject* o) {
     return image && image->sprite ? image->sprite->name : std::string();
 }
 
-bool extraBowlOpen(Board& b) {
-    GameObject* slot = b.Scrollview ? b.Scrollview->find("Bowl0") : nullptr;
-    return slot && slot->activeInHierarchy();
+Json moveJson(rules::Move m) {
+    Json a = jarr();
+    a.add(jnum(m.from));
+    a.add(jnum(m.to));
+    return a;
 }
+
+std::string moveText(rules::Move m) { return std::to_string(m.from) + ">" + std::to_string(m.to); }
 
 Json boardState(Board& b) {
     Json j = jobj();
@@ -330,7 +316,7 @@ Json boardState(Board& b) {
     Json bowls = jarr(), balls = jarr(), sprites = jarr();
     for (int k = 0; k < static_cast<int>(b.LsBall.size()); ++k) {
         Json tags = jarr(), faces = jarr();
-        for (const GameObject* ball : bottomToTop(b.LsBall[static_cast<size_t>(k)])) {
+        for (const GameObject* ball : b.ballsBottomUp(k)) {
             tags.add(jstr(ball->tag));
             faces.add(jstr(spriteName(ball)));
         }
@@ -362,6 +348,15 @@ Json boardState(Board& b) {
     j.set("giftButtonShown", jbool(b.buttonGift && b.buttonGift->gameObject().activeInHierarchy()));
     j.set("txtPru", b.txtPru ? jstr(b.txtPru->text) : jnull());
     j.set("PanelCoins", b.PanelCoins ? jstr(b.PanelCoins->text) : jnull());
+    // What the board has worked out so far (the `hint` command works it out at once).
+    const Analysis& a = b.analysis();
+    j.set("par", a.par() > 0 ? jnum(a.par()) : jnull());
+    j.set("hint", a.hint() ? moveJson(*a.hint()) : jnull());
+    j.set("hintShown", b.shownHint() ? moveJson(*b.shownHint()) : jnull());
+    j.set("deadEnd", jbool(a.deadEnd()));
+    j.set("extraBowlWouldSave", jbool(a.extraBowlWouldSave()));
+    j.set("parText", b.ParText ? jstr(b.ParText->text) : jnull());
+    j.set("deadEndText", b.DeadEndText && b.DeadEndText->gameObject().activeInHierarchy() ? jstr(b.DeadEndText->text) : jnull());
     return j;
 }
 
@@ -723,15 +718,30 @@ void Runner::registerBuiltins() {
 
     addCommand("solve", "solve", [this](const Args& a) {
         expectArgs(a, 0, 0);
-        Board& b = boardOf(scene());
-        const auto moves = solve(tagsOf(b), {extraBowlOpen(b)});
-        if (!moves) {
-            out_ << "solution: none found\n";
+        const SolveResult r = solve(boardOf(scene()).position());
+        if (r.outcome == SolveOutcome::Unsolvable) {
+            out_ << "solution: none, no moves lead to a win\n";
             return;
         }
-        out_ << "solution (" << moves->size() << " moves):";
-        for (const SolverMove& m : *moves) out_ << " " << m.from << ">" << m.to;
+        if (r.outcome == SolveOutcome::Unknown) {
+            out_ << "solution: unknown, the search ran out of budget\n";
+            return;
+        }
+        out_ << "solution (" << r.moves.size() << " moves" << (r.shortest ? ", fewest" : "") << "):";
+        for (const rules::Move& m : r.moves) out_ << " " << moveText(m);
         out_ << "\n";
+    });
+
+    addCommand("hint", "hint", [this](const Args& a) {
+        expectArgs(a, 0, 0);
+        Board& b = boardOf(scene());
+        b.thinkNow();
+        if (const auto m = b.analysis().hint())
+            out_ << "hint: " << moveText(*m) << "\n";
+        else if (b.analysis().deadEnd())
+            out_ << "hint: none, no moves lead to a win" << (b.analysis().extraBowlWouldSave() ? " (the extra bowl would)" : "") << "\n";
+        else
+            out_ << "hint: none\n";
     });
 
     addCommand("play-solution", "play-solution", [this](const Args& a) {
@@ -740,12 +750,12 @@ void Runner::registerBuiltins() {
         if (b->upBall) throw RunnerError("a ball is lifted; tap a bowl to put it down first");
         harness_.settle();
         b = &boardOf(scene());
-        TagBoard expected = tagsOf(*b);
-        const auto moves = solve(expected, {extraBowlOpen(*b)});
-        if (!moves) throw RunnerError("no solution found for this board");
-        const int total = static_cast<int>(moves->size());
+        rules::Position expected = b->position();
+        const SolveResult r = solve(expected);
+        if (r.outcome != SolveOutcome::Solved) throw RunnerError("no solution found for this board");
+        const int total = static_cast<int>(r.moves.size());
         for (int i = 0; i < total; ++i) {
-            const SolverMove m = (*moves)[static_cast<size_t>(i)];
+            const rules::Move m = r.moves[static_cast<size_t>(i)];
             const std::string which = "move " + std::to_string(i + 1) + " of " + std::to_string(total) + " (bowl " +
                                       std::to_string(m.from) + " to bowl " + std::to_string(m.to) + ")";
             for (int bowl : {m.from, m.to})
@@ -753,14 +763,12 @@ void Runner::registerBuiltins() {
                     throw RunnerError(which + ": the slot of bowl " + std::to_string(bowl) + " ignored the tap");
             harness_.settle();
             if (activeBoard(scene()) != b) throw RunnerError(which + ": the scene changed");
-            auto& source = expected[static_cast<size_t>(m.from)];
-            expected[static_cast<size_t>(m.to)].push_back(source.back());
-            source.pop_back();
-            const TagBoard now = tagsOf(*b);
-            if (now != expected)
+            expected = rules::apply(expected, m);
+            const rules::Position now = b->position();
+            if (now.bowls != expected.bowls)
                 throw RunnerError(which + " did not land as expected: bowl " + std::to_string(m.to) + " holds " +
-                                  tagsText(now[static_cast<size_t>(m.to)]) + ", bowl " + std::to_string(m.from) +
-                                  " holds " + tagsText(now[static_cast<size_t>(m.from)]));
+                                  tagsText(now.bowls[static_cast<size_t>(m.to)]) + ", bowl " + std::to_string(m.from) +
+                                  " holds " + tagsText(now.bowls[static_cast<size_t>(m.from)]));
         }
         out_ << "played " << total << " moves\n";
     });

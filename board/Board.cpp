@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "board/Deal.h"
+#include "board/Tuning.h"
 #include "common/ButtonExtension.h"
 #include "platform/prefs.h"
 #include "platform/resources.h"
@@ -40,6 +42,19 @@ std::string shortest(float v) {
     return std::string(buf, res.ptr);
 }
 
+// A bowl's balls from the bottom up: by height, as they lie in the bowl.
+Board::BallList bottomUp(Board::BallList balls) {
+    std::stable_sort(balls.begin(), balls.end(),
+                     [](const GameObject* a, const GameObject* b) { return a->position().y < b->position().y; });
+    return balls;
+}
+
+rules::BowlTags tagsOf(const Board::BallList& balls) {
+    rules::BowlTags tags;
+    for (const GameObject* ball : balls) tags.push_back(ball->tag);
+    return tags;
+}
+
 void setChildActive(platform::Button* button, int child, bool active) {
     if (!button) return;
     if (GameObject* c = button->gameObject().child(child)) c->SetActive(active);
@@ -47,7 +62,7 @@ void setChildActive(platform::Button* button, int child, bool active) {
 
 }  // namespace
 
-Board::Board(const BoardProfile& profile) : profile_(profile) {
+Board::Board(const BoardProfile& profile) : profile_(profile), analysis_(tuning::kSolverStatesPerPosition) {
     LsBall.resize(static_cast<size_t>(profile.nBow()));
     for (int k = 0; k <= profile.N; ++k) slotNames_.push_back("Bowl" + std::to_string(k));
     if (profile.design == BoardDesign::Early) {
@@ -120,6 +135,7 @@ void Board::Start() {
     if (btnSound) btnSound->addListener([this] { Clicksound(); });
     if (btnVibrate) btnVibrate->addListener([this] { ClickVibrate(); });
     if (addCoins) addCoins->addListener([this] { AddCoins(); });
+    if (btnHint) btnHint->addListener([this] { ShowHint(); });
 
     UndoMove.clear();
     // Same storage for every board: the early boards' named lists refer into it.
@@ -128,6 +144,9 @@ void Board::Start() {
     bindBowlTaps();
     if (profile_.boardRmax) Rmax = *profile_.boardRmax;
     CreatBall();
+    analysis_.dealt(position());
+    hideHint();
+    updateDeadEndNotice();
     changeBackground();
     changeBowl();
     // The top bar shows the balance from the start, not only after a bonus.
@@ -155,6 +174,13 @@ void Board::Update() {
 
     afterGiftMeter();
 
+    // Hints and the lost-position notice are worked out a slice per frame.
+    if (!isCompleted) {
+        analysis_.step(tuning::kSolverStatesPerFrame);
+        updateDeadEndNotice();
+        if (hintWanted_ && analysis_.hint()) ShowHint();
+    }
+
     if (strBall2 != PlayerPrefs::GetString(keys::kStrBall, keys::kStrBallDefault)) changeBall();
 }
 
@@ -181,31 +207,22 @@ std::vector<const platform::Sprite*> Board::loadBallSheet(const std::string& nam
 }
 
 void Board::CreatBall() {
-    const auto saved = platform::Random::state();
-    platform::Random::initState(levelCurrent);
-    if (profile_.fillSequence.empty()) {
-        for (int i = 0; i < 4; ++i)
-            for (int j = 1; j <= Rmax; ++j)
-                FillBowl(slotName(j), LsBall[static_cast<size_t>(j)], i, Scrollview);
-    } else {
-        for (auto [bowl, layer] : profile_.fillSequence)
-            FillBowl(slotName(bowl), LsBall[static_cast<size_t>(bowl)], layer, Scrollview);
+    // The colours come from the generator seeded with the level (a deal that cannot be won
+    // without the extra bowl is dealt again from the same draws); the balls then take them.
+    const DealPlan plan = planDeal(levelCurrent, {Rmax, nBow, profile_.fillSequence});
+    for (size_t i = 0; i < plan.order.size(); ++i) {
+        const rules::DealSlot slot = plan.order[i];
+        FillBowl(slotName(slot.bowl), LsBall[static_cast<size_t>(slot.bowl)], slot.layer, Scrollview, plan.colours[i]);
     }
-    platform::Random::setState(saved);
+    if (plan.redeals > 0)
+        Log::write("Level " + std::to_string(levelCurrent) + " dealt again " + std::to_string(plan.redeals) +
+                   " time(s): the first deal cannot be won without the extra bowl");
 }
 
-void Board::FillBowl(const std::string& bowlName, BallList& list, int i, GameObject* grid) {
+void Board::FillBowl(const std::string& bowlName, BallList& list, int i, GameObject* grid, int c) {
     const std::string sheetName = PlayerPrefs::GetString(keys::kStrBall, keys::kStrBallDefault);
     strBall = sheetName;
     GameObject* slot = grid->find(bowlName);
-    int c = platform::Random::range(0, Rmax);
-    if (nuball[static_cast<size_t>(c)] == 4) {
-        int d;
-        do {
-            d = platform::Random::range(0, Rmax);
-        } while (d == c || nuball[static_cast<size_t>(d)] == 4);
-        c = d;
-    }
     const auto sheet = loadBallSheet(sheetName);
     GameObject* ball = slot->child(i + 2);
     ball->tag = std::to_string(c);
@@ -231,6 +248,7 @@ void Board::Bowl(int indx) {
 void Board::tapBowl(int a, BallList& list, int indx) {
     // Only a single finger plays; a second finger on the glass cancels the tap.
     if (platform::Input::touchCount() != 1) return;
+    hideHint();
     removeRigidboyd();
     pos = Scrollview->child(indx)->child(0)->position();
     if (upBall) {
@@ -275,12 +293,7 @@ void Board::upBallselect(BallList& bll, Vec3 pose) {
 
 void Board::moveBall(BallList& bCurnt, BallList& bMove, int table) {
     scorLevel += 1;
-    bool accept = bCurnt.empty();
-    if (!accept) {
-        const int t = posMax(bCurnt);
-        accept = ballSelct->tag == bCurnt[static_cast<size_t>(t)]->tag && bCurnt.size() <= 3;
-    }
-    if (!accept) {
+    if (!rules::canDrop(tagsOf(bottomUp(bCurnt)), ballSelct->tag)) {
         // The lifted ball falls home and the tapped bowl's top ball rises instead.
         rig->setKinematic(false);
         upBallselect(bCurnt, pos);
@@ -297,6 +310,7 @@ void Board::moveBall(BallList& bCurnt, BallList& bMove, int table) {
     ballSelct->setParent(Scrollview->find(slotName(table)));
     rig->setKinematic(false);
     upBall = false;
+    positionChanged();
 }
 
 void Board::removeRigidboyd() {
@@ -316,17 +330,18 @@ void Board::validBall() {
     if (levelCurrent == level) PlayerPrefs::SetInt(keys::kLevel, levelCurrent + 1);
     PlayerPrefs::SetInt(keys::kLevelCurrent, levelCurrent + 1);
     if (!InterstitialLoaded()) RequestInterstitial();
+    movesMade_ = static_cast<int>(scorLevel);
     scorLevel = static_cast<float>(profile_.tiers.rewardFor(scorLevel));
     isCompleted = true;
+    hideHint();
+    if (DeadEndText) DeadEndText->gameObject().SetActive(false);
     LevelCompleted();
 }
 
 void Board::funcValidBall(int ind, BallList& ball, const std::string& bowl) {
     const auto k = static_cast<size_t>(ind);
-    isb[k] = true;
-    if (ball.size() == 4) {
-        for (GameObject* b : ball)
-            if (b->tag != ball[1]->tag) isb[k] = false;
+    isb[k] = rules::isBowlSorted(tagsOf(ball));
+    if (!ball.empty()) {
         if (isb[k] && !Onisb[k]) {
             GameObject* slot = Scrollview->find(bowl);
             const int e = platform::Random::range(1, 5);
@@ -339,8 +354,6 @@ void Board::funcValidBall(int ind, BallList& ball, const std::string& bowl) {
             IsSound();
             Onisb[k] = true;
         }
-    } else {
-        isb[k] = ball.empty();
     }
 }
 
@@ -361,6 +374,10 @@ void Board::LevelCompleted() {
         if (buttonGift) buttonGift->gameObject().SetActive(true);
     }
     if (PanelCoins) PanelCoins->text = shortest(scorLevel);
+    if (ParText) {
+        ParText->text = "Moves " + std::to_string(movesMade_);
+        if (analysis_.par() > 0) ParText->text += " \u00b7 Best " + std::to_string(analysis_.par());
+    }
 }
 
 bool Board::isMultipleof2(int n) { return n >= 0 && n % 5 == 0; }
@@ -436,6 +453,7 @@ void Board::moveBallUndo(BallList& destination, BallList& source, Vec3 dropPosit
     release(ball);
     destination.push_back(ball);
     source.erase(source.begin() + maxBall);
+    positionChanged();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -463,31 +481,32 @@ void Board::grantExtraBowl() {
     applyExtraBowlLayout();
     if (GameObject* extra = Scrollview->find(slotName(0))) extra->SetActive(true);
     isAdBow = true;
+    positionChanged();
 }
 
 void Board::AdClose() {
     if (isAdWatched) {
         grantExtraBowl();
     } else if (isAdWatchedUndo) {
-        Nundo = 5;
+        Nundo = tuning::kUndoBudget;
         setUndoLabel();
         setChildActive(btnUndo, 3, false);
     } else if (isAdWatchedCoins) {
-        if (Game::Instance) Game::Instance->SetCoins(200);
+        if (Game::Instance) Game::Instance->SetCoins(tuning::kCoinBonus);
         if (CoinsText && Game::Instance) CoinsText->text = std::to_string(Game::Instance->Coins);
         setChildActive(addCoins, 1, false);
         setChildActive(addCoins, 4, false);
         if (addCoins) addCoins->interactable = false;
         ButtonDelay();
     } else if (isAdWatchedGift) {
-        scorLevel *= 10;
+        scorLevel *= tuning::kGiftMultiplier;
         if (PanelCoins) PanelCoins->text = shortest(scorLevel);
         if (buttonGift) buttonGift->gameObject().SetActive(false);
     }
 }
 
 void Board::ButtonDelay() {
-    platform::waitSeconds(gameObject(), 10, [this] {
+    platform::waitSeconds(gameObject(), tuning::kBonusRestSeconds, [this] {
         setChildActive(addCoins, 1, true);
         setChildActive(addCoins, 4, true);
         if (addCoins) addCoins->interactable = true;
@@ -512,6 +531,92 @@ void Board::IsSound() {
 
 void Board::IsVibrate() {
     if (switchOn(keys::kIsVibrate)) platform::Device::Vibrate();
+}
+
+// ---------------------------------------------------------------------------------------
+// Hints and lost positions
+
+Board::BallList Board::ballsBottomUp(int bowl) const {
+    BallList balls;
+    for (GameObject* ball : LsBall[static_cast<size_t>(bowl)])
+        if (!(upBall && ball == ballSelct)) balls.push_back(ball);
+    balls = bottomUp(std::move(balls));
+    // The lifted ball is still its bowl's top ball until it is dropped.
+    if (upBall && ballSelct && nTable == bowl) balls.push_back(ballSelct);
+    return balls;
+}
+
+rules::Position Board::position() const {
+    rules::Position p;
+    for (int k = 0; k < static_cast<int>(LsBall.size()); ++k) p.bowls.push_back(tagsOf(ballsBottomUp(k)));
+    p.extraBowlOpen = isAdBow;
+    return p;
+}
+
+void Board::positionChanged() {
+    hideHint();
+    analysis_.changed(position());
+    updateDeadEndNotice();
+}
+
+void Board::thinkNow() {
+    analysis_.finish();
+    updateDeadEndNotice();
+    if (hintWanted_ && analysis_.hint()) ShowHint();
+}
+
+void Board::ShowHint() {
+    if (isCompleted) return;
+    const auto move = analysis_.hint();
+    if (!move) {
+        // Still thinking: the hint shows as soon as it is known. A lost position has none.
+        hintWanted_ = !analysis_.deadEnd();
+        return;
+    }
+    hintWanted_ = false;
+    if (shownHint_) return;  // already on show, and already paid
+    if (levelCurrent > tuning::kFreeHintsThroughLevel) {
+        if (!Game::Instance || !Game::Instance->HasEnoughCoins(tuning::kHintPrice)) {
+            Log::write("You don't have enough Coins!");
+            if (NoCoinsAnim) NoCoinsAnim->SetTrigger("NoCoins");
+            return;
+        }
+        Game::Instance->UseCoins(tuning::kHintPrice);
+        if (CoinsText) CoinsText->text = std::to_string(Game::Instance->Coins);
+    }
+    shownHint_ = move;
+    showHintMarks();
+    clickSound();
+}
+
+void Board::showHintMarks() {
+    const auto place = [this](GameObject* mark, int bowl) {
+        if (!mark) return;
+        GameObject* slot = Scrollview->find(slotName(bowl));
+        GameObject* anchor = slot ? slot->child(0) : nullptr;
+        if (!anchor) return;
+        const Vec3 at = anchor->position();
+        mark->setPosition({at.x, at.y, 0});
+        mark->SetActive(true);
+    };
+    place(HintFrom, shownHint_->from);
+    place(HintTo, shownHint_->to);
+}
+
+void Board::hideHint() {
+    shownHint_.reset();
+    if (HintFrom) HintFrom->SetActive(false);
+    if (HintTo) HintTo->SetActive(false);
+}
+
+void Board::updateDeadEndNotice() {
+    if (!DeadEndText) return;
+    const bool show = analysis_.deadEnd() && !isCompleted;
+    DeadEndText->gameObject().SetActive(show);
+    if (!show) return;
+    std::string text = "No moves lead to a win from here";
+    if (!isAdBow) text += analysis_.extraBowlWouldSave() ? "\nThe extra bowl would still save it" : "";
+    DeadEndText->text = text + "\nUndo or retry";
 }
 
 void Board::changeBall() {

@@ -4,11 +4,15 @@
 // board with their own profile; the early boards add a few visible mechanics on top
 // (board/EarlyBoards.h).
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ads/AdPlacements.h"
+#include "board/Analysis.h"
 #include "board/BoardProfile.h"
+#include "board/Rules.h"
+#include "board/Tuning.h"
 #include "platform/object.h"
 #include "platform/physics.h"
 #include "platform/widgets.h"
@@ -50,6 +54,15 @@ public:
     platform::Button* addCoins = nullptr;    // children 1 and 4 hidden while resting
     platform::Image* Gift = nullptr;
     platform::Text* CoinsText = nullptr;
+    // The hint and the lost-position notice: the button, two markers the board puts over the
+    // bowls to lift from and drop on, the notice's text, the completion panel's moves and par,
+    // and the coin counter's animator for a hint the player cannot pay.
+    platform::Button* btnHint = nullptr;
+    platform::GameObject* HintFrom = nullptr;
+    platform::GameObject* HintTo = nullptr;
+    platform::Text* DeadEndText = nullptr;
+    platform::Text* ParText = nullptr;
+    platform::Animator* NoCoinsAnim = nullptr;
 
     // --- board state ---
     std::vector<LastMove> UndoMove;
@@ -68,7 +81,7 @@ public:
     platform::Rigidbody* rig = nullptr;
     int level = 0;
     int levelCurrent = 0;
-    int Nundo = 5;
+    int Nundo = tuning::kUndoBudget;
     float currentScore = 0;
     float score = 0;
     float scorLevel = 0;
@@ -85,7 +98,8 @@ public:
 
     // --- deal ---
     void CreatBall();
-    void FillBowl(const std::string& bowlName, BallList& list, int i, platform::GameObject* grid);
+    // Places and colours ball i of a bowl with the colour the deal drew for it.
+    void FillBowl(const std::string& bowlName, BallList& list, int i, platform::GameObject* grid, int colour);
 
     // --- moves ---
     void Bowl(int indx);
@@ -123,6 +137,18 @@ public:
     void changeBowl();
     void changeBackground();
 
+    // --- hints ---
+    void ShowHint();
+    // The balls on the board as the rules see them; a lifted ball is on top of its bowl.
+    rules::Position position() const;
+    // Bowl k's balls as they lie, from the bottom up (a lifted ball last).
+    BallList ballsBottomUp(int bowl) const;
+    const Analysis& analysis() const { return analysis_; }
+    // Works out the hint, the dead end and par now instead of over the next frames.
+    void thinkNow();
+    // The hint on show (from, to), if any.
+    std::optional<rules::Move> shownHint() const { return shownHint_; }
+
     // Shown on the board's level label: "LEVEL 12".
     platform::Text* levelLabel() const;
 
@@ -142,6 +168,11 @@ protected:
     virtual void bindBowlTaps();
 
 private:
+    // The position changed: the analysis starts over, the hint goes away.
+    void positionChanged();
+    void showHintMarks();
+    void hideHint();
+    void updateDeadEndNotice();
     void clickSound();
     void setUndoLabel();
     void putBackLifted();
@@ -151,6 +182,10 @@ private:
     const BoardProfile& profile_;
     std::vector<std::string> slotNames_;
     mutable std::string reportedSheet_;  // a missing ball sheet already logged
+    Analysis analysis_;
+    int movesMade_ = 0;                       // moves counted when the level was won
+    bool hintWanted_ = false;                 // pressed; shows once the analysis has it
+    std::optional<rules::Move> shownHint_;
 };
 
 // The eight list-of-lists controllers: the board with their own profile.

@@ -1,118 +1,417 @@
 #include "board/Solver.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <map>
-#include <string>
-#include <unordered_set>
+#include <queue>
 
 namespace bowlful {
 
 namespace {
 
-using Bowl = std::vector<int>;
+using rules::kBowlCapacity;
+using rules::Move;
 
-struct Search {
-    int capacity;
-    int firstBowl;
-    long budget;
-    std::unordered_set<std::string> seen;
-    std::vector<SolverMove> path;
+// A bowl packed in 16 bits: four 4-bit balls from the bottom up, each its colour + 1; 0 is
+// no ball. Enough for the largest board (12 colours) with room to spare.
+class PackedBowl {
+public:
+    PackedBowl() = default;
+    explicit PackedBowl(std::uint16_t bits) : bits_(bits) {}
 
-    static bool uniform(const Bowl& b) {
-        return std::all_of(b.begin(), b.end(), [&](int t) { return t == b.front(); });
+    std::uint16_t bits() const { return bits_; }
+    bool empty() const { return bits_ == 0; }
+    int size() const {
+        if (bits_ == 0) return 0;
+        if (bits_ >> 12) return 4;
+        if (bits_ >> 8) return 3;
+        return bits_ >> 4 ? 2 : 1;
+    }
+    int at(int i) const { return (bits_ >> (4 * i)) & 15; }
+    int back() const { return at(size() - 1); }
+    void push(int colour) { bits_ = static_cast<std::uint16_t>(bits_ | colour << (4 * size())); }
+    void pop() { bits_ = static_cast<std::uint16_t>(bits_ & ~(15 << (4 * (size() - 1)))); }
+    // Balls from the bottom that share the bottom ball's colour.
+    int bottomRun() const {
+        const int n = size();
+        int run = n > 0 ? 1 : 0;
+        while (run < n && at(run) == at(0)) ++run;
+        return run;
     }
 
-    bool done(const std::vector<Bowl>& s) const {
-        for (const Bowl& b : s)
-            if (!b.empty() && (static_cast<int>(b.size()) != capacity || !uniform(b))) return false;
-        return true;
-    }
-
-    // Bowls are interchangeable for the search: the key sorts them.
-    std::string key(const std::vector<Bowl>& s) const {
-        std::vector<std::string> parts;
-        for (size_t i = static_cast<size_t>(firstBowl); i < s.size(); ++i) {
-            std::string p;
-            for (int t : s[i]) p.push_back(static_cast<char>('A' + t));
-            parts.push_back(p);
+    // Iteration over the balls, so the rules' templates read packed bowls as they read tags.
+    struct Iterator {
+        const PackedBowl* bowl;
+        int i;
+        int operator*() const { return bowl->at(i); }
+        Iterator& operator++() {
+            ++i;
+            return *this;
         }
-        std::sort(parts.begin(), parts.end());
-        std::string k;
-        for (auto& p : parts) k += p + '|';
-        return k;
-    }
+        bool operator!=(const Iterator& o) const { return i != o.i; }
+    };
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, size()}; }
 
-    bool dfs(std::vector<Bowl>& s) {
-        if (done(s)) return true;
-        if (--budget < 0) return false;
-        if (!seen.insert(key(s)).second) return false;
-        const int n = static_cast<int>(s.size());
-        // Most promising moves first: onto a bowl of one colour, then onto any match, then
-        // into an empty bowl. Short answers make better hints.
-        struct Candidate {
-            int rank, from, to;
-        };
-        std::vector<Candidate> candidates;
-        for (int from = firstBowl; from < n; ++from) {
-            const Bowl& a = s[static_cast<size_t>(from)];
-            if (a.empty()) continue;
-            if (static_cast<int>(a.size()) == capacity && uniform(a)) continue;  // already sorted
-            bool triedEmpty = false;
-            for (int to = firstBowl; to < n; ++to) {
-                if (to == from) continue;
-                const Bowl& b = s[static_cast<size_t>(to)];
-                if (b.empty()) {
-                    // A bowl of one colour gains nothing by moving house; one empty target is enough.
-                    if (uniform(a) || triedEmpty) continue;
-                    triedEmpty = true;
-                    candidates.push_back({2, from, to});
-                } else if (b.back() == a.back() && static_cast<int>(b.size()) < capacity) {
-                    candidates.push_back({uniform(b) ? 0 : 1, from, to});
-                }
-            }
-        }
-        std::stable_sort(candidates.begin(), candidates.end(),
-                         [](const Candidate& x, const Candidate& y) { return x.rank < y.rank; });
-        for (const Candidate& c : candidates) {
-            Bowl& a = s[static_cast<size_t>(c.from)];
-            Bowl& b = s[static_cast<size_t>(c.to)];
-            const int top = a.back();
-            a.pop_back();
-            b.push_back(top);
-            path.push_back({c.from, c.to});
-            if (dfs(s)) return true;
-            path.pop_back();
-            b.pop_back();
-            a.push_back(top);
-        }
-        return false;
-    }
+private:
+    std::uint16_t bits_ = 0;
 };
 
-}  // namespace
+constexpr int kMaxBowls = 16;
 
-bool isSolved(const TagBoard& board, int capacity) {
-    for (const auto& b : board) {
-        if (b.empty()) continue;
-        if (static_cast<int>(b.size()) != capacity) return false;
-        for (const auto& t : b)
-            if (t != b.front()) return false;
+struct State {
+    std::array<PackedBowl, kMaxBowls> bowls{};
+};
+
+// Bowls are interchangeable: a position's key is its bowls in sorted order.
+struct Key {
+    std::array<std::uint64_t, 4> words{};
+    friend bool operator==(const Key&, const Key&) = default;
+};
+
+Key keyOf(const State& s, int n) {
+    std::array<std::uint16_t, kMaxBowls> codes{};
+    for (int i = 0; i < n; ++i) codes[static_cast<size_t>(i)] = s.bowls[static_cast<size_t>(i)].bits();
+    std::sort(codes.begin(), codes.begin() + n);
+    Key k;
+    for (int i = 0; i < n; ++i)
+        k.words[static_cast<size_t>(i / 4)] |= static_cast<std::uint64_t>(codes[static_cast<size_t>(i)]) << (16 * (i % 4));
+    return k;
+}
+
+std::uint64_t hashOf(const Key& k) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (std::uint64_t w : k.words) {
+        h ^= w + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        h *= 0xBF58476D1CE4E5B9ull;
     }
+    return h ^ (h >> 31);
+}
+
+// Positions seen, by key: open addressing, so a search costs a few flat arrays.
+class SeenTable {
+public:
+    SeenTable() { resize(1 << 12); }
+
+    // The value stored for k, or nullptr.
+    int* find(const Key& k) {
+        for (size_t i = hashOf(k) & mask_;; i = (i + 1) & mask_) {
+            if (values_[i] < 0) return nullptr;
+            if (keys_[i] == k) return &values_[i];
+        }
+    }
+    void insert(const Key& k, int value) {
+        if ((count_ + 1) * 4 > keys_.size() * 3) resize(keys_.size() * 2);
+        place(k, value);
+        ++count_;
+    }
+
+private:
+    void place(const Key& k, int value) {
+        size_t i = hashOf(k) & mask_;
+        while (values_[i] >= 0) i = (i + 1) & mask_;
+        keys_[i] = k;
+        values_[i] = value;
+    }
+    void resize(size_t capacity) {
+        std::vector<Key> keys = std::move(keys_);
+        std::vector<int> values = std::move(values_);
+        keys_.assign(capacity, Key{});
+        values_.assign(capacity, -1);
+        mask_ = capacity - 1;
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (values[i] >= 0) place(keys[i], values[i]);
+    }
+
+    std::vector<Key> keys_;
+    std::vector<int> values_;
+    size_t mask_ = 0;
+    size_t count_ = 0;
+};
+
+// A position in the solver's terms: the bowls in play, packed, and their bowl numbers.
+struct Packed {
+    State start;
+    int n = 0;
+    std::vector<int> bowlNumber;  // state index -> bowl number
+    bool ok = false;              // false: more colours or bowls than the packing holds
+};
+
+Packed pack(const rules::Position& p) {
+    Packed out;
+    std::map<rules::Tag, int> colours;
+    for (int k = 0; k < static_cast<int>(p.bowls.size()); ++k) {
+        if (!rules::inPlay(p, k)) continue;
+        const auto& tags = p.bowls[static_cast<size_t>(k)];
+        if (out.n == kMaxBowls || static_cast<int>(tags.size()) > kBowlCapacity) return out;
+        PackedBowl bowl;
+        for (const auto& tag : tags) {
+            const int c = colours.emplace(tag, static_cast<int>(colours.size()) + 1).first->second;
+            if (c > 15) return out;
+            bowl.push(c);
+        }
+        out.start.bowls[static_cast<size_t>(out.n)] = bowl;
+        out.bowlNumber.push_back(k);
+        ++out.n;
+    }
+    out.ok = true;
+    return out;
+}
+
+// Fewest moves still needed, never more than the truth: every ball with another colour
+// somewhere beneath it must move, and of the bowls whose floor holds one colour all but one
+// must be emptied of it. Zero exactly on a sorted board.
+int lowerBound(const State& s, int n) {
+    int above = 0;
+    std::array<int, 16> runSum{}, runMax{};
+    for (int i = 0; i < n; ++i) {
+        const PackedBowl& b = s.bowls[static_cast<size_t>(i)];
+        if (b.empty()) continue;
+        const int run = b.bottomRun();
+        above += b.size() - run;
+        const auto c = static_cast<size_t>(b.at(0));
+        runSum[c] += run;
+        runMax[c] = std::max(runMax[c], run);
+    }
+    int h = above;
+    for (size_t c = 0; c < runSum.size(); ++c) h += runSum[c] - runMax[c];
+    return h;
+}
+
+// The moves worth trying from a position. The drop rule decides what is legal; on top of it,
+// a full sorted bowl is left alone, a bowl of one colour never moves house into an empty bowl,
+// and one empty bowl stands for all of them.
+template <class Visit>
+void forEachMove(const State& s, int n, Visit visit) {
+    for (int from = 0; from < n; ++from) {
+        const PackedBowl& a = s.bowls[static_cast<size_t>(from)];
+        if (a.empty() || (a.size() == kBowlCapacity && rules::isBowlSorted(a))) continue;
+        const bool oneColour = a.bottomRun() == a.size();
+        const int top = a.back();
+        bool triedEmpty = false;
+        for (int to = 0; to < n; ++to) {
+            if (to == from) continue;
+            const PackedBowl& b = s.bowls[static_cast<size_t>(to)];
+            if (!rules::canDrop(b, top)) continue;
+            if (b.empty()) {
+                if (oneColour || triedEmpty) continue;
+                triedEmpty = true;
+            }
+            visit(from, to);
+        }
+    }
+}
+
+State applied(State s, int from, int to) {
+    const int top = s.bowls[static_cast<size_t>(from)].back();
+    s.bowls[static_cast<size_t>(from)].pop();
+    s.bowls[static_cast<size_t>(to)].push(top);
+    return s;
+}
+
+bool sorted(const State& s, int n) {
+    for (int i = 0; i < n; ++i)
+        if (!rules::isBowlSorted(s.bowls[static_cast<size_t>(i)])) return false;
     return true;
 }
 
-std::optional<std::vector<SolverMove>> solve(const TagBoard& board, SolverOptions options) {
-    std::map<std::string, int> ids;
-    std::vector<Bowl> state;
-    for (const auto& bowl : board) {
-        Bowl b;
-        for (const auto& tag : bowl) b.push_back(ids.emplace(tag, static_cast<int>(ids.size())).first->second);
-        state.push_back(std::move(b));
+}  // namespace
+
+// --- best first ------------------------------------------------------------------------
+
+struct SolverSearch::Impl {
+    rules::Position position;
+    Packed packed;
+    long budget;
+    long used = 0;
+    SolveResult result;
+    bool done = false;
+
+    // The current pass: exact first, then weighted (f = g + 1.2 h) if the exact one runs long.
+    bool weighted = false;
+    struct Node {
+        State s;
+        int parent;
+        std::uint8_t from, to;
+        int g;
+        bool superseded = false;  // a shorter way to this position was found later
+    };
+    std::vector<Node> nodes;
+    SeenTable seen;
+    struct Entry {
+        int f, g, node;
+        bool operator<(const Entry& o) const { return f != o.f ? f > o.f : g < o.g; }  // least f, deepest first
+    };
+    std::priority_queue<Entry> open;
+
+    Impl(const rules::Position& p, long maxStates) : position(p), packed(pack(p)), budget(maxStates) {
+        if (!packed.ok) {
+            done = true;
+            return;
+        }
+        begin(false);
     }
-    Search search{options.capacity, options.useBowl0 ? 0 : 1, options.maxStates, {}, {}};
-    if (!options.useBowl0 && !state.empty() && !state[0].empty()) search.firstBowl = 0;
-    if (search.dfs(state)) return search.path;
-    return std::nullopt;
+
+    int priority(int g, int h) const { return weighted ? 5 * g + 6 * h : g + h; }
+
+    void begin(bool weightedPass) {
+        weighted = weightedPass;
+        nodes.clear();
+        seen = SeenTable();
+        open = {};
+        nodes.push_back({packed.start, -1, 0, 0, 0, false});
+        seen.insert(keyOf(packed.start, packed.n), 0);
+        open.push({priority(0, lowerBound(packed.start, packed.n)), 0, 0});
+    }
+
+    void finish(SolveOutcome outcome, int goal) {
+        done = true;
+        result.outcome = outcome;
+        result.states = used;
+        if (goal < 0) return;
+        std::vector<Move> moves;
+        for (int at = goal; nodes[static_cast<size_t>(at)].parent >= 0; at = nodes[static_cast<size_t>(at)].parent) {
+            const Node& node = nodes[static_cast<size_t>(at)];
+            moves.push_back({packed.bowlNumber[node.from], packed.bowlNumber[node.to]});
+        }
+        std::reverse(moves.begin(), moves.end());
+        result.moves = std::move(moves);
+        result.shortest = !weighted;
+    }
+
+    bool step(long quota) {
+        while (!done && quota-- > 0) {
+            if (open.empty()) {
+                finish(SolveOutcome::Unsolvable, -1);
+                break;
+            }
+            if (used >= budget) {
+                finish(SolveOutcome::Unknown, -1);
+                break;
+            }
+            if (!weighted && used >= budget / 2) {
+                begin(true);
+                continue;
+            }
+            const Entry e = open.top();
+            open.pop();
+            if (nodes[static_cast<size_t>(e.node)].superseded) continue;
+            ++used;
+            const State s = nodes[static_cast<size_t>(e.node)].s;
+            if (sorted(s, packed.n)) {
+                finish(SolveOutcome::Solved, e.node);
+                break;
+            }
+            const int g = e.g + 1;
+            forEachMove(s, packed.n, [&](int from, int to) {
+                const State next = applied(s, from, to);
+                const Key k = keyOf(next, packed.n);
+                const auto from8 = static_cast<std::uint8_t>(from), to8 = static_cast<std::uint8_t>(to);
+                const int id = static_cast<int>(nodes.size());
+                if (int* known = seen.find(k)) {
+                    // Reached again by a shorter way: a new node, so paths through the old
+                    // one keep their own bowl order.
+                    if (nodes[static_cast<size_t>(*known)].g <= g) return;
+                    nodes[static_cast<size_t>(*known)].superseded = true;
+                    *known = id;
+                } else {
+                    seen.insert(k, id);
+                }
+                nodes.push_back({next, e.node, from8, to8, g, false});
+                open.push({priority(g, lowerBound(next, packed.n)), g, id});
+            });
+        }
+        return done;
+    }
+};
+
+SolverSearch::SolverSearch(const rules::Position& start, long maxStates)
+    : impl_(std::make_unique<Impl>(start, maxStates)) {}
+SolverSearch::~SolverSearch() = default;
+SolverSearch::SolverSearch(SolverSearch&&) noexcept = default;
+SolverSearch& SolverSearch::operator=(SolverSearch&&) noexcept = default;
+
+bool SolverSearch::step(long states) { return impl_->step(states); }
+bool SolverSearch::finished() const { return impl_->done; }
+const SolveResult& SolverSearch::result() const { return impl_->result; }
+const rules::Position& SolverSearch::start() const { return impl_->position; }
+
+SolveResult solve(const rules::Position& p, SolveBudget budget) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(budget.seconds));
+    SolverSearch search(p, budget.states);
+    while (!search.step(2048))
+        if (budget.seconds > 0 && Clock::now() >= deadline) {
+            SolveResult out = search.result();
+            out.outcome = SolveOutcome::Unknown;
+            out.moves.clear();
+            return out;
+        }
+    return search.result();
+}
+
+// --- depth first -----------------------------------------------------------------------
+
+SolveResult solveAny(const rules::Position& p, long maxStates) {
+    SolveResult out;
+    const Packed packed = pack(p);
+    if (!packed.ok) return out;
+    const int n = packed.n;
+
+    struct Frame {
+        State s;
+        std::vector<std::pair<int, int>> moves;  // most promising first
+        size_t next = 0;
+    };
+    // Onto a bowl of one colour first, then onto any match, then into an empty bowl.
+    const auto expand = [n](const State& s) {
+        std::vector<std::pair<int, int>> ranked[3];
+        forEachMove(s, n, [&](int from, int to) {
+            const PackedBowl& b = s.bowls[static_cast<size_t>(to)];
+            const int rank = b.empty() ? 2 : b.bottomRun() == b.size() ? 0 : 1;
+            ranked[rank].push_back({from, to});
+        });
+        std::vector<std::pair<int, int>> all;
+        for (auto& r : ranked) all.insert(all.end(), r.begin(), r.end());
+        return all;
+    };
+
+    SeenTable seen;
+    std::vector<Frame> stack;
+    seen.insert(keyOf(packed.start, n), 0);
+    stack.push_back({packed.start, expand(packed.start)});
+    ++out.states;
+    if (sorted(packed.start, n)) {
+        out.outcome = SolveOutcome::Solved;
+        return out;
+    }
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next == top.moves.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const auto [from, to] = top.moves[top.next++];
+        State next = applied(top.s, from, to);
+        const Key k = keyOf(next, n);
+        if (seen.find(k)) continue;
+        if (out.states >= maxStates) return out;  // Unknown
+        ++out.states;
+        seen.insert(k, 0);
+        if (sorted(next, n)) {
+            for (const Frame& f : stack) {
+                const auto [a, b] = f.moves[f.next - 1];
+                out.moves.push_back({packed.bowlNumber[static_cast<size_t>(a)], packed.bowlNumber[static_cast<size_t>(b)]});
+            }
+            out.outcome = SolveOutcome::Solved;
+            return out;
+        }
+        stack.push_back({next, expand(next)});
+    }
+    out.outcome = SolveOutcome::Unsolvable;
+    return out;
 }
 
 }  // namespace bowlful

@@ -1,35 +1,62 @@
 #pragma once
-// Finds a way to sort a board, from the balls' colours alone: used to check levels and, later,
-// to give hints. Pure: it knows nothing of scenes.
+// Finds the fewest moves that sort a position, or proves that none does. Pure: it knows the
+// rules (board/Rules.h) and nothing of scenes.
+//
+// A search can run to its end in one call, or a slice at a time (step) so that a board can
+// spread it over frames: its budget counts positions, so the same position gives the same
+// answer on every machine.
 
-#include <optional>
-#include <string>
-#include <utility>
+#include <chrono>
+#include <memory>
 #include <vector>
+
+#include "board/Rules.h"
 
 namespace bowlful {
 
-// A bowl's ball tags from bottom to top; index = bowl number.
-using TagBoard = std::vector<std::vector<std::string>>;
-
-struct SolverMove {
-    int from;  // bowl number the top ball is lifted from
-    int to;    // bowl number it is dropped onto
-    friend bool operator==(const SolverMove&, const SolverMove&) = default;
+enum class SolveOutcome {
+    Solved,      // moves lead to a sorted board
+    Unsolvable,  // proven: no sequence of moves sorts it
+    Unknown,     // the budget ran out first
 };
 
-struct SolverOptions {
-    bool useBowl0 = false;   // the extra bowl may be used
-    int capacity = 4;
-    long maxStates = 2'000'000;  // search budget
+struct SolveBudget {
+    long states = 3'000'000;  // positions examined, at most
+    double seconds = 0;       // wall-clock limit for solve(); 0: none (the answer is then the same everywhere)
 };
 
-// Moves that leave every bowl empty or holding `capacity` balls of one tag, or nothing when
-// none is found within the budget. Every move obeys the drop rule: onto an empty bowl, or
-// onto the same tag with room.
-std::optional<std::vector<SolverMove>> solve(const TagBoard& board, SolverOptions options = {});
+struct SolveResult {
+    SolveOutcome outcome = SolveOutcome::Unknown;
+    std::vector<rules::Move> moves;  // when solved: from the position to a sorted board
+    bool shortest = false;           // proven fewest (false after a budget-bound fallback)
+    long states = 0;                 // positions examined
+};
 
-// True when every bowl is empty or full of one tag.
-bool isSolved(const TagBoard& board, int capacity = 4);
+// A search in progress. Runs an exact A* first; if that has used half the budget without an
+// answer, it settles for a weighted search whose answers are at most 1.2 times the fewest.
+class SolverSearch {
+public:
+    explicit SolverSearch(const rules::Position& start, long maxStates = SolveBudget{}.states);
+    ~SolverSearch();
+    SolverSearch(SolverSearch&&) noexcept;
+    SolverSearch& operator=(SolverSearch&&) noexcept;
+
+    // Examines up to `states` more positions; true once the search has an outcome.
+    bool step(long states);
+    bool finished() const;
+    const SolveResult& result() const;
+    const rules::Position& start() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The whole search in one call.
+SolveResult solve(const rules::Position& p, SolveBudget budget = {});
+
+// Any solution or a proof that none exists, depth first: quick on the deals a player meets.
+// Used where only "can it be won" matters (the fair deal); the budget counts positions only.
+SolveResult solveAny(const rules::Position& p, long maxStates = 5'000'000);
 
 }  // namespace bowlful

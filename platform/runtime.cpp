@@ -10,7 +10,7 @@ int g_touches = 0;
 std::vector<std::string> g_log;
 void toStderr(const std::string& line) { std::cerr << line << '\n'; }
 Log::Sink g_logSink = toStderr;
-Random::State g_random{123456789u, 362436069u, 521288629u, 88675123u};
+thread_local Random::State g_random{123456789u, 362436069u, 521288629u, 88675123u};
 std::vector<HookEvent> g_hooks;
 std::function<void(const HookEvent&)> g_hookListener;
 }  // namespace

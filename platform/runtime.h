@@ -40,6 +40,8 @@ struct Log {
 // --- random ---
 // xorshift128 with the state seeded by a fixed integer recurrence; ranges reduce by modulo
 // of the unsigned draw. Written out here so a level number deals the same board everywhere.
+// One generator per thread: the game has only its main thread, and tools that deal many
+// levels at once get a generator each.
 class Random {
 public:
     using State = std::array<std::uint32_t, 4>;

@@ -30,6 +30,9 @@ enum class Icon {
     Dice,
     Check,
     Play,
+    Bulb,       // the hint
+    ArrowUp,    // the hint's bowl to lift from
+    ArrowDown,  // the hint's bowl to drop on
 };
 
 // Canvas of every board scene, in pixels, y up.

@@ -1,12 +1,15 @@
 #include "scenes/BoardScene.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "board/EarlyBoards.h"
+#include "board/Tuning.h"
 #include "platform/physics.h"
 #include "platform/resources.h"
 #include "profile/Game.h"
 #include "profile/Keys.h"
+#include "profile/LevelRouting.h"
 #include "scenes/Panels.h"
 #include "scenes/Skins.h"
 #include "scenes/Ui.h"
@@ -144,27 +147,42 @@ void buildBoardScene(Scene& scene, const BoardProfile& p, const BoardSceneData& 
     GameObject& coins = image(scene, topBar, "Coins", "panel.dark", {340, 140}, {260, 84});
     icon(scene, coins, "Icon", Icon::Coin, {-90, 0}, {64, 64});
     GameObject& coinsText = text(scene, coins, "Value", "0", {30, 0}, {170, 70}, 44);
+    coins.add<platform::Animator>();  // "NoCoins" when a hint cannot be paid
 
-    // Bottom bar: undo, extra bowl, coin bonus, restart.
+    // Bottom bar: undo, extra bowl, coin bonus, hint, restart.
     GameObject& bottom = node(scene, canvas, "BottomBar", {kCanvasWidth / 2, kBottomBarY});
-    GameObject& undo = button(scene, bottom, "Undo", "button.blue", {-330, 0}, {170, 150});
+    GameObject& undo = button(scene, bottom, "Undo", "button.blue", {-400, 0}, {170, 150});
     icon(scene, undo, "Icon", Icon::Undo, {0, 10}, {80, 80});
-    text(scene, undo, "Count", "5", {52, 46}, {50, 50}, 34);
+    text(scene, undo, "Count", std::to_string(tuning::kUndoBudget), {52, 46}, {50, 50}, 34);
     text(scene, undo, "Caption", "UNDO", {0, -52}, {160, 40}, 28);
     icon(scene, undo, "Ad", Icon::AdBadge, {62, -30}, {56, 56}).SetActive(false);
-    GameObject& add = button(scene, bottom, "AddBowl", "button.green", {-110, 0}, {170, 150});
+    GameObject& add = button(scene, bottom, "AddBowl", "button.green", {-200, 0}, {170, 150});
     icon(scene, add, "Icon", Icon::PlusBowl, {0, 10}, {80, 80});
     icon(scene, add, "Ad", Icon::AdBadge, {62, 48}, {56, 56}).SetActive(false);
     text(scene, add, "Caption", "BOWL", {0, -52}, {160, 40}, 28);
-    GameObject& bonus = button(scene, bottom, "AddCoins", "button", {110, 0}, {170, 150});
+    GameObject& bonus = button(scene, bottom, "AddCoins", "button", {0, 0}, {170, 150});
     icon(scene, bonus, "Icon", Icon::Coin, {0, 10}, {76, 76});
-    text(scene, bonus, "Amount", "+200", {0, -52}, {160, 40}, 30);
+    text(scene, bonus, "Amount", "+" + std::to_string(tuning::kCoinBonus), {0, -52}, {160, 40}, 30);
     text(scene, bonus, "Rest", "", {0, 10}, {10, 10}, 10);
     text(scene, bonus, "Spare", "", {0, 10}, {10, 10}, 10);
     icon(scene, bonus, "Ad", Icon::AdBadge, {62, 48}, {56, 56});
-    GameObject& restart = button(scene, bottom, "Restart", "button.blue", {330, 0}, {170, 150});
+    GameObject& hint = button(scene, bottom, "Hint", "button.green", {200, 0}, {170, 150});
+    icon(scene, hint, "Icon", Icon::Bulb, {0, 10}, {80, 80});
+    text(scene, hint, "Caption", "HINT", {0, -52}, {160, 40}, 28);
+    text(scene, hint, "Price", std::to_string(tuning::kHintPrice), {52, 46}, {60, 50}, 30);
+    GameObject& restart = button(scene, bottom, "Restart", "button.blue", {400, 0}, {170, 150});
     icon(scene, restart, "Icon", Icon::Restart, {0, 10}, {80, 80});
     text(scene, restart, "Caption", "RETRY", {0, -52}, {160, 40}, 28);
+    // The hint's markers (over the bowls) and the notice of a position that cannot be won.
+    // The board puts a marker on a bowl's lift anchor; its arrow stands just above a lifted ball.
+    GameObject& hintFrom = node(scene, canvas, "HintFrom", {0, 0});
+    icon(scene, hintFrom, "Arrow", Icon::ArrowUp, {0, 2 * kBallRadius + 40}, {90, 90}, {255, 214, 0, 255});
+    GameObject& hintTo = node(scene, canvas, "HintTo", {0, 0});
+    icon(scene, hintTo, "Arrow", Icon::ArrowDown, {0, 2 * kBallRadius + 40}, {90, 90}, {255, 214, 0, 255});
+    hintFrom.SetActive(false);
+    hintTo.SetActive(false);
+    GameObject& deadEnd = text(scene, canvas, "DeadEnd", "", {kCanvasWidth / 2, kBottomBarY + 150}, {1000, 120}, 34);
+    deadEnd.SetActive(false);
     restart.get<platform::Button>()->addListener([&board] { board.ReloadLevel(); });
 
     // Celebration effects (entries 1 to 4 are used) and sounds.
@@ -195,9 +213,10 @@ void buildBoardScene(Scene& scene, const BoardProfile& p, const BoardSceneData& 
     gift.get<platform::Image>()->fillAmount = 0;
     icon(scene, card, "GiftIcon", Icon::Gift, {290, -100}, {90, 90});
     GameObject& percent = text(scene, card, "txtPru", "0%", {-40, -100}, {200, 50}, 34);
+    GameObject& par = text(scene, card, "Par", "", {0, -30}, {700, 50}, 36, kInk);
     GameObject& giftButton = button(scene, card, "buttonGift", "button.green", {0, -220}, {520, 110});
     icon(scene, giftButton, "Ad", Icon::AdBadge, {-200, 0}, {70, 70});
-    text(scene, giftButton, "Caption", "GIFT  x10", {30, 0}, {380, 80}, 48);
+    text(scene, giftButton, "Caption", "GIFT  x" + std::to_string(tuning::kGiftMultiplier), {30, 0}, {380, 80}, 48);
     giftButton.SetActive(false);
     GameObject& next = button(scene, card, "NextButton", "button", {140, -360}, {300, 120});
     text(scene, next, "Caption", "NEXT", {-20, 0}, {200, 80}, 54, kInk);
@@ -227,6 +246,12 @@ void buildBoardScene(Scene& scene, const BoardProfile& p, const BoardSceneData& 
     board.addCoins = bonus.get<platform::Button>();
     board.Gift = gift.get<platform::Image>();
     board.CoinsText = coinsText.get<platform::Text>();
+    board.btnHint = hint.get<platform::Button>();
+    board.HintFrom = &hintFrom;
+    board.HintTo = &hintTo;
+    board.DeadEndText = deadEnd.get<platform::Text>();
+    board.ParText = par.get<platform::Text>();
+    board.NoCoinsAnim = coins.get<platform::Animator>();
 
     buildPanels(scene, canvas, topBar, board);
 }
@@ -239,6 +264,15 @@ void registerGameScenes(platform::Engine& engine) {
         checkSceneData(*p, d);
         engine.registerScene(d.scene, [p, &d](Scene& scene) { buildBoardScene(scene, *p, d); });
     }
+}
+
+DealShape dealShapeForLevel(int level) {
+    const std::string scene = sceneForLevel(level);
+    const BoardProfile* p = findProfile(scene);
+    const auto& all = boardSceneData();
+    const auto d = std::find_if(all.begin(), all.end(), [&](const BoardSceneData& x) { return x.scene == scene; });
+    if (!p || d == all.end()) throw std::invalid_argument("level " + std::to_string(level) + ": no board scene");
+    return {p->boardRmax.value_or(d->Rmax), p->nBow(), p->fillSequence};
 }
 
 Board* activeBoard(Scene& scene) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/Board.h"
+#include "board/Deal.h"
 #include "platform/scene.h"
 
 namespace bowlful {
@@ -41,6 +42,9 @@ void registerGameScenes(platform::Engine& engine);
 
 // The scene the game opens at launch.
 inline constexpr const char* kEntryScene = "Level1";
+
+// How level n is dealt: its board's colours, bowls and deal order (as the board deals it).
+DealShape dealShapeForLevel(int level);
 
 // The board controller of the active scene (nullptr when there is none).
 Board* activeBoard(platform::Scene& scene);

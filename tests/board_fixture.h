@@ -19,6 +19,9 @@
 
 namespace bowlful::testing {
 
+// Each bowl's ball tags from the bottom up, index = bowl number.
+using Bowls = std::vector<rules::BowlTags>;
+
 class BoardFixture : public ::testing::Test {
 protected:
     platform::Harness h;
@@ -59,36 +62,30 @@ protected:
     }
     void press(const std::string& path) { h.press(button(path)); }
 
-    // Each bowl's ball tags from bottom to top, by height.
-    TagBoard tags() {
-        TagBoard out;
-        for (const auto& list : board().LsBall) {
-            auto balls = list;
-            std::sort(balls.begin(), balls.end(),
-                      [](auto* a, auto* b) { return a->position().y < b->position().y; });
-            std::vector<std::string> t;
-            for (auto* ball : balls) t.push_back(ball->tag);
-            out.push_back(t);
-        }
-        return out;
+    // Each bowl's ball tags from bottom to top, as the rules see the board.
+    Bowls tags() { return board().position().bowls; }
+
+    // The fewest moves that sort the board as it stands.
+    std::vector<rules::Move> solution() {
+        const SolveResult r = solve(board().position());
+        EXPECT_EQ(r.outcome, SolveOutcome::Solved) << "no solution found";
+        return r.moves;
     }
 
     // Plays a solution found from the tags; returns the number of moves.
-    int solveByTaps(bool useBowl0 = false) {
-        auto moves = solve(tags(), {useBowl0});
-        EXPECT_TRUE(moves.has_value()) << "no solution found";
-        if (!moves) return 0;
-        for (const SolverMove& m : *moves) move(m.from, m.to);
-        return static_cast<int>(moves->size());
+    int solveByTaps() {
+        const auto moves = solution();
+        for (const rules::Move& m : moves) move(m.from, m.to);
+        return static_cast<int>(moves.size());
     }
 
     // Plays a solution up to its last move, sets the move counter, then makes the last move.
     void finishWithCounterAt(float before) {
-        auto moves = solve(tags());
-        ASSERT_TRUE(moves.has_value()) << "no solution found";
-        for (size_t i = 0; i + 1 < moves->size(); ++i) move((*moves)[i].from, (*moves)[i].to);
+        const auto moves = solution();
+        ASSERT_FALSE(moves.empty()) << "no solution found";
+        for (size_t i = 0; i + 1 < moves.size(); ++i) move(moves[i].from, moves[i].to);
         board().scorLevel = before;
-        move(moves->back().from, moves->back().to);
+        move(moves.back().from, moves.back().to);
     }
 
     int logCount(const std::string& line) {

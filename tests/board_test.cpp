@@ -15,7 +15,7 @@ class BoardPlay : public BoardFixture {};
 
 TEST_F(BoardPlay, SameLevelDealsTheSameBoardWhateverWasDrawnBefore) {
     open("Level10", 105);
-    const TagBoard first = tags();
+    const Bowls first = tags();
     std::vector<std::string> sprites;
     for (auto& list : board().LsBall)
         for (auto* ball : list) sprites.push_back(ball->get<platform::Image>()->sprite->name);
@@ -66,7 +66,7 @@ TEST_F(BoardPlay, LiftPutBackAndDropsFollowTheColourAndRoomRules) {
     int source = -1;
     for (int level = 101; level < 131 && source < 0; ++level) {
         open("Level10", level);
-        const TagBoard dealt = tags();
+        const Bowls dealt = tags();
         for (int k = 2; k <= board().Rmax && source < 0; ++k)
             if (dealt[static_cast<size_t>(k)].back() == dealt[1].back()) source = k;
     }
@@ -223,7 +223,7 @@ TEST_F(BoardPlay, NextLevelShowsTheInterstitialAfterEveryFifthLevel) {
 
 TEST_F(BoardPlay, RestartReplaysTheLevelOrAfterCompletionTheNextWithoutPay) {
     Board& b = open("Level7", 7, 7);
-    const TagBoard dealt = tags();
+    const Bowls dealt = tags();
     move(1, b.Rmax + 1);
     press("Canvas/BottomBar/Restart");
     h.frame();
@@ -243,7 +243,7 @@ TEST_F(BoardPlay, RestartReplaysTheLevelOrAfterCompletionTheNextWithoutPay) {
 
 TEST_F(BoardPlay, UndoTakesMovesBackNewestFirstWithinItsBudget) {
     Board& b = open("Level10", 101);
-    const TagBoard dealt = tags();
+    const Bowls dealt = tags();
     const int e1 = b.Rmax + 1, e2 = b.Rmax + 2;
     move(1, e1);
     move(2, e2);
@@ -274,7 +274,7 @@ TEST_F(BoardPlay, UndoTakesMovesBackNewestFirstWithinItsBudget) {
     EXPECT_EQ(undo.child(1)->get<platform::Text>()->text, "0");
     EXPECT_TRUE(undo.child(3)->activeSelf());
     move(1, e1);
-    const TagBoard before = tags();
+    const Bowls before = tags();
     h.press(undo);
     h.settle();
     EXPECT_EQ(tags(), before);

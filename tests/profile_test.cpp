@@ -57,7 +57,7 @@ TEST_F(Wallet, EarlyLevelsAreWinnableWithoutTheExtraBowl) {
     for (int level : {1, 2, 3, 4, 5, 6, 8}) {
         open(sceneForLevel(level), level, level);
         EXPECT_EQ(board().levelCurrent, level);
-        EXPECT_TRUE(solve(tags(), {false}).has_value()) << "level " << level;
+        EXPECT_EQ(solve(board().position()).outcome, SolveOutcome::Solved) << "level " << level;
     }
 }
 

@@ -464,17 +464,6 @@ void pushPress(const app::AppOptions& window, Source source, Vec2 canvas) {
 
 Vec2 centreOf(const GameObject& o) { return {o.position().x, o.position().y}; }
 
-TagBoard tagsOf(const Board& board) {
-    TagBoard tags;
-    for (const auto& list : board.LsBall) {
-        std::vector<const GameObject*> balls(list.begin(), list.end());
-        std::sort(balls.begin(), balls.end(), [](auto* a, auto* b) { return a->position().y < b->position().y; });
-        tags.emplace_back();
-        for (const GameObject* ball : balls) tags.back().push_back(ball->tag);
-    }
-    return tags;
-}
-
 TEST(WindowTest, ClicksOrTapsFinishLevelOneAndTheGameGoesOnToLevelTwo) {
     for (Source source : {Source::Mouse, Source::Finger}) {
         SCOPED_TRACE(source == Source::Mouse ? "mouse" : "finger");
@@ -483,7 +472,7 @@ TEST(WindowTest, ClicksOrTapsFinishLevelOneAndTheGameGoesOnToLevelTwo) {
         app::AppOptions options;
         options.prefsPath = prefs.string();
 
-        std::vector<SolverMove> moves;
+        std::vector<rules::Move> moves;
         size_t next = 0;
         long long waitUntil = 10;
         bool nextPressed = false, soundPressed = false, twoFingersTried = false, twoFingersLifted = true;
@@ -531,12 +520,12 @@ TEST(WindowTest, ClicksOrTapsFinishLevelOneAndTheGameGoesOnToLevelTwo) {
                 return true;
             }
             if (moves.empty()) {
-                const auto solution = solve(tagsOf(board));
-                if (!solution) return false;
-                moves = *solution;
+                const SolveResult solution = solve(board.position());
+                if (solution.outcome != SolveOutcome::Solved) return false;
+                moves = solution.moves;
             }
             if (next >= 2 * moves.size()) return true;
-            const SolverMove& m = moves[next / 2];
+            const rules::Move& m = moves[next / 2];
             const int bowl = next % 2 == 0 ? m.from : m.to;
             pushPress(options, source, centreOf(*board.Scrollview->find("Bowl" + std::to_string(bowl))));
             ++next;

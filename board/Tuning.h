@@ -1,0 +1,19 @@
+#pragma once
+// The game's tuning numbers, each named once with its unit; the scene's labels are built from
+// them.
+
+namespace bowlful::tuning {
+
+inline constexpr int kUndoBudget = 5;               // undos, refilled by a rewarded ad
+inline constexpr int kCoinBonus = 200;              // coins, the rewarded coin bonus
+inline constexpr float kBonusRestSeconds = 10;      // seconds the coin-bonus button rests after paying
+inline constexpr int kGiftMultiplier = 10;          // times the level's reward, the rewarded gift
+inline constexpr int kHintPrice = 25;               // coins a hint costs
+inline constexpr int kFreeHintsThroughLevel = 5;    // hints are free on levels 1 to this one
+
+// The board thinks about hints between frames: positions examined per frame (about a
+// millisecond or two of the frame on a desktop) and at most per position.
+inline constexpr long kSolverStatesPerFrame = 1000;
+inline constexpr long kSolverStatesPerPosition = 400'000;
+
+}  // namespace bowlful::tuning
