@@ -39,14 +39,9 @@ struct Keys : ::testing::Test {
     Board& board() { return *activeBoard(h.scene()); }
     // The first move of a way to sort the board, pressed on its bowls.
     void makeAMove() {
-        std::vector<std::vector<std::string>> tags;
-        for (const auto& list : board().LsBall) {
-            tags.emplace_back();
-            for (const auto* ball : list) tags.back().push_back(ball->tag);
-        }
-        const auto solution = solve(tags);
-        ASSERT_TRUE(solution && !solution->empty());
-        for (int bowl : {solution->front().from, solution->front().to})
+        const SolveResult solution = solve(board().position());
+        ASSERT_FALSE(solution.moves.empty());
+        for (int bowl : {solution.moves.front().from, solution.moves.front().to})
             ASSERT_TRUE(h.press(*board().Scrollview->find("Bowl" + std::to_string(bowl))));
         h.settle();
     }

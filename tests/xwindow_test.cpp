@@ -149,15 +149,10 @@ TEST_F(XWindow, KeysActOnTheGameAndTheWindowIsRememberedAsItWasLeft) {
         {30, [&](SDL_Window*, platform::Scene& scene) {
              // One move on level 1, pressed on the bowls.
              Board& board = *activeBoard(scene);
-             std::vector<std::vector<std::string>> tags;
-             for (const auto& list : board.LsBall) {
-                 tags.emplace_back();
-                 for (const auto* ball : list) tags.back().push_back(ball->tag);
-             }
-             const auto solution = solve(tags);
-             ASSERT_TRUE(solution && !solution->empty());
+             const SolveResult solution = solve(board.position());
+             ASSERT_FALSE(solution.moves.empty());
              platform::Input::setTouchCount(1);
-             for (int bowl : {solution->front().from, solution->front().to})
+             for (int bowl : {solution.moves.front().from, solution.moves.front().to})
                  board.Scrollview->find("Bowl" + std::to_string(bowl))->get<platform::Button>()->click();
              platform::Input::setTouchCount(0);
              movesMade = static_cast<int>(board.UndoMove.size());
