@@ -256,6 +256,10 @@ bool exportSave(const std::string& storePath, const std::string& file, const Sav
         error = "there is no save at " + storePath + " yet";
         return false;
     }
+    if (fs::equivalent(storePath, file, ec)) {
+        error = file + " is the save itself; export it to another file";
+        return false;
+    }
     TempFolder temp;
     if (!temp.make(error)) return false;
     const std::string copy = (temp.path / "save.sqlite3").string();
@@ -282,6 +286,11 @@ bool exportSave(const std::string& storePath, const std::string& file, const Sav
 bool importSave(const std::string& storePath, const std::string& file, const SaveEntryCheck& check,
                 SaveChange& done, std::string& error) {
     done = {};
+    std::error_code ec;
+    if (fs::equivalent(storePath, file, ec)) {
+        error = file + " is the save itself; there is nothing to import";
+        return false;
+    }
     TempFolder temp;
     if (!temp.make(error)) return false;
     const std::string copy = (temp.path / "save.sqlite3").string();

@@ -115,6 +115,13 @@ TEST_F(SaveFileTest, ExportThenImportOnAnotherStoreReproducesTheSaveAndKeepsTheO
     ASSERT_FALSE(done.backupPath.empty());
     EXPECT_EQ(read(done.backupPath), before) << "the save the import replaced is kept";
     EXPECT_EQ(read(exported), kPlayed) << "the exported file itself is untouched by the import";
+
+    // The save itself is neither a place to export to nor a file to import.
+    EXPECT_FALSE(platform::exportSave(b, b, bowlful::checkSavedEntry, error));
+    EXPECT_NE(error.find("the save itself"), std::string::npos) << error;
+    EXPECT_FALSE(platform::importSave(b, b, bowlful::checkSavedEntry, done, error));
+    EXPECT_NE(error.find("the save itself"), std::string::npos) << error;
+    EXPECT_EQ(read(b), kPlayed);
 }
 
 TEST_F(SaveFileTest, ExportWorksWhileAGamePlaysAndTakesItsLatestWrites) {
