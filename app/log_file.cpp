@@ -81,16 +81,66 @@ void LogFile::write(const std::string& line) {
     size_ += static_cast<long>(n + line.size() + 1);
 }
 
-std::unique_ptr<LogFile> routeLogToFile(const std::string& path, bool alsoStderr) {
+// Passes what is written to std::cerr on to the terminal and keeps each whole line for the file.
+class DesktopLog::Tee : public std::streambuf {
+public:
+    Tee(std::streambuf* terminal, LogFile* file) : terminal_(terminal), file_(file) {}
+    ~Tee() override {
+        if (!line_.empty()) file_->write(line_);
+    }
+
+protected:
+    int overflow(int c) override {
+        if (c == traits_type::eof()) return traits_type::not_eof(c);
+        if (terminal_->sputc(static_cast<char>(c)) == traits_type::eof()) return traits_type::eof();
+        if (c == '\n') {
+            file_->write(line_);
+            line_.clear();
+        } else {
+            line_ += static_cast<char>(c);
+        }
+        return c;
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        for (std::streamsize i = 0; i < n; ++i)
+            if (overflow(static_cast<unsigned char>(s[i])) == traits_type::eof()) return i;
+        return n;
+    }
+    int sync() override { return terminal_->pubsync(); }
+
+private:
+    std::streambuf* terminal_;
+    LogFile* file_;
+    std::string line_;
+};
+
+DesktopLog::DesktopLog(const std::string& path, bool alsoStderr) : terminal_(std::cerr.rdbuf()) {
     std::string error;
-    std::unique_ptr<LogFile> file = LogFile::open(path, error);
-    if (!file) std::cerr << "bowlful: " << error << "; the debug log is not kept\n";
-    platform::Log::setSink([raw = file.get(), alsoStderr](const std::string& line) {
-        if (raw) raw->write(line);
-        if (alsoStderr) std::cerr << line << '\n';
+    file_ = LogFile::open(path, error);
+    if (!file_) std::cerr << "bowlful: " << error << "; the debug log is not kept\n";
+    if (file_) {
+        tee_ = std::make_unique<Tee>(terminal_, file_.get());
+        std::cerr.rdbuf(tee_.get());
+    }
+    // Straight to the terminal's buffer: through std::cerr the line would reach the file twice.
+    platform::Log::setSink([file = file_.get(), terminal = alsoStderr ? terminal_ : nullptr](const std::string& line) {
+        if (file) file->write(line);
+        if (terminal) {
+            terminal->sputn(line.data(), static_cast<std::streamsize>(line.size()));
+            terminal->sputc('\n');
+        }
     });
     platform::Log::write(std::string("Bowlful ") + versionText() + " started");
-    return file;
+}
+
+DesktopLog::~DesktopLog() {
+    platform::Log::setSink(nullptr);
+    std::cerr.rdbuf(terminal_);
+}
+
+const std::string& DesktopLog::path() const {
+    static const std::string none;
+    return file_ ? file_->path() : none;
 }
 
 }  // namespace bowlful::app

@@ -3,6 +3,7 @@
 // started from a menu still leaves a trace, and the terminal stays quiet during play.
 
 #include <cstdio>
+#include <streambuf>
 #include <memory>
 #include <string>
 
@@ -37,10 +38,26 @@ private:
     long size_;
 };
 
-// Sends the game's debug log to the file at `path` (and, with `alsoStderr`, to stderr too) from
-// now on, beginning with a line naming the version. A file that cannot be written is said once
-// on stderr and the game plays on without it. The sink holds the file: reset the sink
-// (platform::Log::setSink(nullptr)) before the file goes.
-std::unique_ptr<LogFile> routeLogToFile(const std::string& path, bool alsoStderr);
+// The window's log for as long as it lives: the game's debug log goes to the file at `path`
+// (and, with `alsoStderr`, to stderr too), beginning with a line naming the version; and what
+// the front end says on std::cerr (its errors and refusals) still reaches the terminal and is
+// kept in the file as well, so a game started from a menu leaves them where a bug report looks.
+// A file that cannot be written is said once on stderr and the game plays on without it.
+// On destruction the log goes back to memory only and std::cerr to the terminal alone.
+class DesktopLog {
+public:
+    DesktopLog(const std::string& path, bool alsoStderr);
+    ~DesktopLog();
+    DesktopLog(const DesktopLog&) = delete;
+    DesktopLog& operator=(const DesktopLog&) = delete;
+
+    const std::string& path() const;  // empty when the file could not be opened
+
+private:
+    class Tee;
+    std::streambuf* terminal_;
+    std::unique_ptr<LogFile> file_;
+    std::unique_ptr<Tee> tee_;
+};
 
 }  // namespace bowlful::app

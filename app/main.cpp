@@ -115,10 +115,8 @@ int main(int argc, char** argv) {
         if (options.saveAction != AppOptions::SaveAction::None) return runSaveAction(options);
         if (!options.scriptPath.empty()) return runScript(options);
         if (options.prefsPath.empty()) options.prefsPath = platform::defaultPrefsPath();
-        const std::unique_ptr<LogFile> log = routeLogToFile(defaultLogPath(), options.verbose);
-        const int code = runWindow(options);
-        platform::Log::setSink(nullptr);  // the file closes after this
-        return code;
+        const DesktopLog log(defaultLogPath(), options.verbose);
+        return runWindow(options);
     } catch (const std::exception& e) {
         std::cerr << "bowlful: " << e.what() << "\n";
         return 1;

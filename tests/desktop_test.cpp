@@ -100,12 +100,15 @@ std::string playWindowCapturingStderr(const TempDir& dir, bool verbose) {
     ::dup2(::fileno(err), 2);
     int code = -1;
     {
-        auto log = app::routeLogToFile(dir.file("state/bowlful.log"), verbose);
+        const app::DesktopLog log(dir.file("state/bowlful.log"), verbose);
         app::AppOptions options;
         options.prefsPath = prefs;
-        code = app::runWindow(options, [](long long frame) { return frame < 30; });
-        platform::Log::setSink(nullptr);
+        code = app::runWindow(options, [](long long frame) {
+            if (frame == 10) std::cerr << "bowlful: something went wrong\n";  // as the front end reports a problem
+            return frame < 30;
+        });
     }
+    std::cerr << "after the window\n";  // the terminal alone again
     std::fflush(stderr);
     ::dup2(saved, 2);
     ::close(saved);
@@ -114,15 +117,23 @@ std::string playWindowCapturingStderr(const TempDir& dir, bool verbose) {
     return bytesOf(errPath);
 }
 
-TEST(LogFileTest, TheWindowLogsToItsFileAndPrintsNothingUnlessVerbose) {
+TEST(LogFileTest, TheWindowLogsToItsFileAndPrintsOnlyProblemsUnlessVerbose) {
     TempDir dir("bowlful-window-log");
-    EXPECT_EQ(playWindowCapturingStderr(dir, false), "") << "a game played quietly says nothing on the terminal";
+    EXPECT_EQ(playWindowCapturingStderr(dir, false), "bowlful: something went wrong\nafter the window\n")
+        << "a game played quietly says nothing on the terminal but its problems";
     const std::string logged = bytesOf(dir.file("state/bowlful.log"));
     EXPECT_NE(logged.find(" Bowlful " + std::string(app::versionText()) + " started\n"), std::string::npos) << logged;
     EXPECT_NE(logged.find(" Count = 8\n"), std::string::npos) << logged;
+    EXPECT_NE(logged.find(" bowlful: something went wrong\n"), std::string::npos) << "problems are in the file too";
+    EXPECT_EQ(logged.find("after the window"), std::string::npos) << logged;
 
     const std::string verbose = playWindowCapturingStderr(dir, true);
     EXPECT_NE(verbose.find("Count = 8\n"), std::string::npos) << verbose;
+    // Both games appended to one file, each of its lines once.
+    const std::string both = bytesOf(dir.file("state/bowlful.log"));
+    int deals = 0;
+    for (size_t at = both.find("Count = 8\n"); at != std::string::npos; at = both.find("Count = 8\n", at + 1)) ++deals;
+    EXPECT_EQ(deals, 2) << both;
     platform::Log::setEcho(false);
 }
 
