@@ -116,6 +116,7 @@ int main(int argc, char** argv) {
         if (!options.scriptPath.empty()) return runScript(options);
         if (options.prefsPath.empty()) options.prefsPath = platform::defaultPrefsPath();
         const DesktopLog log(defaultLogPath(), options.verbose);
+        platform::Log::write("Save: " + options.prefsPath);  // for whoever reads the log with a bug report
         return runWindow(options);
     } catch (const std::exception& e) {
         std::cerr << "bowlful: " << e.what() << "\n";

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
+#include <iostream>
 #include <stdexcept>
 #include <vector>
 
@@ -62,7 +62,7 @@ Vec2 View::toCanvas(SDL_FPoint s) const { return {(s.x - x) / scale, kCanvasHeig
 
 Fonts::Fonts() {
     if (TTF_Init() != 0) {
-        std::fprintf(stderr, "bowlful: text is not drawn: %s\n", TTF_GetError());
+        std::cerr << "bowlful: text is not drawn: " << TTF_GetError() << "\n";
         return;
     }
     // Fontconfig picks the closest font the system has when DejaVu is missing.
@@ -72,7 +72,7 @@ Fonts::Fonts() {
             size_ = 32;
         }
     }
-    if (!font_) std::fprintf(stderr, "bowlful: no usable font found (install fonts-dejavu-core); texts are not drawn\n");
+    if (!font_) std::cerr << "bowlful: no usable font found (install fonts-dejavu-core); texts are not drawn\n";
 }
 
 std::string Fonts::matchFont(const std::string& pattern) {
@@ -244,7 +244,8 @@ void Renderer::drawSprite(const Sprite& sprite, Vec2 centre, Vec2 size, Color ti
     const SDL_Rect r = screenRect(centre, size);
     if (r.w <= 0 || r.h <= 0) return;
     if (r.w > kMaxArtSide || r.h > kMaxArtSide) {  // nothing on a screen is this large
-        if (!warnedHuge_) std::fprintf(stderr, "bowlful: \"%s\" is too large to draw (%dx%d)\n", sprite.name.c_str(), r.w, r.h);
+        if (!warnedHuge_)
+            std::cerr << "bowlful: \"" << sprite.name << "\" is too large to draw (" << r.w << "x" << r.h << ")\n";
         warnedHuge_ = true;
         return;
     }
