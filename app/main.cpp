@@ -89,7 +89,10 @@ int runSaveAction(const AppOptions& options) {
         std::cout << (options.saveAction == Action::Import ? "Imported " + options.saveFile + " into the save "
                                                             : "Reset the save ")
                   << store << " (" << done.entries << " entries now)\n";
-    if (!done.backupPath.empty()) std::cout << "The save as it was is kept in " << done.backupPath << "\n";
+    if (!done.backupPath.empty())
+        std::cout << "The save as it was is kept in " << done.backupPath << " (bowlful --import-save "
+                  << done.backupPath << (options.prefsPath.empty() ? "" : " --prefs " + store)
+                  << " brings it back)\n";
     return 0;
 }
 
