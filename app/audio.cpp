@@ -47,6 +47,24 @@ std::vector<float> Audio::success(int rate) {
     return out;
 }
 
+std::vector<float> Audio::refuse(int rate) {
+    // A soft, low "uh-uh": two muffled notes falling a third, nothing like the click.
+    const float notes[] = {233.1f, 185.0f};
+    const float step = 0.11f, ring = 0.16f;
+    const int n = static_cast<int>(rate * (step + ring));
+    std::vector<float> out(static_cast<size_t>(n), 0.0f);
+    for (int k = 0; k < 2; ++k) {
+        const int start = static_cast<int>(rate * step * k);
+        for (int i = start; i < n; ++i) {
+            const float t = static_cast<float>(i - start) / rate;
+            const float env = std::min(1.0f, t * 150) * std::exp(-t * 22);
+            const float tone = std::sin(kTwoPi * notes[k] * t) + 0.25f * std::sin(kTwoPi * notes[k] * 2 * t);
+            out[static_cast<size_t>(i)] += 0.3f * env * tone;
+        }
+    }
+    return out;
+}
+
 bool Audio::open(std::string& error) {
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
@@ -67,6 +85,7 @@ bool Audio::open(std::string& error) {
     channels_ = std::max<int>(1, have.channels);
     click_ = click(have.freq);
     success_ = success(have.freq);
+    refuse_ = refuse(have.freq);
     SDL_PauseAudioDevice(device_, 0);
     return true;
 }
@@ -77,7 +96,7 @@ Audio::~Audio() {
 
 void Audio::play(const std::string& clip) {
     if (!device_) return;
-    const std::vector<float>* c = clip == "success" ? &success_ : &click_;
+    const std::vector<float>* c = clip == "success" ? &success_ : clip == "refuse" ? &refuse_ : &click_;
     SDL_LockAudioDevice(device_);
     if (static_cast<int>(voices_.size()) >= kMaxVoices) voices_.erase(voices_.begin());
     voices_.push_back({c, 0});

@@ -1,6 +1,6 @@
 #pragma once
 // The game's sounds, synthesised at start (no sound files): a soft click for a lifted or
-// dropped ball and a bright chime for a sorted bowl. Played through SDL's own audio; without
+// dropped ball, a low "uh-uh" for a refused drop and a bright chime for a sorted bowl. Played through SDL's own audio; without
 // an audio device the game goes on silently.
 
 #include <SDL.h>
@@ -20,12 +20,13 @@ public:
     // Opens the default output; false (with the reason in `error`) when there is none.
     bool open(std::string& error);
     bool isOpen() const { return device_ != 0; }
-    // Plays a clip by the name the game uses ("click", "success"); unknown names click.
+    // Plays a clip by the name the game uses ("click", "success", "refuse"); unknown names click.
     void play(const std::string& clip);
 
     // The clips themselves, mono floats at `rate` samples a second.
     static std::vector<float> click(int rate);
     static std::vector<float> success(int rate);
+    static std::vector<float> refuse(int rate);
 
 private:
     struct Voice {
@@ -37,7 +38,7 @@ private:
 
     SDL_AudioDeviceID device_ = 0;
     int channels_ = 1;
-    std::vector<float> click_, success_;
+    std::vector<float> click_, success_, refuse_;
     std::vector<Voice> voices_;  // touched under the device lock
 };
 

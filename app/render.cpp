@@ -10,6 +10,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include "app/art.h"
+#include "platform/motion.h"
 #include "platform/widgets.h"
 #include "scenes/Art.h"
 
@@ -302,7 +303,10 @@ bool coversCanvas(const GameObject& o) {
 }  // namespace
 
 void Renderer::drawObject(GameObject& o, const PoseSource* poses) {
-    const platform::Vec3 p = o.position();
+    // Balls travelling, bowls shaking and panels fading in are drawn where the player sees them.
+    const platform::Vec3 p = moving_ ? platform::drawnPosition(o) : o.position();
+    const float alpha = moving_ ? platform::drawnOpacity(o) : 1;
+    if (alpha <= 0) return;
     Vec2 centre{p.x, p.y};
     Vec2 size = o.size;
     // Animated objects and their children: scale about the animated object's centre, then move.
@@ -328,7 +332,7 @@ void Renderer::drawObject(GameObject& o, const PoseSource* poses) {
     }
     if (auto* img = o.get<platform::Image>(); img && img->enabled && img->sprite && size.x > 0 && size.y > 0) {
         if (size.x == o.size.x && size.y == o.size.y) {
-            drawSprite(*img->sprite, centre, size, img->color, img->fillAmount);
+            drawSprite(*img->sprite, centre, size, img->color, img->fillAmount, alpha);
         } else {
             // Mid-animation: stretch the art of the resting size instead of drawing new art each frame.
             const SDL_Rect rest = screenRect(centre, o.size), now = screenRect(centre, size);
@@ -337,7 +341,9 @@ void Renderer::drawObject(GameObject& o, const PoseSource* poses) {
                     const float k = size.x / o.size.x;
                     const int pad = static_cast<int>(std::lround(e->pad * k));
                     SDL_Rect dst{now.x - pad, now.y - pad, now.w + 2 * pad, now.h + 2 * pad};
+                    SDL_SetTextureAlphaMod(e->texture, static_cast<Uint8>(alpha * 255));
                     SDL_RenderCopy(sdl_, e->texture, nullptr, &dst);
+                    SDL_SetTextureAlphaMod(e->texture, 255);
                 }
             }
         }
@@ -345,12 +351,13 @@ void Renderer::drawObject(GameObject& o, const PoseSource* poses) {
     if (auto* t = o.get<platform::Text>(); t && !t->text.empty()) {
         // Mid-animation the text of the resting size is stretched, like the art.
         const float k = o.size.x > 0 ? size.x / o.size.x : 1;
-        drawText(t->text, centre, o.size, t->fontSize, t->color, 1, k);
+        drawText(t->text, centre, o.size, t->fontSize, t->color, alpha, k);
     }
 }
 
 void Renderer::drawScene(platform::Scene& scene, const PoseSource* poses) {
     ++frame_;
+    moving_ = platform::moving(scene);
     SDL_RenderSetClipRect(sdl_, nullptr);
     SDL_SetRenderDrawColor(sdl_, kLetterbox.r, kLetterbox.g, kLetterbox.b, 255);
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);

@@ -124,6 +124,7 @@ private:
     std::unordered_map<ArtKey, Entry, ArtHash> art_;
     std::unordered_map<std::string, Entry> texts_;
     long long frame_ = 0;
+    bool moving_ = false;  // something of the scene is drawn away from where it is
     bool warnedHuge_ = false;
     Uint32 opaqueFormat_ = SDL_PIXELFORMAT_RGB888;
 };

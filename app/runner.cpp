@@ -12,6 +12,7 @@
 
 #include "board/Board.h"
 #include "board/Solver.h"
+#include "platform/motion.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
 #include "platform/runtime.h"
@@ -95,6 +96,13 @@ Json jobj() {
     Json j;
     j.kind = Json::Kind::Object;
     return j;
+}
+
+// A canvas point to a tenth of a pixel: [x, y].
+Json point(float x, float y) {
+    Json a = jarr();
+    for (float v : {x, y}) a.add(jreal(std::round(v * 10) / 10));
+    return a;
 }
 
 // Bytes of the well-formed UTF-8 sequence at s[i], or 0 when it is not one.
@@ -313,21 +321,35 @@ Json boardState(Board& b) {
     j.set("controller", jstr(b.profile().controller));
     j.set("level", jnum(b.level));
     j.set("levelCurrent", jnum(b.levelCurrent));
-    Json bowls = jarr(), balls = jarr(), sprites = jarr();
+    Json bowls = jarr(), balls = jarr(), sprites = jarr(), bodies = jarr(), drawn = jarr(), offsets = jarr();
     for (int k = 0; k < static_cast<int>(b.LsBall.size()); ++k) {
-        Json tags = jarr(), faces = jarr();
+        Json tags = jarr(), faces = jarr(), at = jarr(), seen = jarr();
         for (const GameObject* ball : b.ballsBottomUp(k)) {
             tags.add(jstr(ball->tag));
             faces.add(jstr(spriteName(ball)));
+            const platform::Vec3 p = ball->position(), d = platform::drawnPosition(*ball);
+            at.add(point(p.x, p.y));
+            seen.add(point(d.x, d.y));
         }
         bowls.add(std::move(tags));
         balls.add(std::move(faces));
+        bodies.add(std::move(at));
+        drawn.add(std::move(seen));
         GameObject* slot = b.Scrollview ? b.Scrollview->find("Bowl" + std::to_string(k)) : nullptr;
         sprites.add(slot ? jstr(spriteName(slot->child(1))) : jnull());
+        if (slot) {
+            const platform::Vec3 p = slot->position(), d = platform::drawnPosition(*slot);
+            offsets.add(point(d.x - p.x, d.y - p.y));
+        } else {
+            offsets.add(jnull());
+        }
     }
     j.set("bowls", std::move(bowls));
     j.set("ballSprites", std::move(balls));
     j.set("bowlSprites", std::move(sprites));
+    j.set("ballBodies", std::move(bodies));
+    j.set("ballDrawn", std::move(drawn));
+    j.set("bowlOffsets", std::move(offsets));
     j.set("upBall", jbool(b.upBall));
     j.set("nTable", jnum(b.nTable));
     j.set("numUndo", jnum(b.numUndo));
@@ -344,7 +366,9 @@ Json boardState(Board& b) {
     j.set("interstitialLoaded", jbool(b.InterstitialLoaded()));
     j.set("interstitialShown", jbool(b.interstitial && b.interstitial->shown()));
     j.set("bannerLoaded", jbool(b.bannerView && b.bannerView->IsLoaded()));
-    j.set("panelShown", jbool(b.Panellevelcompleted && b.Panellevelcompleted->activeInHierarchy()));
+    const bool panel = b.Panellevelcompleted && b.Panellevelcompleted->activeInHierarchy();
+    j.set("panelShown", jbool(panel));
+    j.set("panelOpacity", jreal(panel ? std::round(platform::drawnOpacity(*b.Panellevelcompleted) * 100) / 100 : 0.0f));
     j.set("giftButtonShown", jbool(b.buttonGift && b.buttonGift->gameObject().activeInHierarchy()));
     j.set("txtPru", b.txtPru ? jstr(b.txtPru->text) : jnull());
     j.set("PanelCoins", b.PanelCoins ? jstr(b.PanelCoins->text) : jnull());

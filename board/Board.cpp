@@ -6,6 +6,7 @@
 #include "board/Deal.h"
 #include "board/Tuning.h"
 #include "common/ButtonExtension.h"
+#include "platform/motion.h"
 #include "platform/prefs.h"
 #include "platform/resources.h"
 #include "platform/runtime.h"
@@ -22,6 +23,11 @@ using platform::PlayerPrefs;
 using platform::Vec3;
 
 namespace {
+
+// The sorted board stays in view this long after the winning drop (the last ball lands, the
+// bowls celebrate) before the completion card fades in over kCardFadeSeconds.
+constexpr float kWinBeatSeconds = 1.0f;
+constexpr float kCardFadeSeconds = 0.3f;
 
 bool switchOn(const char* key) { return PlayerPrefs::GetInt(key, keys::kSwitchDefault) == 1; }
 
@@ -194,16 +200,16 @@ platform::Text* Board::levelLabel() const {
 // ---------------------------------------------------------------------------------------
 // Deal
 
-std::vector<const platform::Sprite*> Board::loadBallSheet(const std::string& name) const {
+Board::BallSheet Board::loadBallSheet(const std::string& name) const {
     auto sheet = platform::Resources::loadAll(name);
-    if (static_cast<int>(sheet.size()) >= Rmax + 1) return sheet;
+    if (static_cast<int>(sheet.size()) >= Rmax + 1) return {name, std::move(sheet)};
     // A stored sheet name the game does not have: wear the default rather than nothing, and
     // say so once, not once per ball.
     if (name != reportedSheet_)
         Log::write("Ball sheet \"" + name + "\" is missing or too short; the balls wear \"" +
                    keys::kStrBallDefault + "\"");
     reportedSheet_ = name;
-    return platform::Resources::loadAll(keys::kStrBallDefault);
+    return {keys::kStrBallDefault, platform::Resources::loadAll(keys::kStrBallDefault)};
 }
 
 void Board::CreatBall() {
@@ -221,9 +227,12 @@ void Board::CreatBall() {
 
 void Board::FillBowl(const std::string& bowlName, BallList& list, int i, GameObject* grid, int c) {
     const std::string sheetName = PlayerPrefs::GetString(keys::kStrBall, keys::kStrBallDefault);
-    strBall = sheetName;
     GameObject* slot = grid->find(bowlName);
-    const auto sheet = loadBallSheet(sheetName);
+    const BallSheet loaded = loadBallSheet(sheetName);
+    // The name of what the balls wear, not of what the store asked for: a skin change reads the
+    // colour back from it, and a fallback sheet is read back under its own name.
+    strBall = loaded.name;
+    const auto& sheet = loaded.sprites;
     GameObject* ball = slot->child(i + 2);
     ball->tag = std::to_string(c);
     if (auto* image = ball->get<platform::Image>())
@@ -258,7 +267,8 @@ void Board::tapBowl(int a, BallList& list, int indx) {
             clickSound();
         } else {
             moveBall(list, LsBall[static_cast<size_t>(nTable)], a);
-            clickSound();
+            // A drop that landed clicks; a refused one has made its own sound.
+            if (!upBall) clickSound();
         }
     } else if (!list.empty()) {
         clickSound();
@@ -284,7 +294,8 @@ int Board::posMax(const BallList& bll) const {
 void Board::upBallselect(BallList& bll, Vec3 pose) {
     maxBall = posMax(bll);
     GameObject* ball = bll[static_cast<size_t>(maxBall)];
-    ball->setPosition({pose.x, pose.y, 1});
+    liftedFrom_ = ball->localPosition();
+    platform::glideTo(*ball, {pose.x, pose.y, 1});
     ballSelct = ball;
     rig = bodyOf(ball);
     if (rig) rig->setKinematic(true);
@@ -296,6 +307,7 @@ void Board::moveBall(BallList& bCurnt, BallList& bMove, int table) {
     if (!rules::canDrop(tagsOf(bottomUp(bCurnt)), ballSelct->tag)) {
         // The lifted ball falls home and the tapped bowl's top ball rises instead.
         rig->setKinematic(false);
+        refuseDrop(table);
         upBallselect(bCurnt, pos);
         nTable = table;
         return;
@@ -305,7 +317,7 @@ void Board::moveBall(BallList& bCurnt, BallList& bMove, int table) {
     bCurnt.push_back(ballSelct);
     UndoMove.emplace_back(table, nTable);
     numUndo += 1;
-    ballSelct->setPosition({pos.x, pos.y, 0});
+    platform::glideTo(*ballSelct, {pos.x, pos.y, 0});
     if (!wasEmpty) Log::write("Bowl" + std::to_string(table));
     ballSelct->setParent(Scrollview->find(slotName(table)));
     rig->setKinematic(false);
@@ -313,9 +325,20 @@ void Board::moveBall(BallList& bCurnt, BallList& bMove, int table) {
     positionChanged();
 }
 
+void Board::refuseDrop(int table) {
+    // The tapped bowl shakes its head, with a sound of its own, so a refusal never looks like
+    // the game picked the wrong bowl.
+    if (GameObject* slot = Scrollview->find(slotName(table))) platform::shake(*slot);
+    if (switchOn(keys::kIsSound) && FxRefuse) FxRefuse->Play();
+    IsVibrate();
+}
+
 void Board::removeRigidboyd() {
+    // A ball still falling from an earlier drop is left to land: frozen, it would hover in
+    // mid-air above its bowl.
     for (auto& list : LsBall)
-        for (GameObject* ball : list) freeze(ball);
+        for (GameObject* ball : list)
+            if (auto* body = bodyOf(ball); body && body->settled()) body->setKinematic(true);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -358,11 +381,18 @@ void Board::funcValidBall(int ind, BallList& ball, const std::string& bowl) {
 }
 
 void Board::LevelCompleted() {
-    if (Panellevelcompleted) Panellevelcompleted->SetActive(true);
-    if (levelcompleted) {
-        levelcompleted->gameObject().SetActive(true);
-        levelcompleted->Play("anim_level_completed");
+    // The level is won and saved now; the player first sees the sorted board, then the card.
+    // The panel is there at once (it takes the presses meant for the board beneath), drawn
+    // clear until the beat is over; its buttons act once it is fully shown.
+    if (Panellevelcompleted) {
+        Panellevelcompleted->SetActive(true);
+        platform::fadeIn(*Panellevelcompleted, kWinBeatSeconds, kCardFadeSeconds);
     }
+    if (levelcompleted)
+        platform::waitSeconds(gameObject(), kWinBeatSeconds, [this] {
+            levelcompleted->gameObject().SetActive(true);
+            levelcompleted->Play("anim_level_completed");
+        });
     const float p = (score + scorLevel / 100) * 100;
     if (p < 100) {
         if (txtPru) txtPru->text = std::to_string(static_cast<int>(p)) + "%";
@@ -409,8 +439,14 @@ void Board::setUndoLabel() {
 }
 
 void Board::putBackLifted() {
-    // An undo while a ball hovers: the ball drops home first, so the lift on screen and the
-    // lists never disagree about where it is.
+    // An undo while a ball hovers: the ball goes back to where it rested first, so the lift on
+    // screen and the lists never disagree about where it is, and a ball the undo brings to
+    // this bowl's anchor lands on top of it instead of in its place.
+    if (ballSelct) {
+        const GameObject* slot = ballSelct->parent();
+        const Vec3 at = slot ? slot->position() : Vec3{};
+        platform::glideTo(*ballSelct, {at.x + liftedFrom_.x, at.y + liftedFrom_.y, liftedFrom_.z});
+    }
     if (rig) rig->setKinematic(false);
     upBall = false;
 }
@@ -447,7 +483,7 @@ void Board::moveBallUndo(BallList& destination, BallList& source, Vec3 dropPosit
     scorLevel += 1;
     GameObject* ball = source[static_cast<size_t>(maxBall)];
     freeze(ball);
-    ball->setPosition({dropPosition.x, dropPosition.y, 0});
+    platform::glideTo(*ball, {dropPosition.x, dropPosition.y, 0});
     UndoMove.erase(UndoMove.begin() + numUndo);
     numUndo -= 1;
     release(ball);
@@ -621,7 +657,8 @@ void Board::updateDeadEndNotice() {
 
 void Board::changeBall() {
     strBall2 = PlayerPrefs::GetString(keys::kStrBall, keys::kStrBallDefault);
-    const auto sheet = loadBallSheet(strBall2);
+    const BallSheet loaded = loadBallSheet(strBall2);
+    const auto& sheet = loaded.sprites;
     const std::string worn = strBall + "_";
     for (auto& list : LsBall) {
         for (GameObject* ball : list) {
@@ -638,7 +675,7 @@ void Board::changeBall() {
             if (c >= 0 && static_cast<size_t>(c) + 1 < sheet.size()) image->sprite = sheet[static_cast<size_t>(c) + 1];
         }
     }
-    if (profile_.colourRule == ColourRule::Prefix) strBall = strBall2;
+    if (profile_.colourRule == ColourRule::Prefix) strBall = loaded.name;
 }
 
 void Board::changeBowl() {

@@ -41,6 +41,7 @@ public:
     int Rmax = 0;  // set by the scene, or by the board where its profile says
     platform::AudioSource* FxClick = nullptr;
     platform::AudioSource* FxSuccess = nullptr;
+    platform::AudioSource* FxRefuse = nullptr;  // a drop the bowl does not take
     platform::Animator* levelcompleted = nullptr;
     platform::Text* PanelCoins = nullptr;
     platform::Text* txtPru = nullptr;
@@ -176,7 +177,13 @@ private:
     void clickSound();
     void setUndoLabel();
     void putBackLifted();
-    std::vector<const platform::Sprite*> loadBallSheet(const std::string& name) const;
+    void refuseDrop(int table);
+    // The sheet of that name, or the default one when the game does not have it.
+    struct BallSheet {
+        std::string name;  // the sheet the balls really wear
+        std::vector<const platform::Sprite*> sprites;
+    };
+    BallSheet loadBallSheet(const std::string& name) const;
     const std::string& slotName(int bowl) const { return slotNames_[static_cast<size_t>(bowl)]; }
 
     const BoardProfile& profile_;
@@ -186,6 +193,7 @@ private:
     int movesMade_ = 0;                       // moves counted when the level was won
     bool hintWanted_ = false;                 // pressed; shows once the analysis has it
     std::optional<rules::Move> shownHint_;
+    platform::Vec3 liftedFrom_;  // where the lifted ball rested, relative to its slot
 };
 
 // The eight list-of-lists controllers: the board with their own profile.

@@ -1,6 +1,7 @@
 #include "platform/harness.h"
 
 #include "platform/ads.h"
+#include "platform/motion.h"
 #include "platform/physics.h"
 #include "platform/runtime.h"
 
@@ -36,11 +37,12 @@ void Harness::frames(int n, float dt) {
 
 int Harness::settle(int maxFrames) {
     int n = 0;
-    // Two frames at least: a body released this frame has not moved yet.
+    // Two frames at least: a body released this frame has not moved yet. What the player
+    // watches settles too: balls travelling, a panel fading in.
     do {
         engine_->tick(kFrame);
         ++n;
-    } while (n < maxFrames && (n < 2 || !engine_->scene()->physics().atRest()));
+    } while (n < maxFrames && (n < 2 || !engine_->scene()->physics().atRest() || moving(*engine_->scene())));
     return n;
 }
 

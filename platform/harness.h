@@ -27,7 +27,8 @@ public:
     void load(const std::string& sceneName);  // at once
     void frame(float dt = kFrame);
     void frames(int n, float dt = kFrame);
-    // Runs frames until every dynamic body is at rest; returns how many ran (capped).
+    // Runs frames until every dynamic body is at rest and nothing is drawn moving (a glide,
+    // a shake, a fade); returns how many ran (capped).
     int settle(int maxFrames = 600);
     // Steps frames until `seconds` of game time have passed.
     void runFor(float seconds);

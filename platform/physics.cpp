@@ -21,8 +21,10 @@ Physics::~Physics() = default;
 
 void Physics::step() {
     world_->Step(kPhysicsStep, 8, 3);
+    const float calm = kRestSpeed / kPixelsPerMetre;
     for (Rigidbody* r : bodies_) {
         if (!r->body_ || r->kinematic_ || !r->body_->IsEnabled()) continue;
+        r->calmSteps_ = r->body_->GetLinearVelocity().Length() <= calm ? r->calmSteps_ + 1 : 0;
         const b2Vec2 p = r->body_->GetPosition();
         GameObject& o = r->gameObject();
         o.takePositionFromBody({p.x * kPixelsPerMetre, p.y * kPixelsPerMetre, o.position().z});
@@ -72,6 +74,7 @@ void Rigidbody::onAttached() {
 
 void Rigidbody::setKinematic(bool kinematic) {
     kinematic_ = kinematic;
+    calmSteps_ = 0;
     if (!body_) return;
     body_->SetType(kinematic ? b2_kinematicBody : b2_dynamicBody);
     body_->SetLinearVelocity({0, 0});
@@ -93,6 +96,7 @@ std::unique_ptr<Component> Rigidbody::clone() const {
 }
 
 void Rigidbody::onMoved() {
+    calmSteps_ = 0;
     if (body_) {
         body_->SetTransform(toWorld(gameObject().position()), 0);
         if (!kinematic_) body_->SetAwake(true);

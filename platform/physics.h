@@ -14,6 +14,8 @@ namespace platform {
 
 constexpr float kPixelsPerMetre = 100.0f;
 constexpr float kPhysicsStep = 1.0f / 60.0f;
+// A ball slower than this is at rest, in pixels per second.
+constexpr float kRestSpeed = 5.0f;
 
 class Physics {
 public:
@@ -23,7 +25,7 @@ public:
     // One fixed step; then every dynamic body hands its position back to its object.
     void step();
     // True when no dynamic body moves faster than `speed` pixels per second.
-    bool atRest(float speed = 5.0f) const;
+    bool atRest(float speed = kRestSpeed) const;
     int bodyCount() const;
 
 private:
@@ -44,6 +46,9 @@ public:
     // the bowl walls otherwise.
     void setKinematic(bool kinematic);
     float radius() const { return radius_; }
+    // Frozen, or dynamic and at rest after a physics step since it was last released or moved
+    // (a ball just let go has not moved yet, but it is not at rest).
+    bool settled() const { return kinematic_ || calmSteps_ > 0; }
     Vec2 velocity() const;  // pixels per second
 
     std::unique_ptr<Component> clone() const override;
@@ -55,6 +60,7 @@ private:
     friend class Physics;
     float radius_;
     bool kinematic_ = true;
+    int calmSteps_ = 0;  // physics steps in a row without moving
     b2Body* body_ = nullptr;
     Physics* physics_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/motion.h"
 #include "platform/runtime.h"
 #include "platform/scene.h"
 
@@ -10,6 +11,8 @@ namespace platform {
 
 bool Button::click() {
     if (!interactable || !gameObject().activeInHierarchy()) return false;
+    // A button still fading in is not yet there for the player.
+    if (drawnOpacity(gameObject()) < 1) return false;
     // A listener may add listeners (never remove): run the ones present at the press.
     const size_t n = listeners_.size();
     for (size_t i = 0; i < n; ++i) listeners_[i]();

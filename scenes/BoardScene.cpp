@@ -196,6 +196,8 @@ void buildBoardScene(Scene& scene, const BoardProfile& p, const BoardSceneData& 
     click.add<platform::AudioSource>().clip = "click";
     GameObject& success = node(scene, canvas, "FxSuccess", {0, 0});
     success.add<platform::AudioSource>().clip = "success";
+    GameObject& refuse = node(scene, canvas, "FxRefuse", {0, 0});
+    refuse.add<platform::AudioSource>().clip = "refuse";
 
     // Completion panel: reward, gift meter, next and retry.
     GameObject& panel = image(scene, canvas, "PanelLevelCompleted", "panel.dark", {kCanvasWidth / 2, kCanvasHeight / 2},
@@ -233,6 +235,7 @@ void buildBoardScene(Scene& scene, const BoardProfile& p, const BoardSceneData& 
     board.Rmax = d.Rmax;
     board.FxClick = click.get<platform::AudioSource>();
     board.FxSuccess = success.get<platform::AudioSource>();
+    board.FxRefuse = refuse.get<platform::AudioSource>();
     board.levelcompleted = anim.get<platform::Animator>();
     board.PanelCoins = reward.get<platform::Text>();
     board.txtPru = percent.get<platform::Text>();

@@ -29,6 +29,7 @@
 #include "board/Solver.h"
 #include "platform/ads.h"
 #include "platform/harness.h"
+#include "platform/motion.h"
 #include "platform/prefs.h"
 #include "platform/widgets.h"
 #include "scenes/BoardScene.h"
@@ -490,7 +491,8 @@ TEST(WindowTest, ClicksOrTapsFinishLevelOneAndTheGameGoesOnToLevelTwo) {
                 return frame < 100000;
             }
             if (frame > 6000) return false;  // the game is stuck
-            if (frame < waitUntil || !scene.physics().atRest()) return true;
+            // The player waits for what moves on screen: balls, and the card fading in.
+            if (frame < waitUntil || !scene.physics().atRest() || platform::moving(scene)) return true;
             Board& board = *activeBoard(scene);
             const Vec2 bowl1 = centreOf(*board.Scrollview->find("Bowl1"));
             waitUntil = frame + 4;

@@ -15,6 +15,7 @@
 
 #include "app/runner.h"
 #include "board/Board.h"
+#include "dump_json.h"
 #include "platform/harness.h"
 #include "platform/prefs.h"
 #include "scenes/BoardScene.h"
@@ -23,40 +24,8 @@ namespace {
 
 using bowlful::app::Runner;
 
-// The raw JSON text of `"key":...` in a dump: a scalar, or a bracketed array or object.
-std::string field(const std::string& json, const std::string& key) {
-    const std::string probe = "\"" + key + "\":";
-    const size_t at = json.find(probe);
-    if (at == std::string::npos) return "<missing " + key + ">";
-    size_t i = at + probe.size(), depth = 0;
-    bool inString = false;
-    const size_t start = i;
-    for (; i < json.size(); ++i) {
-        const char c = json[i];
-        if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
-            continue;
-        }
-        if (c == '"') inString = true;
-        else if (c == '[' || c == '{') ++depth;
-        else if (c == ']' || c == '}') {
-            if (depth == 0) break;
-            if (--depth == 0) {
-                ++i;
-                break;
-            }
-        } else if (c == ',' && depth == 0) break;
-    }
-    return json.substr(start, i - start);
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-}
+using bowlful::testing::field;
+using bowlful::testing::linesOf;
 
 class RunnerTest : public ::testing::Test {
 protected:

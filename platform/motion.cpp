@@ -1,0 +1,141 @@
+#include "platform/motion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/runtime.h"
+#include "platform/scene.h"
+
+namespace platform {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979;
+// How many times a shaken object swings to each side.
+constexpr double kShakeSwings = 3;
+
+// Every motion of every live scene: the scene asks whether any still runs.
+std::vector<const Motion*>& everyMotion() {
+    static std::vector<const Motion*> all;
+    return all;
+}
+
+double now() { return Engine::exists() ? Engine::current().time() : 0; }
+
+float smooth(float u) {
+    u = std::clamp(u, 0.0f, 1.0f);
+    return u * u * (3 - 2 * u);
+}
+
+Motion& motionOf(GameObject& object) {
+    if (auto* m = object.get<Motion>()) return *m;
+    return object.add<Motion>();
+}
+
+}  // namespace
+
+Motion::~Motion() { std::erase(everyMotion(), this); }
+
+void Motion::onAttached() { everyMotion().push_back(this); }
+
+Vec2 Motion::onCurve(double t) const {
+    const Vec3 at = gameObject().position();
+    const float s = smooth(static_cast<float>((t - glideStart_) / glideSeconds_));
+    const float a = (1 - s) * (1 - s), b = 2 * s * (1 - s), c = s * s;
+    return {a * from_.x + b * bend_.x + c * at.x, a * from_.y + b * bend_.y + c * at.y};
+}
+
+void Motion::Update() {
+    if (!gliding()) return;
+    const Vec2 want = onCurve(now());
+    const float dx = want.x - drawn_.x, dy = want.y - drawn_.y, d = std::hypot(dx, dy);
+    const float most = kGlideMaxStep * Time::deltaTime() * 60;
+    if (d > most) {
+        drawn_ = {drawn_.x + dx * most / d, drawn_.y + dy * most / d};
+        return;
+    }
+    drawn_ = want;
+    const Vec3 at = gameObject().position();
+    // Arrived: drawn on the body from now on.
+    if (now() >= glideStart_ + glideSeconds_ && drawn_.x == at.x && drawn_.y == at.y) glideSeconds_ = 0;
+}
+
+Vec3 Motion::glided(Vec3 at) const { return gliding() ? Vec3{drawn_.x, drawn_.y, at.z} : at; }
+
+Vec2 Motion::shakeOffset(double t) const {
+    if (shakeStart_ < 0 || t >= shakeStart_ + kShakeSeconds || t < shakeStart_) return {};
+    const double u = (t - shakeStart_) / kShakeSeconds;
+    return {static_cast<float>(kShakePixels * std::sin(2 * kPi * kShakeSwings * u) * (1 - u)), 0};
+}
+
+float Motion::opacity(double t) const {
+    if (!fading_) return 1;
+    if (t < fadeStart_) return 0;
+    return fadeSeconds_ > 0 ? smooth(static_cast<float>((t - fadeStart_) / fadeSeconds_)) : 1;
+}
+
+bool Motion::running(double t) const {
+    return gliding() ||
+           (shakeStart_ >= 0 && t < shakeStart_ + kShakeSeconds) || (fading_ && t < fadeStart_ + fadeSeconds_);
+}
+
+void glideTo(GameObject& object, Vec3 world) {
+    const Vec3 drawn = drawnPosition(object);
+    object.setPosition(world);
+    const float dx = world.x - drawn.x, dy = world.y - drawn.y;
+    const float length = std::hypot(dx, dy);
+    Motion& m = motionOf(object);
+    if (length < kGlideMinPixels) {
+        m.glideSeconds_ = 0;
+        return;
+    }
+    // The bend lies above the middle of the way, higher the further sideways the ball goes.
+    const float rise = std::min(kArcMaxPixels, kArcRise * std::fabs(dx));
+    m.from_ = m.drawn_ = {drawn.x, drawn.y};
+    m.bend_ = {drawn.x + dx / 2, std::max(drawn.y, world.y) + rise};
+    // Length of the way, roughly: the chord plus what the bend adds.
+    const float way = length + rise;
+    m.glideStart_ = now();
+    m.glideSeconds_ = kGlideBaseSeconds + way / kGlideSpeed;
+}
+
+void shake(GameObject& object) { motionOf(object).shakeStart_ = now(); }
+
+void fadeIn(GameObject& object, float delay, float seconds) {
+    Motion& m = motionOf(object);
+    m.fading_ = true;
+    m.fadeStart_ = now() + std::max(0.0f, delay);
+    m.fadeSeconds_ = std::max(0.0f, seconds);
+}
+
+Vec3 drawnPosition(const GameObject& object) {
+    const double t = now();
+    Vec3 p = object.position();
+    if (const auto* m = object.get<Motion>()) p = m->glided(p);
+    for (const GameObject* o = &object; o; o = o->parent())
+        if (const auto* m = o->get<Motion>()) {
+            const Vec2 d = m->shakeOffset(t);
+            p.x += d.x;
+            p.y += d.y;
+        }
+    return p;
+}
+
+float drawnOpacity(const GameObject& object) {
+    const double t = now();
+    float a = 1;
+    for (const GameObject* o = &object; o; o = o->parent())
+        if (const auto* m = o->get<Motion>()) a *= m->opacity(t);
+    return a;
+}
+
+bool moving(const Scene& scene) {
+    const double t = now();
+    return std::any_of(everyMotion().begin(), everyMotion().end(), [&](const Motion* m) {
+        const GameObject& o = m->gameObject();
+        return &o.scene() == &scene && m->running(t) && o.activeInHierarchy();
+    });
+}
+
+}  // namespace platform

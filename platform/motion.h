@@ -1,0 +1,79 @@
+#pragma once
+// Motion for the eye: a ball travelling to where it was put, a bowl shaking its head, a panel
+// fading in. Only the drawing moves. An object's position, its body and what it answers to a
+// click change at once, exactly as if it had jumped, so the rules, the physics and the tests
+// play the same game whether a front end draws it or not. Front ends draw an object where
+// drawnPosition() says and as opaque as drawnOpacity() says; the runner reports both.
+//
+// Motions follow the engine's game clock, frame by frame, so a picture taken between two frames
+// shows exactly what the window shows.
+
+#include "platform/object.h"
+
+namespace platform {
+
+// Moving an object by more than this many canvas pixels draws it travelling.
+inline constexpr float kGlideMinPixels = 1.0f;
+// A glide takes this long plus its length at kGlideSpeed: short hops are quick, long flights
+// take their time.
+inline constexpr float kGlideBaseSeconds = 0.12f;
+inline constexpr float kGlideSpeed = 2300.0f;  // pixels per second
+// However far and however fast the body beneath falls meanwhile, a travelling object is never
+// drawn more than this much further on from one frame of 1/60 s to the next: it catches up.
+inline constexpr float kGlideMaxStep = 55.0f;  // pixels per frame
+// A sideways flight bends upwards by this fraction of its width (at most kArcMaxPixels).
+inline constexpr float kArcRise = 0.45f;
+inline constexpr float kArcMaxPixels = 260.0f;
+inline constexpr float kShakeSeconds = 0.36f;
+inline constexpr float kShakePixels = 16.0f;
+
+// The motions of one object; added to it by the calls below. It steps its glide every frame.
+class Motion : public Script {
+public:
+    ~Motion() override;
+    void onAttached() override;
+    void Update() override;
+
+    // Where the object is drawn, given where it is.
+    Vec3 glided(Vec3 at) const;
+    Vec2 shakeOffset(double now) const;
+    float opacity(double now) const;
+    bool running(double now) const;
+
+private:
+    friend void glideTo(GameObject&, Vec3);
+    friend void shake(GameObject&);
+    friend void fadeIn(GameObject&, float, float);
+
+    // Where a glide's curve is at time t: a quadratic curve from `from` over `bend` to wherever
+    // the object is now, so a ball that falls meanwhile is met where it falls.
+    Vec2 onCurve(double t) const;
+    bool gliding() const { return glideSeconds_ > 0; }
+
+    Vec2 from_, bend_;
+    Vec2 drawn_;  // where the glide has got to, frame by frame
+    double glideStart_ = 0;
+    float glideSeconds_ = 0;
+    double shakeStart_ = -1;
+    double fadeStart_ = 0;  // fully transparent until then
+    float fadeSeconds_ = 0;
+    bool fading_ = false;
+};
+
+// Moves `object` to `world` at once and draws it travelling there from where it is drawn now:
+// straight up or down for a vertical move, along an arc for a sideways one.
+void glideTo(GameObject& object, Vec3 world);
+// Draws `object` and everything under it shaking sideways for a moment.
+void shake(GameObject& object);
+// Draws `object` and everything under it invisible for `delay` seconds, then fading in over
+// `seconds`. Buttons under it take no press until it is fully shown.
+void fadeIn(GameObject& object, float delay, float seconds);
+
+// Where the object is drawn (its own glide and the shakes of it and its ancestors).
+Vec3 drawnPosition(const GameObject& object);
+// How opaque the object is drawn, 0 to 1 (the fades of it and its ancestors).
+float drawnOpacity(const GameObject& object);
+// True while an active object of the scene travels, shakes or waits to be shown.
+bool moving(const Scene& scene);
+
+}  // namespace platform

@@ -1,0 +1,242 @@
+// How moves look, played through the runner frame by frame: balls that travel instead of
+// jumping, the win the player sees before the card, a refused drop that says so, and the
+// glitches of balls hovering or hiding behind one another.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/runner.h"
+#include "dump_json.h"
+#include "platform/harness.h"
+#include "scenes/BoardScene.h"
+
+namespace bowlful::testing {
+namespace {
+
+struct Move {
+    int from, to;
+};
+
+class Motion : public ::testing::Test {
+protected:
+    platform::Harness h;
+    std::ostringstream out, err;
+    app::Runner runner{h, out, err};
+
+    Motion() { registerGameScenes(h.engine()); }
+
+    // Runs script lines; the test stops at a line that fails.
+    void run(const std::string& script) {
+        out.str("");
+        std::istringstream in(script);
+        ASSERT_EQ(runner.run(in, "test"), 0) << err.str();
+    }
+    std::string dump() {
+        run("dump\n");
+        return out.str();
+    }
+    void open(const std::string& scene, int level) {
+        run("set levelCurrent int " + std::to_string(level) + "\nset level int " + std::to_string(level) + "\nload " +
+            scene + "\nsettle\n");
+    }
+    std::vector<Move> solution() {
+        run("solve\n");
+        std::vector<Move> moves;
+        std::istringstream words(out.str().substr(out.str().find(':') + 1));
+        for (std::string w; words >> w;) moves.push_back({std::stoi(w), std::stoi(w.substr(w.find('>') + 1))});
+        EXPECT_FALSE(moves.empty()) << out.str();
+        return moves;
+    }
+    void tap(int bowl) { run("tap Bowl" + std::to_string(bowl) + "\n"); }
+};
+
+float distance(const Point& a, const Point& b) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+
+// The centre the player sees of the top ball of a bowl (by its body: a lifted ball hovers above
+// the rest, a dropped one falls in above them).
+Point topDrawn(const std::string& state, int bowl) {
+    const auto drawn = pointsPerBowl(field(state, "ballDrawn"));
+    const auto& balls = drawn.at(static_cast<size_t>(bowl));
+    return balls.empty() ? Point{} : balls.back();
+}
+
+// Lifts, drops and undos on the largest board, some made as fast as a player taps: whichever
+// way, the moving ball's drawn centre never jumps more than 60 canvas pixels between frames,
+// it is seen away from its body on the way, and at rest every ball is drawn on its body.
+TEST_F(Motion, EveryMoveTravelsAtMostSixtyPixelsAFrameAndEndsOnItsBody) {
+    open("Level14", 263);
+    const std::vector<Move> moves = solution();
+    float widest = 0, longest = 0;
+    Point last;
+    auto follow = [&](int bowl, int frames) {
+        for (int f = 0; f < frames; ++f) {
+            run("frames 1\n");
+            const std::string state = dump();
+            const Point now = topDrawn(state, bowl);
+            ASSERT_EQ(now.size(), 2u) << "bowl " << bowl << " holds no ball";
+            const float step = distance(now, last);
+            EXPECT_LE(step, 60.0f) << "bowl " << bowl << ", frame " << field(state, "frame");
+            longest = std::max(longest, step);
+            const auto bodies = pointsPerBowl(field(state, "ballBodies"));
+            widest = std::max(widest, distance(now, bodies[static_cast<size_t>(bowl)].back()));
+            last = now;
+        }
+    };
+    const int liftFrames[] = {20, 3, 0};  // a patient player, a quick one, taps in one frame
+    for (size_t i = 0; i < 12 && i < moves.size(); ++i) {
+        const Move m = moves[i];
+        last = topDrawn(dump(), m.from);
+        tap(m.from);
+        follow(m.from, liftFrames[i % 3]);
+        tap(m.to);
+        follow(m.to, 80);
+        if (i == 5) {  // the ball flies back the way it came
+            run("click Canvas/BottomBar/Undo\n");
+            follow(m.from, 80);
+            run("tap Bowl" + std::to_string(m.from) + "\ntap Bowl" + std::to_string(m.to) + "\nsettle\n");
+        }
+        const std::string rest = dump();
+        EXPECT_EQ(field(rest, "ballDrawn"), field(rest, "ballBodies")) << "after move " << i + 1;
+    }
+    EXPECT_GT(widest, 150.0f) << "a dropped ball is seen on its way, not at its body";
+    EXPECT_GT(longest, 20.0f) << "and it moves briskly";
+}
+
+// The winning drop completes the level at once; the card stays clear for the beat (the last ball
+// lands, the bowls celebrate), and its buttons wait until it is fully shown.
+TEST_F(Motion, TheSortedBoardStaysInViewBeforeTheCardAndItsButtonsWaitForIt) {
+    open("Level10", 101);
+    const std::vector<Move> moves = solution();
+    for (size_t i = 0; i + 1 < moves.size(); ++i)
+        run("tap Bowl" + std::to_string(moves[i].from) + "\ntap Bowl" + std::to_string(moves[i].to) + "\nsettle\n");
+    dump();  // takes the hooks so far
+    tap(moves.back().from);
+    run("settle\n");
+    tap(moves.back().to);
+    std::string state = dump();
+    EXPECT_EQ(field(state, "isCompleted"), "true");
+    EXPECT_EQ(field(field(state, "prefs"), "level"), "102") << "saved at once";
+    EXPECT_EQ(field(state, "panelShown"), "true") << "the panel takes the presses meant for the board";
+    EXPECT_EQ(field(state, "panelOpacity"), "0");
+    for (int f = 1; f <= 45; ++f) {  // three quarters of a second
+        run("frames 1\n");
+        state = dump();
+        ASSERT_EQ(field(state, "panelOpacity"), "0") << "frame " << f << " after the drop";
+        EXPECT_EQ(state.find("anim_level_completed"), std::string::npos) << "frame " << f;
+    }
+    run("click Canvas/PanelLevelCompleted/Card/NextButton\nframes 2\n");
+    EXPECT_NE(out.str().find("NextButton: ignored"), std::string::npos) << out.str();
+    run("expect isCompleted true\n");  // still the board just won, not the next one
+
+    run("settle\n");
+    state = dump();
+    EXPECT_EQ(field(state, "panelOpacity"), "1");
+    EXPECT_NE(state.find("anim_level_completed"), std::string::npos) << "the title pops in with the card";
+    run("click Canvas/PanelLevelCompleted/Card/NextButton\nframes 2\nexpect levelCurrent 102\nexpect isCompleted false\n");
+}
+
+// A drop the bowl does not take: the tapped bowl shakes and a refusal sounds instead of the
+// click, with a vibration when that is on; the selection passes to the tapped bowl as before.
+TEST_F(Motion, ARefusedDropShakesTheTappedBowlWithItsOwnSound) {
+    for (const int vibrate : {1, 0}) {
+        SCOPED_TRACE("IsVibrate " + std::to_string(vibrate));
+        run("set IsVibrate int " + std::to_string(vibrate) + "\n");
+        open("Level10", 101);  // bowl 2 is full: it takes nothing
+        tap(1);
+        dump();
+        tap(2);
+        std::string state = dump();
+        const std::string hooks = field(state, "hooks");
+        EXPECT_NE(hooks.find("{\"kind\":\"sound\",\"detail\":\"refuse\"}"), std::string::npos) << hooks;
+        EXPECT_EQ(hooks.find("\"click\""), std::string::npos) << hooks;
+        EXPECT_EQ(hooks.find("\"vibrate\"") != std::string::npos, vibrate == 1) << hooks;
+        run("expect upBall true\nexpect nTable 2\n");
+        float swing = 0;
+        for (int f = 0; f < 10; ++f) {
+            run("frames 1\n");
+            const auto offsets = pointsPerBowl("[" + field(dump(), "bowlOffsets") + "]")[0];
+            swing = std::max(swing, std::fabs(offsets.at(2)[0]));
+            EXPECT_EQ(offsets.at(1)[0], 0) << "only the tapped bowl shakes";
+        }
+        EXPECT_GT(swing, 5.0f);
+        run("settle\nexpect bowlOffsets.2 [0,0]\n");
+    }
+}
+
+// A tap while a dropped ball still falls (even in the very frame it was let go) leaves that ball
+// to land in its bowl; it does not hover where the tap caught it.
+TEST_F(Motion, ABallStillFallingWhenTheBoardIsTappedLandsInItsBowl) {
+    for (const int fallingFrames : {4, 0}) {
+        SCOPED_TRACE(std::to_string(fallingFrames) + " frames of falling");
+        open("Level10", 101);
+        run("tap Bowl1\ntap Bowl9\nframes " + std::to_string(fallingFrames) + "\ntap Bowl5\nsettle\n");
+        const auto bodies = pointsPerBowl(field(dump(), "ballBodies"));
+        ASSERT_EQ(bodies[9].size(), 1u) << "its list is unchanged";
+        EXPECT_NEAR(bodies[9][0][1], bodies[6][0][1], 1.5f) << "on the floor, level with bowl 6's bottom ball";
+    }
+}
+
+// An undo while a ball is lifted, bringing a ball back to that very bowl: the lifted ball goes
+// back to its place and the returning ball lands on top of it, so the bowl shows all it holds
+// and the next lift takes the ball shown on top.
+TEST_F(Motion, AnUndoWhileABallIsLiftedKeepsEveryBallOfTheBowlInSight) {
+    for (const auto& [scene, level] : std::vector<std::pair<std::string, int>>{{"Level1", 1}, {"Level7", 12}, {"Level10", 101}}) {
+        SCOPED_TRACE(scene);
+        open(scene, level);
+        const Move m = solution().front();
+        const std::string before = field(dump(), "bowls");
+        const size_t held = pointsPerBowl(field(dump(), "ballBodies"))[static_cast<size_t>(m.from)].size();
+        run("tap Bowl" + std::to_string(m.from) + "\ntap Bowl" + std::to_string(m.to) + "\nsettle\ntap Bowl" +
+            std::to_string(m.from) + "\nclick Canvas/BottomBar/Undo\nexpect upBall false\n");
+        // Frame by frame, no two balls of the bowl are ever in one place.
+        float closest = 1e9f;
+        for (int f = 0; f < 60; ++f) {
+            run("frames 1\n");
+            const auto at = pointsPerBowl(field(dump(), "ballBodies"))[static_cast<size_t>(m.from)];
+            for (size_t i = 0; i < at.size(); ++i)
+                for (size_t j = i + 1; j < at.size(); ++j) closest = std::min(closest, distance(at[i], at[j]));
+        }
+        EXPECT_GT(closest, kBallRadius) << "closest two balls";
+        run("settle\n");
+        const std::string state = dump();
+        EXPECT_EQ(field(state, "bowls"), before);
+        const auto bodies = pointsPerBowl(field(state, "ballBodies"))[static_cast<size_t>(m.from)];
+        ASSERT_EQ(bodies.size(), held);
+        for (size_t i = 1; i < bodies.size(); ++i)
+            EXPECT_GT(bodies[i][1] - bodies[i - 1][1], 50.0f) << "ball " << i << " stands on ball " << i - 1;
+        // The next lift takes the ball that came back, the one shown on top; the rest stay put.
+        tap(m.from);
+        const std::string lifted = dump();
+        EXPECT_EQ(field(lifted, "bowls"), before);
+        const auto after = pointsPerBowl(field(lifted, "ballBodies"))[static_cast<size_t>(m.from)];
+        ASSERT_EQ(after.size(), held);
+        for (size_t i = 0; i + 1 < held; ++i) EXPECT_NEAR(after[i][1], bodies[i][1], 0.5f) << "ball " << i;
+        EXPECT_GT(after.back()[1], bodies.back()[1] + 50) << "the top ball is the one lifted";
+    }
+}
+
+// Level13 and Level14 read a ball's colour back from its sprite's name: after a stored sheet the
+// game does not have fell back to "A", choosing another sheet still reskins every ball, each in
+// its own colour.
+TEST_F(Motion, AFallbackBallSheetStillTakesTheNextSkin) {
+    for (const auto& [scene, level] : std::vector<std::pair<std::string, int>>{{"Level13", 224}, {"Level14", 263}, {"Level10", 101}}) {
+        SCOPED_TRACE(scene);
+        run("set strBall text Nope\n");
+        open(scene, level);
+        const std::string worn = field(dump(), "ballSprites");
+        ASSERT_NE(worn.find("\"A_"), std::string::npos) << worn;
+        for (const std::string sheet : {"B", "C", "A"}) {
+            run("set strBall text " + sheet + "\nframes 1\n");
+            std::string want = worn;
+            for (size_t at = 0; (at = want.find("\"A_", at)) != std::string::npos; at += 3) want.replace(at + 1, 1, sheet);
+            EXPECT_EQ(field(dump(), "ballSprites"), want) << "sheet " << sheet;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace bowlful::testing
