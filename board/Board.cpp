@@ -24,11 +24,6 @@ using platform::Vec3;
 
 namespace {
 
-// The sorted board stays in view this long after the winning drop (the last ball lands, the
-// bowls celebrate) before the completion card fades in over kCardFadeSeconds.
-constexpr float kWinBeatSeconds = 1.0f;
-constexpr float kCardFadeSeconds = 0.3f;
-
 bool switchOn(const char* key) { return PlayerPrefs::GetInt(key, keys::kSwitchDefault) == 1; }
 
 platform::Rigidbody* bodyOf(GameObject* ball) { return ball->get<platform::Rigidbody>(); }
@@ -386,10 +381,10 @@ void Board::LevelCompleted() {
     // clear until the beat is over; its buttons act once it is fully shown.
     if (Panellevelcompleted) {
         Panellevelcompleted->SetActive(true);
-        platform::fadeIn(*Panellevelcompleted, kWinBeatSeconds, kCardFadeSeconds);
+        platform::fadeIn(*Panellevelcompleted, tuning::kWinBeatSeconds, tuning::kCardFadeSeconds);
     }
     if (levelcompleted)
-        platform::waitSeconds(gameObject(), kWinBeatSeconds, [this] {
+        platform::waitSeconds(gameObject(), tuning::kWinBeatSeconds, [this] {
             levelcompleted->gameObject().SetActive(true);
             levelcompleted->Play("anim_level_completed");
         });

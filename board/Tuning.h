@@ -10,6 +10,10 @@ inline constexpr float kBonusRestSeconds = 10;      // seconds the coin-bonus bu
 inline constexpr int kGiftMultiplier = 10;          // times the level's reward, the rewarded gift
 inline constexpr int kHintPrice = 25;               // coins a hint costs
 inline constexpr int kFreeHintsThroughLevel = 5;    // hints are free on levels 1 to this one
+// The sorted board stays in view this long after the winning drop (the last ball lands, the
+// bowls celebrate) before the completion card fades in over kCardFadeSeconds.
+inline constexpr float kWinBeatSeconds = 1.0f;
+inline constexpr float kCardFadeSeconds = 0.3f;
 
 // The board thinks about hints between frames: positions examined per frame (about a
 // millisecond or two of the frame on a desktop) and at most per position.
