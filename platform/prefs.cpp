@@ -1,8 +1,6 @@
 #include "platform/prefs.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <bit>
@@ -18,6 +16,7 @@
 #include <unordered_set>
 
 #include "platform/folders.h"
+#include "platform/prefs_lock.h"
 #include "platform/runtime.h"
 
 namespace fs = std::filesystem;
@@ -90,31 +89,32 @@ struct PrefStore::Impl {
     std::unordered_map<std::string, Value> cache;
     sqlite3* db = nullptr;            // null for a store in memory only
     sqlite3_stmt* upsert = nullptr;
-    int lockFd = -1;
-    // Keys whose last save failed; retried with the next write so a value repeated unchanged
-    // is still saved once the disk recovers.
-    std::unordered_set<std::string> unsaved;
+    std::unique_ptr<StoreLock> lock;  // held while db is open, let go after it closes
+    // Keys written to memory and not yet committed: those of an open group, and those whose
+    // commit failed. They always go to the file together, in one transaction, so what a group
+    // wrote stays one commit however many retries it takes.
+    std::unordered_set<std::string> dirty;
+    int groupDepth = 0;
+    std::string lastError;  // of the last failed commit; empty once one succeeds
 
     ~Impl() { close(); }
 
     void close() {
-        if (db) {
-            for (auto it = unsaved.begin(); it != unsaved.end();) it = save(*it) ? unsaved.erase(it) : ++it;
-        }
+        if (db) commit(false);
         sqlite3_finalize(upsert);
         upsert = nullptr;
         sqlite3_close_v2(db);
         db = nullptr;
         // The lock goes last, after SQLite has checkpointed and closed, so the next game
         // never sees a half-closed file.
-        if (lockFd >= 0) ::close(lockFd);
-        lockFd = -1;
+        lock.reset();
     }
 
     enum class Opened { Ok, Corrupt, Failed };
     Opened openDatabase(std::string& why);
     int load();
-    bool save(const std::string& key);
+    int save(const std::string& key);
+    bool commit(bool byGame);
     void put(const std::string& key, Value v);
 
     template <typename T>
@@ -122,6 +122,11 @@ struct PrefStore::Impl {
         const auto it = cache.find(key);
         return it == cache.end() ? nullptr : std::get_if<T>(&it->second);
     }
+    // The stored value is of another type than asked for: said once per key, since the game
+    // then plays on its default and its next write replaces the row.
+    mutable std::unordered_set<std::string> reportedType;
+    template <typename T>
+    const T* findReporting(const std::string& key, const char* wanted) const;
 };
 
 PrefStore::Impl::Opened PrefStore::Impl::openDatabase(std::string& why) {
@@ -197,42 +202,46 @@ int PrefStore::Impl::load() {
         std::string key(keyText, static_cast<std::size_t>(sqlite3_column_bytes(rows, 0)));
         const int storage = sqlite3_column_type(rows, 2);
         // A row that does not fit its type (edited by hand, or by a newer game) is left out:
-        // the game then sees its fallback rather than a misread value.
+        // the game then sees its fallback rather than a misread value, and its next write of
+        // the key replaces the row.
+        bool kept = false;
         switch (sqlite3_column_int(rows, 1)) {
             case kInt: {
                 const sqlite3_int64 v = sqlite3_column_int64(rows, 2);
                 if (storage == SQLITE_INTEGER && v >= std::numeric_limits<int>::min() &&
                     v <= std::numeric_limits<int>::max()) {
-                    cache.emplace(std::move(key), static_cast<int>(v));
+                    kept = cache.emplace(key, static_cast<int>(v)).second;
                 }
                 break;
             }
             case kFloat: {
                 const sqlite3_int64 bits = sqlite3_column_int64(rows, 2);
                 if (storage == SQLITE_INTEGER && bits >= 0 && bits <= 0xffffffffLL) {
-                    cache.emplace(std::move(key), std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
+                    kept = cache.emplace(key, std::bit_cast<float>(static_cast<std::uint32_t>(bits))).second;
                 }
                 break;
             }
             case kText:
                 if (storage == SQLITE_TEXT) {
                     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(rows, 2));
-                    cache.emplace(std::move(key),
-                                  std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(rows, 2))));
+                    kept = cache
+                               .emplace(key, std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(rows, 2))))
+                               .second;
                 }
                 break;
             default:
                 break;
         }
+        if (!kept) Log::write("Preference \"" + key + "\" in " + path + " cannot be read as stored; the game reads its default");
     }
     sqlite3_finalize(rows);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-// Writes one key's cached value; each statement is its own committed transaction.
-bool PrefStore::Impl::save(const std::string& key) {
+// Writes one key's cached value inside the open transaction.
+int PrefStore::Impl::save(const std::string& key) {
     const auto it = cache.find(key);
-    if (it == cache.end()) return true;
+    if (it == cache.end()) return SQLITE_DONE;
     const Value& v = it->second;
     sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     sqlite3_bind_int(upsert, 2, static_cast<int>(v.index()));
@@ -249,12 +258,38 @@ bool PrefStore::Impl::save(const std::string& key) {
     const int rc = sqlite3_step(upsert);
     sqlite3_reset(upsert);
     sqlite3_clear_bindings(upsert);
-    if (rc == SQLITE_DONE) return true;
-    if (unsaved.empty()) {
-        // Once per run of failures: a game writing every frame must not flood the log.
-        Log::write("Could not save preference \"" + key + "\" to " + path + ": " + sqlite3_errmsg(db) +
-                   "; keeping it in memory and retrying with the next write");
+    return rc;
+}
+
+// Every dirty key in one transaction. `byGame`: a write of the game asked for it (not a retry
+// in the background), so a failure is the player's to know about.
+bool PrefStore::Impl::commit(bool byGame) {
+    if (!db || dirty.empty()) return true;
+    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (auto it = dirty.begin(); rc == SQLITE_OK && it != dirty.end(); ++it) {
+        rc = save(*it);
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
     }
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        dirty.clear();
+        if (!lastError.empty()) {
+            Log::write("Preferences saved again to " + path);
+            Hooks::emit({"notice", kSavedAgainNotice, {}});
+        }
+        lastError.clear();
+        return true;
+    }
+    const std::string why = sqlite3_errmsg(db);
+    // A failed step or commit may leave the transaction open; nothing of it must stay.
+    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (lastError.empty()) {
+        // Once per run of failures: a game writing every frame must not flood the log.
+        Log::write("Could not save preferences to " + path + ": " + why + " (" + std::to_string(dirty.size()) +
+                   " values kept in memory; retrying with the next write)");
+    }
+    lastError = why;
+    if (byGame) Hooks::emit({"notice", kUnsavedNotice, {}});
     return false;
 }
 
@@ -262,18 +297,27 @@ void PrefStore::Impl::put(const std::string& key, Value v) {
     auto it = cache.find(key);
     if (it != cache.end()) {
         // Scripts often set the same value every frame; that must not cost an fsync.
-        if (sameValue(it->second, v) && !unsaved.contains(key)) return;
+        if (sameValue(it->second, v)) return;
         it->second = std::move(v);
     } else {
         cache.emplace(key, std::move(v));
     }
     if (!db) return;
-    if (!save(key)) {
-        unsaved.insert(key);
-        return;
+    dirty.insert(key);
+    if (groupDepth == 0) commit(true);
+}
+
+template <typename T>
+const T* PrefStore::Impl::findReporting(const std::string& key, const char* wanted) const {
+    const auto it = cache.find(key);
+    if (it == cache.end()) return nullptr;
+    if (const T* v = std::get_if<T>(&it->second)) return v;
+    if (reportedType.insert(key).second) {
+        static constexpr const char* kTypeNames[] = {"a whole number", "a number", "text"};
+        Log::write("Preference \"" + key + "\" holds " + kTypeNames[it->second.index()] + ", not " + wanted +
+                   "; the game reads its default");
     }
-    unsaved.erase(key);
-    for (auto u = unsaved.begin(); u != unsaved.end();) u = save(*u) ? unsaved.erase(u) : std::next(u);
+    return nullptr;
 }
 
 PrefStore::PrefStore(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -299,20 +343,9 @@ std::unique_ptr<PrefStore> PrefStore::open(const std::string& path, std::string&
     }
 
     // Taken before SQLite sees the file, so a second game can neither write to the store nor
-    // mistake it for damaged and move it aside. The lock file stays on disk: removing it
-    // would let two games lock two different files of the same name.
-    const std::string lockPath = path + ".lock";
-    impl->lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (impl->lockFd < 0) {
-        error = "Cannot open the lock file " + lockPath + ": " + errnoText(errno);
-        return nullptr;
-    }
-    if (::flock(impl->lockFd, LOCK_EX | LOCK_NB) != 0) {
-        const int err = errno;
-        error = err == EWOULDBLOCK ? "Preferences at " + path + " are already in use by another game"
-                                   : "Cannot lock " + lockPath + ": " + errnoText(err);
-        return nullptr;
-    }
+    // mistake it for damaged and move it aside.
+    impl->lock = StoreLock::take(path, error);
+    if (!impl->lock) return nullptr;
 
     std::string why;
     Impl::Opened result = impl->openDatabase(why);
@@ -333,6 +366,10 @@ std::unique_ptr<PrefStore> PrefStore::open(const std::string& path, std::string&
                 return nullptr;
             }
         }
+        // The lock went with the damaged file; the fresh one is locked before SQLite opens it.
+        std::unique_ptr<StoreLock> fresh = StoreLock::take(path, error);
+        if (!fresh) return nullptr;
+        impl->lock = std::move(fresh);
         impl->movedAside = target;
         Log::write("Preferences at " + path + " were damaged (" + why + "); moved them to " + target +
                    " and started with empty preferences");
@@ -351,17 +388,17 @@ std::unique_ptr<PrefStore> PrefStore::inMemory() {
 }
 
 int PrefStore::getInt(const std::string& key, int fallback) const {
-    const int* v = impl_->find<int>(key);
+    const int* v = impl_->findReporting<int>(key, "a whole number");
     return v ? *v : fallback;
 }
 
 float PrefStore::getFloat(const std::string& key, float fallback) const {
-    const float* v = impl_->find<float>(key);
+    const float* v = impl_->findReporting<float>(key, "a number");
     return v ? *v : fallback;
 }
 
 std::string PrefStore::getString(const std::string& key, const std::string& fallback) const {
-    const std::string* v = impl_->find<std::string>(key);
+    const std::string* v = impl_->findReporting<std::string>(key, "text");
     return v ? *v : fallback;
 }
 
@@ -377,6 +414,16 @@ std::optional<PrefStore::Value> PrefStore::value(const std::string& key) const {
 
 const std::string& PrefStore::path() const { return impl_->path; }
 const std::string& PrefStore::movedAsidePath() const { return impl_->movedAside; }
+bool PrefStore::hasUnsaved() const { return !impl_->dirty.empty() && impl_->groupDepth == 0; }
+std::size_t PrefStore::unsavedCount() const { return impl_->groupDepth == 0 ? impl_->dirty.size() : 0; }
+const std::string& PrefStore::lastError() const { return impl_->lastError; }
+bool PrefStore::retryUnsaved() { return impl_->groupDepth > 0 || impl_->commit(false); }
+
+PrefGroup::PrefGroup() : PrefGroup(PlayerPrefs::store()) {}
+PrefGroup::PrefGroup(PrefStore& store) : store_(store) { ++store_.impl_->groupDepth; }
+PrefGroup::~PrefGroup() {
+    if (--store_.impl_->groupDepth == 0) store_.impl_->commit(true);
+}
 
 std::string defaultPrefsPath() {
     return (fs::path(userFolder("XDG_DATA_HOME", ".local/share")) / "prefs.sqlite3").string();

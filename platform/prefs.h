@@ -1,11 +1,18 @@
 #pragma once
 // The preference store: typed 32-bit int, 32-bit float and text values by key, kept in an
 // SQLite file. Every write is committed at once (WAL, full sync), so a value the game wrote is
-// never lost to a killed process. Reads come from memory.
+// never lost to a killed process; several writes that belong together are one commit
+// (PrefGroup below). Reads come from memory.
+//
+// A commit that fails (disk full, I/O error, read-only file) keeps the values in memory and
+// retries them, all together, with the next write or retryUnsaved(); the first failure writes
+// the SQLite error to the log and tells the player (a "notice" hook). A front end asks
+// hasUnsaved() before it exits and says so when something could not be saved.
 //
 // Scripts use the static PlayerPrefs facade; the front end or a test opens a PrefStore and
 // makes it current. With no store open, PlayerPrefs works in memory only.
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,12 +20,18 @@
 
 namespace platform {
 
+// What the player is told when progress cannot be saved, and when it is saved again.
+inline constexpr const char* kUnsavedNotice = "Progress cannot be saved right now; the game keeps trying";
+inline constexpr const char* kSavedAgainNotice = "Progress saved";
+
 class PrefStore {
 public:
     // Opens (creating if needed) the store at `path`. A file that fails SQLite's quick check
     // is moved aside with its -wal and -shm files, the store starts empty, and one log line
     // names both paths. Returns nullptr and fills `error` when the store cannot be used: in
-    // particular when another running game holds it ("already in use by another game").
+    // particular when another running game holds it ("already in use by another game"): the
+    // lock belongs to the database file itself, so another path to the same file (a symlink,
+    // a hard link) is refused too.
     static std::unique_ptr<PrefStore> open(const std::string& path, std::string& error);
     // Opens a store that lives in memory only (no file).
     static std::unique_ptr<PrefStore> inMemory();
@@ -39,15 +52,49 @@ public:
     // Where a corrupt file was moved at open, empty when it was sound.
     const std::string& movedAsidePath() const;
 
+    // Values written but not yet in the file, because their commit failed.
+    bool hasUnsaved() const;
+    std::size_t unsavedCount() const;
+    // Why the last commit failed (SQLite's words), empty when the last one succeeded.
+    const std::string& lastError() const;
+    // Commits what is waiting; true when nothing is left unsaved.
+    bool retryUnsaved();
+
     struct Impl;
 
 private:
+    friend class PrefGroup;
     explicit PrefStore(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
 
 // The user's data folder for the game: $XDG_DATA_HOME/bowlful, else ~/.local/share/bowlful.
 std::string defaultPrefsPath();
+
+// Several writes as one commit. Every write to the store while a PrefGroup on it lives goes to
+// memory at once (reads see it) and reaches the file in one transaction when the outermost
+// group ends, so a game killed at any moment keeps all of them or none. Use one wherever coins
+// move together with something else:
+//
+//     {
+//         platform::PrefGroup purchase;                  // on the current store
+//         wallet->UseCoins(price);                        // "Coins" ...
+//         PlayerPrefs::SetInt(ownedKey, 1);               // ... and the ownership
+//     }                                                   // one commit, here
+//
+// Groups nest; only the outermost one commits. Keep a group to one action of the player: no
+// frames or waits inside it (a scene load asked for inside is fine: it happens later).
+class PrefGroup {
+public:
+    PrefGroup();  // on PlayerPrefs::store()
+    explicit PrefGroup(PrefStore& store);
+    ~PrefGroup();
+    PrefGroup(const PrefGroup&) = delete;
+    PrefGroup& operator=(const PrefGroup&) = delete;
+
+private:
+    PrefStore& store_;
+};
 
 struct PlayerPrefs {
     static void use(PrefStore* store);  // not owned; nullptr returns to the in-memory store

@@ -1,6 +1,7 @@
 #include "platform/scene.h"
 
 #include <algorithm>
+#include <set>
 #include <stdexcept>
 
 #include "platform/ads.h"
@@ -337,6 +338,19 @@ void keepAcrossLoads(GameObject& object) { Engine::current().keepAcrossLoads(obj
 void waitSeconds(GameObject& owner, float seconds, std::function<void()> step) {
     Engine& e = Engine::current();
     e.addWait({owner.lifeToken(), e.time() + seconds, e.frameCount() + 1, std::move(step)});
+}
+
+bool firstInScene(const std::string& what) {
+    static std::weak_ptr<const char> scene;
+    static std::set<std::string> reported;
+    if (!Engine::exists() || !Engine::current().scene()) return true;
+    auto token = Engine::current().scene()->root().lifeToken();
+    const bool same = !scene.expired() && !scene.owner_before(token) && !token.owner_before(scene);
+    if (!same) {
+        scene = token;
+        reported.clear();
+    }
+    return reported.insert(what).second;
 }
 
 }  // namespace platform

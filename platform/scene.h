@@ -151,5 +151,8 @@ void destroyChildren(GameObject& object);
 void keepAcrossLoads(GameObject& object);
 // Resumes `step` after `seconds` of game time (0: on the next frame); ends with `owner`.
 void waitSeconds(GameObject& owner, float seconds, std::function<void()> step);
+// True the first time `what` is asked while the active scene lives (always without a scene):
+// for a log line that several scripts of a scene, or one every frame, would each repeat.
+bool firstInScene(const std::string& what);
 
 }  // namespace platform
