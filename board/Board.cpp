@@ -14,6 +14,7 @@
 #include "profile/Game.h"
 #include "profile/Keys.h"
 #include "profile/LevelRouting.h"
+#include "profile/StoredValues.h"
 
 namespace bowlful {
 
@@ -79,8 +80,8 @@ Board::Board(const BoardProfile& profile) : profile_(profile), analysis_(tuning:
 
 void Board::Awake() {
     InitializeAds();
-    level = PlayerPrefs::GetInt(keys::kLevel, keys::kLevelDefault);
-    levelCurrent = PlayerPrefs::GetInt(keys::kLevelCurrent, keys::kLevelCurrentDefault);
+    level = storedLevel();
+    levelCurrent = storedLevelCurrent();
     runEntryCheck();
 }
 
@@ -127,8 +128,11 @@ void Board::Start() {
     setChildActive(btnSound, 1, !switchOn(keys::kIsSound));
     setChildActive(btnVibrate, 1, !switchOn(keys::kIsVibrate));
     if (platform::Text* label = levelLabel()) label->text = "LEVEL " + std::to_string(levelCurrent);
-    score = PlayerPrefs::GetFloat(keys::kScore, keys::kScoreDefault);
+    score = storedScore();
     currentScore = score;
+    // A game that ended on the completion panel (or left it by the restart button) still owes
+    // the reward it showed.
+    if (Game::Instance) Game::Instance->PayPendingReward();
 
     if (buttonGift) buttonGift->addListener([this] { GifGolde(); });
     if (addBowl) addBowl->addListener([this] { AddBowl(); });
@@ -345,11 +349,19 @@ void Board::validBall() {
     for (int k = 0; k <= profile_.completionLast; ++k)
         if (!isb[static_cast<size_t>(k)]) return;
     if (isCompleted) return;
-    if (levelCurrent == level) PlayerPrefs::SetInt(keys::kLevel, levelCurrent + 1);
-    PlayerPrefs::SetInt(keys::kLevelCurrent, levelCurrent + 1);
-    if (!InterstitialLoaded()) RequestInterstitial();
     movesMade_ = static_cast<int>(scorLevel);
     scorLevel = static_cast<float>(profile_.tiers.rewardFor(scorLevel));
+    {
+        // The level won and its reward are one commit: whenever the game ends from here on, the
+        // reward is paid, by the next-level button or when the next board starts.
+        platform::PrefGroup won;
+        // At or above the stored highest level (a stored "level" that was bad input and read
+        // as 1 included), winning unlocks the next one.
+        if (levelCurrent >= level) PlayerPrefs::SetInt(keys::kLevel, nextLevel(levelCurrent));
+        PlayerPrefs::SetInt(keys::kLevelCurrent, nextLevel(levelCurrent));
+        PlayerPrefs::SetInt(keys::kRewardPending, static_cast<int>(scorLevel));
+    }
+    if (!InterstitialLoaded()) RequestInterstitial();
     isCompleted = true;
     hideHint();
     if (DeadEndText) DeadEndText->gameObject().SetActive(false);
@@ -411,15 +423,16 @@ bool Board::isMultipleof5(int n) { return bowlful::isMultipleof5(n); }
 void Board::NextLevel() {
     if (isMultipleof2(levelCurrent)) ShowInterstitialIfLoaded();
     if (Game::Instance)
-        Game::Instance->SetCoins(static_cast<int>(scorLevel));
+        Game::Instance->PayLevelReward(static_cast<int>(scorLevel));
     else
-        Log::write("No coin wallet in scene \"" + platform::activeSceneName() + "\"; the reward is lost");
+        Log::write("No coin wallet in scene \"" + platform::activeSceneName() +
+                   "\"; the reward stays pending for the next board");
     NextLivel();
 }
 
 void Board::NextLivel() {
-    PlayerPrefs::SetInt(keys::kLevelCurrent, levelCurrent + 1);
-    platform::loadScene(sceneForLevel(levelCurrent + 1));
+    PlayerPrefs::SetInt(keys::kLevelCurrent, nextLevel(levelCurrent));
+    platform::loadScene(sceneForLevel(nextLevel(levelCurrent)));
 }
 
 void Board::ReloadLevel() { platform::reloadScene(); }
@@ -531,6 +544,8 @@ void Board::AdClose() {
         ButtonDelay();
     } else if (isAdWatchedGift) {
         scorLevel *= tuning::kGiftMultiplier;
+        // The tenfold reward is what is owed now, should the game end before it is paid.
+        if (isCompleted) PlayerPrefs::SetInt(keys::kRewardPending, static_cast<int>(scorLevel));
         if (PanelCoins) PanelCoins->text = shortest(scorLevel);
         if (buttonGift) buttonGift->gameObject().SetActive(false);
     }

@@ -9,6 +9,7 @@
 #include "platform/scene.h"
 #include "profile/Keys.h"
 #include "profile/LevelRouting.h"
+#include "profile/StoredValues.h"
 
 namespace bowlful {
 
@@ -21,12 +22,7 @@ constexpr int kCentre = 12;  // the centred page puts maxLive on its 13th item
 }
 
 void LevelMenu::Start() {
-    maxLive = PlayerPrefs::GetInt(keys::kLevel, keys::kLevelDefault);
-    if (maxLive < keys::kLevelDefault || maxLive > kHighestLevel) {
-        platform::Log::write("Stored \"level\" " + std::to_string(maxLive) + " is outside 1.." +
-                             std::to_string(kHighestLevel) + "; the level menu shows level 1 as the highest unlocked");
-        maxLive = keys::kLevelDefault;
-    }
+    maxLive = storedLevel();
     // The standard page holding maxLive: the smallest multiple of the page size that reaches
     // it, and never the page before the first.
     const int pages = (maxLive + numbItem - 1) / numbItem;

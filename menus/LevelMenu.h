@@ -39,8 +39,6 @@ public:
     // Label colours of locked and unlocked levels.
     static constexpr platform::Color kLockedLabel{233, 215, 133, 255};
     static constexpr platform::Color kOpenLabel{0, 0, 0, 255};
-    // Levels beyond this are not a progress any player has: the stored value is bad input.
-    static constexpr int kHighestLevel = 1'000'000'000;
 };
 
 }  // namespace bowlful

@@ -3,6 +3,7 @@
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "profile/Keys.h"
+#include "profile/StoredValues.h"
 
 namespace bowlful {
 
@@ -35,7 +36,7 @@ void PanelShop::Start() {
 
 void PanelShop::Update() {
     // Straight from the store: the wallet stores every change at once.
-    if (txtcoins) txtcoins->text = std::to_string(platform::PlayerPrefs::GetInt(keys::kCoins, keys::kCoinsDefault));
+    if (txtcoins) txtcoins->text = std::to_string(storedCoins());
 }
 
 void PanelShop::showTab(int k) {

@@ -14,6 +14,10 @@ inline constexpr const char* kScore = "score";                // float: gift met
 inline constexpr float kScoreDefault = 0.0f;
 inline constexpr const char* kCoins = "Coins";                // int: coin balance
 inline constexpr int kCoinsDefault = 0;
+// int: the reward of the level won last, until it is paid into the wallet (by the next-level
+// button, or when the next board starts after the game ended on the completion panel).
+inline constexpr const char* kRewardPending = "rewardPending";
+inline constexpr int kRewardPendingDefault = 0;
 
 // Switches: 1 means on, anything else off
 inline constexpr const char* kIsSound = "IsSound";
@@ -43,6 +47,7 @@ inline std::string indexed(const char* prefix, int index) { return prefix + std:
 // Every fixed key, for dumps of what the game knows.
 inline constexpr const char* kFixedKeys[] = {kLevel,   kLevelCurrent, kScore,   kCoins,
                                              kIsSound, kIsVibrate,    kStrBall, kIsTheme,
-                                             kIdBowl,  kItemSelected, kBowlSelected, kThemeSelected};
+                                             kIdBowl,  kItemSelected, kBowlSelected, kThemeSelected,
+                                             kRewardPending};
 
 }  // namespace bowlful::keys

@@ -2,6 +2,8 @@
 
 namespace bowlful {
 
+int nextLevel(int n) { return n < kLastLevel ? n + 1 : kLastLevel; }
+
 bool isMultipleof5(int n) { return n >= 0 && n % 8 == 0; }
 
 std::string sceneForLevel(int n) {

@@ -6,6 +6,7 @@
 #include "platform/scene.h"
 #include "profile/Game.h"
 #include "profile/Keys.h"
+#include "profile/StoredValues.h"
 #include "shops/ShopSupport.h"
 
 namespace bowlful {
@@ -29,7 +30,7 @@ void PricedBallShop::setChildActive(int item, int child, bool active) const {
 }
 
 void PricedBallShop::Start() {
-    if (Game* wallet = shopWallet()) wallet->Coins = PlayerPrefs::GetInt(keys::kCoins, keys::kCoinsDefault);
+    if (Game* wallet = shopWallet()) wallet->Coins = storedCoins();
     setCoinsUI();
     const int count = static_cast<int>(ShopItemsList.size());
     for (int i = 0; i < count; ++i) {
@@ -72,9 +73,12 @@ void PricedBallShop::OnShopItemsBtnClicked(int itemIndex) {
         platform::Log::write(kNotEnoughCoins);
         return;
     }
-    wallet->UseCoins(item.Price);
+    {
+        platform::PrefGroup purchase;  // the coins and the skin: both or neither
+        wallet->UseCoins(item.Price);
+        PlayerPrefs::SetInt(keys::indexed(keys::kItemIsPurchased, itemIndex), 1);
+    }
     item.IsPurchased = true;
-    PlayerPrefs::SetInt(keys::indexed(keys::kItemIsPurchased, itemIndex), 1);
     showOwned(itemIndex);
     setCoinsUI();
 }

@@ -8,6 +8,7 @@
 #include "platform/scene.h"
 #include "profile/Game.h"
 #include "profile/Keys.h"
+#include "profile/StoredValues.h"
 #include "shops/ShopSupport.h"
 
 namespace bowlful {
@@ -50,7 +51,7 @@ void RandomUnlockShop<Item>::unlockEntry(int index) const {
 template <class Item>
 void RandomUnlockShop<Item>::Start() {
     btn->addListener([this] { PurchasedItem(); });
-    if (Game* wallet = shopWallet()) wallet->Coins = PlayerPrefs::GetInt(keys::kCoins, keys::kCoinsDefault);
+    if (Game* wallet = shopWallet()) wallet->Coins = storedCoins();
     setCoinsUI();
     const int count = static_cast<int>(ShopItemsList.size());
     for (int i = 0; i < count; ++i) {
@@ -98,8 +99,11 @@ void RandomUnlockShop<Item>::PurchasedItem() {
     ShopItem& drawn = ShopItemsList[static_cast<size_t>(rang)];
     if (preview) preview->sprite = drawn.Image;
     drawn.IsPurchased = true;
-    PlayerPrefs::SetInt(keys::indexed(rules_.purchaseKey, rang), 1);
-    wallet->UseCoins(rules_.drawPrice);
+    {
+        platform::PrefGroup draw;  // the skin and the coins: both or neither
+        PlayerPrefs::SetInt(keys::indexed(rules_.purchaseKey, rang), 1);
+        wallet->UseCoins(rules_.drawPrice);
+    }
     setCoinsUI();
 }
 

@@ -221,7 +221,9 @@ TEST_F(BoardPlay, NextLevelShowsTheInterstitialAfterEveryFifthLevel) {
     }
 }
 
-TEST_F(BoardPlay, RestartReplaysTheLevelOrAfterCompletionTheNextWithoutPay) {
+// After a win the restart button plays the next level on the same board, and the reward the
+// panel showed is paid when that board starts, once.
+TEST_F(BoardPlay, RestartReplaysTheLevelOrAfterCompletionTheNextAndPaysTheRewardOnce) {
     Board& b = open("Level7", 7, 7);
     const Bowls dealt = tags();
     move(1, b.Rmax + 1);
@@ -230,15 +232,23 @@ TEST_F(BoardPlay, RestartReplaysTheLevelOrAfterCompletionTheNextWithoutPay) {
     h.settle();
     EXPECT_EQ(tags(), dealt);
     EXPECT_EQ(board().scorLevel, 0);
+    EXPECT_EQ(PlayerPrefs::GetInt("Coins", 0), 0);
 
     solveByTaps();
     ASSERT_TRUE(board().isCompleted);
+    const int shown = std::stoi(board().PanelCoins->text);
+    EXPECT_EQ(PlayerPrefs::GetInt("Coins", 0), 0) << "nothing paid before the panel is left";
     press("Canvas/PanelLevelCompleted/Card/RestartButton");
     h.frame();
     h.settle();
     EXPECT_EQ(h.engine().activeSceneName(), "Level7");
     EXPECT_EQ(board().levelCurrent, 8);
-    EXPECT_EQ(PlayerPrefs::GetInt("Coins", 0), 0);
+    EXPECT_EQ(PlayerPrefs::GetInt("Coins", 0), shown);
+    EXPECT_EQ(Game::Instance->Coins, shown);
+    press("Canvas/BottomBar/Restart");
+    h.frame();
+    h.settle();
+    EXPECT_EQ(PlayerPrefs::GetInt("Coins", 0), shown);
 }
 
 TEST_F(BoardPlay, UndoTakesMovesBackNewestFirstWithinItsBudget) {

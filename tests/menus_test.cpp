@@ -7,6 +7,7 @@
 #include "menus/LevelMenu.h"
 #include "menus/PanelShop.h"
 #include "menus/Rate.h"
+#include "profile/LevelRouting.h"
 #include "shops/PricedBallShop.h"
 #include "shops/RandomUnlockShop.h"
 
@@ -140,16 +141,27 @@ TEST_F(Menus, AnUnlockedLevelStartsOnItsBoardALockedOneDoesNothing) {
     EXPECT_EQ(PlayerPrefs::GetInt("levelCurrent", -1), 10);
 }
 
-TEST_F(Menus, AStoredLevelNoPlayerCanHaveShowsLevelOneAndIsKept) {
-    for (int stored : {-5, 0, 2'000'000'000}) {
-        SCOPED_TRACE(stored);
-        openMenu(stored);
-        expectPage(1, 1);
-        ASSERT_EQ(platform::Log::lines().size(), 1u);
-        EXPECT_NE(platform::Log::lines()[0].find("\"level\" " + std::to_string(stored)), std::string::npos);
-        EXPECT_EQ(PlayerPrefs::GetInt("level", 1), stored);
+TEST_F(Menus, AStoredLevelNoPlayerCanHaveShowsTheNearestOneAndIsKept) {
+    struct Case {
+        int stored, maxLive, first;
+    };
+    for (const Case& c : {Case{-5, 1, 1}, Case{0, 1, 1}, Case{2'000'000'000, kLastLevel, kLastLevel - 24}}) {
+        SCOPED_TRACE(c.stored);
+        platform::Log::clear();
+        PlayerPrefs::SetInt("level", c.stored);
+        h.load("Level10");
+        h.frame();
+        press("Canvas/TopBar/Levels");
+        h.frame();
+        expectPage(c.first, c.maxLive);
+        // The board and the menu both read it: one line for the scene.
+        int lines = 0;
+        for (const std::string& l : platform::Log::lines())
+            lines += l.find("\"level\" " + std::to_string(c.stored)) != std::string::npos;
+        EXPECT_EQ(lines, 1);
+        EXPECT_EQ(PlayerPrefs::GetInt("level", 1), c.stored);
         press("Canvas/PanelLevels/Card/Next");
-        expectPage(26, 1);
+        expectPage(c.first + 25, c.maxLive);
     }
 }
 

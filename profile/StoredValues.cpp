@@ -1,0 +1,54 @@
+#include "profile/StoredValues.h"
+
+#include <cmath>
+#include <string>
+
+#include "platform/prefs.h"
+#include "platform/runtime.h"
+#include "platform/scene.h"
+#include "profile/Game.h"
+#include "profile/Keys.h"
+#include "profile/LevelRouting.h"
+
+namespace bowlful {
+
+namespace {
+
+// Several scripts read the same key in a scene (the shop panel every frame): one line per scene,
+// key and bad value is enough.
+void report(const char* key, const std::string& stored, const std::string& read) {
+    if (!platform::firstInScene(std::string("stored ") + key + "=" + stored)) return;
+    platform::Log::write("Stored \"" + std::string(key) + "\" " + stored + " is outside what the game can hold; read as " +
+                         read);
+}
+
+int storedInt(const char* key, int fallback, int min, int max) {
+    const int v = platform::PlayerPrefs::GetInt(key, fallback);
+    const int sane = v < min ? min : v > max ? max : v;
+    if (sane != v) report(key, std::to_string(v), std::to_string(sane));
+    return sane;
+}
+
+}  // namespace
+
+int storedLevel() { return storedInt(keys::kLevel, keys::kLevelDefault, 1, kLastLevel); }
+
+int storedLevelCurrent() { return storedInt(keys::kLevelCurrent, keys::kLevelCurrentDefault, 1, kLastLevel); }
+
+float storedScore() {
+    const float v = platform::PlayerPrefs::GetFloat(keys::kScore, keys::kScoreDefault);
+    // Below 1 by the largest amount a float can: the meter is as full as it gets without a gift.
+    const float below1 = std::nextafter(1.0f, 0.0f);
+    const float sane = !std::isfinite(v) || v < 0 ? 0.0f : v > below1 ? below1 : v;
+    // Compared by bits' meaning: -0 is 0, and NaN is never equal to its healed value.
+    if (!(sane == v)) report(keys::kScore, std::to_string(v), std::to_string(sane));
+    return sane;
+}
+
+int storedCoins() { return storedInt(keys::kCoins, keys::kCoinsDefault, 0, Game::kCoinCeiling); }
+
+int storedRewardPending() {
+    return storedInt(keys::kRewardPending, keys::kRewardPendingDefault, 0, Game::kCoinCeiling);
+}
+
+}  // namespace bowlful

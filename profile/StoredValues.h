@@ -1,0 +1,15 @@
+#pragma once
+// The stored numbers the game does arithmetic on, read into what the game can hold. A stored
+// value outside that (a hand edit, a damaged row, another version) reads as the nearest value
+// the game can hold, with one line in the log per key and value; reading never writes, and the
+// game's next write of the key replaces it anyway.
+
+namespace bowlful {
+
+int storedLevel();          // "level": 1 to kLastLevel
+int storedLevelCurrent();   // "levelCurrent": 1 to kLastLevel
+float storedScore();        // "score": at least 0, below 1; a value that is no finite number reads 0
+int storedCoins();          // "Coins": 0 to the wallet's ceiling
+int storedRewardPending();  // "rewardPending": 0 to the wallet's ceiling
+
+}  // namespace bowlful
