@@ -16,6 +16,7 @@
 #include "platform/runtime.h"
 #include "platform/save_file.h"
 #include "profile/SaveKeys.h"
+#include "platform/storage_faults.h"
 #include "scenes/BoardScene.h"
 
 namespace {
@@ -40,6 +41,9 @@ int runScript(const AppOptions& options) {
     // The runner prints what the game logs in its dumps; errors of its own go to stderr.
     platform::Log::setEcho(false);
     if (!options.prefsPath.empty()) {
+        // Scripts can make the disk refuse writes (the `disk` command); until then it passes
+        // everything through.
+        platform::storage_faults::install();
         std::string error;
         store = platform::PrefStore::open(options.prefsPath, error);
         if (!store) {
@@ -59,7 +63,9 @@ int runScript(const AppOptions& options) {
     runner.setEntryScene(bowlful::kEntryScene);
     registerRenderCommands(runner);
     registerKeyCommands(runner);
-    return runner.run(*in, source);
+    const int code = runner.run(*in, source);
+    const int saved = reportUnsaved(harness.prefs());
+    return code != 0 ? code : saved;
 }
 
 // --export-save, --import-save, --reset-save: what was done goes to stdout, a refusal to stderr.

@@ -17,6 +17,7 @@
 #include "platform/prefs.h"
 #include "platform/runtime.h"
 #include "platform/scene.h"
+#include "platform/storage_faults.h"
 #include "platform/widgets.h"
 #include "profile/Game.h"
 #include "profile/Keys.h"
@@ -412,6 +413,7 @@ Json stateOf(platform::Engine& engine, size_t logFrom, size_t hookFrom) {
     }
     j.set("hooks", std::move(hooked));
     j.set("coins", Game::Instance ? jnum(Game::Instance->Coins) : jnull());
+    j.set("unsaved", jnum(static_cast<long long>(platform::PlayerPrefs::store().unsavedCount())));
     if (engine.scene())
         if (Board* b = activeBoard(*engine.scene()))
             for (auto& [k, v] : boardState(*b).fields) j.set(k, std::move(v));
@@ -510,6 +512,20 @@ std::string Runner::dump() {
     return text;
 }
 
+// What a dump has taken is never shown again, and between dumps only the newest are kept.
+void Runner::drain() {
+    using platform::Hooks;
+    using platform::Log;
+    logMark_ = std::min(logMark_, Log::lines().size());
+    hookMark_ = std::min(hookMark_, Hooks::recorded().size());
+    const size_t logs = std::max(logMark_, Log::lines().size() > kBacklog ? Log::lines().size() - kBacklog : 0);
+    const size_t hooks = std::max(hookMark_, Hooks::recorded().size() > kBacklog ? Hooks::recorded().size() - kBacklog : 0);
+    Log::dropOldest(logs);
+    Hooks::dropOldest(hooks);
+    logMark_ -= std::min(logMark_, logs);
+    hookMark_ -= std::min(hookMark_, hooks);
+}
+
 int Runner::run(std::istream& script, const std::string& sourceName) {
     std::string line;
     int number = 0;
@@ -518,6 +534,7 @@ int Runner::run(std::istream& script, const std::string& sourceName) {
         try {
             const auto words = splitWords(line);
             if (!words.empty()) execute(words);
+            drain();
         } catch (const std::exception& e) {
             out_.flush();
             err_ << sourceName << ":" << number << ": " << e.what() << "\n";
@@ -696,6 +713,14 @@ void Runner::registerBuiltins() {
         } else {
             throw RunnerError("unknown value type " + quoted(type) + " (int, float, text)");
         }
+    }, false);
+
+    addCommand("disk", "disk full|ok", [](const Args& a) {
+        expectArgs(a, 1, 1);
+        if (a[0] != "full" && a[0] != "ok") throw RunnerError("disk takes full or ok, not " + quoted(a[0]));
+        if (platform::PlayerPrefs::store().path().empty())
+            throw RunnerError("the preferences live in memory; disk needs --prefs FILE");
+        platform::storage_faults::failWrites(a[0] == "full");
     }, false);
 
     addCommand("get", "get <key>", [this](const Args& a) {

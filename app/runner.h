@@ -50,8 +50,12 @@ public:
     void setAdFill(platform::ads::NetworkSettings::Fill fill);
 
     // What `dump` prints: the state as one line of JSON. Takes the log lines and hooks since
-    // the previous dump.
+    // the previous dump (at most the last kBacklog of each).
     std::string dump();
+
+    // Log lines and hook records kept for the next dump; older ones are let go, so a long
+    // script that never dumps runs in flat memory.
+    static constexpr std::size_t kBacklog = 1000;
 
     // Helpers for command handlers: a whole decimal number or a finite number, else a
     // RunnerError naming `what` and the word.
@@ -70,6 +74,7 @@ private:
     void registerBuiltins();
     void execute(const std::vector<std::string>& words);
     void ensureScene();
+    void drain();
     void open(const std::string& scene);
     platform::Scene& scene();
 

@@ -36,6 +36,7 @@ namespace {
 
 constexpr float kFrame = platform::Harness::kFrame;
 constexpr int kMaxCatchUpFrames = 5;
+constexpr long long kRetryFrames = 300;  // 5 s of frames between tries of an unsaved store
 
 // Web addresses go to the desktop's browser through SDL (xdg-open on Linux); only https ones,
 // so nothing in the game can start a local program or open a file.
@@ -149,6 +150,9 @@ public:
             }
             effects_.update(dt);
             overlay_->update(dt);
+            // A disk that refused the last save is tried again every few seconds.
+            if (engine_->frameCount() % kRetryFrames == 0 && platform::PlayerPrefs::store().hasUnsaved())
+                platform::PlayerPrefs::store().retryUnsaved();
             // Nothing reads the records in the window; keep them from growing all session.
             platform::Hooks::clearRecorded();
             if (engine_->frameCount() % 600 == 0) platform::Log::clear();
@@ -439,11 +443,19 @@ int runWindow(const AppOptions& options, const std::function<bool(long long)>& a
         if (!saveWindowSettings(settingsPath, settings, why))
             std::cerr << "bowlful: the window's size is not remembered: " << why << "\n";
     }
-    // Every change was written when it was made; closing loses nothing.
     SDL_DestroyRenderer(sdl);
     SDL_DestroyWindow(window);
     SDL_Quit();
-    return code;
+    // Every change was written when it was made, unless the disk refused it.
+    const int saved = reportUnsaved(*store);
+    return code != 0 ? code : saved;
+}
+
+int reportUnsaved(platform::PrefStore& store) {
+    if (store.retryUnsaved()) return 0;
+    std::cerr << "bowlful: " << store.unsavedCount() << " changes to the progress could not be saved to \""
+              << store.path() << "\": " << store.lastError() << "\n";
+    return kExitUnsaved;
 }
 
 bool parsePictureSize(const std::string& text, int& width, int& height) {

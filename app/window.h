@@ -7,13 +7,23 @@
 
 #include "app/options.h"
 
+namespace platform {
+class PrefStore;
+}
+
 namespace bowlful::app {
 
 class Runner;
 
-// Exit codes of the window beyond 0: the preference store cannot be used, no display.
+// Exit codes of the window beyond 0: the preference store cannot be used, no display, and
+// (the runner too) progress that could not be saved.
 inline constexpr int kExitPrefs = 3;
 inline constexpr int kExitNoDisplay = 4;
+inline constexpr int kExitUnsaved = 5;
+
+// At exit: one last try to save what could not be saved. When something is still unsaved,
+// says so on stderr and returns kExitUnsaved; else 0.
+int reportUnsaved(platform::PrefStore& store);
 
 // Opens the window at the entry scene and plays until it is closed. Returns the exit code.
 int runWindow(const AppOptions& options);

@@ -1,5 +1,6 @@
 #include "platform/runtime.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace platform {
@@ -29,6 +30,7 @@ const std::vector<std::string>& Log::lines() { return g_log; }
 void Log::clear() { g_log.clear(); }
 void Log::setSink(Sink sink) { g_logSink = std::move(sink); }
 void Log::setEcho(bool echo) { g_logSink = echo ? Sink(toStderr) : Sink(); }
+void Log::dropOldest(std::size_t n) { g_log.erase(g_log.begin(), g_log.begin() + std::min(n, g_log.size())); }
 
 Random::State Random::state() { return g_random; }
 void Random::setState(const State& s) { g_random = s; }
@@ -65,6 +67,9 @@ void Hooks::emit(HookEvent event) {
 }
 const std::vector<HookEvent>& Hooks::recorded() { return g_hooks; }
 void Hooks::clearRecorded() { g_hooks.clear(); }
+void Hooks::dropOldest(std::size_t n) {
+    g_hooks.erase(g_hooks.begin(), g_hooks.begin() + std::min(n, g_hooks.size()));
+}
 int Hooks::count(const std::string& kind) {
     int n = 0;
     for (const auto& h : g_hooks) n += h.kind == kind;

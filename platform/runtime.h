@@ -35,6 +35,7 @@ struct Log {
     static void clear();
     static void setSink(Sink sink);      // null: lines stay in memory only
     static void setEcho(bool toStderr);  // shorthand: the stderr sink, or none
+    static void dropOldest(std::size_t n);  // the first n lines (all when there are fewer)
 };
 
 // --- random ---
@@ -64,6 +65,7 @@ struct Hooks {
     static void emit(HookEvent event);
     static const std::vector<HookEvent>& recorded();
     static void clearRecorded();
+    static void dropOldest(std::size_t n);  // the first n records (all when there are fewer)
     static int count(const std::string& kind);
     // A front end presents hooks through this listener (null headless).
     static void setListener(std::function<void(const HookEvent&)> listener);

@@ -97,8 +97,11 @@ void PricedBallShop::moveSelection(int item) {
 
 void PricedBallShop::SelectItem(int itemIndex) {
     moveSelection(itemIndex);
-    PlayerPrefs::SetInt(keys::kItemSelected, itemIndex);
-    PlayerPrefs::SetString(keys::kStrBall, ShopItemsList[static_cast<size_t>(itemIndex)].strBall);
+    {
+        platform::PrefGroup selection;  // the marked item and the sheet the boards wear agree
+        PlayerPrefs::SetInt(keys::kItemSelected, itemIndex);
+        PlayerPrefs::SetString(keys::kStrBall, ShopItemsList[static_cast<size_t>(itemIndex)].strBall);
+    }
     afterSelection();
 }
 

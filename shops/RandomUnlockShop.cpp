@@ -131,8 +131,11 @@ void RandomUnlockShop<Item>::select(int index) {
         setMarkers(previousSelectedIndex, false);
         setMarkers(index, true);
     }
-    PlayerPrefs::SetInt(rules_.selectionKey, index);
-    writeSkin(rules_.valueKey, ShopItemsList[static_cast<size_t>(index)]);
+    {
+        platform::PrefGroup selection;  // the marked item and the skin the boards wear agree
+        PlayerPrefs::SetInt(rules_.selectionKey, index);
+        writeSkin(rules_.valueKey, ShopItemsList[static_cast<size_t>(index)]);
+    }
     if (panelShop) panelShop->SetActive(false);
     if (rules_.reloadsScene) platform::reloadScene();
 }

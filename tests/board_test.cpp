@@ -1,8 +1,13 @@
 // Dealing, moving, completing and advancing on the large boards.
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <map>
 
 #include "board_fixture.h"
+#include "menus/PanelShop.h"
 #include "platform/ads.h"
 #include "profile/LevelRouting.h"
 
@@ -370,6 +375,94 @@ TEST_F(BoardPlay, NoRewardAfterTheSceneIsLeft) {
     h.runFor(3);
     EXPECT_EQ(PlayerPrefs::GetInt("Coins", 0), 0);
     EXPECT_EQ(Game::Instance->Coins, 0);
+}
+
+// --- stored values the game cannot hold ------------------------------------------------
+
+int linesAbout(const std::string& key) {
+    int n = 0;
+    for (const std::string& l : platform::Log::lines()) n += l.find("\"" + key + "\"") != std::string::npos;
+    return n;
+}
+
+TEST_F(BoardPlay, AGiftMeterOutsideZeroToOneReadsAsTheNearestAndStaysStoredUntilWritten) {
+    const float below1 = std::nextafter(1.0f, 0.0f);
+    struct Case {
+        float stored, read;
+    };
+    const Case cases[] = {{-std::numeric_limits<float>::infinity(), 0},
+                          {-1, 0},
+                          {std::numeric_limits<float>::quiet_NaN(), 0},
+                          {std::numeric_limits<float>::infinity(), 0},
+                          {1.5f, below1},
+                          {0.5f, 0.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        platform::Log::clear();
+        PlayerPrefs::SetFloat("score", c.stored);
+        Board& b = open("Level10", 101);
+        EXPECT_EQ(b.score, c.read);
+        EXPECT_EQ(linesAbout("score"), c.read == c.stored ? 0 : 1);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(PlayerPrefs::GetFloat("score", 0)), std::bit_cast<std::uint32_t>(c.stored))
+            << "reading rewrote the store";
+        // The meter shows a share the player can see, and winning heals the store.
+        solveByTaps();
+        const std::string& shown = board().txtPru->text;
+        const int percent = std::stoi(shown);
+        EXPECT_GE(percent, 0) << shown;
+        EXPECT_LE(percent, 100) << shown;
+        const float healed = PlayerPrefs::GetFloat("score", -1);
+        EXPECT_GE(healed, 0.0f);
+        EXPECT_LT(healed, 1.0f);
+        EXPECT_EQ(board().buttonGift->gameObject().activeSelf(), c.read == below1) << "a gift only from a meter that was full";
+    }
+}
+
+TEST_F(BoardPlay, LevelsBelowOneReadAsOneAndWinningHealsTheHighestLevel) {
+    PlayerPrefs::SetInt("level", 0);
+    PlayerPrefs::SetInt("levelCurrent", -5);
+    platform::Log::clear();
+    h.load("Level1");
+    h.frames(3);
+    h.settle();
+    EXPECT_EQ(h.engine().activeSceneName(), "Level1");
+    EXPECT_EQ(board().levelCurrent, 1);
+    EXPECT_EQ(board().levelLabel()->text, "LEVEL 1");
+    EXPECT_EQ(linesAbout("levelCurrent"), 1);
+    EXPECT_EQ(linesAbout("level"), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("levelCurrent", 0), -5);
+
+    // Level 5 played while the stored highest level is 0: winning unlocks level 6.
+    open("Level6", 5, 0);
+    EXPECT_EQ(board().level, 1);
+    solveByTaps();
+    ASSERT_TRUE(board().isCompleted);
+    EXPECT_EQ(PlayerPrefs::GetInt("level", 0), 6);
+    EXPECT_EQ(PlayerPrefs::GetInt("levelCurrent", 0), 6);
+}
+
+TEST_F(BoardPlay, NegativeOrMistypedCoinsReadAsNoneAndThePaidRewardReplacesThem) {
+    for (bool text : {false, true}) {
+        SCOPED_TRACE(text ? "text" : "negative");
+        platform::Harness fresh;  // a wallet of its own: it reads the store when it wakes
+        registerGameScenes(fresh.engine());
+        if (text)
+            PlayerPrefs::SetString("Coins", "lots");
+        else
+            PlayerPrefs::SetInt("Coins", -50);
+        PlayerPrefs::SetInt("levelCurrent", 101);
+        PlayerPrefs::SetInt("level", 101);
+        fresh.load("Level10");
+        fresh.frame();
+        EXPECT_EQ(Game::Instance->Coins, 0);
+        EXPECT_EQ(linesAbout("Coins"), 1);
+        fresh.press(*fresh.find("Canvas/TopBar/Shop"));
+        fresh.frames(2);
+        EXPECT_EQ(fresh.find("Canvas/PanelShop")->get<PanelShop>()->txtcoins->text, "0");
+        EXPECT_EQ(linesAbout("Coins"), 1) << "one line, however often it is read";
+        Game::Instance->SetCoins(35);
+        EXPECT_EQ(PlayerPrefs::GetInt("Coins", -1), 35);
+    }
 }
 
 }  // namespace

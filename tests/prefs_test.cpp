@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/runtime.h"
+#include "platform/storage_faults.h"
 
 namespace fs = std::filesystem;
 using platform::PlayerPrefs;
@@ -335,6 +336,34 @@ TEST(PrefStore, UnusablePathsFailWithAReason) {
 
 // --- one game at a time ---
 
+// The lock follows the file, not its name: every other way to the same store is refused.
+TEST(PrefStore, AnotherPathToAStoreInUseIsRefused) {
+    TempDir dir;
+    const std::string path = dir.file("prefs.sqlite3");
+    auto first = openOrFail(path);
+    ASSERT_TRUE(first);
+    first->setInt("coins", 10);
+    fs::create_symlink(path, dir.file("symlink.sqlite3"));
+    fs::create_hard_link(path, dir.file("hardlink.sqlite3"));
+    fs::create_directories(dir.file("elsewhere"));
+    fs::create_directory_symlink(dir.file(""), dir.file("elsewhere/again"));
+    fs::remove(path + ".lock");  // where an older game kept its lock
+    for (const std::string& other : {path, dir.file("symlink.sqlite3"), dir.file("hardlink.sqlite3"),
+                                     dir.file("elsewhere/again/prefs.sqlite3")}) {
+        SCOPED_TRACE(other);
+        std::string error;
+        EXPECT_FALSE(PrefStore::open(other, error));
+        EXPECT_NE(error.find("already in use by another game"), std::string::npos) << error;
+    }
+    // Nothing of the refused opens reached the store: no second write-ahead log either.
+    EXPECT_FALSE(fs::exists(dir.file("hardlink.sqlite3-wal")));
+    first->setInt("coins", 11);
+    first.reset();
+    auto again = openOrFail(dir.file("hardlink.sqlite3"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->getInt("coins", 0), 11);
+}
+
 TEST(PrefStore, SecondOpenIsRefusedUntilTheFirstCloses) {
     TempDir dir;
     const std::string path = dir.file("prefs.sqlite3");
@@ -421,6 +450,151 @@ TEST(PrefStore, KilledWriterLosesNoAcknowledgedValue) {
         EXPECT_GE(stored, acknowledged);
         EXPECT_LE(stored, acknowledged + 1);  // at most the one write in flight
     }
+}
+
+// --- writes that belong together ---
+
+// A child process writes a group of values and is killed at its n-th write or sync; for
+// every n the reopened store holds the whole group or none of it.
+TEST(PrefGroup, AKillAtAnyWriteKeepsAllOfTheGroupOrNone) {
+    platform::storage_faults::install();
+    TempDir dir;
+    const std::string path = dir.file("prefs.sqlite3");
+    {
+        auto store = openOrFail(path);
+        ASSERT_TRUE(store);
+        store->setInt("coins", 1000);
+        store->setInt("owned", 0);
+    }
+    int kills = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE("killed at write " + std::to_string(n));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            platform::Log::setEcho(false);
+            std::string error;
+            auto store = PrefStore::open(path, error);
+            if (!store) ::_exit(2);
+            const int coins = store->getInt("coins", 0);
+            platform::storage_faults::killAtWrite(n);
+            {
+                platform::PrefGroup purchase(*store);
+                store->setInt("coins", coins - 100);
+                store->setInt("owned", store->getInt("owned", 0) + 1);
+                store->setString("note", "bought " + std::to_string(n));
+            }
+            platform::storage_faults::killAtWrite(0);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        auto store = openOrFail(path);
+        ASSERT_TRUE(store);
+        const int coins = store->getInt("coins", -1), owned = store->getInt("owned", -1);
+        EXPECT_EQ(coins + 100 * owned, 1000) << coins << " coins, " << owned << " owned";
+        if (WIFEXITED(status)) {
+            ASSERT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_EQ(store->getString("note", ""), "bought " + std::to_string(n));
+            break;  // the group got through: every write point before it has been struck
+        }
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ++kills;
+        ASSERT_LT(n, 50) << "the group never got through";
+    }
+    EXPECT_GE(kills, 2);  // at least the log's frame and its sync
+}
+
+TEST(PrefGroup, ReadsSeeTheGroupAtOnceAndNestedGroupsCommitOnceAtTheEnd) {
+    platform::storage_faults::install();
+    TempDir dir;
+    auto store = openOrFail(dir.file("prefs.sqlite3"));
+    ASSERT_TRUE(store);
+    const long long before = platform::storage_faults::writes();
+    {
+        platform::PrefGroup outer(*store);
+        store->setInt("a", 1);
+        {
+            platform::PrefGroup inner(*store);
+            store->setInt("b", 2);
+        }
+        EXPECT_EQ(platform::storage_faults::writes(), before) << "the inner group must not commit";
+        EXPECT_EQ(store->getInt("b", 0), 2);
+        EXPECT_FALSE(store->hasUnsaved()) << "a group still open is not a failure";
+    }
+    EXPECT_GT(platform::storage_faults::writes(), before);
+    store.reset();
+    auto reopened = openOrFail(dir.file("prefs.sqlite3"));
+    EXPECT_EQ(reopened->getInt("a", 0), 1);
+    EXPECT_EQ(reopened->getInt("b", 0), 2);
+}
+
+// --- a disk that refuses writes ---
+
+class FailingDisk : public ::testing::Test {
+protected:
+    FailingDisk() {
+        platform::storage_faults::install();
+        platform::Log::setEcho(false);
+        platform::Log::clear();
+        platform::Hooks::clearRecorded();
+    }
+    ~FailingDisk() override { platform::storage_faults::failWrites(false); }
+    int notices(const std::string& text) {
+        int n = 0;
+        for (const auto& h : platform::Hooks::recorded()) n += h.kind == "notice" && h.detail == text;
+        return n;
+    }
+    TempDir dir;
+};
+
+TEST_F(FailingDisk, AFailedWriteIsNeverTakenForSavedAndIsSavedWhenTheDiskRecovers) {
+    const std::string path = dir.file("prefs.sqlite3");
+    auto store = openOrFail(path);
+    ASSERT_TRUE(store);
+    store->setInt("level", 3);
+    platform::storage_faults::failWrites(true);
+    {
+        platform::PrefGroup won(*store);
+        store->setInt("level", 4);
+        store->setInt("coins", 135);
+    }
+    store->setInt("level", 4);  // the same value again: still unsaved, still retried
+    store->setString("skin", "B");
+    EXPECT_TRUE(store->hasUnsaved());
+    EXPECT_EQ(store->unsavedCount(), 3u);
+    EXPECT_EQ(store->lastError(), "database or disk is full");
+    EXPECT_EQ(store->getInt("level", 0), 4) << "the game plays on with what it wrote";
+    EXPECT_EQ(notices(platform::kUnsavedNotice), 2) << "told at each write of the game that failed";
+    ASSERT_EQ(platform::Log::lines().size(), 1u) << "logged once per run of failures";
+    EXPECT_NE(platform::Log::lines()[0].find("database or disk is full"), std::string::npos);
+    EXPECT_NE(platform::Log::lines()[0].find(path), std::string::npos);
+    EXPECT_FALSE(store->retryUnsaved());
+
+    {
+        // Meanwhile the file still holds the last commit that got through, whole.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, "unix"), SQLITE_OK);
+        sqlite3_stmt* q = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*), max(value) FROM prefs", -1, &q, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(q, 0), 1);
+        EXPECT_EQ(sqlite3_column_int(q, 1), 3);
+        sqlite3_finalize(q);
+        sqlite3_close(db);
+    }
+
+    platform::storage_faults::failWrites(false);
+    EXPECT_TRUE(store->retryUnsaved());
+    EXPECT_FALSE(store->hasUnsaved());
+    EXPECT_TRUE(store->lastError().empty());
+    EXPECT_EQ(notices(platform::kSavedAgainNotice), 1);
+    store.reset();
+    auto reopened = openOrFail(path);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->getInt("level", 0), 4);
+    EXPECT_EQ(reopened->getInt("coins", 0), 135);
+    EXPECT_EQ(reopened->getString("skin", ""), "B");
 }
 
 // --- where the file lives ---

@@ -18,6 +18,9 @@
 #include "dump_json.h"
 #include "platform/harness.h"
 #include "platform/prefs.h"
+#include "platform/runtime.h"
+#include "profile/Game.h"
+#include "profile/LevelRouting.h"
 #include "scenes/BoardScene.h"
 
 namespace {
@@ -130,6 +133,29 @@ TEST_F(RunnerTest, DumpShowsTheBoardTheStoreAndOnlyNewLogLines) {
     EXPECT_EQ(field(second, "scorLevel"), "1");
     EXPECT_EQ(field(second, "bowlSprites").substr(0, 9), "[\"bowl3\",");
     EXPECT_EQ(field(second, "hooks"), "[{\"kind\":\"sound\",\"detail\":\"click\"},{\"kind\":\"sound\",\"detail\":\"click\"}]");
+}
+
+// A long script keeps only what its next dump can show: what a dump took is let go, and
+// between dumps the newest kBacklog lines and hooks.
+TEST_F(RunnerTest, WhatIsRecordedIsDrainedByDumpsAndCappedBetweenThem) {
+    ASSERT_EQ(run("load Level10\ndump\n"), 0) << err.str();
+    EXPECT_TRUE(platform::Log::lines().empty());
+    EXPECT_TRUE(platform::Hooks::recorded().empty());
+    const size_t cap = Runner::kBacklog;
+    for (size_t i = 0; i < cap + 50; ++i) {
+        platform::Log::write("line " + std::to_string(i));
+        platform::Hooks::emit({"sound", "click " + std::to_string(i), {}});
+        ASSERT_EQ(run("frames 0\n"), 0) << err.str();
+    }
+    EXPECT_EQ(platform::Log::lines().size(), cap);
+    EXPECT_EQ(platform::Hooks::recorded().size(), cap);
+    ASSERT_EQ(run("dump\n"), 0) << err.str();
+    const std::string log = field(lastDump(), "log");
+    EXPECT_TRUE(log.starts_with("[\"line 50\",\"line 51\",")) << log.substr(0, 80);
+    EXPECT_TRUE(log.ends_with(",\"line " + std::to_string(cap + 49) + "\"]")) << log.substr(log.size() - 40);
+    EXPECT_NE(field(lastDump(), "hooks").find("\"click 50\""), std::string::npos);
+    EXPECT_TRUE(platform::Log::lines().empty());
+    EXPECT_TRUE(platform::Hooks::recorded().empty());
 }
 
 TEST_F(RunnerTest, AdEventsReachTheBoardOnTheNextFrame) {
@@ -274,12 +300,114 @@ TEST(RunnerExecutable, CoinsEarnedPlayingBuyABowlSkinTheBoardThenWears) {
     for (const char* suffix : {"", "-wal", "-shm", ".lock"}) std::filesystem::remove(store.string() + suffix);
 }
 
+// A store file of its own for one test, gone afterwards with its companions.
+class StoreFile {
+public:
+    explicit StoreFile(const std::string& name)
+        : path_((std::filesystem::path(::testing::TempDir()) / ("bowlful_" + name + "_" + std::to_string(::getpid())))
+                    .string()) {
+        clear();
+    }
+    ~StoreFile() { clear(); }
+    const std::string& path() const { return path_; }
+    std::string prefs() const { return "--script - --prefs " + path_; }
+
+private:
+    void clear() {
+        for (const char* suffix : {"", "-wal", "-shm", ".lock", ".symlink", ".hardlink"})
+            std::filesystem::remove(path_ + suffix);
+    }
+    std::string path_;
+};
+
+// The game ends on the completion panel (after the gift ad or not); the next start pays what
+// the panel showed, once.
+TEST(RunnerExecutable, QuittingOnTheCompletionPanelPaysTheRewardAtTheNextStartOnce) {
+    const std::string gift =
+        "ad rewarded loaded\nframes 1\nclick Canvas/PanelLevelCompleted/Card/buttonGift\n"
+        "ad rewarded earned\nad rewarded closed\nframes 1\n";
+    for (bool watched : {false, true}) {
+        SCOPED_TRACE(watched ? "after the gift ad" : "without the gift ad");
+        StoreFile store("quit");
+        const Outcome won = runGame(store.prefs(), std::string("set Coins int 40\nset score float 0.9\n"
+                                                               "set levelCurrent int 101\nset level int 101\n"
+                                                               "load Level10\nplay-solution\nexpect panelShown true\n") +
+                                                       (watched ? gift : "") + "echo shown\ndump\n");
+        ASSERT_EQ(won.code, 0) << won.err;
+        const auto lines = linesOf(won.out);
+        ASSERT_EQ(lines.size(), 3u) << won.out;
+        const std::string shown = field(lines[2], "PanelCoins");
+        const int reward = std::stoi(shown.substr(1, shown.size() - 2));
+        const std::vector<int> tiers = watched ? std::vector<int>{350, 250, 200} : std::vector<int>{35, 25, 20};
+        EXPECT_NE(std::find(tiers.begin(), tiers.end(), reward), tiers.end()) << shown;
+        EXPECT_EQ(field(field(lines[2], "prefs"), "Coins"), "40") << "nothing paid on the panel itself";
+
+        for (int start = 0; start < 2; ++start) {
+            const Outcome again = runGame(store.prefs(), "frames 1\nexpect prefs.Coins " + std::to_string(40 + reward) +
+                                                             "\nexpect coins " + std::to_string(40 + reward) +
+                                                             "\nexpect prefs.levelCurrent 102\n");
+            EXPECT_EQ(again.code, 0) << "start " << start << ": " << again.err;
+        }
+    }
+}
+
+// A full disk during play: the player is told, the game plays on, and an exit with progress
+// still unsaved says so and fails. Once the disk has room again, the next write saves it all.
+TEST(RunnerExecutable, AFullDiskShowsANoticeAndAnExitWithUnsavedProgressFails) {
+    StoreFile store("full");
+    const std::string level = "set levelCurrent int 101\nset level int 101\nset Coins int 100\nload Level10\n";
+    const Outcome full = runGame(store.prefs(), level + "disk full\nplay-solution\n"
+                                                        "click Canvas/PanelLevelCompleted/Card/NextButton\nframes 2\n"
+                                                        "expect prefs.levelCurrent 102\ndump\n");
+    EXPECT_EQ(full.code, 5) << full.err;
+    EXPECT_NE(full.err.find("could not be saved to \"" + store.path() + "\": database or disk is full"),
+              std::string::npos)
+        << full.err;
+    const std::string dumped = linesOf(full.out).back();
+    EXPECT_NE(field(dumped, "hooks").find(std::string("{\"kind\":\"notice\",\"detail\":\"") + platform::kUnsavedNotice),
+              std::string::npos)
+        << dumped;
+    EXPECT_NE(field(dumped, "unsaved"), "0");
+    EXPECT_NE(field(dumped, "log").find("database or disk is full"), std::string::npos) << dumped;
+
+    // The store kept the last state that was saved, whole: level 101 and 100 coins.
+    const Outcome after = runGame(store.prefs(), "frames 1\nexpect prefs.levelCurrent 101\nexpect prefs.Coins 100\n"
+                                                 "expect prefs.rewardPending null\n");
+    EXPECT_EQ(after.code, 0) << after.err;
+
+    const Outcome recovered =
+        runGame(store.prefs(), level + "disk full\nplay-solution\ndisk ok\nclick Canvas/PanelLevelCompleted/Card/NextButton\n"
+                                       "frames 2\nexpect unsaved 0\n");
+    EXPECT_EQ(recovered.code, 0) << recovered.err;
+    EXPECT_EQ(runGame(store.prefs(), "expect prefs.levelCurrent 102\n").code, 0);
+}
+
+// The wallet's ceiling and the last level are edges the game plays through: no sum leaves
+// the int range (the sanitizer build stops at any that would).
+TEST(RunnerExecutable, CoinsAtTheCeilingAndTheLastLevelCompleteAndAdvance) {
+    const std::string last = std::to_string(bowlful::kLastLevel);
+    const std::string ceiling = std::to_string(bowlful::Game::kCoinCeiling);
+    const Outcome r = runGame("--script -", "set levelCurrent int " + last + "\nset level int " + last +
+                                                "\nset Coins int " + ceiling +
+                                                "\nexpect levelCurrent " + last + "\nplay-solution\n"
+                                                "expect isCompleted true\nexpect prefs.level " + last +
+                                                "\nclick Canvas/PanelLevelCompleted/Card/NextButton\nframes 2\n"
+                                                "expect levelCurrent " + last + "\nexpect prefs.Coins " + ceiling +
+                                                "\nexpect coins " + ceiling + "\nplay-solution\n"
+                                                "ad rewarded loaded\nframes 1\nclick Canvas/BottomBar/AddCoins\n"
+                                                "ad rewarded earned\nad rewarded closed\nframes 1\n"
+                                                "expect prefs.Coins " + ceiling + "\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+}
+
 TEST(RunnerExecutable, BadCommandLinesAndStoresAreRefusedWithAReason) {
-    const auto store = std::filesystem::path(::testing::TempDir()) / ("bowlful_held_" + std::to_string(::getpid()));
-    std::filesystem::remove(store);
+    StoreFile store("held");
     std::string error;
-    auto held = platform::PrefStore::open(store.string(), error);  // another game holds it
+    auto held = platform::PrefStore::open(store.path(), error);  // another game holds it
     ASSERT_TRUE(held) << error;
+    std::filesystem::create_symlink(store.path(), store.path() + ".symlink");
+    std::filesystem::create_hard_link(store.path(), store.path() + ".hardlink");
+    std::filesystem::remove(store.path() + ".lock");  // where an older game kept its lock
 
     struct Case {
         std::string args, script;
@@ -291,7 +419,9 @@ TEST(RunnerExecutable, BadCommandLinesAndStoresAreRefusedWithAReason) {
         {"--script", "", 2, "--script needs a value"},
         {"--script - --ads maybe", "", 2, "--ads takes always, never, sometimes or manual"},
         {"--script /no/such/script", "", 2, "cannot read the script"},
-        {"--script - --prefs " + store.string(), "dump\n", 3, "already in use by another game"},
+        {store.prefs(), "dump\n", 3, "already in use by another game"},
+        {store.prefs() + ".symlink", "dump\n", 3, "already in use by another game"},
+        {store.prefs() + ".hardlink", "dump\n", 3, "already in use by another game"},
         {"--script -", "load Level10\nfly away\n", 1, "<stdin>:2: unknown command \"fly\""},
     };
     for (const Case& c : cases) {

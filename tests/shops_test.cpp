@@ -1,11 +1,21 @@
 // The five shops as a player uses them: buying ball skins, drawing skins, claiming and
 // selecting them, and what the boards then wear.
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <iterator>
+#include <set>
 #include <variant>
 
 #include "board_fixture.h"
 #include "platform/resources.h"
+#include "platform/storage_faults.h"
 #include "scenes/Catalogues.h"
 #include "scenes/Skins.h"
 #include "shops/PricedBallShop.h"
@@ -294,6 +304,146 @@ TEST(ShopDraw, WithOneSkinLeftEveryDrawYieldsIt) {
         EXPECT_EQ(h.find(kShopBowl)->get<ShopBowl>()->rang, 3) << "seed " << seed;
         EXPECT_EQ(PlayerPrefs::GetInt("bowlIsPurchased3", 0), 1);
     }
+}
+
+// --- a purchase is one commit --------------------------------------------------------------
+
+// What the store says about the wallet and the skins owned.
+struct Holdings {
+    int coins = 0;
+    std::set<std::string> owned;  // ownership keys that read 1
+};
+
+Holdings holdingsIn(const std::string& path) {
+    std::string error;
+    auto store = platform::PrefStore::open(path, error);
+    EXPECT_TRUE(store) << error;
+    Holdings h;
+    if (!store) return h;
+    h.coins = store->getInt("Coins", -1);
+    const auto& c = shopCatalogues();
+    const std::pair<const char*, size_t> families[] = {
+        {"itemIsPurchased", c.balls.size()}, {"bowlIsPurchased", c.bowls.size()}, {"themeIsPurchased", c.backgrounds.size()}};
+    for (auto [prefix, size] : families)
+        for (size_t i = 0; i < size; ++i)
+            if (store->getInt(prefix + std::to_string(i), 0) == 1) h.owned.insert(prefix + std::to_string(i));
+    return h;
+}
+
+// Kills the game at every write and sync of a purchase, one child process per point, for
+// every kind of purchase until the catalogues are sold out: each time the store holds the
+// coins and the skins of before, or of after, never a mix.
+TEST(ShopKills, AKillAtAnyWriteOfABuyOrADrawTakesTheCoinsAndGivesTheSkinOrNeither) {
+    platform::storage_faults::install();
+    platform::Log::setEcho(false);
+    const auto& balls = shopCatalogues().balls;
+    // Which skins each catalogue owns from the start.
+    auto ownedFromStart = [](const auto& list) {
+        std::vector<bool> out;
+        for (const auto& e : list) out.push_back(e.owned);
+        return out;
+    };
+    struct Action {
+        const char* name;
+        int tab;
+        std::string shop;
+        const char* prefix;
+        std::vector<bool> given;
+    };
+    const Action actions[] = {
+        {"priced buy", 1, kShop, "itemIsPurchased", ownedFromStart(balls)},
+        {"ball draw", 1, kShopBall, "itemIsPurchased", ownedFromStart(balls)},
+        {"bowl draw", 2, kShopBowl, "bowlIsPurchased", ownedFromStart(shopCatalogues().bowls)},
+        {"background draw", 3, kShopBack, "themeIsPurchased", ownedFromStart(shopCatalogues().backgrounds)}};
+    const std::string path = ::testing::TempDir() + "/bowlful_kills_" + std::to_string(::getpid());
+    int kills = 0, purchases = 0;
+    for (int pass = 0; pass < 4 && kills < 200; ++pass) {
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+        {
+            std::string error;
+            auto store = platform::PrefStore::open(path, error);
+            ASSERT_TRUE(store) << error;
+            store->setInt("Coins", 100000);
+        }
+        for (bool sold = false; !sold;) {
+            sold = true;
+            for (const Action& a : actions) {
+                Holdings before = holdingsIn(path);
+                int item = -1;  // the priced shop's first skin not owned
+                size_t left = 0;
+                for (size_t i = 0; i < a.given.size(); ++i)
+                    if (!a.given[i] && !before.owned.count(a.prefix + std::to_string(i))) {
+                        ++left;
+                        if (item < 0) item = static_cast<int>(i);
+                    }
+                if (left == 0) continue;
+                sold = false;
+                const int price = a.shop == kShop ? balls[static_cast<size_t>(item)].price
+                                  : a.shop == kShopBack ? 1000
+                                                        : 300;
+                for (int n = 1;; ++n) {
+                    SCOPED_TRACE(std::string(a.name) + " killed at write " + std::to_string(n));
+                    const pid_t child = ::fork();
+                    ASSERT_GE(child, 0);
+                    if (child == 0) {
+                        std::string error;
+                        auto store = platform::PrefStore::open(path, error);
+                        if (!store) ::_exit(2);
+                        platform::Harness h(std::move(store));
+                        registerGameScenes(h.engine());
+                        h.load("Level10");
+                        h.frame();
+                        h.press(*h.find("Canvas/TopBar/Shop"));
+                        h.frame();
+                        if (a.tab > 1) h.press(*h.find(kCard + "Tab" + std::to_string(a.tab)));
+                        h.frame();
+                        platform::storage_faults::killAtWrite(n);
+                        if (a.shop == kShop) {
+                            h.press(*h.find(kShop + "/List")->child(item)->child(2));
+                        } else {
+                            h.press(*h.find(a.shop + "/Draw"));
+                            h.frame();
+                            h.press(*h.find(a.shop + "/DrawPanel/Card/Claim"));
+                        }
+                        platform::storage_faults::killAtWrite(0);
+                        ::_exit(0);
+                    }
+                    int status = 0;
+                    ASSERT_EQ(::waitpid(child, &status, 0), child);
+                    const Holdings after = holdingsIn(path);
+                    std::vector<std::string> gained;
+                    std::set_difference(after.owned.begin(), after.owned.end(), before.owned.begin(), before.owned.end(),
+                                        std::back_inserter(gained));
+                    EXPECT_TRUE(std::includes(after.owned.begin(), after.owned.end(), before.owned.begin(),
+                                              before.owned.end()));
+                    if (after.coins == before.coins) {
+                        EXPECT_TRUE(gained.empty()) << "a skin for nothing: " << gained.front();
+                    } else {
+                        EXPECT_EQ(after.coins, before.coins - price);
+                        ASSERT_EQ(gained.size(), 1u) << "coins taken for " << gained.size() << " skins";
+                        EXPECT_EQ(gained[0].rfind(a.prefix, 0), 0u) << gained[0];
+                        if (a.shop == kShop) {
+                            EXPECT_EQ(gained[0], a.prefix + std::to_string(item));
+                        }
+                    }
+                    before = after;
+                    purchases += !gained.empty();
+                    if (WIFEXITED(status)) {
+                        ASSERT_EQ(WEXITSTATUS(status), 0);
+                        EXPECT_EQ(gained.size(), 1u) << "the purchase that got through took nothing";
+                        break;
+                    }
+                    ASSERT_TRUE(WIFSIGNALED(status));
+                    ++kills;
+                    ASSERT_LT(n, 50) << "the purchase never got through";
+                    if (!gained.empty()) break;  // killed after its commit: bought all the same
+                }
+            }
+        }
+    }
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+    EXPECT_GE(kills, 200) << "over " << purchases << " purchases";
+    std::printf("%d kills over %d purchases\n", kills, purchases);
 }
 
 // --- selections the boards wear ----------------------------------------------------------
