@@ -336,8 +336,8 @@ TEST(PrefStore, UnusablePathsFailWithAReason) {
 
 // --- one game at a time ---
 
-// The lock follows the file, not its name: every other way to the same store is refused.
-TEST(PrefStore, AnotherPathToAStoreInUseIsRefused) {
+// The lock follows the file, not its name: every other way to the same store is refused too.
+TEST(PrefStore, SecondOpenIsRefusedByAnyPathUntilTheFirstCloses) {
     TempDir dir;
     const std::string path = dir.file("prefs.sqlite3");
     auto first = openOrFail(path);
@@ -348,38 +348,21 @@ TEST(PrefStore, AnotherPathToAStoreInUseIsRefused) {
     fs::create_directories(dir.file("elsewhere"));
     fs::create_directory_symlink(dir.file(""), dir.file("elsewhere/again"));
     fs::remove(path + ".lock");  // where an older game kept its lock
+
     for (const std::string& other : {path, dir.file("symlink.sqlite3"), dir.file("hardlink.sqlite3"),
                                      dir.file("elsewhere/again/prefs.sqlite3")}) {
         SCOPED_TRACE(other);
         std::string error;
         EXPECT_FALSE(PrefStore::open(other, error));
         EXPECT_NE(error.find("already in use by another game"), std::string::npos) << error;
+        EXPECT_NE(error.find(other), std::string::npos) << error;
     }
-    // Nothing of the refused opens reached the store: no second write-ahead log either.
+
+    // The refused opens left the first game's store alone: no second write-ahead log either.
     EXPECT_FALSE(fs::exists(dir.file("hardlink.sqlite3-wal")));
     first->setInt("coins", 11);
     first.reset();
     auto again = openOrFail(dir.file("hardlink.sqlite3"));
-    ASSERT_TRUE(again);
-    EXPECT_EQ(again->getInt("coins", 0), 11);
-}
-
-TEST(PrefStore, SecondOpenIsRefusedUntilTheFirstCloses) {
-    TempDir dir;
-    const std::string path = dir.file("prefs.sqlite3");
-    auto first = openOrFail(path);
-    ASSERT_TRUE(first);
-    first->setInt("coins", 10);
-
-    std::string error;
-    EXPECT_FALSE(PrefStore::open(path, error));
-    EXPECT_NE(error.find("already in use by another game"), std::string::npos) << error;
-    EXPECT_NE(error.find(path), std::string::npos) << error;
-
-    // The refused open left the first game's store alone.
-    first->setInt("coins", 11);
-    first.reset();
-    auto again = openOrFail(path);
     ASSERT_TRUE(again);
     EXPECT_TRUE(again->movedAsidePath().empty());
     EXPECT_EQ(again->getInt("coins", 0), 11);
