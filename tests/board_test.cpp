@@ -467,3 +467,80 @@ TEST_F(BoardPlay, NegativeOrMistypedCoinsReadAsNoneAndThePaidRewardReplacesThem)
 
 }  // namespace
 }  // namespace bowlful::testing
+
+namespace bowlful::testing {
+namespace {
+
+// Faults a board could hide from every other test: each is one case here.
+class BoardRules : public BoardFixture {};
+
+TEST_F(BoardRules, AFullBowlRefusesEvenItsOwnColour) {
+    // A deal with a bowl whose top ball matches another bowl's top: all filled bowls hold four.
+    int from = -1, onto = -1;
+    for (int level = 101; level < 131 && onto < 0; ++level) {
+        open("Level10", level);
+        const Bowls dealt = tags();
+        for (int a = 1; a <= board().Rmax && onto < 0; ++a)
+            for (int b = 1; b <= board().Rmax && onto < 0; ++b)
+                if (a != b && dealt[static_cast<size_t>(a)].back() == dealt[static_cast<size_t>(b)].back()) from = a, onto = b;
+    }
+    ASSERT_GT(onto, 0);
+    const Bowls before = tags();
+    tap(from);
+    tap(onto);
+    h.settle();
+    EXPECT_EQ(board().numUndo, -1) << "nothing recorded";
+    EXPECT_EQ(board().LsBall[static_cast<size_t>(onto)].size(), 4u);
+    EXPECT_EQ(tags(), before);
+}
+
+TEST_F(BoardRules, ReplayingAnOldLevelNeverLowersTheHighest) {
+    struct Case {
+        int played, highest, highestAfter;
+    };
+    for (const Case& c : {Case{105, 105, 106}, Case{105, 120, 120}, Case{7, 300, 300}}) {
+        open(sceneForLevel(c.played), c.played, c.highest);
+        solveByTaps();
+        ASSERT_TRUE(board().isCompleted);
+        EXPECT_EQ(PlayerPrefs::GetInt("level", 0), c.highestAfter) << c.played << " of " << c.highest;
+        EXPECT_EQ(PlayerPrefs::GetInt("levelCurrent", 0), c.played + 1);
+    }
+}
+
+TEST_F(BoardRules, EachUndoCountsAsAMove) {
+    Board& b = open("Level10", 101);
+    move(1, b.Rmax + 1);
+    move(2, b.Rmax + 2);
+    press("Canvas/BottomBar/Undo");
+    h.settle();
+    EXPECT_EQ(b.scorLevel, 3);
+    press("Canvas/BottomBar/Undo");
+    h.settle();
+    EXPECT_EQ(b.scorLevel, 4);
+}
+
+TEST_F(BoardRules, AMeterFilledExactlyOffersTheGift) {
+    // 0.75 saved and a reward of 25 (41 moves on Level10) fill the meter to exactly 100%.
+    PlayerPrefs::SetFloat("score", 0.75f);
+    Board& b = open("Level10", 106, 106);
+    finishWithCounterAt(40);
+    ASSERT_EQ(b.scorLevel, 25);
+    EXPECT_EQ(b.txtPru->text, "100%");
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("score", -1), 0.0f);
+    EXPECT_TRUE(b.buttonGift->gameObject().activeSelf());
+}
+
+TEST_F(BoardRules, CompletionRequestsAnInterstitialOnlyWhenNoneIsLoaded) {
+    for (bool loaded : {false, true}) {
+        Board& b = open("Level10", 110);
+        if (loaded) b.interstitial->reportLoaded();
+        h.frame();
+        auto before = b.interstitial;
+        finishWithCounterAt(0);
+        ASSERT_TRUE(b.isCompleted);
+        EXPECT_EQ(b.interstitial != before, !loaded) << (loaded ? "loaded: kept" : "none loaded: asked again");
+    }
+}
+
+}  // namespace
+}  // namespace bowlful::testing

@@ -1,0 +1,183 @@
+// The puzzle's rules, the solver and the deal: pure, no scene needed, except where a test
+// checks what a board really deals.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "board/Deal.h"
+#include "board/Rules.h"
+#include "board/Solver.h"
+#include "board_fixture.h"
+#include "profile/LevelRouting.h"
+#include "scenes/BoardScene.h"
+
+namespace bowlful::testing {
+namespace {
+
+using rules::Move;
+using rules::Position;
+
+// "0 1 1" -> {"0", "1", "1"}, bottom first.
+rules::BowlTags bowl(const std::string& text) {
+    rules::BowlTags tags;
+    std::istringstream in(text);
+    for (std::string t; in >> t;) tags.push_back(t);
+    return tags;
+}
+
+Position position(std::vector<std::string> bowls, bool extraOpen = false) {
+    Position p;
+    for (const auto& b : bowls) p.bowls.push_back(bowl(b));
+    p.extraBowlOpen = extraOpen;
+    return p;
+}
+
+TEST(Rules, DropRuleAndSortedBowls) {
+    struct Case {
+        const char* target;
+        const char* ball;
+        bool lands;
+    };
+    for (const Case& c : {Case{"", "3", true}, Case{"1 3", "3", true}, Case{"1 2 3", "3", true},
+                          Case{"3 3 3 3", "3", false}, Case{"1 2 3 3", "3", false}, Case{"3 1", "3", false}})
+        EXPECT_EQ(rules::canDrop(bowl(c.target), std::string(c.ball)), c.lands) << "'" << c.ball << "' onto '" << c.target << "'";
+
+    for (auto [text, sorted] : std::vector<std::pair<const char*, bool>>{
+             {"", true}, {"2 2 2 2", true}, {"2 2 2", false}, {"2", false}, {"2 2 2 1", false}, {"1 2 2 2", false}})
+        EXPECT_EQ(rules::isBowlSorted(bowl(text)), sorted) << "'" << text << "'";
+    EXPECT_TRUE(rules::isBoardSorted(position({"", "0 0 0 0", "", "1 1 1 1"})));
+    EXPECT_FALSE(rules::isBoardSorted(position({"", "0 0 0 0", "1", "1 1 1"})));
+}
+
+TEST(Rules, TheExtraBowlTakesPartOnlyOnceGranted) {
+    const Position closed = position({"", "0 1", "1"});
+    EXPECT_EQ(rules::legalMoves(closed), (std::vector<Move>{{1, 2}, {2, 1}}));
+    Position open = closed;
+    open.extraBowlOpen = true;
+    EXPECT_EQ(rules::legalMoves(open), (std::vector<Move>{{1, 0}, {1, 2}, {2, 0}, {2, 1}}));
+    EXPECT_FALSE(rules::isLegal(closed, {1, 0}));
+    EXPECT_FALSE(rules::isLegal(closed, {1, 1}));
+    EXPECT_EQ(rules::apply(closed, {1, 2}).bowls, position({"", "0", "1 1"}).bowls);
+}
+
+TEST(Solver, FindsTheFewestMovesOrSaysWhyNot) {
+    // The 1 must wait in the empty bowl while the 0 goes home: three moves, not two.
+    const SolveResult three = solve(position({"", "0 0 0 1", "1 1 1 0", ""}));
+    ASSERT_EQ(three.outcome, SolveOutcome::Solved);
+    EXPECT_TRUE(three.shortest);
+    EXPECT_EQ(three.moves, (std::vector<Move>{{1, 3}, {2, 1}, {3, 2}}));
+
+    // Full bowls with nowhere to go: proven lost, with and without a search budget to spare.
+    const Position stuck = position({"", "0 1 0 1", "1 0 1 0"});
+    EXPECT_EQ(solve(stuck).outcome, SolveOutcome::Unsolvable);
+    EXPECT_EQ(solveAny(stuck).outcome, SolveOutcome::Unsolvable);
+    // ... and the extra bowl saves it.
+    EXPECT_EQ(solve(position({"", "0 1 0 1", "1 0 1 0"}, true)).outcome, SolveOutcome::Solved);
+
+    // A budget too small for the answer says so instead of guessing.
+    const Position deal = planDeal(263, dealShapeForLevel(263)).position;
+    EXPECT_EQ(solve(deal, {50, 0}).outcome, SolveOutcome::Unknown);
+    EXPECT_EQ(solveAny(deal, 5).outcome, SolveOutcome::Unknown);
+
+    // A sorted board needs no move.
+    const SolveResult none = solve(position({"", "0 0 0 0", ""}));
+    EXPECT_EQ(none.outcome, SolveOutcome::Solved);
+    EXPECT_TRUE(none.moves.empty());
+}
+
+TEST(Solver, AnswersAreLegalMovesThatSortRealDeals) {
+    for (int level : {7, 41, 131, 263, 1559}) {
+        Position p = planDeal(level, dealShapeForLevel(level)).position;
+        for (const SolveResult& r : {solve(p), solveAny(p)}) {
+            ASSERT_EQ(r.outcome, SolveOutcome::Solved) << level;
+            Position q = p;
+            for (const Move& m : r.moves) {
+                ASSERT_TRUE(rules::isLegal(q, m)) << level << ": " << m.from << ">" << m.to;
+                q = rules::apply(q, m);
+            }
+            EXPECT_TRUE(rules::isBoardSorted(q)) << level;
+        }
+    }
+}
+
+// What the boards deal, pinned: any change to a level's deal fails here.
+struct Golden {
+    int level;
+    const char* scene;
+    std::vector<std::string> bowls;  // bowl 0 first, each bottom up
+};
+
+const std::vector<Golden>& goldenDeals() {
+    static const std::vector<Golden> deals = {
+        {1, "Level1", {"", "0 0 0 1", "0 1 1 1", ""}},
+        {2, "Level2", {"", "1 1 0 0", "1 1 0", "0"}},
+        {3, "Level5", {"", "2 0 0 1", "1 2 0 2", "2 1 0 1", "", ""}},
+        {4, "Level5", {"", "1 2 1 2", "2 0 0 1", "0 0 2 1", "", ""}},
+        {5, "Level6", {"", "3 0 3 2", "3 3 0 1", "2 1 2 0", "1 1 2 0", "", ""}},
+        {6, "Level6", {"", "1 3 2 2", "0 2 1 1", "0 0 1 3", "2 0 3 3", "", ""}},
+        {7, "Level7", {"", "3 1 4 3", "1 2 0 2", "4 0 3 0", "0 1 4 2", "1 4 3 2", "", ""}},
+        {8, "Level6", {"", "0 3 0 3", "0 3 3 2", "1 1 1 2", "1 0 2 2", "", ""}},
+        {13, "Level8", {"", "4 5 2 1", "2 5 4 1", "0 5 0 2", "0 0 3 1", "3 3 4 1", "2 3 4 5", "", ""}},
+        {16, "Level7", {"", "4 1 1 0", "0 3 3 1", "4 2 0 3", "2 2 0 4", "2 4 1 3", "", ""}},
+        {41, "Level9", {"", "1 0 1 5", "1 5 5 3", "4 2 1 6", "2 6 4 0", "3 4 3 3", "5 4 6 0", "2 2 6 0", "", ""}},
+        {64, "Level8", {"", "3 1 4 1", "3 4 5 2", "5 5 4 1", "3 2 0 0", "0 2 5 3", "1 4 2 0", "", ""}},
+        {101, "Level10", {"", "5 2 7 3", "3 0 0 4", "2 2 4 1", "0 2 0 6", "4 5 7 3", "6 1 1 3", "6 5 7 6", "4 5 1 7", "", ""}},
+        {131, "Level11", {"", "4 6 1 4", "1 6 1 4", "4 3 0 8", "0 7 7 8", "3 5 2 5", "3 1 3 2", "5 0 7 2", "5 0 6 8", "6 7 2 8", "", ""}},
+        {161, "Level12", {"", "7 6 2 0", "5 0 9 6", "2 2 9 4", "1 9 1 8", "3 5 3 0", "1 1 5 7", "8 4 4 3", "2 5 6 8", "7 3 0 8", "4 6 7 9", "", ""}},
+        {201, "Level13", {"", "1 10 7 8", "5 9 3 0", "4 0 1 10", "5 8 4 0", "2 8 7 7", "2 1 9 0", "3 1 9 6", "5 2 10 6", "9 6 8 4", "3 2 10 6", "5 3 7 4", "", ""}},
+        {250, "Level13", {"", "7 9 2 5", "9 1 2 6", "10 1 6 5", "2 4 10 7", "8 6 0 4", "3 8 4 0", "8 1 5 3", "4 10 9 3", "7 5 9 7", "0 2 6 3", "8 1 10 0", "", ""}},
+        {263, "Level14", {"", "3 6 0 4", "8 4 10 0", "6 1 7 11", "1 8 0 8", "1 3 4 9", "8 2 7 9", "2 5 2 11", "3 10 7 4", "6 5 9 10", "3 9 0 11", "1 2 11 5", "6 5 7 10", "", ""}},
+        {1000, "Level13", {"", "2 2 5 6", "2 0 5 5", "5 8 0 9", "6 8 1 7", "1 9 8 3", "2 7 10 10", "9 8 9 7", "4 6 1 4", "0 6 1 3", "0 10 7 4", "3 10 4 3", "", ""}},
+        {1558, "Level14", {"", "11 9 3 9", "5 0 0 2", "6 10 10 8", "0 7 11 1", "3 11 5 4", "7 5 1 1", "6 4 11 3", "2 10 3 2", "7 5 8 2", "0 4 10 9", "6 1 8 9", "7 6 8 4", "", ""}},
+        {1560, "Level13", {"", "10 1 5 4", "8 1 5 0", "8 2 8 4", "5 9 3 10", "9 7 4 6", "2 9 1 0", "2 9 7 4", "6 0 7 10", "1 3 3 5", "10 6 3 8", "0 6 7 2", "", ""}},
+        {99999, "Level14", {"", "5 6 8 1", "8 8 4 3", "6 10 4 11", "6 0 8 1", "3 0 10 2", "4 0 1 7", "11 1 3 2", "11 10 7 2", "10 7 11 5", "0 9 9 7", "9 2 3 5", "9 4 6 5", "", ""}},
+    };
+    return deals;
+}
+
+class Deals : public BoardFixture {};
+
+TEST_F(Deals, EveryBoardDealsItsGoldenLevelsExactly) {
+    for (const Golden& g : goldenDeals()) {
+        ASSERT_EQ(sceneForLevel(g.level), g.scene) << g.level;
+        open(g.scene, g.level);
+        ASSERT_EQ(h.engine().activeSceneName(), g.scene) << g.level;
+        Bowls want;
+        for (const auto& b : g.bowls) want.push_back(bowl(b));
+        EXPECT_EQ(tags(), want) << "level " << g.level;
+    }
+}
+
+TEST_F(Deals, ADealThatCannotBeWonIsDealtAgainAndItsNeighboursKeepTheirs) {
+    for (int lost : {1559, 1874, 2318}) {
+        const DealShape shape = dealShapeForLevel(lost);
+        const DealPlan plan = planDeal(lost, shape);
+        EXPECT_EQ(plan.redeals, 1) << lost;
+        EXPECT_EQ(solve(plan.position).outcome, SolveOutcome::Solved) << lost;
+        for (int neighbour : {lost - 1, lost + 1}) EXPECT_EQ(planDeal(neighbour, dealShapeForLevel(neighbour)).redeals, 0) << neighbour;
+
+        // The first deal, drawn the plain way, is proven lost without the extra bowl.
+        platform::Random::initState(lost);
+        std::vector<int> perColour(static_cast<size_t>(shape.colours), 0), colours;
+        for (size_t i = 0; i < plan.order.size(); ++i) {
+            const int c = rules::drawColour(perColour, shape.colours, [](int n) { return platform::Random::range(0, n); });
+            perColour[static_cast<size_t>(c)] += 1;
+            colours.push_back(c);
+        }
+        const Position first = rules::dealtPosition(shape.bowlCount, plan.order, colours);
+        EXPECT_EQ(solve(first).outcome, SolveOutcome::Unsolvable) << lost;
+        Position withExtra = first;
+        withExtra.extraBowlOpen = true;
+        EXPECT_EQ(solve(withExtra).outcome, SolveOutcome::Solved) << lost;
+
+        // The board deals the winnable one, and says so once in the log.
+        open(sceneForLevel(lost), lost);
+        EXPECT_EQ(tags(), plan.position.bowls) << lost;
+        EXPECT_EQ(logCount("Level " + std::to_string(lost) +
+                           " dealt again 1 time(s): the first deal cannot be won without the extra bowl"), 1);
+    }
+}
+
+}  // namespace
+}  // namespace bowlful::testing
