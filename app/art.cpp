@@ -710,6 +710,17 @@ Pixmap renderIcon(const Sprite& s, int w, int h, Color tint) {
     case Icon::ArrowDown:
         mono(unite({capsule({0, 0.7f}, {0, -0.1f}, 0.16f), arrowHead({0, -0.05f}, {0, -1}, 0.7f, 0.5f)}));
         break;
+    case Icon::Hand: {
+        // A white glove pointing down, outlined so it reads over bowls and balls alike.
+        const Shape hand = unite({capsule({-0.14f, 0.05f}, {-0.14f, -0.82f}, 0.15f), rbox({0.1f, 0.28f}, {0.42f, 0.32f}, 0.2f),
+                                  capsule({-0.3f, 0.34f}, {-0.52f, 0.02f}, 0.12f), circle({0.16f, -0.02f}, 0.15f),
+                                  circle({0.4f, 0.02f}, 0.14f), rbox({0.1f, 0.74f}, {0.34f, 0.13f}, 0.05f)});
+        shadow(c, d, grown(hand, 0.08f), 0.4f);
+        paint(c, d, grown(hand, 0.08f), rgb(62, 39, 35));
+        paint(c, d, hand, ink);
+        paint(c, d, capsule({-0.14f, -0.05f}, {-0.14f, -0.18f}, 0.02f), rgb(62, 39, 35, 0.5f));
+        break;
+    }
     case Icon::None: break;
     }
     return c.finish(tint);

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "board/Board.h"
+#include "board/FirstMoveHand.h"
 #include "board/Solver.h"
 #include "platform/motion.h"
 #include "platform/physics.h"
@@ -367,6 +368,9 @@ Json boardState(Board& b) {
     j.set("interstitialLoaded", jbool(b.InterstitialLoaded()));
     j.set("interstitialShown", jbool(b.interstitial && b.interstitial->shown()));
     j.set("bannerLoaded", jbool(b.bannerView && b.bannerView->IsLoaded()));
+    const GameObject* hand = b.gameObject().scene().findPath("Canvas/FirstMoveHand");
+    const auto* teacher = hand ? hand->get<FirstMoveHand>() : nullptr;
+    j.set("hand", teacher && teacher->pointingAt() >= 0 ? jnum(teacher->pointingAt()) : jnull());
     const bool panel = b.Panellevelcompleted && b.Panellevelcompleted->activeInHierarchy();
     j.set("panelShown", jbool(panel));
     j.set("panelOpacity", jreal(panel ? std::round(platform::drawnOpacity(*b.Panellevelcompleted) * 100) / 100 : 0.0f));

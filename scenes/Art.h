@@ -33,7 +33,10 @@ enum class Icon {
     Bulb,       // the hint
     ArrowUp,    // the hint's bowl to lift from
     ArrowDown,  // the hint's bowl to drop on
+    Hand,       // a first level's pointing hand, fingertip down
 };
+// The last pictogram: every one up to it is a sprite resource (move it along with new ones).
+inline constexpr Icon kLastIcon = Icon::Hand;
 
 // Canvas of every board scene, in pixels, y up.
 inline constexpr float kCanvasWidth = 1080;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "board/EarlyBoards.h"
+#include "board/FirstMoveHand.h"
 #include "board/Tuning.h"
 #include "platform/physics.h"
 #include "platform/resources.h"
@@ -24,7 +25,7 @@ using namespace ui;
 const std::vector<BoardSceneData>& boardSceneData() {
     // Two bowls stay empty on every large board (Rmax = N - 2); the grids keep two rows.
     static const std::vector<BoardSceneData> data = {
-        {"Level1", 2, 3, {140, 60}, 0},  {"Level2", 2, 3, {140, 60}, 0},  {"Level5", 3, 3, {110, 60}, 0},
+        {"Level1", 2, 3, {140, 60}, 0, true},  {"Level2", 2, 3, {140, 60}, 0},  {"Level5", 3, 3, {110, 60}, 0},
         {"Level6", 4, 3, {110, 60}, 0},  {"Level7", 5, 4, {90, 60}, 0},   {"Level8", 6, 4, {90, 60}, 0},
         {"Level9", 7, 5, {65, 60}, 0},   {"Level10", 8, 5, {65, 60}, 0},  {"Level11", 9, 6, {57, 60}, 0},
         {"Level12", 10, 6, {57, 60}, 0}, {"Level13", 11, 7, {55, 60}, 0}, {"Level14", 12, 7, {55, 60}, 0},
@@ -181,6 +182,11 @@ void buildBoardScene(Scene& scene, const BoardProfile& p, const BoardSceneData& 
     icon(scene, hintTo, "Arrow", Icon::ArrowDown, {0, 2 * kBallRadius + 40}, {90, 90}, {255, 214, 0, 255});
     hintFrom.SetActive(false);
     hintTo.SetActive(false);
+    if (d.teachesFirstMove) {
+        GameObject& hand = node(scene, canvas, "FirstMoveHand", {0, 0});
+        hand.add<FirstMoveHand>().board = &board;
+        icon(scene, hand, "Picture", Icon::Hand, {12, 70}, {150, 150}).SetActive(false);
+    }
     GameObject& deadEnd = text(scene, canvas, "DeadEnd", "", {kCanvasWidth / 2, kBottomBarY + 150}, {1000, 120}, 34);
     deadEnd.SetActive(false);
     restart.get<platform::Button>()->addListener([&board] { board.ReloadLevel(); });

@@ -17,6 +17,7 @@ struct BoardSceneData {
     int columns = 3;
     platform::Vec2 spacing;  // horizontal, vertical
     float paddingTop = 0;
+    bool teachesFirstMove = false;  // a hand shows a new player's first move
 };
 
 const std::vector<BoardSceneData>& boardSceneData();

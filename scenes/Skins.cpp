@@ -96,7 +96,7 @@ void registerSkins() {
     for (const BowlSkin& b : kBowls)
         Resources::add({"bowl" + std::to_string(b.number), SpriteKind::Bowl, b.fill, b.rim, b.style});
     for (const Backdrop& b : kBackdrops) Resources::add({b.name, SpriteKind::Background, b.top, b.bottom, b.pattern});
-    for (int i = 1; i <= static_cast<int>(Icon::Play); ++i)
+    for (int i = 1; i <= static_cast<int>(kLastIcon); ++i)
         Resources::add({iconName(static_cast<Icon>(i)), SpriteKind::Icon, {255, 255, 255, 255}, {}, i});
     // Panel pieces.
     Resources::add({"panel", SpriteKind::Flat, {255, 248, 231, 250}, {120, 80, 40, 255}, 0});

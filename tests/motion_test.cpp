@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <sstream>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,45 @@ TEST_F(Motion, AFallbackBallSheetStillTakesTheNextSkin) {
             for (size_t at = 0; (at = want.find("\"A_", at)) != std::string::npos; at += 3) want.replace(at + 1, 1, sheet);
             EXPECT_EQ(field(dump(), "ballSprites"), want) << "sheet " << sheet;
         }
+    }
+}
+
+}  // namespace
+}  // namespace bowlful::testing
+
+namespace bowlful::testing {
+namespace {
+
+int handOf(const std::string& state) {
+    const std::string h = field(state, "hand");
+    return h == "null" ? -1 : std::stoi(h);
+}
+
+// A first launch: the hand points at a bowl to lift from, then at where its ball goes, and
+// after the first move it is gone for good, an undo notwithstanding. A lift elsewhere is pointed
+// back at. A returning player replaying level 1, and the other boards, show no hand.
+TEST_F(Motion, AFirstLaunchIsShownTheFirstMoveByAHand) {
+    runner.setEntryScene(kEntryScene);
+    run("frames 2\nexpect scene Level1\n");  // the game as it opens
+    const std::string dealt = dump();
+    const int from = handOf(dealt);
+    ASSERT_GE(from, 1) << field(dealt, "hand");
+    const int other = from == 1 ? 2 : 1;
+    tap(other);
+    run("frames 1\nexpect hand " + std::to_string(other) + "\n");  // put that back first
+    tap(other);
+    run("frames 1\nexpect hand " + std::to_string(from) + "\n");
+    tap(from);
+    run("frames 1\n");
+    const int to = handOf(dump());
+    ASSERT_GE(to, 0);
+    EXPECT_NE(to, from);
+    tap(to);
+    run("frames 1\nexpect numUndo 0\nexpect hand null\nclick Canvas/BottomBar/Undo\nsettle\nexpect hand null\n");
+
+    for (const auto& [scene, level, unlocked] : std::vector<std::tuple<std::string, int, int>>{{"Level1", 1, 2}, {"Level2", 2, 2}}) {
+        run("set levelCurrent int " + std::to_string(level) + "\nset level int " + std::to_string(unlocked) + "\nload " +
+            scene + "\nsettle\nexpect scene " + scene + "\nexpect hand null\n");
     }
 }
 

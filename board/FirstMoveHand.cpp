@@ -1,0 +1,51 @@
+#include "board/FirstMoveHand.h"
+
+#include <cmath>
+
+#include "platform/runtime.h"
+
+namespace bowlful {
+
+namespace {
+// The fingertip hovers this far above the bowl's lift anchor (clear of a lifted ball), bobbing
+// by kBobPixels kBobPerSecond times a second, as if tapping.
+constexpr float kAboveAnchor = 60;
+constexpr float kBobPixels = 22;
+constexpr float kBobPerSecond = 1.6f;
+constexpr float kTwoPi = 6.2831853f;
+}  // namespace
+
+int FirstMoveHand::pointingAt() const {
+    const platform::GameObject* picture = gameObject().child(0);
+    return picture && picture->activeSelf() ? bowl_ : -1;
+}
+
+void FirstMoveHand::show(bool on) {
+    if (platform::GameObject* picture = gameObject().child(0)) picture->SetActive(on);
+}
+
+void FirstMoveHand::Update() {
+    if (done_ || !board) return;
+    const Board& b = *board;
+    const bool firstLevel = b.levelCurrent == 1 && b.level == 1;
+    if (!firstLevel || b.numUndo >= 0 || !b.UndoMove.empty() || b.isCompleted) {
+        done_ = true;
+        show(false);
+        return;
+    }
+    const auto hint = b.analysis().hint();
+    if (!hint) return;  // still thinking: the hand comes in a frame or two
+    // Nothing lifted: the bowl to tap. The right ball lifted: where it goes. Another ball
+    // lifted: its own bowl, to put it back.
+    bowl_ = !b.upBall ? hint->from : b.nTable == hint->from ? hint->to : b.nTable;
+    platform::GameObject* slot = b.Scrollview ? b.Scrollview->find("Bowl" + std::to_string(bowl_)) : nullptr;
+    platform::GameObject* anchor = slot ? slot->child(0) : nullptr;
+    if (!anchor) return;
+    show(true);
+    time_ += platform::Time::deltaTime();
+    const platform::Vec3 at = anchor->position();
+    const float bob = kBobPixels * 0.5f * (1 + std::sin(kTwoPi * kBobPerSecond * time_));
+    gameObject().setPosition({at.x, at.y + kAboveAnchor + bob, 0});
+}
+
+}  // namespace bowlful
