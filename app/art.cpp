@@ -721,6 +721,10 @@ Pixmap renderIcon(const Sprite& s, int w, int h, Color tint) {
         paint(c, d, capsule({-0.14f, -0.05f}, {-0.14f, -0.18f}, 0.02f), rgb(62, 39, 35, 0.5f));
         break;
     }
+    case Icon::Symbols:  // three ball symbols: a triangle over a circle and a square
+        mono(unite({polygon({{0, 0.8f}, {0.36f, 0.18f}, {-0.36f, 0.18f}}, 0.04f), circle({-0.42f, -0.4f}, 0.3f),
+                    rbox({0.42f, -0.4f}, {0.27f, 0.27f}, 0.05f)}));
+        break;
     case Icon::None: break;
     }
     return c.finish(tint);

@@ -331,13 +331,21 @@ void Renderer::drawObject(GameObject& o, const PoseSource* poses) {
         return;
     }
     if (auto* img = o.get<platform::Image>(); img && img->enabled && img->sprite && size.x > 0 && size.y > 0) {
+        // A ball with a symbol of its own (the symbols switch) is drawn as that ball with it.
+        Sprite marked;
+        const bool mark = img->symbol > 0 && img->sprite->kind == SpriteKind::Ball && img->sprite->variant != img->symbol;
+        if (mark) {
+            marked = *img->sprite;
+            marked.variant = img->symbol;
+        }
+        const Sprite& sprite = mark ? marked : *img->sprite;
         if (size.x == o.size.x && size.y == o.size.y) {
-            drawSprite(*img->sprite, centre, size, img->color, img->fillAmount, alpha);
+            drawSprite(sprite, centre, size, img->color, img->fillAmount, alpha);
         } else {
             // Mid-animation: stretch the art of the resting size instead of drawing new art each frame.
             const SDL_Rect rest = screenRect(centre, o.size), now = screenRect(centre, size);
             if (rest.w > 0 && rest.h > 0 && now.w > 0 && now.h > 0) {
-                if (const Entry* e = art(*img->sprite, rest.w, rest.h, img->color)) {
+                if (const Entry* e = art(sprite, rest.w, rest.h, img->color)) {
                     const float k = size.x / o.size.x;
                     const int pad = static_cast<int>(std::lround(e->pad * k));
                     SDL_Rect dst{now.x - pad, now.y - pad, now.w + 2 * pad, now.h + 2 * pad};

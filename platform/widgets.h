@@ -44,6 +44,7 @@ public:
     float fillAmount = 1;  // 0..1 (more shows full); filled from the left
     Color color{255, 255, 255, 255};  // tint
     bool blocksClicks = false;  // panels: clicks do not reach what lies beneath
+    int symbol = 0;  // a ball's symbol drawn over its sprite (see the Ball sprite kind); 0 none
 };
 
 // Places the active children of its object in rows from the top, centred horizontally.

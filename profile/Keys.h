@@ -23,6 +23,9 @@ inline constexpr int kRewardPendingDefault = 0;
 inline constexpr const char* kIsSound = "IsSound";
 inline constexpr const char* kIsVibrate = "IsVibrate";
 inline constexpr int kSwitchDefault = 1;
+// Symbols on the balls, for players who tell colours apart poorly: 1 on, anything else off
+inline constexpr const char* kIsSymbols = "IsSymbols";
+inline constexpr int kIsSymbolsDefault = 0;
 
 // Skins the boards wear
 inline constexpr const char* kStrBall = "strBall";  // text: ball sheet name
@@ -46,7 +49,7 @@ inline std::string indexed(const char* prefix, int index) { return prefix + std:
 
 // Every fixed key, for dumps of what the game knows.
 inline constexpr const char* kFixedKeys[] = {kLevel,   kLevelCurrent, kScore,   kCoins,
-                                             kIsSound, kIsVibrate,    kStrBall, kIsTheme,
+                                             kIsSound, kIsVibrate,    kIsSymbols, kStrBall, kIsTheme,
                                              kIdBowl,  kItemSelected, kBowlSelected, kThemeSelected,
                                              kRewardPending};
 

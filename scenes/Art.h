@@ -34,9 +34,10 @@ enum class Icon {
     ArrowUp,    // the hint's bowl to lift from
     ArrowDown,  // the hint's bowl to drop on
     Hand,       // a first level's pointing hand, fingertip down
+    Symbols,    // the symbols switch
 };
 // The last pictogram: every one up to it is a sprite resource (move it along with new ones).
-inline constexpr Icon kLastIcon = Icon::Hand;
+inline constexpr Icon kLastIcon = Icon::Symbols;
 
 // Canvas of every board scene, in pixels, y up.
 inline constexpr float kCanvasWidth = 1080;

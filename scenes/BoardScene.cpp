@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "board/BallSymbols.h"
 #include "board/EarlyBoards.h"
 #include "board/FirstMoveHand.h"
 #include "board/Tuning.h"
@@ -123,7 +124,8 @@ void buildBoardScene(Scene& scene, const BoardProfile& p, const BoardSceneData& 
 
     // The board controller; its child 0 is the level label.
     GameObject& boardObject = node(scene, canvas, "Board", {kCanvasWidth / 2, 1790});
-    text(scene, boardObject, "LevelLabel", "LEVEL 1", {0, 0}, {420, 90}, 64);
+    // Between the three switches on its left and the coin balance on its right.
+    text(scene, boardObject, "LevelLabel", "LEVEL 1", {20, 0}, {360, 90}, 64);
     Board& board = boardObject.adopt(makeController(p.scene));
 
     // The grid of bowls: "Bowl1" .. "BowlN", then the hidden extra bowl "Bowl0".
@@ -145,6 +147,9 @@ void buildBoardScene(Scene& scene, const BoardProfile& p, const BoardSceneData& 
     icon(scene, sound, "Off", Icon::OffMark, {0, 0}, {80, 80}).SetActive(false);
     GameObject& vibrate = roundButton(scene, topBar, "Vibrate", Icon::Vibrate, {-340, 140}, 100);
     icon(scene, vibrate, "Off", Icon::OffMark, {0, 0}, {80, 80}).SetActive(false);
+    GameObject& symbols = roundButton(scene, topBar, "Symbols", Icon::Symbols, {-220, 140}, 100);
+    icon(scene, symbols, "Off", Icon::OffMark, {0, 0}, {80, 80}).SetActive(false);
+    symbols.add<BallSymbols>().board = &board;
     GameObject& coins = image(scene, topBar, "Coins", "panel.dark", {340, 140}, {260, 84});
     icon(scene, coins, "Icon", Icon::Coin, {-90, 0}, {64, 64});
     GameObject& coinsText = text(scene, coins, "Value", "0", {30, 0}, {170, 70}, 44);

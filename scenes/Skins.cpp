@@ -1,5 +1,6 @@
 #include "scenes/Skins.h"
 
+#include "board/BallSymbols.h"
 #include "platform/resources.h"
 
 namespace bowlful {
@@ -36,8 +37,8 @@ constexpr Color kJewel[kSheetColours] = {
 void addSheet(const std::string& name, const Color (&colours)[kSheetColours], bool symbols, Color accent) {
     std::vector<Sprite> sprites;
     for (int c = 0; c < kSheetColours; ++c)
-        // With symbols, colour c also carries shape c + 1, for players who cannot tell colours apart.
-        sprites.push_back({name + "_" + std::to_string(c), SpriteKind::Ball, colours[c], accent, symbols ? c + 1 : 0});
+        // With symbols, colour c also carries its shape, for players who cannot tell colours apart.
+        sprites.push_back({name + "_" + std::to_string(c), SpriteKind::Ball, colours[c], accent, symbols ? ballSymbol(c) : 0});
     Resources::addSheet(name, std::move(sprites));
 }
 

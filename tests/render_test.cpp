@@ -154,6 +154,61 @@ TEST(RenderTest, DealtLevelTenShowsEveryBallInItsOwnColourAtAnySize) {
     }
 }
 
+// How far a ball drawn in a picture is from a drawing of `sprite` at the ball's size: the sum
+// of colour differences over the middle of the ball.
+long differenceFrom(const RgbImage& image, const GameObject& ball, const platform::Sprite& sprite) {
+    const int side = static_cast<int>(std::lround(ball.size.x));
+    const app::art::Pixmap art = app::art::render(sprite, side, side, {255, 255, 255, 255}, 1);
+    const SDL_FPoint c = onScreen(image.width, image.height, {ball.position().x, ball.position().y});
+    const int x0 = static_cast<int>(std::lround(c.x - side / 2.0f)), y0 = static_cast<int>(std::lround(c.y - side / 2.0f));
+    long sum = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const float dx = x + 0.5f - side / 2.0f, dy = y + 0.5f - side / 2.0f;
+            if (dx * dx + dy * dy > side * side * 0.12f) continue;  // the middle, where symbols are
+            const std::uint32_t a = art.at(art.pad + x, art.pad + y);
+            const RgbImage::Pixel p = image.at(x0 + x, y0 + y);
+            sum += std::abs(p.r - static_cast<int>((a >> 16) & 255)) + std::abs(p.g - static_cast<int>((a >> 8) & 255)) +
+                   std::abs(p.b - static_cast<int>(a & 255));
+        }
+    return sum;
+}
+
+TEST(RenderTest, WithTheSymbolsSwitchOnEveryBallOfEverySheetShowsItsSymbol) {
+    for (const std::string& sheet : ballSheetNames()) {
+        for (const bool on : {true, false}) {
+            SCOPED_TRACE(sheet + (on ? ", symbols on" : ", symbols off"));
+            platform::Harness h;
+            registerGameScenes(h.engine());
+            const fs::path png = scratch("symbols_" + sheet + ".png");
+            // The largest board, twelve colours; the switch is pressed as a player presses it.
+            ASSERT_EQ(play(h, "set strBall text " + sheet + "\nset levelCurrent int 263\nset level int 263\nload Level14\n" +
+                                  (on ? "click Canvas/TopBar/Symbols\n" : "") + "settle\nscreenshot " + png.string() + "\n"),
+                      "");
+            EXPECT_EQ(platform::PlayerPrefs::GetInt("IsSymbols", 0), on ? 1 : 0);
+            EXPECT_EQ(h.find("Canvas/TopBar/Symbols/Off")->activeSelf(), !on) << "the off mark";
+            const RgbImage image = readBack(png);
+            Board* board = activeBoard(h.scene());
+            int balls = 0;
+            for (const auto& list : board->LsBall)
+                for (const GameObject* ball : list) {
+                    const platform::Sprite& worn = *ball->get<platform::Image>()->sprite;
+                    EXPECT_EQ(worn.name.rfind(sheet + "_", 0), 0u) << worn.name;
+                    platform::Sprite plain = worn, marked = worn;
+                    plain.variant = 0;
+                    marked.variant = std::stoi(ball->tag) + 1;
+                    // The symbol sheet wears its symbols either way: that is its look.
+                    const bool symbolShown = on || worn.variant != 0;
+                    const long toMarked = differenceFrom(image, *ball, marked), toPlain = differenceFrom(image, *ball, plain);
+                    EXPECT_LT(symbolShown ? toMarked : toPlain, (symbolShown ? toPlain : toMarked) / 3)
+                        << worn.name << " (colour " << ball->tag << ")";
+                    ++balls;
+                }
+            EXPECT_EQ(balls, 48);
+        }
+    }
+}
+
 // The colour an image's own art shows at a point of its rectangle (fx, fy: -0.5 .. 0.5 of its
 // size from the centre, y up), drawn at the size the picture shows it; nothing when the art is
 // see-through there.
@@ -278,7 +333,7 @@ TEST(ArtTest, EveryPictogramAndBallSymbolIsDrawnAndUnlikeTheOthers) {
     registerSkins();
     const int side = 64;
     std::vector<app::art::Pixmap> icons;
-    for (int i = 1; i <= static_cast<int>(Icon::Play); ++i) {
+    for (int i = 1; i <= static_cast<int>(kLastIcon); ++i) {
         const platform::Sprite* s = platform::Resources::sprite(iconName(static_cast<Icon>(i)));
         ASSERT_NE(s, nullptr) << "icon " << i;
         icons.push_back(app::art::render(*s, side, side, {255, 255, 255, 255}, 1));
