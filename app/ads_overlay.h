@@ -6,6 +6,7 @@
 
 #include "app/render.h"
 #include "platform/ads.h"
+#include "scenes/Art.h"
 
 namespace bowlful::app {
 
@@ -13,7 +14,7 @@ class AdsOverlay {
 public:
     static constexpr float kRewardSeconds = 5.0f;
     static constexpr float kCloseAfterSeconds = 1.5f;  // before an interstitial can be closed
-    static constexpr float kBannerHeight = 150.0f;
+    static constexpr float kBannerHeight = bowlful::kBannerHeight;
 
     // Becomes the ad network's presenter; the destructor hands presenting back.
     AdsOverlay();

@@ -295,9 +295,11 @@ Pixmap renderSheet(const Sprite& sheet, int w, int h, Color tint) {
     out.height = h;
     out.pixels.assign(static_cast<size_t>(w) * h, 0);
     const auto all = platform::Resources::loadAll(sheet.name);
-    const int d = std::max(1, std::min(w, h) * 11 / 20);
+    // The pyramid is 1.9 balls wide and 1.8 high: the ball size that fits it whole.
+    const int d = std::max(1, static_cast<int>(std::min(w / 1.92f, h / 1.82f)));
     // Bottom pair first, then the top ball over them.
-    const int spots[3][2] = {{w / 2 - d * 9 / 20, h - d}, {w / 2 + d * 9 / 20, h - d}, {w / 2, h - d - d * 4 / 5}};
+    const int bottom = h - (h - d * 9 / 5) / 2 - d;  // the pyramid centred up and down
+    const int spots[3][2] = {{w / 2 - d * 9 / 20, bottom}, {w / 2 + d * 9 / 20, bottom}, {w / 2, bottom - d * 4 / 5}};
     for (int i = 0; i < 3; ++i) {
         const size_t element = static_cast<size_t>(i) + 1;
         if (element >= all.size()) break;
@@ -366,7 +368,8 @@ Pixmap renderBowl(const Sprite& s, int w, int h, Color tint, float scale) {
     const Col fill = col(s.fill), rimCol = col(s.accent);
     const float cx = w / 2.0f;
     const float outer = w * 0.475f, wall = w * 0.095f, inner = outer - wall;
-    const float floorY = h - h * 11.0f / 268.0f;  // inner bottom
+    // The inner bottom; a wide bowl's rounded bottom still ends inside the rectangle.
+    const float floorY = std::min(h - h * 11.0f / 268.0f, h - wall - 1.0f);
     const float lipH = std::max(4.0f, h * 0.045f), top = lipH * 0.6f;
     const float bottomC = floorY - inner;  // centre of the rounded bottom
     auto tube = [&](float half, float yTop, float x, float y) {

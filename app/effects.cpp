@@ -38,6 +38,7 @@ float Effects::duration(Motion m) {
     case Motion::PopIn: return 0.5f;
     case Motion::Shake: return 0.5f;
     case Motion::Pulse: return 0.3f;
+    case Motion::NoCoins: return 0.7f;
     }
     return 0;
 }
@@ -69,7 +70,7 @@ void Effects::onHook(const platform::HookEvent& event, platform::Scene& scene) {
             animate(event, scene, Motion::Pulse);
         }
     } else if (event.kind == "anim.trigger") {
-        animate(event, scene, event.detail == "NoCoins" ? Motion::Shake : Motion::Pulse);
+        animate(event, scene, event.detail == "NoCoins" ? Motion::NoCoins : Motion::Pulse);
     }
 }
 
@@ -81,10 +82,15 @@ void Effects::animate(const platform::HookEvent& event, platform::Scene& scene, 
         const platform::Vec3 p = o.position();
         if (std::fabs(p.x - event.at.x) < 0.5f && std::fabs(p.y - event.at.y) < 0.5f) found = &o;
     });
-    if (!found) return;
-    std::erase_if(poses_, [&](const Animated& a) { return a.object == found; });
-    poses_.push_back({found, found->lifeToken(), motion, 0});
+    if (found) start(*found, motion);
 }
+
+void Effects::start(const GameObject& object, Motion motion) {
+    std::erase_if(poses_, [&](const Animated& a) { return a.object == &object; });
+    poses_.push_back({&object, object.lifeToken(), motion, 0});
+}
+
+void Effects::refuse(const GameObject& button) { start(button, Motion::Shake); }
 
 void Effects::burst(Vec2 at, int count) {
     std::uniform_real_distribution<float> u(0, 1);
@@ -157,6 +163,10 @@ bool Effects::poseOf(const GameObject& object, Pose& pose) const {
         case Motion::PopIn: pose.scale = std::max(0.0f, easeOutBack(u)); break;
         case Motion::Shake: pose.offset = {18 * std::sin(a.age * 48) * (1 - u), 0}; break;
         case Motion::Pulse: pose.scale = 1 + 0.12f * std::sin(kPi * u); break;
+        case Motion::NoCoins:  // a hard shake and two red flashes: the balance is too low
+            pose.offset = {22 * std::sin(a.age * 52) * (1 - u), 0};
+            pose.flash = 0.85f * std::fabs(std::sin(2 * kPi * u)) * (1 - 0.4f * u);
+            break;
         }
         return true;
     }
@@ -181,8 +191,8 @@ void Effects::draw(Renderer& renderer) const {
     if (!notice_.empty()) {  // a toast above the bottom bar, fading out at the end
         const float fade = std::min(1.0f, noticeLeft_ / 0.4f);
         if (const Sprite* pill = platform::Resources::sprite("panel.dark"))
-            renderer.drawSprite(*pill, {540, 470}, {940, 110}, {255, 255, 255, 255}, 1, fade);
-        renderer.drawText(notice_, {540, 470}, {880, 90}, 38, {255, 255, 255, 255}, fade);
+            renderer.drawSprite(*pill, kNoticeCentre, kNoticeSize, {255, 255, 255, 255}, 1, fade);
+        renderer.drawText(notice_, kNoticeCentre, {kNoticeSize.x - 60, kNoticeSize.y - 20}, 38, {255, 255, 255, 255}, fade);
     }
 }
 

@@ -33,6 +33,13 @@ public:
     // The message the player is being told right now ("notice" hooks), empty when none.
     const std::string& notice() const { return notice_; }
 
+    // A press on a button that cannot be pressed now: it shakes its head.
+    void refuse(const platform::GameObject& button);
+
+    // Where the notices show: above the bottom bar's buttons, below the bowls.
+    static constexpr platform::Vec2 kNoticeCentre{540, 545};
+    static constexpr platform::Vec2 kNoticeSize{940, 110};
+
     // Bursts of confetti: around a point, or falling over the whole screen.
     void burst(platform::Vec2 at, int count);
     void rain(int count);
@@ -45,7 +52,7 @@ private:
         int shape = 0;  // 0 strip, 1 dot, 2 star
         bool flutter = false;
     };
-    enum class Motion { PopIn, Shake, Pulse };
+    enum class Motion { PopIn, Shake, Pulse, NoCoins };
     struct Animated {
         const platform::GameObject* object;
         std::weak_ptr<const char> alive;
@@ -54,6 +61,7 @@ private:
     };
 
     void animate(const platform::HookEvent& event, platform::Scene& scene, Motion motion);
+    void start(const platform::GameObject& object, Motion motion);
     static float duration(Motion m);
 
     std::vector<Particle> particles_;

@@ -310,10 +310,12 @@ void Renderer::drawObject(GameObject& o, const PoseSource* poses) {
     Vec2 centre{p.x, p.y};
     Vec2 size = o.size;
     // Animated objects and their children: scale about the animated object's centre, then move.
+    float flash = 0;
     if (poses && poses->animating()) {
         for (const GameObject* a = &o; a; a = a->parent()) {
             Pose pose;
             if (!poses->poseOf(*a, pose)) continue;
+            if (a == &o) flash = pose.flash;
             const platform::Vec3 ac = a->position();
             centre = {ac.x + (centre.x - ac.x) * pose.scale + pose.offset.x, ac.y + (centre.y - ac.y) * pose.scale + pose.offset.y};
             size = {size.x * pose.scale, size.y * pose.scale};
@@ -330,7 +332,19 @@ void Renderer::drawObject(GameObject& o, const PoseSource* poses) {
         SDL_RenderSetClipRect(sdl_, &canvasRect_);
         return;
     }
+    // A button that cannot be pressed now may be dimmed, with everything on it.
+    Color dim{255, 255, 255, 255};
+    for (const GameObject* a = &o; a; a = a->parent())
+        if (const auto* button = a->get<platform::Button>(); button && !button->interactable) {
+            dim = button->disabledTint;
+            break;
+        }
+    auto dimmed = [&dim](Color c) {
+        auto mul = [](int x, int y) { return static_cast<std::uint8_t>(x * y / 255); };
+        return Color{mul(c.r, dim.r), mul(c.g, dim.g), mul(c.b, dim.b), mul(c.a, dim.a)};
+    };
     if (auto* img = o.get<platform::Image>(); img && img->enabled && img->sprite && size.x > 0 && size.y > 0) {
+        const Color tint = dimmed(img->color);
         // A ball with a symbol of its own (the symbols switch) is drawn as that ball with it.
         Sprite marked;
         const bool mark = img->symbol > 0 && img->sprite->kind == SpriteKind::Ball && img->sprite->variant != img->symbol;
@@ -340,12 +354,12 @@ void Renderer::drawObject(GameObject& o, const PoseSource* poses) {
         }
         const Sprite& sprite = mark ? marked : *img->sprite;
         if (size.x == o.size.x && size.y == o.size.y) {
-            drawSprite(sprite, centre, size, img->color, img->fillAmount, alpha);
+            drawSprite(sprite, centre, size, tint, img->fillAmount, alpha);
         } else {
             // Mid-animation: stretch the art of the resting size instead of drawing new art each frame.
             const SDL_Rect rest = screenRect(centre, o.size), now = screenRect(centre, size);
             if (rest.w > 0 && rest.h > 0 && now.w > 0 && now.h > 0) {
-                if (const Entry* e = art(sprite, rest.w, rest.h, img->color)) {
+                if (const Entry* e = art(sprite, rest.w, rest.h, tint)) {
                     const float k = size.x / o.size.x;
                     const int pad = static_cast<int>(std::lround(e->pad * k));
                     SDL_Rect dst{now.x - pad, now.y - pad, now.w + 2 * pad, now.h + 2 * pad};
@@ -356,10 +370,18 @@ void Renderer::drawObject(GameObject& o, const PoseSource* poses) {
             }
         }
     }
+    if (flash > 0)
+        if (const auto* img = o.get<platform::Image>(); img && img->enabled && img->sprite && img->sprite->kind == SpriteKind::Flat) {
+            // The same panel in red, laid over it: what it holds stays readable on top.
+            Sprite red = *img->sprite;
+            red.fill = {229, 40, 40, 255};
+            red.accent = {255, 205, 210, 255};
+            drawSprite(red, centre, size, {255, 255, 255, 255}, 1, flash);
+        }
     if (auto* t = o.get<platform::Text>(); t && !t->text.empty()) {
         // Mid-animation the text of the resting size is stretched, like the art.
         const float k = o.size.x > 0 ? size.x / o.size.x : 1;
-        drawText(t->text, centre, o.size, t->fontSize, t->color, alpha, k);
+        drawText(t->text, centre, o.size, t->fontSize, dimmed(t->color), alpha, k);
     }
 }
 
@@ -427,7 +449,7 @@ void Renderer::endFrame() {
 
 // --- headless pictures -------------------------------------------------------------------------
 
-RgbImage renderScene(platform::Scene& scene, int w, int h) {
+RgbImage renderScene(platform::Scene& scene, int w, int h, const std::function<void(Renderer&)>& over) {
     if (w < 16 || h < 16 || w > 8192 || h > 8192)
         throw std::runtime_error("picture size " + std::to_string(w) + "x" + std::to_string(h) + " is outside 16..8192");
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
@@ -441,6 +463,7 @@ RgbImage renderScene(platform::Scene& scene, int w, int h) {
         Renderer renderer(sdl);
         renderer.setView(View::fit(w, h));
         renderer.drawScene(scene);
+        if (over) over(renderer);
         SDL_RenderPresent(sdl);
     }
     SDL_DestroyRenderer(sdl);

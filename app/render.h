@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -34,6 +35,7 @@ struct View {
 struct Pose {
     float scale = 1;
     platform::Vec2 offset;
+    float flash = 0;  // 0..1: the object's own panel glows red (too few coins)
 };
 
 class PoseSource {
@@ -130,8 +132,9 @@ private:
 };
 
 // Draws the scene once into a w x h picture with SDL's software renderer (no display, no
-// window needed). Throws std::runtime_error when SDL cannot draw.
-RgbImage renderScene(platform::Scene& scene, int w, int h);
+// window needed), then `over` on top (effects, ads) when given. Throws std::runtime_error
+// when SDL cannot draw.
+RgbImage renderScene(platform::Scene& scene, int w, int h, const std::function<void(Renderer&)>& over = {});
 
 // The screenshot of a scene as a PNG file; false with `error` filled when it fails.
 bool saveScreenshot(platform::Scene& scene, const std::string& path, int w, int h, std::string& error);

@@ -219,6 +219,8 @@ private:
         if (platform::Button* b = platform::hitTest(*engine_->scene(), at)) {
             press.object = &b->gameObject();
             press.alive = b->gameObject().lifeToken();
+        } else if (GameObject* o = platform::objectAt(*engine_->scene(), at); o && o->get<platform::Button>()) {
+            effects_.refuse(*o);  // a button resting or used up: it answers, without acting
         }
     }
 

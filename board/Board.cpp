@@ -526,6 +526,8 @@ void Board::grantExtraBowl() {
     if (GameObject* extra = Scrollview->find(slotName(0))) extra->SetActive(true);
     isAdBow = true;
     positionChanged();
+    // One extra bowl a scene: the button says so rather than staying bright for nothing.
+    if (addBowl) addBowl->interactable = false;
 }
 
 void Board::AdClose() {

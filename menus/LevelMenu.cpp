@@ -17,7 +17,7 @@ using platform::GameObject;
 using platform::PlayerPrefs;
 
 namespace {
-constexpr int kMarker = 0, kNumber = 1, kLock = 2;
+constexpr int kMarker = 0, kNumber = 1, kLock = 2, kTick = 3;
 constexpr int kCentre = 12;  // the centred page puts maxLive on its 13th item
 }
 
@@ -46,6 +46,7 @@ void LevelMenu::refrich() {
         auto* picture = g->get<platform::Image>();
         if (level > maxLive) {
             g->child(kMarker)->SetActive(false);
+            if (GameObject* tick = g->child(kTick)) tick->SetActive(false);
             buyBtn->interactable = false;
             if (picture) picture->enabled = false;
             g->child(kLock)->SetActive(true);
@@ -53,6 +54,8 @@ void LevelMenu::refrich() {
         } else {
             if (level == maxLive && !clickHome) indexItem = p;
             g->child(kMarker)->SetActive(level == maxLive);
+            // Every level below the highest unlocked one has been finished: it carries a tick.
+            if (GameObject* tick = g->child(kTick)) tick->SetActive(level < maxLive);
             buyBtn->interactable = true;
             if (picture) picture->enabled = true;
             label->color = kOpenLabel;

@@ -15,7 +15,7 @@ public:
     platform::Button* next = nullptr;
     platform::Button* home = nullptr;
     // Level item: button and image on its own object; child 0 current-level marker,
-    // 1 number label, 2 lock icon.
+    // 1 number label, 2 lock icon, 3 (when the scene has it) the tick of a finished level.
     platform::GameObject* ItemTemplate = nullptr;
     platform::GameObject* ShopScrollView = nullptr;
 

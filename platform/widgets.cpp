@@ -97,6 +97,13 @@ void forEachInDrawOrder(Scene& scene, const std::function<void(GameObject&)>& vi
 }
 
 Button* hitTest(Scene& scene, Vec2 point) {
+    GameObject* top = objectAt(scene, point);
+    if (!top) return nullptr;
+    auto* button = top->get<Button>();
+    return button && button->interactable ? button : nullptr;
+}
+
+GameObject* objectAt(Scene& scene, Vec2 point) {
     GameObject* top = nullptr;
     forEachInDrawOrder(scene, [&](GameObject& o) {
         auto* button = o.get<Button>();
@@ -106,9 +113,7 @@ Button* hitTest(Scene& scene, Vec2 point) {
         if (std::abs(point.x - p.x) <= o.size.x / 2 && std::abs(point.y - p.y) <= o.size.y / 2)
             top = &o;
     });
-    if (!top) return nullptr;
-    auto* button = top->get<Button>();
-    return button && button->interactable ? button : nullptr;
+    return top;
 }
 
 }  // namespace platform

@@ -16,9 +16,12 @@ class Button : public CloneableComponent<Button> {
 public:
     Button() = default;
     // A clone starts with no listeners: they are bound by scripts, not copied with templates.
-    Button(const Button& other) : CloneableComponent<Button>(other), interactable(other.interactable) {}
+    Button(const Button& other)
+        : CloneableComponent<Button>(other), interactable(other.interactable), disabledTint(other.disabledTint) {}
 
     bool interactable = true;
+    // How the button and what it holds are tinted while it is not interactable (white: as ever).
+    Color disabledTint{255, 255, 255, 255};
 
     void addListener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
     int listenerCount() const { return static_cast<int>(listeners_.size()); }
@@ -99,6 +102,9 @@ private:
 // among objects active in the hierarchy (later in drawing order is on top). Its button when
 // that is interactable, otherwise nullptr.
 Button* hitTest(Scene& scene, Vec2 point);
+// The same topmost object with a button or a click-blocking image, whether or not it can be
+// pressed; nullptr when there is none.
+GameObject* objectAt(Scene& scene, Vec2 point);
 
 // Every object in drawing order: active objects only, a parent before its children; among
 // siblings, lower depth first, then tree order.

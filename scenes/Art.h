@@ -2,6 +2,8 @@
 // The game's pictograms, shared by the scene content that places them and the front end that
 // draws them (a sprite of kind Icon carries one of these as its variant).
 
+#include "platform/types.h"
+
 namespace bowlful {
 
 enum class Icon {
@@ -42,5 +44,9 @@ inline constexpr Icon kLastIcon = Icon::Symbols;
 // Canvas of every board scene, in pixels, y up.
 inline constexpr float kCanvasWidth = 1080;
 inline constexpr float kCanvasHeight = 1920;
+// The banner ad's strip along the bottom of the canvas: nothing the player needs lies under it.
+inline constexpr float kBannerHeight = 150;
+// How a button that cannot be pressed now looks: dimmed, with everything on it.
+inline constexpr platform::Color kDimmedButton{150, 150, 150, 235};
 
 }  // namespace bowlful

@@ -161,17 +161,22 @@ void buildBoardScene(Scene& scene, const BoardProfile& p, const BoardSceneData& 
     icon(scene, undo, "Icon", Icon::Undo, {0, 10}, {80, 80});
     text(scene, undo, "Count", std::to_string(tuning::kUndoBudget), {52, 46}, {50, 50}, 34);
     text(scene, undo, "Caption", "UNDO", {0, -52}, {160, 40}, 28);
-    icon(scene, undo, "Ad", Icon::AdBadge, {62, -30}, {56, 56}).SetActive(false);
+    // Once undos run out, the ad badge takes the count's corner (the count reads 0 then).
+    icon(scene, undo, "Ad", Icon::AdBadge, {58, 48}, {60, 60}).SetActive(false);
     GameObject& add = button(scene, bottom, "AddBowl", "button.green", {-200, 0}, {170, 150});
+    add.get<platform::Button>()->disabledTint = kDimmedButton;  // the extra bowl granted
     icon(scene, add, "Icon", Icon::PlusBowl, {0, 10}, {80, 80});
     icon(scene, add, "Ad", Icon::AdBadge, {62, 48}, {56, 56}).SetActive(false);
     text(scene, add, "Caption", "BOWL", {0, -52}, {160, 40}, 28);
+    // Children 1 and 4 hide while the bonus rests: its ad badge and its shine; the coin and
+    // "+200" stay, dimmed, so the player sees the bonus waiting rather than gone.
     GameObject& bonus = button(scene, bottom, "AddCoins", "button", {0, 0}, {170, 150});
+    bonus.get<platform::Button>()->disabledTint = kDimmedButton;
     icon(scene, bonus, "Icon", Icon::Coin, {0, 10}, {76, 76});
+    icon(scene, bonus, "Ad", Icon::AdBadge, {62, 48}, {56, 56});
     text(scene, bonus, "Amount", "+" + std::to_string(tuning::kCoinBonus), {0, -52}, {160, 40}, 30);
     text(scene, bonus, "Rest", "", {0, 10}, {10, 10}, 10);
-    text(scene, bonus, "Spare", "", {0, 10}, {10, 10}, 10);
-    icon(scene, bonus, "Ad", Icon::AdBadge, {62, 48}, {56, 56});
+    icon(scene, bonus, "Shine", Icon::Star, {-50, 42}, {30, 30}, {255, 255, 255, 200});
     GameObject& hint = button(scene, bottom, "Hint", "button.green", {200, 0}, {170, 150});
     icon(scene, hint, "Icon", Icon::Bulb, {0, 10}, {80, 80});
     text(scene, hint, "Caption", "HINT", {0, -52}, {160, 40}, 28);

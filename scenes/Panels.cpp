@@ -91,7 +91,7 @@ GameObject& templates(Scene& scene, GameObject& parent) {
 
 GameObject& buildLevelMenu(Scene& scene, GameObject& canvas) {
     GameObject& panel = backdrop(scene, canvas, "PanelLevels", "panel.dark", {kCanvasWidth / 2, kCanvasHeight / 2});
-    GameObject& card = image(scene, panel, "Card", "panel.dark", {0, 0}, {1000, 1500});
+    GameObject& card = image(scene, panel, "Card", "card.dark", {0, 0}, {1000, 1500});
     text(scene, card, "Title", "LEVELS", {0, 660}, {600, 110}, 80);
     onClick(closeButton(scene, card, {430, 670}), [&panel] { panel.SetActive(false); });
     GameObject& items = grid(scene, card, "Items", {0, 560}, 5, {160, 160}, {24, 24});
@@ -99,11 +99,13 @@ GameObject& buildLevelMenu(Scene& scene, GameObject& canvas) {
     GameObject& home = iconButton(scene, card, "Home", "button", Icon::Home, {0, -560}, {220, 140});
     GameObject& next = iconButton(scene, card, "Next", "button.blue", Icon::Forward, {300, -560}, {220, 140});
 
-    // Level item: child 0 marker of the highest unlocked level, 1 number, 2 lock.
+    // Level item: child 0 marker of the highest unlocked level, 1 number, 2 lock, 3 the tick
+    // of a finished level.
     GameObject& item = button(scene, templates(scene, panel), "LevelItem", "item", {0, 0}, {160, 160});
     icon(scene, item, "Marker", Icon::Star, {52, 52}, {60, 60}, kGold);
     text(scene, item, "Number", "1", {0, 8}, {150, 90}, 60, LevelMenu::kOpenLabel);
     icon(scene, item, "Lock", Icon::Lock, {0, -44}, {54, 54}, LevelMenu::kLockedLabel).SetActive(false);
+    icon(scene, item, "Tick", Icon::Check, {52, 52}, {54, 54}, kGreen).SetActive(false);
 
     auto& menu = panel.add<LevelMenu>();
     menu.last = last.get<platform::Button>();
@@ -126,7 +128,8 @@ GameObject& pricedItemTemplate(Scene& scene, GameObject& parent) {
     text(scene, buy, "Price", "0", {22, 0}, {130, 60}, 40);
     icon(scene, buy, "Coin", Icon::Coin, {-62, 0}, {46, 46});
     GameObject& select = button(scene, item, "Select", "button.blue", {0, -90}, {190, 84});
-    text(scene, select, "Caption", "USE", {0, 0}, {170, 60}, 40);
+    select.get<platform::Button>()->disabledTint = kDimmedButton;  // the skin worn: "IN USE"
+    text(scene, select, "Caption", PricedBallShop::kUseCaption, {0, 0}, {170, 60}, 40);
     select.SetActive(false);
     return item;
 }
@@ -153,6 +156,7 @@ struct DrawParts {
     platform::Image* preview;
     platform::ParticleEffect* confetti;
     platform::Button* claim;
+    platform::Text* price;
 };
 
 // A draw shop's objects under `shop`: list, draw button, draw panel (hidden) and template.
@@ -162,7 +166,8 @@ DrawParts buildDraw(Scene& scene, GameObject& shop, Vec2 listTop, int columns, V
     d.list = &grid(scene, shop, "List", listTop, columns, cell, {30, 30});
     GameObject& draw = button(scene, shop, "Draw", "button.green", {0, drawY}, {460, 130});
     icon(scene, draw, "Icon", Icon::Dice, {-150, 0}, {84, 84});
-    text(scene, draw, "Caption", "DRAW  " + std::to_string(price), {40, 0}, {320, 90}, 52);
+    text(scene, draw, "Caption", "DRAW", {-30, 0}, {170, 90}, 52);
+    d.price = text(scene, draw, "Price", std::to_string(price), {125, 0}, {150, 90}, 52).get<platform::Text>();
     d.drawButton = &draw;
     d.itemTemplate = &drawItemTemplate(scene, templates(scene, shop), cell, picture);
 
@@ -186,8 +191,11 @@ DrawParts buildDraw(Scene& scene, GameObject& shop, Vec2 listTop, int columns, V
 }
 
 template <class ShopClass>
-ShopClass& addDrawShop(GameObject& object, const DrawParts& d, platform::Text* coins, GameObject& shopPanel) {
+ShopClass& addDrawShop(GameObject& object, const DrawParts& d, platform::Text* coins, GameObject& shopPanel,
+                       platform::Animator* noCoins) {
     auto& shop = object.add<ShopClass>();
+    shop.priceText = d.price;
+    shop.NoCoinsAnim = noCoins;
     shop.CoinsText = coins;
     shop.ItemTemplate = d.itemTemplate;
     shop.ShopScrollView = d.list;
@@ -253,7 +261,7 @@ PanelShop& buildShopPanel(Scene& scene, GameObject& canvas, const ShopCatalogues
     GameObject& ballDraw = node(scene, panel1, "ShopBall", {0, 0});
     auto& shopBall = addDrawShop<ShopBall>(
         ballDraw, buildDraw(scene, ballDraw, {0, 70}, 4, {200, 200}, {130, 130}, -270, kShopBallRules.drawPrice),
-        shopCoins, panel);
+        shopCoins, panel, coins.get<platform::Animator>());
     for (const BallSkinEntry& e : c.balls)
         shopBall.ShopItemsList.push_back({ballPicture(e.sheet), e.owned, e.sheet});
 
@@ -262,7 +270,7 @@ PanelShop& buildShopPanel(Scene& scene, GameObject& canvas, const ShopCatalogues
     GameObject& bowlDraw = node(scene, panel2, "ShopBowl", {0, 0});
     auto& shopBowl = addDrawShop<ShopBowl>(
         bowlDraw, buildDraw(scene, bowlDraw, {0, 490}, 3, {260, 300}, {140, 220}, -300, kShopBowlRules.drawPrice),
-        shopCoins, panel);
+        shopCoins, panel, coins.get<platform::Animator>());
     for (const BowlSkinEntry& e : c.bowls)
         shopBowl.ShopItemsList.push_back(
             {e.number, platform::Resources::sprite("bowl" + std::to_string(e.number)), e.owned});
@@ -272,7 +280,7 @@ PanelShop& buildShopPanel(Scene& scene, GameObject& canvas, const ShopCatalogues
     GameObject& backDraw = node(scene, panel3, "ShopBack", {0, 0});
     auto& shopBack = addDrawShop<ShopBack>(
         backDraw, buildDraw(scene, backDraw, {0, 490}, 3, {260, 380}, {200, 340}, -440, kShopBackRules.drawPrice),
-        shopCoins, panel);
+        shopCoins, panel, coins.get<platform::Animator>());
     for (const BackgroundEntry& e : c.backgrounds)
         shopBack.ShopItemsList.push_back({e.name, platform::Resources::sprite(e.name), e.owned});
 
@@ -297,11 +305,14 @@ PanelShop& buildShopPanel(Scene& scene, GameObject& canvas, const ShopCatalogues
 ShopBallnew& buildBallSheet(Scene& scene, GameObject& canvas, const ShopCatalogues& c) {
     // Clear above the sheet, so the board stays in view; still no clicks reach it.
     GameObject& panel = backdrop(scene, canvas, "PanelBalls", "", {kCanvasWidth / 2, kCanvasHeight / 2});
-    GameObject& card = image(scene, panel, "Card", "panel", {0, -660}, {1040, 500});
-    text(scene, card, "Title", "BALL SKINS", {-250, 190}, {440, 80}, 56, kInk);
-    GameObject& coins = coinBox(scene, card, {170, 190});
-    GameObject& close = closeButton(scene, card, {440, 190});
-    GameObject& list = grid(scene, card, "List", {0, 130}, 4, {220, 300}, {16, 16});
+    // The card stands on the banner's strip, not under it.
+    constexpr Vec2 kCardSize{1040, 470};
+    GameObject& card = image(scene, panel, "Card", "panel",
+                             {0, kBannerHeight + 10 + kCardSize.y / 2 - kCanvasHeight / 2}, kCardSize);
+    text(scene, card, "Title", "BALL SKINS", {-250, 172}, {440, 80}, 56, kInk);
+    GameObject& coins = coinBox(scene, card, {170, 172});
+    GameObject& close = closeButton(scene, card, {440, 172});
+    GameObject& list = grid(scene, card, "List", {0, 118}, 4, {220, 300}, {16, 16});
 
     auto& shop = panel.add<ShopBallnew>();
     shop.ShopItemsList = pricedItems(c);

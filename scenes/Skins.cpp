@@ -12,26 +12,29 @@ using platform::SpriteKind;
 
 namespace {
 
-// Fourteen colours far apart in hue and brightness, so neighbours never look alike.
+// The palettes keep every two colours a board deals (the first twelve) apart by a CIEDE2000
+// distance of at least 10, with normal vision and for a deuteranope too; build/bench/palette_bench
+// prints the figures. Colours 12 and 13 are spares no board deals yet.
+// Classic: bright, saturated colours.
 constexpr Color kClassic[kSheetColours] = {
-    {229, 57, 53, 255},   {30, 136, 229, 255},  {67, 160, 71, 255},  {253, 216, 53, 255},
-    {142, 36, 170, 255},  {251, 140, 0, 255},   {0, 188, 212, 255},  {236, 64, 122, 255},
-    {121, 85, 72, 255},   {192, 202, 51, 255},  {26, 35, 126, 255},  {245, 245, 245, 255},
-    {84, 110, 122, 255},  {0, 121, 107, 255},
+    {217, 59, 8, 255}, {45, 146, 215, 255}, {36, 137, 62, 255}, {249, 211, 3, 255},
+    {158, 14, 185, 255}, {236, 116, 16, 255}, {76, 175, 194, 255}, {225, 39, 131, 255},
+    {116, 69, 50, 255}, {195, 197, 91, 255}, {43, 2, 175, 255}, {240, 252, 242, 255},
+    {84, 110, 122, 255}, {0, 121, 107, 255},
 };
 // Light and sweet, yet each hue its own: neighbours differ in hue or clearly in lightness.
 constexpr Color kCandy[kSheetColours] = {
-    {255, 105, 120, 255}, {100, 170, 255, 255}, {110, 230, 160, 255}, {255, 240, 110, 255},
-    {200, 140, 255, 255}, {255, 170, 90, 255},  {90, 230, 240, 255},  {255, 150, 210, 255},
-    {205, 150, 100, 255}, {190, 240, 90, 255},  {110, 110, 220, 255}, {250, 250, 250, 255},
+    {218, 80, 95, 255}, {53, 161, 255, 255}, {9, 215, 149, 255}, {245, 220, 4, 255},
+    {235, 146, 250, 255}, {233, 176, 95, 255}, {122, 237, 244, 255}, {233, 114, 183, 255},
+    {198, 133, 45, 255}, {248, 255, 136, 255}, {0, 99, 255, 255}, {240, 240, 246, 255},
     {150, 160, 175, 255}, {40, 180, 150, 255},
 };
 // Deep stones, kept apart by hue first: no two greens, blues or oranges alike.
 constexpr Color kJewel[kSheetColours] = {
-    {200, 20, 45, 255},  {25, 70, 200, 255},   {20, 140, 70, 255},   {240, 180, 20, 255},
-    {120, 40, 170, 255}, {235, 100, 10, 255},  {0, 170, 180, 255},   {170, 20, 110, 255},
-    {120, 75, 40, 255},  {150, 170, 30, 255},  {20, 25, 80, 255},    {230, 230, 225, 255},
-    {60, 65, 75, 255},   {240, 130, 170, 255},
+    {186, 0, 20, 255}, {60, 44, 195, 255}, {3, 143, 88, 255}, {247, 206, 63, 255},
+    {156, 0, 231, 255}, {249, 122, 0, 255}, {51, 168, 170, 255}, {167, 24, 95, 255},
+    {108, 72, 46, 255}, {128, 153, 55, 255}, {3, 29, 99, 255}, {233, 236, 208, 255},
+    {60, 65, 75, 255}, {240, 130, 170, 255},
 };
 
 void addSheet(const std::string& name, const Color (&colours)[kSheetColours], bool symbols, Color accent) {
@@ -100,7 +103,9 @@ void registerSkins() {
     for (int i = 1; i <= static_cast<int>(kLastIcon); ++i)
         Resources::add({iconName(static_cast<Icon>(i)), SpriteKind::Icon, {255, 255, 255, 255}, {}, i});
     // Panel pieces.
-    Resources::add({"panel", SpriteKind::Flat, {255, 248, 231, 250}, {120, 80, 40, 255}, 0});
+    // Cards are opaque: nothing of the board shows through a panel.
+    Resources::add({"panel", SpriteKind::Flat, {255, 248, 231, 255}, {120, 80, 40, 255}, 0});
+    Resources::add({"card.dark", SpriteKind::Flat, {38, 30, 70, 255}, {90, 78, 140, 255}, 0});
     Resources::add({"panel.dark", SpriteKind::Flat, {20, 16, 40, 200}, {}, 0});
     Resources::add({"button", SpriteKind::Flat, {255, 193, 7, 255}, {191, 120, 0, 255}, 1});
     Resources::add({"button.blue", SpriteKind::Flat, {41, 121, 255, 255}, {13, 71, 161, 255}, 1});

@@ -52,7 +52,26 @@ void PricedBallShop::Start() {
     SelectItemStar(s);
 }
 
-void PricedBallShop::Update() { followStore(); }
+void PricedBallShop::Update() {
+    followStore();
+    showPrices();
+}
+
+// Prices the balance cannot pay stand out before the player presses them.
+void PricedBallShop::showPrices() {
+    for (int i = 0; i < static_cast<int>(ShopItemsList.size()); ++i) {
+        if (ShopItemsList[static_cast<size_t>(i)].IsPurchased) continue;
+        platform::Button* buy = buttonOf(i, kBuy);
+        GameObject* label = buy ? buy->gameObject().child(0) : nullptr;
+        showPrice(buy, label ? label->get<platform::Text>() : nullptr, ShopItemsList[static_cast<size_t>(i)].Price);
+    }
+}
+
+void PricedBallShop::setCaption(int item, const char* caption) const {
+    platform::Button* select = buttonOf(item, kSelect);
+    GameObject* label = select ? select->gameObject().child(0) : nullptr;
+    if (auto* text = label ? label->get<platform::Text>() : nullptr) text->text = caption;
+}
 
 // An owned item trades its buy button for a select button.
 void PricedBallShop::showOwned(int item) {
@@ -92,6 +111,8 @@ void PricedBallShop::moveSelection(int item) {
     setChildActive(newSelectIndex, kMarker, true);
     if (platform::Button* previous = buttonOf(previousSelectedIndex, kSelect)) previous->interactable = true;
     if (platform::Button* current = buttonOf(newSelectIndex, kSelect)) current->interactable = false;
+    setCaption(previousSelectedIndex, kUseCaption);
+    setCaption(newSelectIndex, kInUseCaption);
     selectBtn = buttonOf(previousSelectedIndex, kSelect);
 }
 
@@ -109,6 +130,7 @@ void PricedBallShop::SelectItemStar(int itemIndex) {
     setChildActive(itemIndex, kMarker, true);
     selectBtn = buttonOf(itemIndex, kSelect);
     if (selectBtn) selectBtn->interactable = false;
+    setCaption(itemIndex, kInUseCaption);
 }
 
 void PricedBallShop::setCoinsUI() {

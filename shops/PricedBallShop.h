@@ -50,6 +50,10 @@ public:
     void SelectItemStar(int itemIndex);  // marks the stored selection at start-up
     void setCoinsUI();
 
+    // The select button's caption: the skin worn reads "IN USE", the other owned ones "USE".
+    static constexpr const char* kUseCaption = "USE";
+    static constexpr const char* kInUseCaption = "IN USE";
+
 protected:
     // What the role does once a selection is stored.
     virtual void afterSelection() {}
@@ -60,6 +64,8 @@ private:
     void showOwned(int item);
     void moveSelection(int item);
     void followStore();
+    void showPrices();
+    void setCaption(int item, const char* caption) const;
 };
 
 // Lives in the shop panel; a selection closes that panel so the player sees the board.

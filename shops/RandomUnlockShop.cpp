@@ -77,6 +77,7 @@ void RandomUnlockShop<Item>::Start() {
 template <class Item>
 void RandomUnlockShop<Item>::Update() {
     followStore();
+    showPrice(btn, priceText, rules_.drawPrice);
 }
 
 template <class Item>
@@ -88,6 +89,7 @@ void RandomUnlockShop<Item>::PurchasedItem() {
     if (itemIspur == 0) return;
     Game* wallet = shopWallet();
     if (!wallet || wallet->Coins < rules_.drawPrice) {
+        if (NoCoinsAnim) NoCoinsAnim->SetTrigger("NoCoins");
         platform::Log::write(kNotEnoughCoins);
         return;
     }

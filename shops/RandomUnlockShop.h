@@ -69,6 +69,8 @@ public:
     platform::ParticleEffect* conf3 = nullptr;
     platform::Button* btnCalaim = nullptr;
     platform::GameObject* panelShop = nullptr;
+    platform::Text* priceText = nullptr;            // the draw button's price, red when out of reach
+    platform::Animator* NoCoinsAnim = nullptr;      // "NoCoins" when a draw is refused
 
     // --- state ---
     int itemIspur = 0;  // items not owned, counted at every draw

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -34,6 +35,7 @@
 #include "platform/widgets.h"
 #include "scenes/BoardScene.h"
 #include "scenes/Skins.h"
+#include "shops/ShopSupport.h"
 
 namespace {
 
@@ -98,6 +100,8 @@ SDL_FPoint onScreen(int w, int h, Vec2 canvas) {
     const float scale = std::min(w / 1080.0f, h / 1920.0f);
     return {(w - 1080 * scale) / 2 + canvas.x * scale, (h - 1920 * scale) / 2 + (1920 - canvas.y) * scale};
 }
+
+Vec2 centreOf(const GameObject& o) { return {o.position().x, o.position().y}; }
 
 RgbImage::Pixel pixelAt(const RgbImage& image, Vec2 canvas) {
     const SDL_FPoint p = onScreen(image.width, image.height, canvas);
@@ -365,6 +369,224 @@ TEST(ArtTest, EveryPictogramAndBallSymbolIsDrawnAndUnlikeTheOthers) {
             }
 }
 
+// --- small faults on screen, each seen in a picture ------------------------------------------
+
+// A scene played up to a point, drawn at the canvas's own size (one picture pixel a canvas pixel).
+struct OnScreen : ::testing::Test {
+    platform::Harness h;
+    void SetUp() override { registerGameScenes(h.engine()); }
+    void run(const std::string& script) { ASSERT_EQ(play(h, script), ""); }
+    RgbImage picture(const std::function<void(app::Renderer&)>& over = {}) { return app::renderScene(h.scene(), 1080, 1920, over); }
+    GameObject& at(const std::string& path) {
+        GameObject* o = h.find(path);
+        EXPECT_NE(o, nullptr) << path;
+        return *o;
+    }
+    Board& board() { return *activeBoard(h.scene()); }
+};
+
+// Pixels of a canvas rectangle that differ between two pictures.
+int changedIn(const RgbImage& a, const RgbImage& b, Vec2 centre, Vec2 size) {
+    int n = 0;
+    for (float y = centre.y - size.y / 2; y < centre.y + size.y / 2; ++y)
+        for (float x = centre.x - size.x / 2; x < centre.x + size.x / 2; ++x) {
+            const auto p = pixelAt(a, {x, y}), q = pixelAt(b, {x, y});
+            n += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 30;
+        }
+    return n;
+}
+
+TEST_F(OnScreen, TheNoVideoNoticeLeavesTheBottomButtonsInView) {
+    run("load Level10\nsettle\n");
+    app::Effects fx;
+    fx.onHook({"notice", "No video right now. Try again later.", {}}, h.scene());
+    const RgbImage with = picture([&](app::Renderer& r) { fx.draw(r); }), without = picture();
+    int noticed = 0;
+    for (const char* button : {"Undo", "AddBowl", "AddCoins", "Restart"}) {
+        GameObject& b = at(std::string("Canvas/BottomBar/") + button);
+        EXPECT_EQ(changedIn(with, without, centreOf(b), b.size), 0) << button << " is covered";
+    }
+    noticed = changedIn(with, without, app::Effects::kNoticeCentre, app::Effects::kNoticeSize);
+    EXPECT_GT(noticed, 1000) << "the notice shows";
+}
+
+TEST_F(OnScreen, TheUndoAdBadgeLeavesTheCaptionWhole) {
+    run("load Level10\nsettle\n");
+    board().Nundo = 1;
+    // One move and its undo spend the last undo; the badge then asks for an ad.
+    const SolveResult solution = solve(board().position());
+    ASSERT_FALSE(solution.moves.empty());
+    const auto move = solution.moves.begin();
+    run("tap Bowl" + std::to_string(move->from) + "\ntap Bowl" + std::to_string(move->to) +
+        "\nsettle\nclick Canvas/BottomBar/Undo\nsettle\n");
+    GameObject& badge = at("Canvas/BottomBar/Undo/Ad");
+    ASSERT_TRUE(badge.activeSelf());
+    const RgbImage shown = picture();
+    badge.SetActive(false);
+    const RgbImage hidden = picture();
+    GameObject& caption = at("Canvas/BottomBar/Undo/Caption");
+    EXPECT_EQ(changedIn(shown, hidden, centreOf(caption), caption.size), 0) << "the badge covers UNDO";
+    EXPECT_GT(changedIn(shown, hidden, centreOf(badge), badge.size), 500) << "the badge shows";
+}
+
+TEST_F(OnScreen, CardsHideTheBoardBehindThem) {
+    struct Case {
+        std::string script, card;
+    };
+    const std::vector<Case> cases = {
+        {"set levelCurrent int 117\nset level int 117\nload Level10\nplay-solution\nwait 3\n", "Canvas/PanelLevelCompleted/Card"},
+        {"load Level10\nclick Canvas/TopBar/Shop\nframes 2\n", "Canvas/PanelShop/Card/Paper"},
+        {"load Level10\nclick Canvas/TopBar/Levels\nframes 2\n", "Canvas/PanelLevels/Card"},
+        {"set Coins int 300\nload Level10\nclick Canvas/TopBar/Shop\nframes 2\nclick Canvas/PanelShop/Card/Panel1/ShopBall/Draw\nframes 2\n",
+         "Canvas/PanelShop/Card/Panel1/ShopBall/DrawPanel/Card"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.card);
+        run(c.script);
+        GameObject& card = at(c.card);
+        ASSERT_TRUE(card.activeInHierarchy());
+        const RgbImage image = picture();
+        // Where a bowl or a ball lies under the card, the card's own paint shows, nothing of the bowl.
+        int looked = 0;
+        for (int k = 1; k < board().nBow; ++k) {
+            const Vec2 bowl = centreOf(*board().Scrollview->find("Bowl" + std::to_string(k)));
+            const Vec2 rel{(bowl.x - card.position().x) / card.size.x, (bowl.y - 100 - card.position().y) / card.size.y};
+            if (std::fabs(rel.x) > 0.4f || std::fabs(rel.y) > 0.4f) continue;
+            const auto paint = artAt(card, 1.0f, rel.x, rel.y);
+            ASSERT_TRUE(paint) << "the card is see-through";
+            const auto seen = pixelAt(image, {bowl.x, bowl.y - 100});
+            // Bare card there, or something drawn on it: never the card's colour mixed with a ball's.
+            if (near(seen, *paint, 4)) ++looked;
+        }
+        EXPECT_GT(looked, 0) << "no bare card over a bowl to look at";
+    }
+}
+
+TEST_F(OnScreen, ARestingCoinBonusKeepsItsLabelAndLooksResting) {
+    run("load Level10\nsettle\n");
+    GameObject& bonus = at("Canvas/BottomBar/AddCoins");
+    const auto face = [&](const RgbImage& image) { return pixelAt(image, {centreOf(bonus).x - 60, centreOf(bonus).y - 20}); };
+    const RgbImage ready = picture();
+    board().isAdWatchedCoins = true;
+    board().AdClose();
+    const RgbImage resting = picture();
+    EXPECT_TRUE(bonus.find("Amount")->activeInHierarchy());
+    EXPECT_EQ(bonus.find("Amount")->get<platform::Text>()->text, "+200");
+    EXPECT_FALSE(bonus.find("Ad")->activeInHierarchy()) << "no ad to watch while it rests";
+    const auto bright = artAt(bonus, 1.0f, -60 / bonus.size.x, -20 / bonus.size.y);
+    ASSERT_TRUE(bright);
+    EXPECT_TRUE(near(face(ready), *bright, 6));
+    EXPECT_TRUE(near(face(resting), {static_cast<std::uint8_t>(bright->r * kDimmedButton.r / 255),
+                                     static_cast<std::uint8_t>(bright->g * kDimmedButton.g / 255),
+                                     static_cast<std::uint8_t>(bright->b * kDimmedButton.b / 255), 255}, 25))
+        << "dimmed while it rests";
+    EXPECT_GT(changedIn(ready, resting, centreOf(*bonus.find("Amount")), {100, 30}), 50) << "its label dims too";
+    run("wait 10.1\n");
+    EXPECT_TRUE(near(face(picture()), *bright, 6)) << "bright again once the rest is over";
+}
+
+TEST_F(OnScreen, TheUsedExtraBowlButtonDimsAndIgnoresPresses) {
+    run("load Level10\nsettle\n");
+    GameObject& add = at("Canvas/BottomBar/AddBowl");
+    const RgbImage before = picture();
+    board().isAdWatched = true;
+    board().AdClose();
+    EXPECT_FALSE(add.get<platform::Button>()->interactable);
+    EXPECT_FALSE(h.press(add));
+    EXPECT_GT(changedIn(before, picture(), centreOf(add), add.size), 2000) << "the button looks used";
+}
+
+TEST_F(OnScreen, TheBallSheetStandsAboveTheBanner) {
+    run("load Level10\nclick Canvas/TopBar/Balls\nframes 2\n");
+    GameObject& card = at("Canvas/PanelBalls/Card");
+    EXPECT_GE(card.position().y - card.size.y / 2, app::AdsOverlay::kBannerHeight);
+    for (const auto& item : at("Canvas/PanelBalls/Card/List").children())
+        EXPECT_GE(item->position().y - item->size.y / 2, app::AdsOverlay::kBannerHeight) << item->name();
+}
+
+TEST_F(OnScreen, ADrawsNewCardShowsThePrizeWhole) {
+    // Every prize at the size the card shows it: its edges stay clear, nothing is cut off.
+    for (const char* shop : {"ShopBall", "ShopBowl"}) {
+        SCOPED_TRACE(shop);
+        const bool balls = shop == std::string("ShopBall");
+        run(std::string("load Level10\nclick Canvas/TopBar/Shop\nframes 1\nclick Canvas/PanelShop/Card/") + (balls ? "Tab1" : "Tab2") + "\nframes 2\n");
+        GameObject* panel = pathFrom(h.find("Canvas/PanelShop/Card"), {balls ? "Panel1" : "Panel2", shop});
+        ASSERT_NE(panel, nullptr);
+        GameObject& preview = *pathFrom(panel, {"DrawPanel", "Card", "Preview"});
+        GameObject& list = *panel->find("List");
+        ASSERT_GT(list.childCount(), 2);
+        for (int i = 0; i < list.childCount(); ++i) {
+            const platform::Sprite* prize = list.child(i)->child(1)->get<platform::Image>()->sprite;
+            ASSERT_NE(prize, nullptr);
+            const int w = static_cast<int>(preview.size.x), hgt = static_cast<int>(preview.size.y);
+            const app::art::Pixmap p = app::art::render(*prize, w, hgt, {255, 255, 255, 255}, 1);
+            // A bowl's rim reaches its rectangle's top and sides by design; its bottom must not.
+            int cut = 0;
+            if (balls)
+                for (int y = 0; y < p.height; ++y) cut += (p.at(0, y) >> 24) > 8 || (p.at(p.width - 1, y) >> 24) > 8;
+            for (int x = 0; x < p.width; ++x) cut += (p.at(x, p.height - 1) >> 24) > 8 || (balls && (p.at(x, 0) >> 24) > 8);
+            EXPECT_EQ(cut, 0) << prize->name << " touches the edge of its picture";
+        }
+    }
+}
+
+TEST_F(OnScreen, CoinsTellWhatThePlayerCanAffordAndWhatIsWorn) {
+    run("set Coins int 600\nset itemIsPurchased1 int 1\nload Level10\nclick Canvas/TopBar/Shop\nframes 2\n");
+    GameObject& list = at("Canvas/PanelShop/Card/Panel1/Shop/List");
+    auto caption = [&](int item) { return list.child(item)->child(3)->child(0)->get<platform::Text>()->text; };
+    auto price = [&](int item) { return list.child(item)->child(2)->child(0)->get<platform::Text>()->color; };
+    EXPECT_EQ(caption(0), "IN USE");
+    EXPECT_EQ(caption(1), "USE");
+    EXPECT_EQ(price(2), kTooDearColour) << "800 with 600 coins";
+    run("click Canvas/PanelShop/Card/Panel1/Shop/List/BallItem1/Select\nclick Canvas/TopBar/Shop\nframes 1\n");
+    EXPECT_EQ(caption(0), "USE");
+    EXPECT_EQ(caption(1), "IN USE");
+    // Prices follow the balance by the next frame, the draws' too.
+    struct Case {
+        int coins;
+        platform::Color item2, item3, ballDraw, themeDraw;
+    };
+    for (const Case& c : {Case{600, kTooDearColour, kTooDearColour, kPriceColour, kTooDearColour},
+                          Case{800, kPriceColour, kTooDearColour, kPriceColour, kTooDearColour},
+                          Case{299, kTooDearColour, kTooDearColour, kTooDearColour, kTooDearColour},
+                          Case{1200, kPriceColour, kPriceColour, kPriceColour, kPriceColour}}) {
+        SCOPED_TRACE(c.coins);
+        run("set Coins int " + std::to_string(c.coins) + "\nframes 1\n");
+        EXPECT_EQ(price(2), c.item2);
+        EXPECT_EQ(price(3), c.item3);
+        EXPECT_EQ(at("Canvas/PanelShop/Card/Panel1/ShopBall/Draw/Price").get<platform::Text>()->color, c.ballDraw);
+        run("click Canvas/PanelShop/Card/Tab3\nframes 1\n");
+        EXPECT_EQ(at("Canvas/PanelShop/Card/Panel3/ShopBack/Draw/Price").get<platform::Text>()->color, c.themeDraw);
+        run("click Canvas/PanelShop/Card/Tab1\n");
+    }
+    // A press it cannot pay still answers: the "NoCoins" animation, from a draw as from a price.
+    platform::Hooks::clearRecorded();
+    run("set Coins int 100\nframes 1\nclick Canvas/PanelShop/Card/Panel1/ShopBall/Draw\nclick Canvas/PanelShop/Card/Panel1/Shop/List/BallItem3/Buy\n");
+    int noCoins = 0;
+    for (const auto& e : platform::Hooks::recorded()) noCoins += e.kind == "anim.trigger" && e.detail == "NoCoins";
+    EXPECT_EQ(noCoins, 2);
+}
+
+TEST_F(OnScreen, TheLevelMenuTicksFinishedLevels) {
+    run("set level int 18\nload Level10\nclick Canvas/TopBar/Levels\nframes 2\n");
+    const RgbImage image = picture();
+    GameObject& items = at("Canvas/PanelLevels/Card/Items");
+    for (int level = 1; level <= 25; ++level) {
+        SCOPED_TRACE(level);
+        GameObject& item = *items.child(level - 1);
+        const bool ticked = item.find("Tick")->activeSelf();
+        EXPECT_EQ(ticked, level < 18);
+        EXPECT_EQ(item.find("Marker")->activeSelf(), level == 18);
+        EXPECT_EQ(item.find("Lock")->activeSelf(), level > 18);
+        if (ticked) {
+            GameObject& tick = *item.find("Tick");
+            const auto paint = artAt(tick, 1.0f);
+            ASSERT_TRUE(paint);
+            EXPECT_TRUE(near(pixelAt(image, centreOf(tick)), *paint, 12)) << "the tick is drawn";
+        }
+    }
+}
+
 // --- the simulated ads on screen ---------------------------------------------------------
 
 struct AdsOnScreen : ::testing::Test {
@@ -472,6 +694,16 @@ TEST(EffectsTest, PurchaseWithoutEnoughCoinsShakesTheCoinBox) {
     ASSERT_TRUE(fx.poseOf(*coins, pose)) << "the refused purchase shakes the balance";
     EXPECT_NE(pose.offset.x, 0.0f);
     EXPECT_EQ(pose.scale, 1.0f);
+    fx.update(0.12f);
+    ASSERT_TRUE(fx.poseOf(*coins, pose));
+    EXPECT_GT(pose.flash, 0.5f) << "and flashes it red";
+    // Drawn, the dark box glows red.
+    const RgbImage calm = app::renderScene(h.scene(), 1080, 1920);
+    const RgbImage flashed = app::renderScene(h.scene(), 1080, 1920, [&](app::Renderer& r) { r.drawScene(h.scene(), &fx); });
+    const Vec2 spot{centreOf(*coins).x + 95, centreOf(*coins).y};  // bare box beside the balance, within the shake
+    const auto before = pixelAt(calm, spot), during = pixelAt(flashed, spot);
+    EXPECT_GT(during.r - before.r, 80) << "red " << before.r << " -> " << during.r;
+    EXPECT_LT(during.g, before.g + 30);
 }
 
 // --- the window --------------------------------------------------------------------------------
@@ -518,7 +750,6 @@ void pushPress(const app::AppOptions& window, Source source, Vec2 canvas) {
     }
 }
 
-Vec2 centreOf(const GameObject& o) { return {o.position().x, o.position().y}; }
 
 TEST(WindowTest, ClicksOrTapsFinishLevelOneAndTheGameGoesOnToLevelTwo) {
     for (Source source : {Source::Mouse, Source::Finger}) {
