@@ -171,8 +171,10 @@ void Board::Update() {
     // Ad-ready badge: only while the extra bowl can still be had.
     setChildActive(addBowl, 1, !isAdBow && RewardedAdLoaded());
 
-    // Gift meter: fills at one meter per second up to the progress including this level.
-    if (isCompleted && currentScore < 100 && currentScore <= score + scorLevel / 100) {
+    // Gift meter: fills at one meter per second up to the progress including this level, once
+    // the card is there to watch it fill.
+    const bool cardShown = !Panellevelcompleted || platform::drawnOpacity(*Panellevelcompleted) >= 1;
+    if (isCompleted && cardShown && currentScore < 100 && currentScore <= score + scorLevel / 100) {
         currentScore += platform::Time::deltaTime();
         if (Gift) Gift->fillAmount = currentScore;
     }

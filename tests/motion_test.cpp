@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/runner.h"
+#include "board/Board.h"
 #include "dump_json.h"
 #include "platform/harness.h"
 #include "scenes/BoardScene.h"
@@ -128,6 +129,7 @@ TEST_F(Motion, TheSortedBoardStaysInViewBeforeTheCardAndItsButtonsWaitForIt) {
         state = dump();
         ASSERT_EQ(field(state, "panelOpacity"), "0") << "frame " << f << " after the drop";
         EXPECT_EQ(state.find("anim_level_completed"), std::string::npos) << "frame " << f;
+        EXPECT_EQ(activeBoard(h.scene())->Gift->fillAmount, 0) << "the gift meter fills in view, frame " << f;
     }
     run("click Canvas/PanelLevelCompleted/Card/NextButton\nframes 2\n");
     EXPECT_NE(out.str().find("NextButton: ignored"), std::string::npos) << out.str();
@@ -137,6 +139,8 @@ TEST_F(Motion, TheSortedBoardStaysInViewBeforeTheCardAndItsButtonsWaitForIt) {
     state = dump();
     EXPECT_EQ(field(state, "panelOpacity"), "1");
     EXPECT_NE(state.find("anim_level_completed"), std::string::npos) << "the title pops in with the card";
+    run("frames 10\n");
+    EXPECT_GT(activeBoard(h.scene())->Gift->fillAmount, 0);
     run("click Canvas/PanelLevelCompleted/Card/NextButton\nframes 2\nexpect levelCurrent 102\nexpect isCompleted false\n");
 }
 
