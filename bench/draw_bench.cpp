@@ -27,6 +27,7 @@
 #include "app/render.h"
 #include "app/window.h"
 #include "platform/harness.h"
+#include "platform/motion.h"
 #include "platform/runtime.h"
 #include "scenes/BoardScene.h"
 
@@ -105,6 +106,25 @@ void drawLevel14(int frames) {
         std::printf("  median frame                      %8.2f ms   (target <= 4 ms)\n", percentile(times, 0.5));
         std::printf("  90th percentile                   %8.2f ms\n", percentile(times, 0.9));
         std::printf("  textures held                     %8zu\n", renderer.cachedTextures());
+
+        // The same board while its balls travel: a bowl's top ball lifted and put back over
+        // and over, so every frame draws with a glide (or a fall) on the way.
+        times.clear();
+        platform::GameObject& bowl1 = *h.scene().findPath("Canvas/Scrollview/Bowl1");
+        int travelling = 0;
+        for (int i = 0; i < frames; ++i) {
+            if (i % 15 == 0) h.press(bowl1);
+            h.frame();
+            travelling += platform::moving(h.scene());
+            const auto t0 = Clock::now();
+            renderer.drawScene(h.scene());
+            SDL_RenderPresent(sdl);
+            renderer.endFrame();
+            times.push_back(millis(Clock::now() - t0));
+        }
+        std::printf("Level14 while a ball travels (%d of %d frames drawn mid-glide):\n", travelling, frames);
+        std::printf("  median frame                      %8.2f ms   (target <= 4 ms)\n", percentile(times, 0.5));
+        std::printf("  90th percentile                   %8.2f ms\n", percentile(times, 0.9));
     }
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(surface);
