@@ -66,9 +66,10 @@ Point topDrawn(const std::string& state, int bowl) {
     return balls.empty() ? Point{} : balls.back();
 }
 
-// Lifts, drops and undos on the largest board, some made as fast as a player taps: whichever
-// way, the moving ball's drawn centre never jumps more than 60 canvas pixels between frames,
-// it is seen away from its body on the way, and at rest every ball is drawn on its body.
+// A whole level on the largest board, lifts, drops and an undo, some made as fast as a player
+// taps: whichever way, the moving ball's drawn centre never jumps more than 60 canvas pixels
+// between frames, it is seen away from its body on the way, and at rest every ball is drawn on
+// its body.
 TEST_F(Motion, EveryMoveTravelsAtMostSixtyPixelsAFrameAndEndsOnItsBody) {
     open("Level14", 263);
     const std::vector<Move> moves = solution();
@@ -89,7 +90,7 @@ TEST_F(Motion, EveryMoveTravelsAtMostSixtyPixelsAFrameAndEndsOnItsBody) {
         }
     };
     const int liftFrames[] = {20, 3, 0};  // a patient player, a quick one, taps in one frame
-    for (size_t i = 0; i < 12 && i < moves.size(); ++i) {
+    for (size_t i = 0; i < moves.size(); ++i) {
         const Move m = moves[i];
         last = topDrawn(dump(), m.from);
         tap(m.from);
