@@ -1,6 +1,9 @@
 #include "app/window.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <charconv>
 #include <iostream>
@@ -47,6 +50,11 @@ bool openInBrowser(const std::string& url) {
         platform::Log::write("Not a web address; not opened");
         return true;
     }
+#ifdef __EMSCRIPTEN__
+    // In the page: a new tab of the browser the game runs in.
+    EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
+    return true;
+#endif
     if (SDL_OpenURL(url.c_str()) == 0) return true;
     std::cerr << "bowlful: cannot open " << url << " in a browser: " << SDL_GetError() << "\n";
     return false;
@@ -91,14 +99,20 @@ private:
 
 class Window {
 public:
+    // Plays its own game on `store`; or, given an engine, the caller's game, whose scenes are
+    // registered and whose store (`store`) is in use.
     Window(SDL_Window* window, SDL_Renderer* sdl, platform::PrefStore& store, const AppOptions& options,
-           WindowSettings& settings)
+           WindowSettings& settings, platform::Engine* engine = nullptr)
         : window_(window), sdl_(sdl), settings_(settings), renderer_(sdl), poses_(effects_, presses_) {
         std::string error;
         if (!audio_.open(error)) std::cerr << "bowlful: no sound (" << error << "); the game plays silently\n";
-        platform::PlayerPrefs::use(&store);
-        engine_ = std::make_unique<platform::Engine>();
-        registerGameScenes(*engine_);
+        if (!engine) {
+            platform::PlayerPrefs::use(&store);
+            ownEngine_ = std::make_unique<platform::Engine>();
+            registerGameScenes(*ownEngine_);
+            engine = ownEngine_.get();
+        }
+        engine_ = engine;
         overlay_ = std::make_unique<AdsOverlay>();
         platform::ads::network().fill = options.adFill;
         platform::Hooks::setListener([this](const platform::HookEvent& e) { onHook(e); });
@@ -109,64 +123,69 @@ public:
     ~Window() {
         // Hooks fired while the scene is torn down have nobody left to show them.
         platform::Hooks::setListener(nullptr);
-        engine_.reset();
+        const bool own = ownEngine_ != nullptr;
+        ownEngine_.reset();
         overlay_.reset();
-        platform::PlayerPrefs::use(nullptr);
+        if (own) platform::PlayerPrefs::use(nullptr);
     }
 
     int run(const std::function<bool(long long)>& afterFrame) {
-        const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-        Uint64 last = SDL_GetPerformanceCounter();
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(sdl_, &info);
         const bool vsync = info.flags & SDL_RENDERER_PRESENTVSYNC;
-        double debt = 0;
-        long long drawn = 0;
-        while (!quit_) {
-            SDL_Event e;
-            while (SDL_PollEvent(&e)) handle(e);
-            const Uint64 now = SDL_GetPerformanceCounter();
-            const float dt = static_cast<float>(std::min(0.25, (now - last) / frequency));
-            last = now;
-
-            // Fixed 60 Hz game frames; after a stall the game slows rather than racing to catch up.
-            debt += dt;
-            int steps = 0;
-            while (debt >= kFrame && steps < kMaxCatchUpFrames) {
-                engine_->tick(kFrame);
-                debt -= kFrame;
-                ++steps;
-            }
-            if (steps == kMaxCatchUpFrames) debt = 0;
-            if (drawn == 0 && steps == 0) engine_->tick(kFrame);  // the first picture shows a started scene
-            if (engine_->scene() != lastScene_) {
-                lastScene_ = engine_->scene();
-                effects_.clear();
-                presses_.clear();
-            }
-            if (!startupNotice_.empty()) {  // once the first scene is up, so it is not cleared with it
-                tell(startupNotice_);
-                startupNotice_.clear();
-            }
-            effects_.update(dt);
-            overlay_->update(dt);
-            // A disk that refused the last save is tried again every few seconds.
-            if (engine_->frameCount() % kRetryFrames == 0 && platform::PlayerPrefs::store().hasUnsaved())
-                platform::PlayerPrefs::store().retryUnsaved();
-            // Nothing reads the records in the window; keep them from growing all session.
-            platform::Hooks::clearRecorded();
-            if (engine_->frameCount() % 600 == 0) platform::Log::clear();
-
-            draw();
-            ++drawn;
-            if (afterFrame && !afterFrame(drawn)) quit_ = true;
+        while (step(afterFrame)) {
             // Without a vertical sync that holds presenting back (or one that does not really
             // wait), sleep out the rest of the frame rather than spin.
-            const double spent = (SDL_GetPerformanceCounter() - now) / frequency;
+            const double spent = (SDL_GetPerformanceCounter() - now_) / frequency_;
             if (spent < kFrame && (!vsync || spent < kFrame / 4))
                 SDL_Delay(static_cast<Uint32>((kFrame - spent) * 1000));
         }
         return 0;
+    }
+
+    // One pass of the main loop: input, the game frames that are due, one picture. False once
+    // the game is closed. The window's loop paces the passes; in the page the browser does.
+    bool step(const std::function<bool(long long)>& afterFrame) {
+        if (quit_) return false;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e);
+        const Uint64 now = SDL_GetPerformanceCounter();
+        if (drawn_ == 0) last_ = now;
+        const float dt = static_cast<float>(std::min(0.25, (now - last_) / frequency_));
+        last_ = now_ = now;
+
+        // Fixed 60 Hz game frames; after a stall the game slows rather than racing to catch up.
+        debt_ += dt;
+        int steps = 0;
+        while (debt_ >= kFrame && steps < kMaxCatchUpFrames) {
+            engine_->tick(kFrame);
+            debt_ -= kFrame;
+            ++steps;
+        }
+        if (steps == kMaxCatchUpFrames) debt_ = 0;
+        if (drawn_ == 0 && steps == 0) engine_->tick(kFrame);  // the first picture shows a started scene
+        if (engine_->scene() != lastScene_) {
+            lastScene_ = engine_->scene();
+            effects_.clear();
+            presses_.clear();
+        }
+        if (!startupNotice_.empty()) {  // once the first scene is up, so it is not cleared with it
+            tell(startupNotice_);
+            startupNotice_.clear();
+        }
+        effects_.update(dt);
+        overlay_->update(dt);
+        // A disk that refused the last save is tried again every few seconds.
+        if (engine_->frameCount() % kRetryFrames == 0 && platform::PlayerPrefs::store().hasUnsaved())
+            platform::PlayerPrefs::store().retryUnsaved();
+        // Nothing reads the records in the window; keep them from growing all session.
+        platform::Hooks::clearRecorded();
+        if (engine_->frameCount() % 600 == 0) platform::Log::clear();
+
+        draw();
+        ++drawn_;
+        if (afterFrame && !afterFrame(drawn_)) quit_ = true;
+        return !quit_;
     }
 
 private:
@@ -331,12 +350,17 @@ private:
     Effects effects_;
     Presses presses_;
     Poses poses_;
-    std::unique_ptr<platform::Engine> engine_;
+    std::unique_ptr<platform::Engine> ownEngine_;  // the window's own game; null on a caller's engine
+    platform::Engine* engine_ = nullptr;
     std::unique_ptr<AdsOverlay> overlay_;
     platform::Scene* lastScene_ = nullptr;
     std::string startupNotice_;
     std::set<SDL_FingerID> fingers_;
     bool quit_ = false;
+    const double frequency_ = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last_ = 0, now_ = 0;
+    double debt_ = 0;
+    long long drawn_ = 0;
 };
 
 void setWindowIcon(SDL_Window* window) {
@@ -356,6 +380,10 @@ bool onSomeDisplay(int x, int y) {
     }
     return false;
 }
+
+int openSdl(const AppOptions& options, const std::string& settingsPath, WindowSettings& settings, SDL_Window*& window,
+            SDL_Renderer*& sdl);
+void closeSdl(SDL_Window* window, SDL_Renderer* sdl);
 
 }  // namespace
 
@@ -379,6 +407,64 @@ int runWindow(const AppOptions& options, const std::function<bool(long long)>& a
         std::cerr << "bowlful: the preferences were damaged; moved aside to \"" << store->movedAsidePath()
                   << "\" and started afresh\n";
 
+    const std::string settingsPath = windowSettingsPath();
+    WindowSettings settings;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    if (const int failed = openSdl(options, settingsPath, settings, window, sdl)) return failed;
+    int code = 0;
+    {
+        Window game(window, sdl, *store, options, settings);
+        code = game.run(afterFrame);
+    }
+    if (!settingsPath.empty()) {
+        std::string why;
+        if (!saveWindowSettings(settingsPath, settings, why))
+            std::cerr << "bowlful: the window's size is not remembered: " << why << "\n";
+    }
+    closeSdl(window, sdl);
+    // Every change was written when it was made, unless the disk refused it.
+    const int saved = reportUnsaved(*store);
+    return code != 0 ? code : saved;
+}
+
+int reportUnsaved(platform::PrefStore& store) {
+    if (store.retryUnsaved()) return 0;
+    std::cerr << "bowlful: " << store.unsavedCount() << " changes to the progress could not be saved to \""
+              << store.path() << "\": " << store.lastError() << "\n";
+    return kExitUnsaved;
+}
+
+struct WindowGame::Impl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    WindowSettings settings;
+    std::unique_ptr<Window> game;
+    ~Impl() {
+        game.reset();
+        closeSdl(window, sdl);
+    }
+};
+
+std::unique_ptr<WindowGame> WindowGame::open(const AppOptions& options, platform::PrefStore& store,
+                                             platform::Engine& engine, int& exitCode) {
+    auto impl = std::make_unique<Impl>();
+    exitCode = openSdl(options, "", impl->settings, impl->window, impl->sdl);
+    if (exitCode) return nullptr;
+    impl->game = std::make_unique<Window>(impl->window, impl->sdl, store, options, impl->settings, &engine);
+    return std::unique_ptr<WindowGame>(new WindowGame(std::move(impl)));
+}
+
+WindowGame::WindowGame(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+WindowGame::~WindowGame() = default;
+bool WindowGame::frame() { return impl_->game->step(nullptr); }
+
+namespace {
+
+// SDL, the window (as the player last left it, read from `settingsPath` into `settings`, when
+// there is one) and a renderer: 0, or the exit code with the reason on stderr.
+int openSdl(const AppOptions& options, const std::string& settingsPath, WindowSettings& settings, SDL_Window*& window,
+            SDL_Renderer*& sdl) {
     // One source of clicks: a mouse stays a mouse, a finger a finger (see Window::handle).
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
@@ -398,8 +484,6 @@ int runWindow(const AppOptions& options, const std::function<bool(long long)>& a
         return kExitNoDisplay;
     }
     // The window as the player last left it, unless the command line says the size.
-    const std::string settingsPath = windowSettingsPath();
-    WindowSettings settings;
     if (!settingsPath.empty()) {
         std::string warning;
         loadWindowSettings(settingsPath, settings, warning);
@@ -409,6 +493,7 @@ int runWindow(const AppOptions& options, const std::function<bool(long long)>& a
         settings.width = options.width;
         settings.height = options.height;
     }
+
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     if (settings.x && settings.y && onSomeDisplay(*settings.x, *settings.y)) {
         x = *settings.x;
@@ -416,7 +501,7 @@ int runWindow(const AppOptions& options, const std::function<bool(long long)>& a
     } else {
         settings.x = settings.y = std::nullopt;
     }
-    SDL_Window* window = SDL_CreateWindow("Bowlful", x, y, settings.width, settings.height,
+    window = SDL_CreateWindow("Bowlful", x, y, settings.width, settings.height,
                                           SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         std::cerr << "bowlful: cannot open the game window: " << SDL_GetError() << "\n";
@@ -425,7 +510,7 @@ int runWindow(const AppOptions& options, const std::function<bool(long long)>& a
     }
     SDL_SetWindowMinimumSize(window, 270, 480);
     setWindowIcon(window);
-    SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!sdl) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!sdl) {
         std::cerr << "bowlful: cannot draw in the game window: " << SDL_GetError() << "\n";
@@ -435,30 +520,16 @@ int runWindow(const AppOptions& options, const std::function<bool(long long)>& a
     }
     if (settings.fullscreen && SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
         settings.fullscreen = false;
-    int code = 0;
-    {
-        Window game(window, sdl, *store, options, settings);
-        code = game.run(afterFrame);
-    }
-    if (!settingsPath.empty()) {
-        std::string why;
-        if (!saveWindowSettings(settingsPath, settings, why))
-            std::cerr << "bowlful: the window's size is not remembered: " << why << "\n";
-    }
+    return 0;
+}
+
+void closeSdl(SDL_Window* window, SDL_Renderer* sdl) {
     SDL_DestroyRenderer(sdl);
     SDL_DestroyWindow(window);
     SDL_Quit();
-    // Every change was written when it was made, unless the disk refused it.
-    const int saved = reportUnsaved(*store);
-    return code != 0 ? code : saved;
 }
 
-int reportUnsaved(platform::PrefStore& store) {
-    if (store.retryUnsaved()) return 0;
-    std::cerr << "bowlful: " << store.unsavedCount() << " changes to the progress could not be saved to \""
-              << store.path() << "\": " << store.lastError() << "\n";
-    return kExitUnsaved;
-}
+}  // namespace
 
 bool parsePictureSize(const std::string& text, int& width, int& height) {
     const auto x = text.find('x');

@@ -3,11 +3,13 @@
 // presents the simulated ads.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/options.h"
 
 namespace platform {
+class Engine;
 class PrefStore;
 }
 
@@ -31,6 +33,26 @@ int runWindow(const AppOptions& options);
 // The same, calling `afterFrame` with the count of frames drawn after every one; returning
 // false from it closes the game as if the window were closed (benchmarks, smoke runs).
 int runWindow(const AppOptions& options, const std::function<bool(long long framesDrawn)>& afterFrame);
+
+// The window's game a frame at a time, for a main loop that is not the game's own (in the
+// page the browser calls back once per displayed frame). It plays on the caller's engine,
+// whose scenes are registered and whose store is in use.
+class WindowGame {
+public:
+    // Opens SDL and the window; nullptr with the exit code (and the reason on stderr) when it
+    // cannot.
+    static std::unique_ptr<WindowGame> open(const AppOptions& options, platform::PrefStore& store,
+                                            platform::Engine& engine, int& exitCode);
+    ~WindowGame();
+    // One pass: input, the game frames that are due, one picture. False once the game closed.
+    bool frame();
+
+    struct Impl;
+
+private:
+    explicit WindowGame(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
 
 // Adds the runner commands that need drawing: "screenshot <path.png> [WIDTHxHEIGHT]".
 void registerRenderCommands(Runner& runner);
