@@ -7,7 +7,9 @@
 #include <stdexcept>
 #include <vector>
 
+#ifndef BOWLFUL_PAGE_FONT
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include "app/art.h"
 #include "platform/motion.h"
@@ -77,6 +79,11 @@ Fonts::Fonts() {
 }
 
 std::string Fonts::matchFont(const std::string& pattern) {
+#ifdef BOWLFUL_PAGE_FONT
+    // The page brings its one font along, at this path among its files.
+    (void)pattern;
+    return BOWLFUL_PAGE_FONT;
+#else
     if (!FcInit()) return "";
     std::string path;
     if (FcPattern* p = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()))) {
@@ -92,6 +99,7 @@ std::string Fonts::matchFont(const std::string& pattern) {
         FcPatternDestroy(p);
     }
     return path;
+#endif
 }
 
 Fonts::~Fonts() {

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the game's libraries for WebAssembly from Debian's own source packages: SDL2, SDL2_ttf,
-# FreeType, zlib, Box2D and SQLite. Debian's emscripten cannot fetch its ports (no network, a
+# FreeType, libpng, zlib, Box2D and SQLite. Debian's emscripten cannot fetch its ports (no network, a
 # frozen cache), so each library is built here once and kept in a cache outside the tree,
-# keyed by the emscripten version, the source versions and this script: clones and CI reuse
-# it, and a change to any of them builds afresh. Prints the prefix on its last line.
+# keyed by the emscripten version, its source version and its recipe below: clones and CI
+# reuse it, and a change to any of them builds that library afresh. Prints the prefix on its
+# last line.
 #
 #   bash web/deps.sh            # builds what is missing; quiet when the cache is warm
 set -euo pipefail
@@ -14,9 +15,9 @@ jobs=$(nproc 2>/dev/null || echo 2)
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 mkdir -p "$cache_root"
 
-# The source packages: Debian's names, in build order (zlib before FreeType, FreeType and
-# SDL2 before SDL2_ttf).
-sources=(zlib freetype libsdl2 libsdl2-ttf box2d sqlite3)
+# The source packages: Debian's names, in build order (zlib before libpng and FreeType,
+# FreeType and SDL2 before SDL2_ttf).
+sources=(zlib libpng1.6 freetype libsdl2 libsdl2-ttf box2d sqlite3)
 
 # A private apt set-up that adds deb-src lines for the machine's own Debian archive; nothing
 # in the machine's apt configuration changes.
@@ -44,25 +45,20 @@ fi
 versions_of() {
   apt-cache "${apt_opts[@]}" showsrc "$1" 2>/dev/null | awk '/^Version:/ {print $2}' | sort -Vru | tr '\n' ' '
 }
-key_text="emscripten $(emcc --version | head -1)"$'\n'"$(sha256sum "$0" | cut -c1-16)"
 declare -A version
 for s in "${sources[@]}"; do
   version[$s]="$(versions_of "$s")"
   [ -n "${version[$s]}" ] || { echo "web/deps.sh: Debian has no source package $s" >&2; exit 1; }
-  key_text+=$'\n'"$s ${version[$s]}"
 done
-key="$(printf '%s' "$key_text" | sha256sum | cut -c1-16)"
-prefix="$cache_root/deps-$key"
-if [ -f "$prefix/.complete" ]; then
-  echo "$prefix"
-  exit 0
-fi
 
-echo "Building the WebAssembly libraries into $prefix (once per version set)" >&2
-work="$cache_root/work-$key"
-rm -rf "$work" "$prefix"
-mkdir -p "$work" "$prefix"
-printf '%s\n' "$key_text" > "$prefix/versions.txt"
+# One prefix per emscripten version; in it, one stamp per library that names its source
+# versions and its recipe, so a new version or a changed recipe rebuilds that library alone.
+emcc_version="$(emcc --version | head -1)"
+prefix="$cache_root/deps-$(printf '%s' "$emcc_version" | sha256sum | cut -c1-12)"
+mkdir -p "$prefix/stamps"
+stamp_of() { printf '%s\n%s\n%s' "$emcc_version" "${version[$1]}" "$(declare -f "build_$1")" | sha256sum | cut -c1-16; }
+
+work="$cache_root/work"
 log="$work/build.log"
 
 fetch() {  # unpacks a source package's upstream tree into $work/<name>
@@ -71,7 +67,6 @@ fetch() {  # unpacks a source package's upstream tree into $work/<name>
     if (cd "$work" && apt-get "${apt_opts[@]}" source -qq --download-only "$s=$v" >>"$log" 2>&1); then
       dsc="$(ls "$work"/"${s}"_*.dsc | head -1)"
       (cd "$work" && dpkg-source --no-check -x "$(basename "$dsc")" "$s" >>"$log" 2>&1)
-      echo "$s $v" >> "$prefix/built.txt"
       echo "  $s $v" >&2
       return 0
     fi
@@ -86,64 +81,84 @@ export CFLAGS="-O2" CXXFLAGS="-O2"
 cmake_common=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix"
               -DCMAKE_FIND_ROOT_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF -DCMAKE_CROSSCOMPILING_EMULATOR=node)
 
+build_zlib() {
+  # The library's fifteen files, compiled directly (Debian's tree lacks what its CMake wants).
+  mkdir -p "$src/b"
+  for c in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees trees \
+           uncompr zutil; do
+    run emcc -O2 -DHAVE_UNISTD_H -DHAVE_STDARG_H -c "$src/$c.c" -o "$src/b/$c.o"
+  done
+  install -d "$prefix/lib" "$prefix/include"
+  run emar rcs "$prefix/lib/libz.a" "$src"/b/*.o
+  install -m644 "$src/zlib.h" "$src/zconf.h" "$prefix/include/"
+}
+
+build_libpng1.6() {
+  run emcmake cmake -S "$src" -B "$src/b" "${cmake_common[@]}" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+    -DPNG_EXECUTABLES=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF \
+    -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"
+  run cmake --build "$src/b" -j"$jobs"
+  run cmake --install "$src/b"
+}
+
+build_freetype() {
+  # FreeType's own gzip code clashes with zlib's symbols: it uses the zlib built above.
+  run emcmake cmake -S "$src" -B "$src/b" "${cmake_common[@]}" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
+    -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
+    -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"
+  run cmake --build "$src/b" -j"$jobs"
+  run cmake --install "$src/b"
+}
+
+build_libsdl2() {
+  run emcmake cmake -S "$src" -B "$src/b" "${cmake_common[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+    -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF
+  run cmake --build "$src/b" -j"$jobs"
+  run cmake --install "$src/b"
+}
+
+build_libsdl2-ttf() {
+  run emcmake cmake -S "$src" -B "$src/b" "${cmake_common[@]}" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF \
+    -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_INSTALL=ON
+  run cmake --build "$src/b" -j"$jobs"
+  run cmake --install "$src/b"
+}
+
+build_box2d() {
+  run emcmake cmake -S "$src" -B "$src/b" "${cmake_common[@]}" -DBOX2D_BUILD_UNIT_TESTS=OFF \
+    -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
+  run cmake --build "$src/b" -j"$jobs"
+  run cmake --install "$src/b"
+}
+
+build_sqlite3() {
+  # Debian ships the full tree; its own tools (built with the host compiler, run by tclsh)
+  # make the one-file amalgamation, which emcc then compiles. Without threads or shared
+  # memory in the page: no mutexes, no WAL (the store falls back to a rollback journal).
+  mkdir -p "$src/b"
+  (cd "$src/b" && run ../configure --disable-tcl --disable-readline --disable-load-extension)
+  run make -C "$src/b" -j"$jobs" sqlite3.c
+  run emcc -O2 -c "$src/b/sqlite3.c" -o "$src/b/sqlite3.o" -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION \
+    -DSQLITE_OMIT_WAL -DSQLITE_DQS=0
+  install -d "$prefix/lib" "$prefix/include"
+  run emar rcs "$prefix/lib/libsqlite3.a" "$src/b/sqlite3.o"
+  install -m644 "$src/b/sqlite3.h" "$prefix/include/"
+}
+
 for s in "${sources[@]}"; do
+  stamp="$(stamp_of "$s")"
+  [ -f "$prefix/stamps/$s-$stamp" ] && continue
+  if [ -z "${announced:-}" ]; then
+    echo "Building the WebAssembly libraries into $prefix (once per version)" >&2
+    announced=1
+  fi
+  rm -rf "$work"
+  mkdir -p "$work"
   fetch "$s"
   src="$work/$s"
-  case "$s" in
-    zlib)
-      # The library's fifteen files, compiled directly (Debian's tree lacks what its CMake wants).
-      mkdir -p "$src/b"
-      for c in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees trees \
-               uncompr zutil; do
-        run emcc -O2 -DHAVE_UNISTD_H -DHAVE_STDARG_H -c "$src/$c.c" -o "$src/b/$c.o"
-      done
-      install -d "$prefix/lib" "$prefix/include"
-      run emar rcs "$prefix/lib/libz.a" "$src"/b/*.o
-      install -m644 "$src/zlib.h" "$src/zconf.h" "$prefix/include/"
-      ;;
-    freetype)
-      # FreeType's own gzip code clashes with zlib's symbols: it uses the zlib built above.
-      run emcmake cmake -S "$src" -B "$src/b" "${cmake_common[@]}" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
-        -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
-        -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"
-      run cmake --build "$src/b" -j"$jobs"
-      run cmake --install "$src/b"
-      ;;
-    libsdl2)
-      run emcmake cmake -S "$src" -B "$src/b" "${cmake_common[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
-        -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF
-      run cmake --build "$src/b" -j"$jobs"
-      run cmake --install "$src/b"
-      ;;
-    libsdl2-ttf)
-      run emcmake cmake -S "$src" -B "$src/b" "${cmake_common[@]}" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF \
-        -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_INSTALL=ON
-      run cmake --build "$src/b" -j"$jobs"
-      run cmake --install "$src/b"
-      ;;
-    box2d)
-      run emcmake cmake -S "$src" -B "$src/b" "${cmake_common[@]}" -DBOX2D_BUILD_UNIT_TESTS=OFF \
-        -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
-      run cmake --build "$src/b" -j"$jobs"
-      run cmake --install "$src/b"
-      ;;
-    sqlite3)
-      # Debian ships the full tree; its own tools (built with the host compiler, run by tclsh)
-      # make the one-file amalgamation, which emcc then compiles. Without threads or shared
-      # memory in the page: no mutexes, no WAL (the store falls back to a rollback journal).
-      mkdir -p "$src/b"
-      (cd "$src/b" && run ../configure --disable-tcl --disable-readline --disable-load-extension)
-      run make -C "$src/b" -j"$jobs" sqlite3.c
-      run emcc -O2 -c "$src/b/sqlite3.c" -o "$src/b/sqlite3.o" -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION \
-        -DSQLITE_OMIT_WAL -DSQLITE_DQS=0
-      install -d "$prefix/lib" "$prefix/include"
-      run emar rcs "$prefix/lib/libsqlite3.a" "$src/b/sqlite3.o"
-      install -m644 "$src/b/sqlite3.h" "$src/sqlite3ext.h" "$prefix/include/" 2>/dev/null ||
-        install -m644 "$src/b/sqlite3.h" "$prefix/include/"
-      ;;
-  esac
+  "build_$s"
+  rm -f "$prefix/stamps/$s"-*
+  touch "$prefix/stamps/$s-$stamp"
 done
-
-touch "$prefix/.complete"
 rm -rf "$work"
 echo "$prefix"

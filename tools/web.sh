@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The game for the browser: installs what it misses from Debian (emscripten, and for the
+# browser tests chromium, chromium-driver and python3-selenium), builds the libraries for
+# WebAssembly once into a cache outside the tree (web/deps.sh), builds the game into
+# build-web/, and serves it on 127.0.0.1. Safe to run again.
+#
+#   bash tools/web.sh                 # build, then serve (Ctrl+C stops)
+#   bash tools/web.sh --build-only    # build only
+#   bash tools/web.sh --port 8123
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+serve=1
+port=8080
+while (($#)); do
+  case "$1" in
+    --build-only) serve=0 ;;
+    --port) port="${2:?--port needs a number}"; shift ;;
+    -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "tools/web.sh: unknown argument \"$1\" (try --help)" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+packages=(emscripten nodejs cmake make dpkg-dev tcl fonts-dejavu-core python3 chromium chromium-driver python3-selenium)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+# Debian's node does not look where Debian installs node modules (emscripten needs acorn).
+export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
+prefix="$(bash web/deps.sh | tail -1)"
+
+jobs=$(nproc 2>/dev/null || echo 2)
+# emcmake's default test emulator passes node a flag it rejects: plain node instead.
+emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" >/dev/null
+cmake --build build-web -j"$jobs"
+
+if ((serve)); then
+  echo "Bowlful is served at http://127.0.0.1:$port/bowlful.html (Ctrl+C stops)"
+  exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/app
+fi

@@ -1,0 +1,132 @@
+// The page: the window's game in the browser's canvas, one pass per displayed frame, its save
+// in the browser's storage, and the automation runner callable from the page's JavaScript.
+//
+// Before main runs, web/page.js has taken this tab's lock on the save (a second tab of the game
+// is refused there) and loaded the save folder from IndexedDB. After every pass that wrote to
+// the store, the folder goes back to IndexedDB.
+
+#include <emscripten.h>
+#include <sys/stat.h>
+
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/options.h"
+#include "app/runner.h"
+#include "app/window.h"
+#include "platform/harness.h"
+#include "platform/prefs.h"
+#include "platform/runtime.h"
+#include "scenes/BoardScene.h"
+
+namespace {
+
+using namespace bowlful::app;
+
+// The folder page.js mounts on IndexedDB.
+constexpr const char* kSavePath = "/save/prefs.sqlite3";
+
+// The page's one game: it lives as long as the tab.
+struct Page {
+    std::unique_ptr<platform::Harness> harness;
+    std::unique_ptr<Runner> runner;
+    std::unique_ptr<WindowGame> window;
+    std::ostringstream out, err;
+    std::string lastOut, lastErr;
+    struct timespec savedAt{};
+    off_t savedSize = -1;
+};
+Page* g_page = nullptr;
+
+void showProblem(const std::string& text) {
+    std::cerr << "bowlful: " << text << "\n";
+    EM_ASM({ Module.bowlfulProblem(UTF8ToString($0)); }, text.c_str());
+}
+
+void requestSync() {
+    EM_ASM({ Module.bowlfulSync(); });
+}
+
+// SQLite wrote the file (a commit) since the last look: the folder goes to IndexedDB.
+void syncIfWritten(Page& page) {
+    struct stat st{};
+    if (::stat(kSavePath, &st) != 0) return;
+    if (st.st_mtim.tv_sec == page.savedAt.tv_sec && st.st_mtim.tv_nsec == page.savedAt.tv_nsec &&
+        st.st_size == page.savedSize)
+        return;
+    page.savedAt = st.st_mtim;
+    page.savedSize = st.st_size;
+    requestSync();
+}
+
+void onFrame() {
+    if (!g_page->window->frame()) {
+        emscripten_cancel_main_loop();
+        return;
+    }
+    static bool drawn = false;
+    if (!drawn) {  // for the bench: when the player first sees the game, from the page's start
+        drawn = true;
+        EM_ASM({ Module.bowlfulFirstFrame = performance.now(); });
+    }
+    syncIfWritten(*g_page);
+}
+
+}  // namespace
+
+extern "C" void bowlful_keep_audio_runtime();  // web/library.js
+
+// The runner inside the page, on the very game the player sees: page.js wraps these as
+// Module.runScript(text) -> {code, out, err}.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE int bowlful_run(const char* script) {
+    if (!g_page) return 2;
+    g_page->out.str("");
+    g_page->err.str("");
+    std::istringstream in(script ? script : "");
+    const int code = g_page->runner->run(in, "<page>");
+    g_page->lastOut = g_page->out.str();
+    g_page->lastErr = g_page->err.str();
+    syncIfWritten(*g_page);
+    return code;
+}
+EMSCRIPTEN_KEEPALIVE const char* bowlful_output() { return g_page ? g_page->lastOut.c_str() : ""; }
+EMSCRIPTEN_KEEPALIVE const char* bowlful_errors() { return g_page ? g_page->lastErr.c_str() : ""; }
+}
+
+int main() {
+    bowlful_keep_audio_runtime();
+    std::string error;
+    std::unique_ptr<platform::PrefStore> store = platform::PrefStore::open(kSavePath, error);
+    if (!store) {
+        showProblem("your progress cannot be kept in this browser: " + error);
+        return 1;
+    }
+    if (!store->movedAsidePath().empty())
+        std::cerr << "bowlful: the saved game was damaged; moved aside to \"" << store->movedAsidePath()
+                  << "\" and started afresh\n";
+    // Whatever opening did to the folder (a fresh file, a damaged one moved aside) is kept.
+    requestSync();
+
+    static Page page;
+    page.harness = std::make_unique<platform::Harness>(std::move(store));
+    platform::Log::setEcho(true);
+    bowlful::registerGameScenes(page.harness->engine());
+    // The runner takes the network's fill as it finds it, and the window's overlay presents
+    // the ads: the runner first, so the overlay is the presenter that stays.
+    AppOptions options;
+    platform::ads::network().fill = options.adFill;
+    page.runner = std::make_unique<Runner>(*page.harness, page.out, page.err);
+    page.runner->setEntryScene(bowlful::kEntryScene);
+    int code = 0;
+    page.window = WindowGame::open(options, page.harness->prefs(), page.harness->engine(), code);
+    if (!page.window) {
+        showProblem("the game cannot draw in this browser (no canvas or WebGL)");
+        return code;
+    }
+    g_page = &page;
+    emscripten_set_main_loop(onFrame, 0, false);
+    return 0;
+}

@@ -1,0 +1,94 @@
+// The page's side of the game, run before it starts (emcc --pre-js).
+//
+// The save: the game's SQLite store lives in /save, a folder kept in the browser's IndexedDB
+// (emscripten's IDBFS). It is loaded before the game starts and written back after every pass
+// of the game that committed to it (Module.bowlfulSync), and once more as the tab is hidden.
+//
+// One game per save: flock does nothing in WebAssembly, so this tab asks the browser for a Web
+// Lock named after the save and keeps it while it lives. A second tab does not get it and
+// shows why instead of starting a game that would overwrite the first one's progress.
+
+var Module = typeof Module !== "undefined" ? Module : {};
+
+(function () {
+  const lockName = "bowlful-save";
+  let syncing = false;
+  let again = false;
+
+  function message(text) {
+    const loading = document.getElementById("loading");
+    if (loading) loading.hidden = true;
+    const box = document.getElementById("message");
+    if (box) {
+      box.textContent = text;
+      box.hidden = false;
+    }
+  }
+  Module.bowlfulProblem = function (text) {
+    message(text);
+  };
+
+  Module.bowlfulSync = function () {
+    if (syncing) {
+      again = true;
+      return;
+    }
+    syncing = true;
+    FS.syncfs(false, function (err) {
+      syncing = false;
+      if (err) console.error("bowlful: the save could not be written to the browser's storage:", err);
+      Module.bowlfulSyncs = (Module.bowlfulSyncs || 0) + 1;
+      if (again) {
+        again = false;
+        Module.bowlfulSync();
+      }
+    });
+  };
+  // True once everything written so far has reached IndexedDB (tests wait on it).
+  Module.bowlfulSaved = function () {
+    return !syncing && !again;
+  };
+
+  // The runner: the same script commands as the desktop's --script, on the game in this page.
+  Module.runScript = function (text) {
+    const code = Module.ccall("bowlful_run", "number", ["string"], [text]);
+    return {
+      code: code,
+      out: Module.ccall("bowlful_output", "string", [], []),
+      err: Module.ccall("bowlful_errors", "string", [], []),
+    };
+  };
+
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(function () {
+    addRunDependency("bowlful-save");
+    function loadSave() {
+      FS.mkdir("/save");
+      FS.mount(IDBFS, {}, "/save");
+      FS.syncfs(true, function (err) {
+        if (err) console.error("bowlful: the save could not be read from the browser's storage:", err);
+        removeRunDependency("bowlful-save");
+      });
+    }
+    if (!navigator.locks) {
+      // Web Locks need a secure page (https, or this machine): play, unguarded.
+      console.warn("bowlful: this browser cannot tell other tabs of the game apart; keep to one tab");
+      loadSave();
+      return;
+    }
+    navigator.locks.request(lockName, { ifAvailable: true }, function (lock) {
+      if (!lock) {
+        Module.bowlfulRefused = true;
+        message("Bowlful is already open in another tab or window of this browser. " +
+                "Close it, then reload this page to play here.");
+        return;
+      }
+      loadSave();
+      return new Promise(function () {});  // held for as long as this tab lives
+    });
+  });
+
+  document.addEventListener("visibilitychange", function () {
+    if (document.visibilityState === "hidden" && typeof FS !== "undefined" && Module.calledRun) Module.bowlfulSync();
+  });
+})();
