@@ -6,6 +6,7 @@
 // the store, the folder goes back to IndexedDB.
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 #include <sys/stat.h>
 
 #include <iostream>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "app/options.h"
+#include "app/render.h"
 #include "app/runner.h"
 #include "app/window.h"
 #include "platform/harness.h"
@@ -61,6 +63,14 @@ void syncIfWritten(Page& page) {
     requestSync();
 }
 
+// The first object of that name in the subtree, depth first.
+platform::GameObject* findAnywhere(platform::GameObject& from, const std::string& name) {
+    if (from.name() == name) return &from;
+    for (int i = 0; i < from.childCount(); ++i)
+        if (platform::GameObject* c = from.child(i); c && (c = findAnywhere(*c, name))) return c;
+    return nullptr;
+}
+
 void onFrame() {
     if (!g_page->window->frame()) {
         emscripten_cancel_main_loop();
@@ -94,6 +104,26 @@ EMSCRIPTEN_KEEPALIVE int bowlful_run(const char* script) {
 }
 EMSCRIPTEN_KEEPALIVE const char* bowlful_output() { return g_page ? g_page->lastOut.c_str() : ""; }
 EMSCRIPTEN_KEEPALIVE const char* bowlful_errors() { return g_page ? g_page->lastErr.c_str() : ""; }
+
+// Where an object of the active scene shows on the page, in CSS pixels from the canvas's
+// top-left corner: "x y", or "" when there is no such object. `what` is a path from the scene
+// root ("Canvas/PanelLevelCompleted/Card/NextButton") or a name found anywhere ("Bowl3").
+// Browser tests click and touch there, as a player would.
+EMSCRIPTEN_KEEPALIVE const char* bowlful_locate(const char* what) {
+    static std::string answer;
+    answer.clear();
+    platform::Scene* scene = g_page ? g_page->harness->engine().scene() : nullptr;
+    const std::string name = what ? what : "";
+    if (!scene || name.empty()) return "";
+    platform::GameObject* o = name.find('/') != std::string::npos ? scene->findPath(name) : findAnywhere(scene->root(), name);
+    if (!o) return "";
+    double w = 0, h = 0;
+    emscripten_get_element_css_size("#canvas", &w, &h);
+    const platform::Vec3 at = o->position();
+    const SDL_FPoint p = View::fit(static_cast<int>(w), static_cast<int>(h)).toScreen({at.x, at.y});
+    answer = std::to_string(p.x) + " " + std::to_string(p.y);
+    return answer.c_str();
+}
 }
 
 int main() {

@@ -59,6 +59,14 @@ var Module = typeof Module !== "undefined" ? Module : {};
     };
   };
 
+  // Where an object shows on the page: {x, y} in CSS pixels of the canvas, or null.
+  Module.locate = function (what) {
+    const at = Module.ccall("bowlful_locate", "string", ["string"], [what]);
+    if (!at) return null;
+    const [x, y] = at.split(" ").map(Number);
+    return { x: x, y: y };
+  };
+
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
     addRunDependency("bowlful-save");

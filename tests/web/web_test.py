@@ -1,0 +1,272 @@
+#!/usr/bin/env python3
+"""The game built for WebAssembly, tested where it runs: the headless runner under node against
+the native one, and the page in Debian's headless Chromium, driven through chromium-driver with
+DevTools mouse and touch events at canvas positions, the way a player's clicks arrive.
+
+    python3 tests/web/web_test.py [-v]      (after bash tools/web.sh --build-only and tools/setup.sh)
+"""
+
+import functools
+import http.server
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+PAGE_DIR = os.path.join(ROOT, "build-web", "app")
+NODE_RUNNER = os.path.join(PAGE_DIR, "bowlful-node.js")
+NATIVE_RUNNER = os.path.join(ROOT, "build", "app", "bowlful")
+CHROMIUM = "/usr/bin/chromium"
+CHROMEDRIVER = "/usr/bin/chromedriver"
+
+
+def run_script(command, script, prefs=None):
+    args = command + ["--script", "-"] + (["--prefs", prefs] if prefs else [])
+    return subprocess.run(args, input=script, capture_output=True, text=True, timeout=300)
+
+
+class NodeRunnerTest(unittest.TestCase):
+    """The same level deals and plays the same board, native and WebAssembly."""
+
+    # Early boards with their own extras, every board profile, and far levels of each.
+    LEVELS = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 20, 25, 31, 40, 50, 64, 77, 99, 101, 150, 256, 500,
+              999, 1000, 4321]
+
+    def test_deals_and_plays_equal_native(self):
+        script = "".join(
+            f"set level int {n}\nset levelCurrent int {n}\nload Level1\nexpect levelCurrent {n}\ndump\n"
+            f"play-solution\ndump\n" for n in self.LEVELS)
+        native = run_script([NATIVE_RUNNER], script)
+        node = run_script(["node", NODE_RUNNER], script)
+        self.assertEqual(native.returncode, 0, native.stderr)
+        self.assertEqual(node.returncode, 0, node.stderr)
+        dumps = [line for line in native.stdout.splitlines() if line.startswith("{")]
+        self.assertEqual(len(dumps), 2 * len(self.LEVELS))
+        self.assertIn('"isCompleted":true', dumps[-1])
+        # Line by line, so a difference names its level.
+        for i, (mine, theirs) in enumerate(zip(node.stdout.splitlines(), native.stdout.splitlines())):
+            self.assertEqual(mine, theirs, f"line {i + 1} differs")
+        self.assertEqual(node.stdout, native.stdout)
+
+    def test_store_file_and_errors_as_native(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            prefs = os.path.join(tmp, "prefs.sqlite3")
+            first = run_script(["node", NODE_RUNNER], "set Coins int 35\nset score float 0.35\n", prefs)
+            self.assertEqual(first.returncode, 0, first.stderr)
+            # The native game reads what the WebAssembly one saved, value for value.
+            back = run_script([NATIVE_RUNNER], "get Coins\nget score\n", prefs)
+            self.assertEqual(back.stdout, "35\n0.35\n", back.stderr)
+            with open(prefs, "wb") as f:
+                f.write(b"this is not a database" * 100)
+            damaged = run_script(["node", NODE_RUNNER], "get Coins\n", prefs)
+            self.assertEqual(damaged.returncode, 0, damaged.stderr)
+            self.assertEqual(damaged.stdout, "null\n")
+            self.assertIn("were damaged; moved aside", damaged.stderr)
+        bad = run_script(["node", NODE_RUNNER], "frames 2\nfrobnicate\n")
+        self.assertEqual(bad.returncode, 1)
+        self.assertEqual(bad.stderr, '<stdin>:2: unknown command "frobnicate" (help lists them)\n')
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def serve(directory):
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
+                                             functools.partial(QuietHandler, directory=directory))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+class Browser:
+    """One headless Chromium with a fresh profile: its own IndexedDB, so its own save."""
+
+    def __init__(self):
+        from selenium import webdriver
+        from selenium.webdriver.chrome.service import Service
+
+        self.profile = tempfile.TemporaryDirectory()
+        options = webdriver.ChromeOptions()
+        options.binary_location = CHROMIUM
+        for arg in ["--headless=new", "--disable-gpu", "--disable-background-networking",
+                    "--disable-component-update", "--disable-sync", "--no-first-run", "--window-size=540,960",
+                    "--autoplay-policy=no-user-gesture-required", f"--user-data-dir={self.profile.name}"]:
+            options.add_argument(arg)
+        if os.geteuid() == 0:
+            options.add_argument("--no-sandbox")  # Chromium refuses to run as root with its sandbox
+        self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+
+    def close(self):
+        self.driver.quit()
+        self.profile.cleanup()
+
+
+class Page:
+    """The game's page in the browser's current tab."""
+
+    def __init__(self, driver, url):
+        self.driver = driver
+        self.url = url
+
+    def open(self):
+        self.driver.get(self.url)
+        return self
+
+    def js(self, code, *args):
+        return self.driver.execute_script(code, *args)
+
+    def wait(self, what, check, timeout=20.0):
+        end = time.monotonic() + timeout
+        while True:
+            value = check()
+            if value:
+                return value
+            if time.monotonic() > end:
+                raise AssertionError(f"timed out waiting for {what}")
+            time.sleep(0.05)
+
+    def wait_started(self):
+        return self.wait("the game to start", lambda: self.js(
+            "return typeof Module !== 'undefined' && Module.calledRun === true && !!Module.locate('Canvas')"))
+
+    def run(self, script):
+        result = self.js("return Module.runScript(arguments[0])", script)
+        if result["code"] != 0:
+            raise AssertionError(f"runner in the page: {result['err']}")
+        return result["out"]
+
+    def dump(self):
+        return json.loads(self.run("dump").splitlines()[-1])
+
+    def at(self, what):
+        point = self.js("return Module.locate(arguments[0])", what)
+        if point is None:
+            raise AssertionError(f"nothing called {what} on the page")
+        return point["x"], point["y"]
+
+    def click(self, what):
+        x, y = self.at(what)
+        # The pointer moves there first, as a real mouse does (the page reads where it is from its moves).
+        self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y})
+        for kind in ("mousePressed", "mouseReleased"):
+            self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
+                "type": kind, "x": x, "y": y, "button": "left", "buttons": 1 if kind == "mousePressed" else 0,
+                "clickCount": 1})
+
+    def touch(self, what):
+        x, y = self.at(what)
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                    {"type": "touchStart", "touchPoints": [{"x": x, "y": y, "id": 1}]})
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+    def wait_saved(self, syncs_before):
+        self.wait("the save to reach IndexedDB", lambda: self.js(
+            "return Module.bowlfulSaved() && (Module.bowlfulSyncs || 0) > arguments[0]", syncs_before))
+
+    def syncs(self):
+        return self.js("return Module.bowlfulSyncs || 0")
+
+
+@unittest.skipUnless(os.path.exists(CHROMEDRIVER), "chromium-driver is not installed")
+class PageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server = serve(PAGE_DIR)
+        cls.url = f"http://127.0.0.1:{cls.server.server_address[1]}/bowlful.html"
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.shutdown()
+
+    def setUp(self):
+        self.browser = Browser()
+        self.addCleanup(self.browser.close)
+        self.page = Page(self.browser.driver, self.url)
+
+    def play_by_clicks(self, page):
+        """Plays the board to the end: the solver's moves, as taps on the bowls' places."""
+        out = page.run("solve")
+        self.assertTrue(out.startswith("solution ("), out)
+        moves = [m.split(">") for m in out.split(":", 1)[1].split()]
+        for n, (source, target) in enumerate(moves):
+            # The first lift is a finger's, the rest the mouse's: either way one tap, one lift.
+            (page.touch if n == 0 else page.click)(f"Bowl{source}")
+            page.wait(f"a ball lifted from Bowl{source}", lambda: page.dump()["upBall"])
+            page.click(f"Bowl{target}")
+            page.wait(f"the ball dropped on Bowl{target}", lambda: not page.dump()["upBall"])
+            time.sleep(0.7)  # the ball falls into its bowl
+        return len(moves)
+
+    def test_level_one_by_clicks_then_reload_keeps_level_two_and_coins(self):
+        page = self.page.open()
+        page.wait_started()
+        state = page.dump()
+        self.assertEqual((state["scene"], state["level"], state["coins"]), ("Level1", 1, 0))
+        self.assertGreater(self.play_by_clicks(page), 0)
+        state = page.wait("the completion panel", lambda: (lambda s: s if s["panelShown"] else None)(page.dump()))
+        self.assertTrue(state["isCompleted"])
+        time.sleep(1.0)  # the card comes in
+        syncs = page.syncs()
+        page.click("Canvas/PanelLevelCompleted/Card/NextButton")
+        state = page.wait("level 2", lambda: (lambda s: s if s.get("level") == 2 else None)(page.dump()))
+        coins = state["coins"]
+        self.assertGreater(coins, 0)
+        self.assertEqual(state["prefs"]["Coins"], coins)
+        page.wait_saved(syncs)
+
+        self.browser.driver.refresh()
+        page.wait_started()
+        state = page.wait("the board after the reload", lambda: (lambda s: s if "level" in s else None)(page.dump()))
+        self.assertEqual(state["level"], 2)
+        self.assertEqual(state["prefs"]["levelCurrent"], 2)
+        self.assertEqual(state["coins"], coins)
+        self.assertEqual(state["prefs"]["Coins"], coins)
+
+    def test_second_tab_is_refused_until_the_first_closes(self):
+        first = self.page.open()
+        first.wait_started()
+        driver = self.browser.driver
+        first_tab = driver.current_window_handle
+        driver.switch_to.new_window("tab")
+        second = Page(driver, self.url).open()
+        text = second.wait("the refusal", lambda: second.js(
+            "const m = document.getElementById('message'); return m && !m.hidden && m.textContent"))
+        self.assertIn("already open in another tab", text)
+        time.sleep(0.5)
+        self.assertFalse(second.js("return Module.calledRun === true"), "the second tab started a game")
+        # Once the first tab is gone, the second can play.
+        second_tab = driver.current_window_handle
+        driver.switch_to.window(first_tab)
+        driver.close()
+        driver.switch_to.window(second_tab)
+        driver.refresh()
+        second.wait_started()
+        self.assertEqual(second.dump()["scene"], "Level1")
+
+    def test_damaged_save_is_moved_aside(self):
+        page = self.page.open()
+        page.wait_started()
+        page.run("set Coins int 77")
+        syncs = page.syncs()
+        page.js("FS.writeFile('/save/prefs.sqlite3', 'not a database '.repeat(300)); Module.bowlfulSync();")
+        page.wait_saved(syncs)
+        self.browser.driver.refresh()
+        page.wait_started()
+        self.assertIsNone(page.dump()["prefs"]["Coins"])
+        names = page.js("return FS.readdir('/save')")
+        self.assertTrue(any(n.startswith("prefs.sqlite3.corrupt-") for n in names), names)
+
+
+if __name__ == "__main__":
+    result = unittest.main(exit=False, verbosity=2 if "-v" in sys.argv else 1).result
+    failed = len(result.failures) + len(result.errors)
+    print(f"web: {result.testsRun - failed - len(result.skipped)} passed, {failed} failed"
+          + (f", {len(result.skipped)} skipped" if result.skipped else ""))
+    sys.exit(1 if failed else 0)
