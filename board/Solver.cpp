@@ -241,7 +241,9 @@ struct SolverSearch::Impl {
     SeenTable seen;
     struct Entry {
         int f, g, node;
-        bool operator<(const Entry& o) const { return f != o.f ? f > o.f : g < o.g; }  // least f, deepest first
+        // Least f, deepest first, then the first found: a full order, so every standard library's
+        // heap pops the same way and the desktop and the browser give the same hints.
+        bool operator<(const Entry& o) const { return f != o.f ? f > o.f : g != o.g ? g < o.g : node > o.node; }
     };
     std::priority_queue<Entry> open;
 
