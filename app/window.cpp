@@ -493,7 +493,13 @@ int openSdl(const AppOptions& options, const std::string& settingsPath, WindowSe
         settings.width = options.width;
         settings.height = options.height;
     }
-
+    // A size remembered from a larger screen is shrunk to this one, in the game's shape.
+    if (SDL_Rect usable; SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
+                         (settings.width > usable.w || settings.height > usable.h) && !options.sizeGiven) {
+        const float k = std::min(static_cast<float>(usable.w) / settings.width, static_cast<float>(usable.h) / settings.height);
+        settings.width = std::max(WindowSettings::kMinWidth, static_cast<int>(settings.width * k));
+        settings.height = std::max(WindowSettings::kMinHeight, static_cast<int>(settings.height * k));
+    }
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     if (settings.x && settings.y && onSomeDisplay(*settings.x, *settings.y)) {
         x = *settings.x;

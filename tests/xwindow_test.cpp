@@ -196,6 +196,13 @@ TEST_F(XWindow, KeysActOnTheGameAndTheWindowIsRememberedAsItWasLeft) {
     playSession({{5, [&](SDL_Window* w, platform::Scene&) { reopened = sizeOf(w); }},
                  {1, [&](SDL_Window*, platform::Scene&) { SDL_Event q{}; q.type = SDL_QUIT; SDL_PushEvent(&q); }}});
     EXPECT_EQ(reopened, asLeft);
+
+    // Remembered from a taller screen than this one: shrunk to fit it, in the same shape.
+    std::ofstream(kScratch / "bowlful" / "window.conf") << "width=1080\nheight=1920\n";
+    playSession({{5, [&](SDL_Window* w, platform::Scene&) { reopened = sizeOf(w); }},
+                 {1, [&](SDL_Window*, platform::Scene&) { SDL_Event q{}; q.type = SDL_QUIT; SDL_PushEvent(&q); }}});
+    EXPECT_LE(reopened.h, 1024);
+    EXPECT_NEAR(static_cast<double>(reopened.w) / reopened.h, 1080.0 / 1920, 0.01) << reopened;
 }
 
 TEST(WindowSettingsTest, WhatCannotBeUsedKeepsItsDefaultAndIsNamed) {
