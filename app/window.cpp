@@ -492,10 +492,11 @@ int openSdl(const AppOptions& options, const std::string& settingsPath, WindowSe
     if (options.sizeGiven || settingsPath.empty()) {
         settings.width = options.width;
         settings.height = options.height;
+        settings.sizeRead = false;  // asked for: as it is
     }
     // A size remembered from a larger screen is shrunk to this one, in the game's shape.
     if (SDL_Rect usable; SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
-                         (settings.width > usable.w || settings.height > usable.h) && !options.sizeGiven) {
+                         (settings.width > usable.w || settings.height > usable.h) && settings.sizeRead) {
         const float k = std::min(static_cast<float>(usable.w) / settings.width, static_cast<float>(usable.h) / settings.height);
         settings.width = std::max(WindowSettings::kMinWidth, static_cast<int>(settings.width * k));
         settings.height = std::max(WindowSettings::kMinHeight, static_cast<int>(settings.height * k));

@@ -43,10 +43,16 @@ void loadWindowSettings(const std::string& path, WindowSettings& s, std::string&
         bool ok = eq != std::string::npos;
         if (ok && key == "width") {
             ok = readInt(value, WindowSettings::kMinWidth, WindowSettings::kMaxSide, v);
-            if (ok) s.width = v;
+            if (ok) {
+                s.width = v;
+                s.sizeRead = true;
+            }
         } else if (ok && key == "height") {
             ok = readInt(value, WindowSettings::kMinHeight, WindowSettings::kMaxSide, v);
-            if (ok) s.height = v;
+            if (ok) {
+                s.height = v;
+                s.sizeRead = true;
+            }
         } else if (ok && (key == "x" || key == "y")) {
             ok = readInt(value, -100000, 100000, v);
             if (ok) (key == "x" ? s.x : s.y) = v;

@@ -15,6 +15,7 @@ struct WindowSettings {
     int width = 540, height = 960;  // the windowed size, also while fullscreen
     std::optional<int> x, y;        // top-left corner on the desktop; none: centred
     bool fullscreen = false;
+    bool sizeRead = false;  // the size came from the file, not the defaults
 };
 
 // The file: $XDG_CONFIG_HOME/bowlful/window.conf, else ~/.config/bowlful/window.conf.
