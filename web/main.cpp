@@ -72,8 +72,9 @@ platform::GameObject* findAnywhere(platform::GameObject& from, const std::string
 }
 
 void onFrame() {
-    if (!g_page->window->frame()) {
+    if (!g_page->window->frame()) {  // the player quit (Ctrl+Q): the page says so, not a frozen picture
         emscripten_cancel_main_loop();
+        showProblem("The game was closed. Reload the page to play again.");
         return;
     }
     static bool drawn = false;

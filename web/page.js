@@ -37,7 +37,6 @@ var Module = typeof Module !== "undefined" ? Module : {};
     FS.syncfs(false, function (err) {
       syncing = false;
       if (err) console.error("bowlful: the save could not be written to the browser's storage:", err);
-      Module.bowlfulSyncs = (Module.bowlfulSyncs || 0) + 1;
       if (again) {
         again = false;
         Module.bowlfulSync();

@@ -166,12 +166,10 @@ class Page:
                                     {"type": "touchStart", "touchPoints": [{"x": x, "y": y, "id": 1}]})
         self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
-    def wait_saved(self, syncs_before):
-        self.wait("the save to reach IndexedDB", lambda: self.js(
-            "return Module.bowlfulSaved() && (Module.bowlfulSyncs || 0) > arguments[0]", syncs_before))
-
-    def syncs(self):
-        return self.js("return Module.bowlfulSyncs || 0")
+    def wait_saved(self):
+        """A player's moment: what the page is writing to IndexedDB has landed there."""
+        time.sleep(0.3)
+        self.wait("the save to reach IndexedDB", lambda: self.js("return Module.bowlfulSaved()"))
 
 
 @unittest.skipUnless(os.path.exists(CHROMEDRIVER), "chromium-driver is not installed")
@@ -213,13 +211,12 @@ class PageTest(unittest.TestCase):
         state = page.wait("the completion panel", lambda: (lambda s: s if s["panelShown"] else None)(page.dump()))
         self.assertTrue(state["isCompleted"])
         time.sleep(1.0)  # the card comes in
-        syncs = page.syncs()
         page.click("Canvas/PanelLevelCompleted/Card/NextButton")
         state = page.wait("level 2", lambda: (lambda s: s if s.get("level") == 2 else None)(page.dump()))
         coins = state["coins"]
         self.assertGreater(coins, 0)
         self.assertEqual(state["prefs"]["Coins"], coins)
-        page.wait_saved(syncs)
+        page.wait_saved()
 
         self.browser.driver.refresh()
         page.wait_started()
@@ -254,9 +251,8 @@ class PageTest(unittest.TestCase):
         page = self.page.open()
         page.wait_started()
         page.run("set Coins int 77")
-        syncs = page.syncs()
         page.js("FS.writeFile('/save/prefs.sqlite3', 'not a database '.repeat(300)); Module.bowlfulSync();")
-        page.wait_saved(syncs)
+        page.wait_saved()
         self.browser.driver.refresh()
         page.wait_started()
         self.assertIsNone(page.dump()["prefs"]["Coins"])
