@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 namespace bowlful::app {
 
@@ -29,40 +30,36 @@ std::vector<float> Audio::click(int rate) {
     return out;
 }
 
-std::vector<float> Audio::success(int rate) {
-    // A rising major arpeggio of bell tones: C6, E6, G6, C7.
-    const float notes[] = {1046.5f, 1318.5f, 1568.0f, 2093.0f};
-    const float step = 0.075f, ring = 0.55f;
-    const int n = static_cast<int>(rate * (step * 3 + ring));
+namespace {
+// Notes `step` seconds apart, each ringing to the end of a clip `ring` seconds after the last
+// starts; `voice(frequency, t)` is a note's sample t seconds after it starts.
+template <class Voice>
+std::vector<float> notesOf(int rate, std::initializer_list<float> notes, float step, float ring, Voice voice) {
+    const int n = static_cast<int>(rate * (step * (notes.size() - 1) + ring));
     std::vector<float> out(static_cast<size_t>(n), 0.0f);
-    for (int k = 0; k < 4; ++k) {
-        const int start = static_cast<int>(rate * step * k);
-        for (int i = start; i < n; ++i) {
-            const float t = static_cast<float>(i - start) / rate;
-            const float env = std::min(1.0f, t * 400) * std::exp(-t * 6.5f);
-            const float tone = std::sin(kTwoPi * notes[k] * t) + 0.3f * std::sin(kTwoPi * notes[k] * 2.01f * t) * std::exp(-t * 12);
-            out[static_cast<size_t>(i)] += 0.16f * env * tone;
-        }
+    int k = 0;
+    for (const float f : notes) {
+        const int start = static_cast<int>(rate * step * k++);
+        for (int i = start; i < n; ++i) out[static_cast<size_t>(i)] += voice(f, static_cast<float>(i - start) / rate);
     }
     return out;
+}
+}  // namespace
+
+std::vector<float> Audio::success(int rate) {
+    // A rising major arpeggio of bell tones: C6, E6, G6, C7.
+    return notesOf(rate, {1046.5f, 1318.5f, 1568.0f, 2093.0f}, 0.075f, 0.55f, [](float f, float t) {
+        const float env = std::min(1.0f, t * 400) * std::exp(-t * 6.5f);
+        return 0.16f * env * (std::sin(kTwoPi * f * t) + 0.3f * std::sin(kTwoPi * f * 2.01f * t) * std::exp(-t * 12));
+    });
 }
 
 std::vector<float> Audio::refuse(int rate) {
     // A soft, low "uh-uh": two muffled notes falling a third, nothing like the click.
-    const float notes[] = {233.1f, 185.0f};
-    const float step = 0.11f, ring = 0.16f;
-    const int n = static_cast<int>(rate * (step + ring));
-    std::vector<float> out(static_cast<size_t>(n), 0.0f);
-    for (int k = 0; k < 2; ++k) {
-        const int start = static_cast<int>(rate * step * k);
-        for (int i = start; i < n; ++i) {
-            const float t = static_cast<float>(i - start) / rate;
-            const float env = std::min(1.0f, t * 150) * std::exp(-t * 22);
-            const float tone = std::sin(kTwoPi * notes[k] * t) + 0.25f * std::sin(kTwoPi * notes[k] * 2 * t);
-            out[static_cast<size_t>(i)] += 0.3f * env * tone;
-        }
-    }
-    return out;
+    return notesOf(rate, {233.1f, 185.0f}, 0.11f, 0.16f, [](float f, float t) {
+        const float env = std::min(1.0f, t * 150) * std::exp(-t * 22);
+        return 0.3f * env * (std::sin(kTwoPi * f * t) + 0.25f * std::sin(kTwoPi * f * 2 * t));
+    });
 }
 
 bool Audio::open(std::string& error) {
