@@ -293,6 +293,12 @@ void Renderer::drawText(const std::string& value, Vec2 centre, Vec2 box, float f
 }
 
 namespace {
+bool isUnder(const GameObject& o, const GameObject* root) {
+    for (const GameObject* a = &o; a; a = a->parent())
+        if (a == root) return true;
+    return false;
+}
+
 // A backdrop or dimming layer as large as the canvas and centred on it.
 bool spansCanvas(const GameObject& o) {
     const auto* img = o.get<platform::Image>();
@@ -417,6 +423,12 @@ void Renderer::drawScene(platform::Scene& scene, const PoseSource* poses) {
             if (b.w > 0 && b.h > 0) SDL_RenderFillRect(sdl_, &b);
     }
     SDL_RenderSetClipRect(sdl_, &canvas);
+    std::vector<GameObject*> travelling;
+    const GameObject* travellingUnder = nullptr;
+    auto drawTravelling = [&] {
+        for (GameObject* t : travelling) drawObject(*t, poses);
+        travelling.clear();
+    };
     platform::forEachInDrawOrder(scene, [&](GameObject& o) {
         if (!cleared) {
             const auto* img = o.get<platform::Image>();
@@ -430,8 +442,18 @@ void Renderer::drawScene(platform::Scene& scene, const PoseSource* poses) {
                 SDL_RenderFillRect(sdl_, &canvas);
             }
         }
+        // A ball on its way is drawn over the bowls it passes: after everything else under the
+        // grid its slot belongs to (its container's container).
+        if (!travelling.empty() && !isUnder(o, travellingUnder)) drawTravelling();
+        if (moving_ && platform::travelling(o)) {
+            const GameObject* container = o.parent() ? o.parent() : &o;
+            travellingUnder = container->parent() ? container->parent() : container;
+            travelling.push_back(&o);
+            return;
+        }
         drawObject(o, poses);
     });
+    drawTravelling();
     if (!cleared) {  // an empty scene
         SDL_SetRenderDrawColor(sdl_, kLetterbox.r, kLetterbox.g, kLetterbox.b, 255);
         SDL_RenderFillRect(sdl_, &canvas);

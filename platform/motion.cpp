@@ -42,8 +42,8 @@ void Motion::onAttached() { everyMotion().push_back(this); }
 Vec2 Motion::onCurve(double t) const {
     const Vec3 at = gameObject().position();
     const float s = smooth(static_cast<float>((t - glideStart_) / glideSeconds_));
-    const float a = (1 - s) * (1 - s), b = 2 * s * (1 - s), c = s * s;
-    return {a * from_.x + b * bend_.x + c * at.x, a * from_.y + b * bend_.y + c * at.y};
+    const float r = 1 - s, a = r * r * r, b = 3 * r * r * s, c = 3 * r * s * s, d = s * s * s;
+    return {a * from_.x + b * over_.x + c * down_.x + d * at.x, a * from_.y + b * over_.y + c * down_.y + d * at.y};
 }
 
 void Motion::Update() {
@@ -90,12 +90,14 @@ void glideTo(GameObject& object, Vec3 world) {
         m.glideSeconds_ = 0;
         return;
     }
-    // The bend lies above the middle of the way, higher the further sideways the ball goes.
+    // The way goes over the higher end, the higher the further sideways the ball goes.
     const float rise = std::min(kArcMaxPixels, kArcRise * std::fabs(dx));
+    const float top = std::max(drawn.y, world.y) + rise;
     m.from_ = m.drawn_ = {drawn.x, drawn.y};
-    m.bend_ = {drawn.x + dx / 2, std::max(drawn.y, world.y) + rise};
-    // Length of the way, roughly: the chord plus what the bend adds.
-    const float way = length + rise;
+    m.over_ = {drawn.x, top};
+    m.down_ = {world.x, top};
+    // Length of the way, roughly: between the straight line and the way up, across and down.
+    const float way = (length + (top - drawn.y) + std::fabs(dx) + (top - world.y)) / 2;
     m.glideStart_ = now();
     m.glideSeconds_ = kGlideBaseSeconds + way / kGlideSpeed;
 }
@@ -107,6 +109,11 @@ void fadeIn(GameObject& object, float delay, float seconds) {
     m.fading_ = true;
     m.fadeStart_ = now() + std::max(0.0f, delay);
     m.fadeSeconds_ = std::max(0.0f, seconds);
+}
+
+bool travelling(const GameObject& object) {
+    const auto* m = object.get<Motion>();
+    return m && m->gliding();
 }
 
 Vec3 drawnPosition(const GameObject& object) {

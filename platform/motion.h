@@ -17,13 +17,14 @@ inline constexpr float kGlideMinPixels = 1.0f;
 // A glide takes this long plus its length at kGlideSpeed: short hops are quick, long flights
 // take their time.
 inline constexpr float kGlideBaseSeconds = 0.12f;
-inline constexpr float kGlideSpeed = 2300.0f;  // pixels per second
+inline constexpr float kGlideSpeed = 3000.0f;  // pixels per second
 // However far and however fast the body beneath falls meanwhile, a travelling object is never
 // drawn more than this much further on from one frame of 1/60 s to the next: it catches up.
 inline constexpr float kGlideMaxStep = 55.0f;  // pixels per frame
-// A sideways flight bends upwards by this fraction of its width (at most kArcMaxPixels).
+// A sideways flight rises above its higher end by this fraction of its width (at most
+// kArcMaxPixels).
 inline constexpr float kArcRise = 0.45f;
-inline constexpr float kArcMaxPixels = 260.0f;
+inline constexpr float kArcMaxPixels = 200.0f;
 inline constexpr float kShakeSeconds = 0.36f;
 inline constexpr float kShakePixels = 16.0f;
 
@@ -39,18 +40,19 @@ public:
     Vec2 shakeOffset(double now) const;
     float opacity(double now) const;
     bool running(double now) const;
+    bool gliding() const { return glideSeconds_ > 0; }
 
 private:
     friend void glideTo(GameObject&, Vec3);
     friend void shake(GameObject&);
     friend void fadeIn(GameObject&, float, float);
 
-    // Where a glide's curve is at time t: a quadratic curve from `from` over `bend` to wherever
-    // the object is now, so a ball that falls meanwhile is met where it falls.
+    // Where a glide's curve is at time t: a cubic curve from `from`, up over `over` (above its
+    // start) and `down` (above its end), to wherever the object is now, so a ball leaves its
+    // bowl upwards, comes down into the next one, and is met where it falls meanwhile.
     Vec2 onCurve(double t) const;
-    bool gliding() const { return glideSeconds_ > 0; }
 
-    Vec2 from_, bend_;
+    Vec2 from_, over_, down_;
     Vec2 drawn_;  // where the glide has got to, frame by frame
     double glideStart_ = 0;
     float glideSeconds_ = 0;
@@ -69,6 +71,8 @@ void shake(GameObject& object);
 // `seconds`. Buttons under it take no press until it is fully shown.
 void fadeIn(GameObject& object, float delay, float seconds);
 
+// True while the object's own glide runs (glides are for objects without children: balls).
+bool travelling(const GameObject& object);
 // Where the object is drawn (its own glide and the shakes of it and its ancestors).
 Vec3 drawnPosition(const GameObject& object);
 // How opaque the object is drawn, 0 to 1 (the fades of it and its ancestors).
