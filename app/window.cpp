@@ -417,6 +417,14 @@ int runWindow(const AppOptions& options, const std::function<bool(long long)>& a
         Window game(window, sdl, *store, options, settings);
         code = game.run(afterFrame);
     }
+    // Where the window stands as it closes (a desktop need not say when it moves a window).
+    if (!(SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))) {
+        int wx = 0, wy = 0;
+        SDL_GetWindowPosition(window, &wx, &wy);
+        settings.x = wx;
+        settings.y = wy;
+        SDL_GetWindowSize(window, &settings.width, &settings.height);
+    }
     if (!settingsPath.empty()) {
         std::string why;
         if (!saveWindowSettings(settingsPath, settings, why))

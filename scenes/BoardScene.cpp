@@ -5,6 +5,7 @@
 
 #include "board/BallSymbols.h"
 #include "board/EarlyBoards.h"
+#include "board/HintPrice.h"
 #include "board/FirstMoveHand.h"
 #include "board/Tuning.h"
 #include "platform/physics.h"
@@ -180,7 +181,9 @@ void buildBoardScene(Scene& scene, const BoardProfile& p, const BoardSceneData& 
     GameObject& hint = button(scene, bottom, "Hint", "button.green", {200, 0}, {170, 150});
     icon(scene, hint, "Icon", Icon::Bulb, {0, 10}, {80, 80});
     text(scene, hint, "Caption", "HINT", {0, -52}, {160, 40}, 28);
-    text(scene, hint, "Price", std::to_string(tuning::kHintPrice), {52, 46}, {60, 50}, 30);
+    auto& hintPrice = hint.add<HintPrice>();
+    hintPrice.board = &board;
+    hintPrice.label = text(scene, hint, "Price", std::to_string(tuning::kHintPrice), {46, 46}, {76, 50}, 30).get<platform::Text>();
     GameObject& restart = button(scene, bottom, "Restart", "button.blue", {400, 0}, {170, 150});
     icon(scene, restart, "Icon", Icon::Restart, {0, 10}, {80, 80});
     text(scene, restart, "Caption", "RETRY", {0, -52}, {160, 40}, 28);

@@ -110,6 +110,7 @@ void registerSkins() {
     Resources::add({"button", SpriteKind::Flat, {255, 193, 7, 255}, {191, 120, 0, 255}, 1});
     Resources::add({"button.blue", SpriteKind::Flat, {41, 121, 255, 255}, {13, 71, 161, 255}, 1});
     Resources::add({"button.green", SpriteKind::Flat, {76, 175, 80, 255}, {27, 94, 32, 255}, 1});
+    Resources::add({"button.muted", SpriteKind::Flat, {92, 86, 108, 255}, {58, 53, 70, 255}, 1});  // a price out of reach
     Resources::add({"button.round", SpriteKind::Flat, {255, 255, 255, 60}, {255, 255, 255, 140}, 2});
     Resources::add({"badge", SpriteKind::Flat, {229, 57, 53, 255}, {255, 255, 255, 255}, 2});
     Resources::add({"meter.back", SpriteKind::Flat, {60, 40, 20, 255}, {}, 1});

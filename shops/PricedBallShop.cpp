@@ -32,6 +32,7 @@ void PricedBallShop::setChildActive(int item, int child, bool active) const {
 void PricedBallShop::Start() {
     if (Game* wallet = shopWallet()) wallet->Coins = storedCoins();
     setCoinsUI();
+    if (const auto* face = ItemTemplate->child(kBuy)->get<platform::Image>()) buyFace_ = face->sprite;
     const int count = static_cast<int>(ShopItemsList.size());
     for (int i = 0; i < count; ++i) {
         ShopItem& item = ShopItemsList[static_cast<size_t>(i)];
@@ -63,7 +64,7 @@ void PricedBallShop::showPrices() {
         if (ShopItemsList[static_cast<size_t>(i)].IsPurchased) continue;
         platform::Button* buy = buttonOf(i, kBuy);
         GameObject* label = buy ? buy->gameObject().child(0) : nullptr;
-        showPrice(buy, label ? label->get<platform::Text>() : nullptr, ShopItemsList[static_cast<size_t>(i)].Price);
+        showPrice(buy, label ? label->get<platform::Text>() : nullptr, ShopItemsList[static_cast<size_t>(i)].Price, buyFace_);
     }
 }
 

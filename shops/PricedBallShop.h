@@ -66,6 +66,8 @@ private:
     void followStore();
     void showPrices();
     void setCaption(int item, const char* caption) const;
+
+    const platform::Sprite* buyFace_ = nullptr;  // the buy buttons' own look, from the template
 };
 
 // Lives in the shop panel; a selection closes that panel so the player sees the board.

@@ -51,6 +51,7 @@ void RandomUnlockShop<Item>::unlockEntry(int index) const {
 template <class Item>
 void RandomUnlockShop<Item>::Start() {
     btn->addListener([this] { PurchasedItem(); });
+    if (const auto* face = btn->gameObject().get<platform::Image>()) drawFace_ = face->sprite;
     if (Game* wallet = shopWallet()) wallet->Coins = storedCoins();
     setCoinsUI();
     const int count = static_cast<int>(ShopItemsList.size());
@@ -77,7 +78,7 @@ void RandomUnlockShop<Item>::Start() {
 template <class Item>
 void RandomUnlockShop<Item>::Update() {
     followStore();
-    showPrice(btn, priceText, rules_.drawPrice);
+    showPrice(btn, priceText, rules_.drawPrice, drawFace_);
 }
 
 template <class Item>

@@ -103,6 +103,7 @@ private:
     void followStore();
 
     const RandomShopRules& rules_;
+    const platform::Sprite* drawFace_ = nullptr;  // the draw button's own look
 };
 
 extern template class RandomUnlockShop<BallDrawItem>;

@@ -23,13 +23,6 @@ int storedSelection(const char* key, int size, const std::string& shop) {
     return 0;
 }
 
-void showPrice(platform::Button* button, platform::Text* label, int price) {
-    const bool affordable = Game::Instance && Game::Instance->Coins >= price;
-    if (label) label->color = affordable ? kPriceColour : kTooDearColour;
-    if (auto* face = button ? button->gameObject().get<platform::Image>() : nullptr)
-        face->color = affordable ? platform::Color{255, 255, 255, 255} : platform::Color{255, 255, 255, 110};
-}
-
 bool storedOwned(const char* prefix, int index) {
     return platform::PlayerPrefs::GetInt(keys::indexed(prefix, index), 0) == 1;
 }

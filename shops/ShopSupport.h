@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/widgets.h"
+#include "common/Price.h"
 
 namespace bowlful {
 
@@ -19,12 +19,6 @@ int storedSelection(const char* key, int size, const std::string& shop);
 
 // The same read without the fallback: -1 when the stored index is not an item.
 int storedSelectionIfValid(const char* key, int size);
-
-// A price the balance covers reads white; one beyond it reads red on a faded button, which
-// still takes the press (and answers it with the "NoCoins" animation).
-inline constexpr platform::Color kPriceColour{255, 255, 255, 255};
-inline constexpr platform::Color kTooDearColour{198, 40, 40, 255};
-void showPrice(platform::Button* button, platform::Text* label, int price);
 
 // True when the item's ownership key reads 1.
 bool storedOwned(const char* prefix, int index);

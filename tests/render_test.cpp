@@ -567,6 +567,25 @@ TEST_F(OnScreen, CoinsTellWhatThePlayerCanAffordAndWhatIsWorn) {
     EXPECT_EQ(noCoins, 2);
 }
 
+TEST_F(OnScreen, TheHintsPriceSaysFreeOrWhetherItCanBePaid) {
+    struct Case {
+        int level, coins;
+        std::string label;
+        platform::Color colour;
+        bool ownFace;
+    };
+    for (const Case& c : {Case{3, 0, "FREE", kPriceColour, true}, Case{40, 10, "25", kTooDearColour, false},
+                          Case{40, 25, "25", kPriceColour, true}}) {
+        SCOPED_TRACE(c.level);
+        run("set Coins int " + std::to_string(c.coins) + "\nset levelCurrent int " + std::to_string(c.level) +
+            "\nset level int " + std::to_string(c.level) + "\nload Level10\nframes 2\n");
+        const auto* price = at("Canvas/BottomBar/Hint/Price").get<platform::Text>();
+        EXPECT_EQ(price->text, c.label);
+        EXPECT_EQ(price->color, c.colour);
+        EXPECT_EQ(at("Canvas/BottomBar/Hint").get<platform::Image>()->sprite == platform::Resources::sprite("button.green"), c.ownFace);
+    }
+}
+
 TEST_F(OnScreen, TheLevelMenuTicksFinishedLevels) {
     run("set level int 18\nload Level10\nclick Canvas/TopBar/Levels\nframes 2\n");
     const RgbImage image = picture();

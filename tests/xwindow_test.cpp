@@ -177,7 +177,7 @@ TEST_F(XWindow, KeysActOnTheGameAndTheWindowIsRememberedAsItWasLeft) {
         {40, [&](SDL_Window* w, platform::Scene&) {
              back = sizeOf(w);
              windowedFlag = SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-             xdotool("windowsize " + std::to_string(asLeft.w) + " " + std::to_string(asLeft.h));
+             xdotool("windowsize " + std::to_string(asLeft.w) + " " + std::to_string(asLeft.h) + " windowmove 70 90");
          }},
         {30, [&](SDL_Window* w, platform::Scene&) { type(w, "ctrl+q"); }},
         {600, [&](SDL_Window*, platform::Scene&) { FAIL() << "Ctrl+Q did not close the game"; }},
@@ -193,9 +193,14 @@ TEST_F(XWindow, KeysActOnTheGameAndTheWindowIsRememberedAsItWasLeft) {
     EXPECT_EQ(back, before) << "F11 again gives the window back its size";
 
     // The next run opens as the window was closed.
-    playSession({{5, [&](SDL_Window* w, platform::Scene&) { reopened = sizeOf(w); }},
+    Size place;
+    playSession({{5, [&](SDL_Window* w, platform::Scene&) {
+                      reopened = sizeOf(w);
+                      SDL_GetWindowPosition(w, &place.w, &place.h);
+                  }},
                  {1, [&](SDL_Window*, platform::Scene&) { SDL_Event q{}; q.type = SDL_QUIT; SDL_PushEvent(&q); }}});
     EXPECT_EQ(reopened, asLeft);
+    EXPECT_EQ(place, (Size{70, 90})) << "and where it was";
 
     // Remembered from a taller screen than this one: shrunk to fit it, in the same shape.
     std::ofstream(kScratch / "bowlful" / "window.conf") << "width=1080\nheight=1920\n";

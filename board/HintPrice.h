@@ -1,0 +1,27 @@
+#pragma once
+// The hint button's price: "FREE" on the first levels, then its price in coins, in red on a
+// pale button while the balance cannot pay it.
+
+#include "platform/object.h"
+#include "platform/widgets.h"
+
+namespace bowlful {
+
+class Board;
+
+class HintPrice : public platform::Script {
+public:
+    // Set by the scene: the board of the same scene and the button's price label.
+    Board* board = nullptr;
+    platform::Text* label = nullptr;
+
+    static constexpr const char* kFree = "FREE";
+
+    void Start() override;
+    void Update() override;
+
+private:
+    const platform::Sprite* face_ = nullptr;  // the button's own look
+};
+
+}  // namespace bowlful
