@@ -162,11 +162,16 @@ TEST_F(Motion, ARefusedDropShakesTheTappedBowlWithItsOwnSound) {
         EXPECT_EQ(hooks.find("\"vibrate\"") != std::string::npos, vibrate == 1) << hooks;
         run("expect upBall true\nexpect nTable 2\n");
         float swing = 0;
-        for (int f = 0; f < 10; ++f) {
+        Point lifted = topDrawn(state, 2);
+        for (int f = 0; f < 20; ++f) {
             run("frames 1\n");
-            const auto offsets = pointsPerBowl("[" + field(dump(), "bowlOffsets") + "]")[0];
+            const std::string now = dump();
+            const auto offsets = pointsPerBowl("[" + field(now, "bowlOffsets") + "]")[0];
             swing = std::max(swing, std::fabs(offsets.at(2)[0]));
             EXPECT_EQ(offsets.at(1)[0], 0) << "only the tapped bowl shakes";
+            // The ball rising from the shaking bowl still moves smoothly.
+            EXPECT_LE(distance(topDrawn(now, 2), lifted), 60.0f) << "frame " << f;
+            lifted = topDrawn(now, 2);
         }
         EXPECT_GT(swing, 5.0f);
         run("settle\nexpect bowlOffsets.2 [0,0]\n");
