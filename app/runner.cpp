@@ -280,6 +280,7 @@ std::string ignoredBecause(const GameObject& o) {
     if (!b) return "it has no button";
     if (!o.activeInHierarchy()) return "it is inactive";
     if (!b->interactable) return "it is not interactable";
+    if (platform::drawnOpacity(o) < 1) return "it is not shown yet";
     return "it did not take the press";
 }
 

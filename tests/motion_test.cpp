@@ -133,7 +133,7 @@ TEST_F(Motion, TheSortedBoardStaysInViewBeforeTheCardAndItsButtonsWaitForIt) {
         EXPECT_EQ(activeBoard(h.scene())->Gift->fillAmount, 0) << "the gift meter fills in view, frame " << f;
     }
     run("click Canvas/PanelLevelCompleted/Card/NextButton\nframes 2\n");
-    EXPECT_NE(out.str().find("NextButton: ignored"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("NextButton: ignored, it is not shown yet"), std::string::npos) << out.str();
     run("expect isCompleted true\n");  // still the board just won, not the next one
 
     run("settle\n");
