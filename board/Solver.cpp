@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <map>
-#include <queue>
 
 namespace bowlful {
 
@@ -64,30 +63,54 @@ struct State {
     std::array<PackedBowl, kMaxBowls> bowls{};
 };
 
-// Bowls are interchangeable: a position's key is its bowls in sorted order.
+// Bowls are interchangeable, so a position's key must not depend on their order: it is the
+// sum, over its bowls, of two independent 64-bit scrambles of each bowl's code. Two different
+// positions share a key with odds of about 2^-128; a move updates the key from its two bowls.
 struct Key {
-    std::array<std::uint64_t, 4> words{};
+    std::uint64_t a = 0, b = 0;
     friend bool operator==(const Key&, const Key&) = default;
 };
 
+std::uint64_t scramble(std::uint64_t x) {
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+struct BowlKeys {
+    std::array<std::uint64_t, 1 << 16> a, b;
+    BowlKeys() {
+        for (std::uint64_t code = 0; code < a.size(); ++code) {
+            a[code] = scramble(code);
+            b[code] = scramble(code ^ 0xD6E8FEB86659FD93ull);
+        }
+    }
+};
+
+const BowlKeys& bowlKeys() {
+    static const BowlKeys keys;
+    return keys;
+}
+
 Key keyOf(const State& s, int n) {
-    std::array<std::uint16_t, kMaxBowls> codes{};
-    for (int i = 0; i < n; ++i) codes[static_cast<size_t>(i)] = s.bowls[static_cast<size_t>(i)].bits();
-    std::sort(codes.begin(), codes.begin() + n);
+    const BowlKeys& t = bowlKeys();
     Key k;
-    for (int i = 0; i < n; ++i)
-        k.words[static_cast<size_t>(i / 4)] |= static_cast<std::uint64_t>(codes[static_cast<size_t>(i)]) << (16 * (i % 4));
+    for (int i = 0; i < n; ++i) {
+        k.a += t.a[s.bowls[static_cast<size_t>(i)].bits()];
+        k.b += t.b[s.bowls[static_cast<size_t>(i)].bits()];
+    }
     return k;
 }
 
-std::uint64_t hashOf(const Key& k) {
-    std::uint64_t h = 0x9E3779B97F4A7C15ull;
-    for (std::uint64_t w : k.words) {
-        h ^= w + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-        h *= 0xBF58476D1CE4E5B9ull;
-    }
-    return h ^ (h >> 31);
+// The key after a move changed bowl `was` into `now`.
+void rekey(Key& k, PackedBowl was, PackedBowl now) {
+    const BowlKeys& t = bowlKeys();
+    k.a += t.a[now.bits()] - t.a[was.bits()];
+    k.b += t.b[now.bits()] - t.b[was.bits()];
 }
+
+std::uint64_t hashOf(const Key& k) { return k.a ^ (k.b >> 7); }
 
 // Positions seen, by key: open addressing, so a search costs a few flat arrays.
 class SeenTable {
@@ -179,6 +202,16 @@ int lowerBound(const State& s, int n) {
     return h;
 }
 
+// The longest bottom run of colour c in any bowl.
+int longestRun(const State& s, int n, int c) {
+    int best = 0;
+    for (int i = 0; i < n; ++i) {
+        const PackedBowl& b = s.bowls[static_cast<size_t>(i)];
+        if (!b.empty() && b.at(0) == c) best = std::max(best, b.bottomRun());
+    }
+    return best;
+}
+
 // The moves worth trying from a position. The drop rule decides what is legal; on top of it,
 // a full sorted bowl is left alone, a bowl of one colour never moves house into an empty bowl,
 // and one empty bowl stands for all of them.
@@ -232,20 +265,18 @@ struct SolverSearch::Impl {
     bool weighted = false;
     struct Node {
         State s;
+        Key key;
         int parent;
-        std::uint8_t from, to;
-        int g;
-        bool superseded = false;  // a shorter way to this position was found later
+        std::uint16_t g;
+        std::uint8_t h, from, to;
+        bool superseded;  // a shorter way to this position was found later
     };
     std::vector<Node> nodes;
     SeenTable seen;
-    struct Entry {
-        int f, g, node;
-        // Least f, deepest first, then the first found: a full order, so every standard library's
-        // heap pops the same way and the desktop and the browser give the same hints.
-        bool operator<(const Entry& o) const { return f != o.f ? f > o.f : g != o.g ? g < o.g : node > o.node; }
-    };
-    std::priority_queue<Entry> open;
+    // Open nodes by priority, a stack per value: the newest (deepest) of the best comes first.
+    std::vector<std::vector<int>> buckets;
+    size_t lowest = 0;
+    size_t openCount = 0;
 
     Impl(const rules::Position& p, long maxStates) : position(p), packed(pack(p)), budget(maxStates) {
         if (!packed.ok) {
@@ -255,16 +286,38 @@ struct SolverSearch::Impl {
         begin(false);
     }
 
-    int priority(int g, int h) const { return weighted ? 5 * g + 6 * h : g + h; }
+    size_t priority(int g, int h) const {
+        return static_cast<size_t>(weighted ? 5 * g + 6 * h : g + h);
+    }
+
+    void push(int id) {
+        const Node& node = nodes[static_cast<size_t>(id)];
+        const size_t f = priority(node.g, node.h);
+        if (f >= buckets.size()) buckets.resize(f + 1);
+        buckets[f].push_back(id);
+        lowest = std::min(lowest, f);
+        ++openCount;
+    }
+
+    int pop() {
+        while (buckets[lowest].empty()) ++lowest;
+        const int id = buckets[lowest].back();
+        buckets[lowest].pop_back();
+        --openCount;
+        return id;
+    }
 
     void begin(bool weightedPass) {
         weighted = weightedPass;
         nodes.clear();
         seen = SeenTable();
-        open = {};
-        nodes.push_back({packed.start, -1, 0, 0, 0, false});
-        seen.insert(keyOf(packed.start, packed.n), 0);
-        open.push({priority(0, lowerBound(packed.start, packed.n)), 0, 0});
+        buckets.clear();
+        lowest = 0;
+        openCount = 0;
+        const Key k = keyOf(packed.start, packed.n);
+        nodes.push_back({packed.start, k, -1, 0, static_cast<std::uint8_t>(lowerBound(packed.start, packed.n)), 0, 0, false});
+        seen.insert(k, 0);
+        push(0);
     }
 
     void finish(SolveOutcome outcome, int goal) {
@@ -284,7 +337,7 @@ struct SolverSearch::Impl {
 
     bool step(long quota) {
         while (!done && quota-- > 0) {
-            if (open.empty()) {
+            if (openCount == 0) {
                 finish(SolveOutcome::Unsolvable, -1);
                 break;
             }
@@ -296,20 +349,20 @@ struct SolverSearch::Impl {
                 begin(true);
                 continue;
             }
-            const Entry e = open.top();
-            open.pop();
-            if (nodes[static_cast<size_t>(e.node)].superseded) continue;
+            const int at = pop();
+            if (nodes[static_cast<size_t>(at)].superseded) continue;
             ++used;
-            const State s = nodes[static_cast<size_t>(e.node)].s;
-            if (sorted(s, packed.n)) {
-                finish(SolveOutcome::Solved, e.node);
+            const Node node = nodes[static_cast<size_t>(at)];
+            if (node.h == 0 && sorted(node.s, packed.n)) {
+                finish(SolveOutcome::Solved, at);
                 break;
             }
-            const int g = e.g + 1;
-            forEachMove(s, packed.n, [&](int from, int to) {
-                const State next = applied(s, from, to);
-                const Key k = keyOf(next, packed.n);
-                const auto from8 = static_cast<std::uint8_t>(from), to8 = static_cast<std::uint8_t>(to);
+            const int g = node.g + 1;
+            forEachMove(node.s, packed.n, [&](int from, int to) {
+                const State next = applied(node.s, from, to);
+                Key k = node.key;
+                rekey(k, node.s.bowls[static_cast<size_t>(from)], next.bowls[static_cast<size_t>(from)]);
+                rekey(k, node.s.bowls[static_cast<size_t>(to)], next.bowls[static_cast<size_t>(to)]);
                 const int id = static_cast<int>(nodes.size());
                 if (int* known = seen.find(k)) {
                     // Reached again by a shorter way: a new node, so paths through the old
@@ -320,8 +373,12 @@ struct SolverSearch::Impl {
                 } else {
                     seen.insert(k, id);
                 }
-                nodes.push_back({next, e.node, from8, to8, g, false});
-                open.push({priority(g, lowerBound(next, packed.n)), g, id});
+                // Only the moved ball's colour can change its longest run.
+                const int c = next.bowls[static_cast<size_t>(to)].back();
+                const int h = node.h + longestRun(node.s, packed.n, c) - longestRun(next, packed.n, c);
+                nodes.push_back({next, k, at, static_cast<std::uint16_t>(g), static_cast<std::uint8_t>(h),
+                                 static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to), false});
+                push(id);
             });
         }
         return done;

@@ -809,7 +809,8 @@ TEST(WindowTest, ClicksOrTapsFinishLevelOneAndTheGameGoesOnToLevelTwo) {
             if (soundAfterPress < 0) soundAfterPress = platform::PlayerPrefs::GetInt("IsSound", 1);
             if (source == Source::Finger && !twoFingersTried) {
                 // A tap while another finger rests on the screen lifts nothing.
-                const SDL_FPoint rest = onScreen(options.width, options.height, {540, 1000});
+                // The resting finger is on the background above the bowls, so lifting it taps nothing.
+                const SDL_FPoint rest = onScreen(options.width, options.height, {540, 1480});
                 const SDL_FPoint tap = onScreen(options.width, options.height, bowl1);
                 pushFinger(SDL_FINGERDOWN, 7, 1, rest, options);
                 pushFinger(SDL_FINGERDOWN, 7, 2, tap, options);

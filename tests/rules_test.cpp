@@ -62,11 +62,16 @@ TEST(Rules, TheExtraBowlTakesPartOnlyOnceGranted) {
 }
 
 TEST(Solver, FindsTheFewestMovesOrSaysWhyNot) {
-    // The 1 must wait in the empty bowl while the 0 goes home: three moves, not two.
-    const SolveResult three = solve(position({"", "0 0 0 1", "1 1 1 0", ""}));
+    // One top ball must wait in the empty bowl while the other goes home: three moves, not two.
+    const Position crossed = position({"", "0 0 0 1", "1 1 1 0", ""});
+    const SolveResult three = solve(crossed);
     ASSERT_EQ(three.outcome, SolveOutcome::Solved);
     EXPECT_TRUE(three.shortest);
-    EXPECT_EQ(three.moves, (std::vector<Move>{{1, 3}, {2, 1}, {3, 2}}));
+    ASSERT_EQ(three.moves.size(), 3u);
+    EXPECT_EQ(three.moves.front().to, 3) << "the first move can only go to the empty bowl";
+    Position after = crossed;
+    for (const Move& m : three.moves) after = rules::apply(after, m);
+    EXPECT_TRUE(rules::isBoardSorted(after));
 
     // Full bowls with nowhere to go: proven lost, with and without a search budget to spare.
     const Position stuck = position({"", "0 1 0 1", "1 0 1 0"});
