@@ -96,10 +96,13 @@ Size sizeOf(SDL_Window* w) {
     return s;
 }
 
-// One step of a scripted session: runs once the previous step has had its frames; false
-// ends the session.
+// One step of a scripted session: runs once the previous step has had its frames and the
+// window shows what that step waited for (`until`, when given; at most 600 frames more: the
+// X server answers in its own time, the more slowly the busier the machine).
+using Check = std::function<bool(SDL_Window*, platform::Scene&)>;
 struct Step {
     int afterFrames;
+    Check until;
     std::function<void(SDL_Window*, platform::Scene&)> act;
 };
 
@@ -109,16 +112,25 @@ int playSession(const std::vector<Step>& steps) {
     options.adFill = platform::ads::NetworkSettings::Fill::Never;  // no ad covers the board
     size_t next = 0;
     long long due = steps.empty() ? 0 : steps[0].afterFrames;
-    return app::runWindow(options, [&](long long frame) {
-        if (frame > 5000) return false;  // stuck
+    const auto session = [&](long long frame) {
+        if (frame > 8000) return false;  // stuck
         if (next >= steps.size() || frame < due) return true;
         SDL_Window* w = gameWindow();
         if (!w) return false;
-        steps[next].act(w, *platform::Engine::current().scene());
+        platform::Scene& scene = *platform::Engine::current().scene();
+        if (steps[next].until && !steps[next].until(w, scene) && frame < due + 600) return true;
+        steps[next].act(w, scene);
         ++next;
         due = frame + (next < steps.size() ? steps[next].afterFrames : 0);
         return !::testing::Test::HasFatalFailure();
-    });
+    };
+    // A busy machine's X server may refuse a connection for a moment; a player would retry.
+    int code = app::kExitNoDisplay;
+    for (int attempt = 0; attempt < 5 && code == app::kExitNoDisplay && next == 0; ++attempt) {
+        if (attempt) usleep(300'000);
+        code = app::runWindow(options, session);
+    }
+    return code;
 }
 
 class XWindow : public ::testing::Test {
@@ -146,7 +158,7 @@ TEST_F(XWindow, KeysActOnTheGameAndTheWindowIsRememberedAsItWasLeft) {
     int movesMade = -1, movesAfterUndo = -1;
 
     const int code = playSession({
-        {30, [&](SDL_Window*, platform::Scene& scene) {
+        {30, nullptr, [&](SDL_Window*, platform::Scene& scene) {
              // One move on level 1, pressed on the bowls.
              Board& board = *activeBoard(scene);
              const SolveResult solution = solve(board.position());
@@ -157,30 +169,40 @@ TEST_F(XWindow, KeysActOnTheGameAndTheWindowIsRememberedAsItWasLeft) {
              platform::Input::setTouchCount(0);
              movesMade = static_cast<int>(board.UndoMove.size());
          }},
-        {10, [&](SDL_Window* w, platform::Scene&) { type(w, "ctrl+z"); }},
-        {10, [&](SDL_Window* w, platform::Scene& scene) {
+        {10, nullptr, [&](SDL_Window* w, platform::Scene&) { type(w, "ctrl+z"); }},
+        {5, [](SDL_Window*, platform::Scene& scene) { return activeBoard(scene)->UndoMove.empty(); },
+         [&](SDL_Window* w, platform::Scene& scene) {
              movesAfterUndo = static_cast<int>(activeBoard(scene)->UndoMove.size());
              scene.findPath("Canvas/TopBar/Shop")->get<platform::Button>()->click();
              shopOpened = scene.findPath("Canvas/PanelShop")->activeSelf();
              type(w, "Escape");
          }},
-        {10, [&](SDL_Window* w, platform::Scene& scene) {
+        {5, [](SDL_Window*, platform::Scene& scene) { return !scene.findPath("Canvas/PanelShop")->activeSelf(); },
+         [&](SDL_Window* w, platform::Scene& scene) {
              shopAfterEsc = scene.findPath("Canvas/PanelShop")->activeSelf();
              before = sizeOf(w);
              type(w, "F11");
          }},
-        {40, [&](SDL_Window* w, platform::Scene&) {
+        {5, [](SDL_Window* w, platform::Scene&) { return sizeOf(w) == Size{1280, 1024}; },
+         [&](SDL_Window* w, platform::Scene&) {
              full = sizeOf(w);
              fullscreenFlag = SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP;
              type(w, "F11");
          }},
-        {40, [&](SDL_Window* w, platform::Scene&) {
+        {5, [&](SDL_Window* w, platform::Scene&) { return sizeOf(w) == before; },
+         [&](SDL_Window* w, platform::Scene&) {
              back = sizeOf(w);
              windowedFlag = SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP;
              xdotool("windowsize " + std::to_string(asLeft.w) + " " + std::to_string(asLeft.h) + " windowmove 70 90");
          }},
-        {30, [&](SDL_Window* w, platform::Scene&) { type(w, "ctrl+q"); }},
-        {600, [&](SDL_Window*, platform::Scene&) { FAIL() << "Ctrl+Q did not close the game"; }},
+        {5,
+         [&](SDL_Window* w, platform::Scene&) {
+             int x = 0, y = 0;
+             SDL_GetWindowPosition(w, &x, &y);
+             return sizeOf(w) == asLeft && x == 70 && y == 90;
+         },
+         [&](SDL_Window* w, platform::Scene&) { type(w, "ctrl+q"); }},
+        {600, nullptr, [&](SDL_Window*, platform::Scene&) { FAIL() << "Ctrl+Q did not close the game"; }},
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(movesMade, 1);
@@ -194,18 +216,23 @@ TEST_F(XWindow, KeysActOnTheGameAndTheWindowIsRememberedAsItWasLeft) {
 
     // The next run opens as the window was closed.
     Size place;
-    playSession({{5, [&](SDL_Window* w, platform::Scene&) {
+    const auto quit = [](SDL_Window*, platform::Scene&) {
+        SDL_Event q{};
+        q.type = SDL_QUIT;
+        SDL_PushEvent(&q);
+    };
+    playSession({{5, nullptr,
+                  [&](SDL_Window* w, platform::Scene&) {
                       reopened = sizeOf(w);
                       SDL_GetWindowPosition(w, &place.w, &place.h);
                   }},
-                 {1, [&](SDL_Window*, platform::Scene&) { SDL_Event q{}; q.type = SDL_QUIT; SDL_PushEvent(&q); }}});
+                 {1, nullptr, quit}});
     EXPECT_EQ(reopened, asLeft);
     EXPECT_EQ(place, (Size{70, 90})) << "and where it was";
 
     // Remembered from a taller screen than this one: shrunk to fit it, in the same shape.
     std::ofstream(kScratch / "bowlful" / "window.conf") << "width=1080\nheight=1920\n";
-    playSession({{5, [&](SDL_Window* w, platform::Scene&) { reopened = sizeOf(w); }},
-                 {1, [&](SDL_Window*, platform::Scene&) { SDL_Event q{}; q.type = SDL_QUIT; SDL_PushEvent(&q); }}});
+    playSession({{5, nullptr, [&](SDL_Window* w, platform::Scene&) { reopened = sizeOf(w); }}, {1, nullptr, quit}});
     EXPECT_LE(reopened.h, 1024);
     EXPECT_NEAR(static_cast<double>(reopened.w) / reopened.h, 1080.0 / 1920, 0.01) << reopened;
 }
