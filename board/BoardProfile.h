@@ -1,6 +1,6 @@
 #pragma once
 // What differs between the twelve board scenes, as data. The table itself lives with the
-// scene content (scenes/BoardProfiles.cpp).
+// scene content, a row per scene (scenes/BoardScenes.cpp).
 
 #include <optional>
 #include <string>

@@ -24,37 +24,10 @@ using platform::Scene;
 using platform::Vec2;
 using namespace ui;
 
-const std::vector<BoardSceneData>& boardSceneData() {
-    // Two bowls stay empty on every large board (Rmax = N - 2); the grids keep two rows.
-    static const std::vector<BoardSceneData> data = {
-        {"Level1", 2, 3, {140, 60}, 0, true},  {"Level2", 2, 3, {140, 60}, 0},  {"Level5", 3, 3, {110, 60}, 0},
-        {"Level6", 4, 3, {110, 60}, 0},  {"Level7", 5, 4, {90, 60}, 0},   {"Level8", 6, 4, {90, 60}, 0},
-        {"Level9", 7, 5, {65, 60}, 0},   {"Level10", 8, 5, {65, 60}, 0},  {"Level11", 9, 6, {57, 60}, 0},
-        {"Level12", 10, 6, {57, 60}, 0}, {"Level13", 11, 7, {55, 60}, 0}, {"Level14", 12, 7, {55, 60}, 0},
-    };
-    return data;
-}
-
 namespace {
 
 [[noreturn]] void bad(const BoardProfile& p, const std::string& what) {
     throw std::invalid_argument("scene \"" + p.scene + "\": " + what);
-}
-
-std::unique_ptr<Board> makeController(const std::string& scene) {
-    if (scene == "Level1") return std::make_unique<vessel1>();
-    if (scene == "Level2") return std::make_unique<vessel2>();
-    if (scene == "Level5") return std::make_unique<vessel5>();
-    if (scene == "Level6") return std::make_unique<vessel6>();
-    if (scene == "Level7") return std::make_unique<vessel7>();
-    if (scene == "Level8") return std::make_unique<vessel8>();
-    if (scene == "Level9") return std::make_unique<vessel9>();
-    if (scene == "Level10") return std::make_unique<vessel10>();
-    if (scene == "Level11") return std::make_unique<vessel11>();
-    if (scene == "Level12") return std::make_unique<vessel12>();
-    if (scene == "Level13") return std::make_unique<vessel13>();
-    if (scene == "Level14") return std::make_unique<vessel14>();
-    return nullptr;
 }
 
 // How many balls the deal puts into bowl k.
@@ -127,7 +100,7 @@ void buildBoardScene(Scene& scene, const BoardProfile& p, const BoardSceneData& 
     GameObject& boardObject = node(scene, canvas, "Board", {kCanvasWidth / 2, 1790});
     // Between the three switches on its left and the coin balance on its right.
     text(scene, boardObject, "LevelLabel", "LEVEL 1", {20, 0}, {360, 90}, 64);
-    Board& board = boardObject.adopt(makeController(p.scene));
+    Board& board = boardObject.adopt(findBoardScene(p.scene)->make());
 
     // The grid of bowls: "Bowl1" .. "BowlN", then the hidden extra bowl "Bowl0".
     // The bowls sit in the middle of the play area, between the button row and the bottom bar.
@@ -280,21 +253,17 @@ void buildBoardScene(Scene& scene, const BoardProfile& p, const BoardSceneData& 
 
 void registerGameScenes(platform::Engine& engine) {
     registerSkins();
-    for (const BoardSceneData& d : boardSceneData()) {
-        const BoardProfile* p = findProfile(d.scene);
-        if (!p) throw std::invalid_argument("scene \"" + d.scene + "\" has no board profile");
-        checkSceneData(*p, d);
-        engine.registerScene(d.scene, [p, &d](Scene& scene) { buildBoardScene(scene, *p, d); });
+    for (const BoardSceneRow& r : boardScenes()) {
+        checkSceneData(r.profile, r.data);
+        engine.registerScene(r.profile.scene, [&r](Scene& scene) { buildBoardScene(scene, r.profile, r.data); });
     }
 }
 
 DealShape dealShapeForLevel(int level) {
     const std::string scene = sceneForLevel(level);
-    const BoardProfile* p = findProfile(scene);
-    const auto& all = boardSceneData();
-    const auto d = std::find_if(all.begin(), all.end(), [&](const BoardSceneData& x) { return x.scene == scene; });
-    if (!p || d == all.end()) throw std::invalid_argument("level " + std::to_string(level) + ": no board scene");
-    return {p->boardRmax.value_or(d->Rmax), p->nBow(), p->fillSequence};
+    const BoardSceneRow* r = findBoardScene(scene);
+    if (!r) throw std::invalid_argument("level " + std::to_string(level) + ": no board scene");
+    return {r->profile.boardRmax.value_or(r->data.Rmax), r->profile.nBow(), r->profile.fillSequence};
 }
 
 Board* activeBoard(Scene& scene) {

@@ -1,6 +1,7 @@
 #pragma once
 // The content of the twelve board scenes: one builder, driven by each scene's data.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,16 @@ struct BoardSceneData {
     bool teachesFirstMove = false;  // a hand shows a new player's first move
 };
 
-const std::vector<BoardSceneData>& boardSceneData();
+// A board scene whole: its profile, its own values and its controller (scenes/BoardScenes.cpp).
+struct BoardSceneRow {
+    BoardProfile profile;
+    BoardSceneData data;
+    std::unique_ptr<Board> (*make)();
+};
+
+const std::vector<BoardSceneRow>& boardScenes();
+const BoardSceneRow* findBoardScene(const std::string& scene);  // nullptr for another name
+const std::vector<BoardSceneData>& boardSceneData();             // every row's data, in order
 
 // Ball and bowl geometry, shared by every scene (pixels).
 inline constexpr float kBallRadius = 29;
