@@ -107,10 +107,12 @@ TEST_F(Keys, RRetriesTheLevelFromTheBoardOrTheCompletionCard) {
 }
 
 TEST_F(Keys, HintAndUnknownKeys) {
-    run("load Level10\n");
-    const bool hasHint = h.find("Canvas/BottomBar/Hint") != nullptr;
-    const std::string said = run("key h\n");
-    EXPECT_EQ(said.empty(), hasHint) << said;
+    // Level 1's hints are free: H marks the bowl to lift from, as the hint button does.
+    run("load Level1\nsettle\nframes 30\n");
+    ASSERT_FALSE(shown("Canvas/HintFrom"));
+    EXPECT_EQ(run("key h\nframes 30\n"), "");
+    EXPECT_TRUE(shown("Canvas/HintFrom"));
+    EXPECT_NE(run("click Canvas/TopBar/Shop\nframes 1\nkey h\n").find("ignored, a panel is open"), std::string::npos);
     std::ostringstream out, err;
     app::Runner runner(h, out, err);
     app::registerKeyCommands(runner);
