@@ -55,6 +55,9 @@ double percentile(std::vector<double> v, double p) {
 int firstFrame(const char* prefsPath) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // The window remembers its size under the config folder: the bench's own, not the user's.
+    const std::string config = std::string(prefsPath) + ".config";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     bowlful::app::AppOptions options;
     options.prefsPath = prefsPath;
     long long at = 0;
@@ -158,6 +161,8 @@ void startUp(const char* self) {
     int status = 0;
     waitpid(pid, &status, 0);
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(prefs + suffix);
+    std::error_code ec;
+    std::filesystem::remove_all(prefs + ".config", ec);
     long long frameAt = 0;
     double peakMb = 0;
     std::sscanf(out.c_str(), "%lld %lf", &frameAt, &peakMb);
