@@ -27,6 +27,10 @@ var Module = typeof Module !== "undefined" ? Module : {};
   Module.bowlfulProblem = function (text) {
     message(text);
   };
+  // A game that stopped (a browser without WebAssembly, an error it could not handle) says so.
+  Module.onAbort = function (what) {
+    message("The game stopped: " + what + ". Reload the page to try again.");
+  };
 
   Module.bowlfulSync = function () {
     if (syncing) {

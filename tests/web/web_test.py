@@ -96,7 +96,7 @@ class Browser:
         options.binary_location = CHROMIUM
         for arg in ["--headless=new", "--disable-gpu", "--disable-background-networking",
                     "--disable-component-update", "--disable-sync", "--no-first-run", "--window-size=540,960",
-                    "--autoplay-policy=no-user-gesture-required", f"--user-data-dir={self.profile.name}"]:
+                    f"--user-data-dir={self.profile.name}"]:
             options.add_argument(arg)
         if os.geteuid() == 0:
             options.add_argument("--no-sandbox")  # Chromium refuses to run as root with its sandbox
@@ -207,6 +207,9 @@ class PageTest(unittest.TestCase):
         page.wait_started()
         state = page.dump()
         self.assertEqual((state["scene"], state["level"], state["coins"]), ("Level1", 1, 0))
+        # Drawn, not blank: a picture of the board is some hundred kilobytes of PNG, an empty
+        # page a few.
+        self.assertGreater(len(self.browser.driver.get_screenshot_as_png()), 50_000)
         self.assertGreater(self.play_by_clicks(page), 0)
         state = page.wait("the completion panel", lambda: (lambda s: s if s["panelShown"] else None)(page.dump()))
         self.assertTrue(state["isCompleted"])
