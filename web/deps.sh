@@ -34,7 +34,9 @@ for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
   grep -E '^deb ' "$f" | grep -i debian | sed -E 's/^deb /deb-src /' > "$apt_dir/sources.d/$(basename "$f").list" || true
 done
 apt_opts=(-o "Dir::Etc::sourcelist=$apt_dir/empty.list" -o "Dir::Etc::sourceparts=$apt_dir/sources.d"
-          -o "Dir::State::Lists=$apt_dir/lists" -o "APT::Sandbox::User=root")
+          -o "Dir::State::Lists=$apt_dir/lists")
+# As root, apt would fetch as its own user, who cannot write into this cache.
+[ "$(id -u)" -ne 0 ] || apt_opts+=(-o "APT::Sandbox::User=root")
 # The lists are refreshed once a day at most.
 if [ -z "$(find "$apt_dir/lists" -maxdepth 1 -name '*Sources*' -mtime -1 2>/dev/null | head -1)" ]; then
   apt-get "${apt_opts[@]}" update -qq >/dev/null
