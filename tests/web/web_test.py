@@ -250,6 +250,18 @@ class PageTest(unittest.TestCase):
         second.wait_started()
         self.assertEqual(second.dump()["scene"], "Level1")
 
+    def test_rate_button_opens_the_store_page_in_a_new_tab(self):
+        page = self.page.open()
+        page.wait_started()
+        # Caught on its way out: the machine's network is closed, and a new tab would try it.
+        page.js("window.opened = []; window.open = function (url, target) { window.opened.push([url, target]); };")
+        page.click("Rate")
+        opened = page.wait("a web address opened", lambda: page.js("return window.opened.length && window.opened"))
+        self.assertEqual(len(opened), 1)
+        url, target = opened[0]
+        self.assertTrue(url.startswith("https://") and "/store/apps/details?id=" in url, url)
+        self.assertEqual(target, "_blank")
+
     def test_damaged_save_is_moved_aside(self):
         page = self.page.open()
         page.wait_started()
