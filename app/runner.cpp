@@ -324,18 +324,22 @@ Json boardState(Board& b) {
     j.set("controller", jstr(b.profile().controller));
     j.set("level", jnum(b.level));
     j.set("levelCurrent", jnum(b.levelCurrent));
-    Json bowls = jarr(), balls = jarr(), sprites = jarr(), bodies = jarr(), drawn = jarr(), offsets = jarr();
+    Json bowls = jarr(), balls = jarr(), symbols = jarr(), sprites = jarr(), bodies = jarr(), drawn = jarr(),
+         offsets = jarr();
     for (int k = 0; k < static_cast<int>(b.LsBall.size()); ++k) {
-        Json tags = jarr(), faces = jarr(), at = jarr(), seen = jarr();
+        Json tags = jarr(), faces = jarr(), marks = jarr(), at = jarr(), seen = jarr();
         for (const GameObject* ball : b.ballsBottomUp(k)) {
             tags.add(jstr(ball->tag));
             faces.add(jstr(spriteName(ball)));
+            const auto* image = ball->get<platform::Image>();
+            marks.add(jnum(image ? image->symbol : 0));
             const platform::Vec3 p = ball->position(), d = platform::drawnPosition(*ball);
             at.add(point(p.x, p.y));
             seen.add(point(d.x, d.y));
         }
         bowls.add(std::move(tags));
         balls.add(std::move(faces));
+        symbols.add(std::move(marks));
         bodies.add(std::move(at));
         drawn.add(std::move(seen));
         GameObject* slot = b.Scrollview ? b.Scrollview->find("Bowl" + std::to_string(k)) : nullptr;
@@ -349,6 +353,7 @@ Json boardState(Board& b) {
     }
     j.set("bowls", std::move(bowls));
     j.set("ballSprites", std::move(balls));
+    j.set("ballSymbols", std::move(symbols));
     j.set("bowlSprites", std::move(sprites));
     j.set("ballBodies", std::move(bodies));
     j.set("ballDrawn", std::move(drawn));

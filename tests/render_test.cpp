@@ -190,6 +190,10 @@ TEST(RenderTest, WithTheSymbolsSwitchOnEveryBallOfEverySheetShowsItsSymbol) {
                                   (on ? "click Canvas/TopBar/Symbols\n" : "") + "settle\nscreenshot " + png.string() + "\n"),
                       "");
             EXPECT_EQ(platform::PlayerPrefs::GetInt("IsSymbols", 0), on ? 1 : 0);
+            EXPECT_EQ(play(h, on ? "expect ballSymbols.1.0 " + std::to_string(std::stoi(h.find("Canvas/Scrollview/Bowl1")->child(2)->tag) + 1) + "\n"
+                                 : "expect ballSymbols.1.0 0\n"),
+                      "")
+                << "the dump says so too";
             EXPECT_EQ(h.find("Canvas/TopBar/Symbols/Off")->activeSelf(), !on) << "the off mark";
             const RgbImage image = readBack(png);
             Board* board = activeBoard(h.scene());
