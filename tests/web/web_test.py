@@ -250,6 +250,23 @@ class PageTest(unittest.TestCase):
         second.wait_started()
         self.assertEqual(second.dump()["scene"], "Level1")
 
+    def test_the_canvas_follows_the_window_and_clicks_land_on_their_bowl(self):
+        page = self.page.open()
+        page.wait_started()
+        # A wide desktop window, and a phone held upright with three device pixels to a CSS pixel.
+        for width, height, ratio, mobile in [(1000, 700, 1, False), (360, 740, 3, True)]:
+            with self.subTest(width=width, height=height, ratio=ratio):
+                self.browser.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                    "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": mobile})
+                size = page.wait("the canvas to follow the window", lambda: page.js(
+                    "const c = Module.canvas; return c.width === innerWidth * devicePixelRatio &&"
+                    " c.height === innerHeight * devicePixelRatio && [innerWidth, innerHeight]"))
+                self.assertEqual(size, [width, height])
+                page.click("Bowl1")
+                page.wait("a ball lifted from Bowl1", lambda: page.dump()["upBall"])
+                page.click("Bowl1")  # and put back
+                page.wait("the ball put back", lambda: not page.dump()["upBall"])
+
     def test_rate_button_opens_the_store_page_in_a_new_tab(self):
         page = self.page.open()
         page.wait_started()
