@@ -7,7 +7,7 @@
   - what the page downloads, gzip-compressed, as a server would send it.
 
     bash tools/web.sh --build-only && bash tools/setup.sh
-    python3 bench/web_bench.py [repetitions]          (Debian's /usr/bin/python3, for selenium)
+    /usr/bin/python3 bench/web_bench.py [repetitions]     (Debian's Python, which has selenium)
 """
 
 import gzip

@@ -3,7 +3,7 @@
 the native one, and the page in Debian's headless Chromium, driven through chromium-driver with
 DevTools mouse and touch events at canvas positions, the way a player's clicks arrive.
 
-    python3 tests/web/web_test.py [-v]      (after bash tools/web.sh --build-only and tools/setup.sh)
+    /usr/bin/python3 tests/web/web_test.py [-v]   (after bash tools/web.sh --build-only and tools/setup.sh)
 """
 
 import functools
