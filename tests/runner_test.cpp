@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -387,17 +388,21 @@ TEST(RunnerExecutable, AFullDiskShowsANoticeAndAnExitWithUnsavedProgressFails) {
 TEST(RunnerExecutable, CoinsAtTheCeilingAndTheLastLevelCompleteAndAdvance) {
     const std::string last = std::to_string(bowlful::kLastLevel);
     const std::string ceiling = std::to_string(bowlful::Game::kCoinCeiling);
-    const Outcome r = runGame("--script -", "set levelCurrent int " + last + "\nset level int " + last +
-                                                "\nset Coins int " + ceiling +
-                                                "\nexpect levelCurrent " + last + "\nplay-solution\n"
-                                                "expect isCompleted true\nexpect prefs.level " + last +
-                                                "\nclick Canvas/PanelLevelCompleted/Card/NextButton\nframes 2\n"
-                                                "expect levelCurrent " + last + "\nexpect prefs.Coins " + ceiling +
-                                                "\nexpect coins " + ceiling + "\nplay-solution\n"
-                                                "ad rewarded loaded\nframes 1\nclick Canvas/BottomBar/AddCoins\n"
-                                                "ad rewarded earned\nad rewarded closed\nframes 1\n"
-                                                "expect prefs.Coins " + ceiling + "\n");
-    EXPECT_EQ(r.code, 0) << r.err;
+    // At the ceiling, and far above it where only a damaged store could put the wallet.
+    for (const std::string& coins : {ceiling, std::to_string(std::numeric_limits<int>::max())}) {
+        SCOPED_TRACE(coins);
+        const Outcome r = runGame("--script -", "set levelCurrent int " + last + "\nset level int " + last +
+                                                    "\nset Coins int " + coins +
+                                                    "\nexpect levelCurrent " + last + "\nplay-solution\n"
+                                                    "expect isCompleted true\nexpect prefs.level " + last +
+                                                    "\nclick Canvas/PanelLevelCompleted/Card/NextButton\nframes 2\n"
+                                                    "expect levelCurrent " + last + "\nexpect prefs.Coins " + ceiling +
+                                                    "\nexpect coins " + ceiling + "\nplay-solution\n"
+                                                    "ad rewarded loaded\nframes 1\nclick Canvas/BottomBar/AddCoins\n"
+                                                    "ad rewarded earned\nad rewarded closed\nframes 1\n"
+                                                    "expect prefs.Coins " + ceiling + "\n");
+        EXPECT_EQ(r.code, 0) << r.err;
+    }
 }
 
 TEST(RunnerExecutable, BadCommandLinesAndStoresAreRefusedWithAReason) {

@@ -7,6 +7,14 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # Tests render with SDL's offscreen driver and play no sound.
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 ctest --test-dir build --output-on-failure -j"$jobs"
+# The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer in its own
+# folder: any memory fault, leak or undefined behaviour fails the test that meets it.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOWLFUL_SANITIZE=ON -DBOWLFUL_WERROR=OFF >/dev/null
+cmake --build build-asan -j"$jobs"
+ASAN_OPTIONS=detect_stack_use_after_return=1:strict_string_checks=1 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+LSAN_OPTIONS=suppressions="$PWD/tools/sanitizers.supp":print_suppressions=0 \
+  ctest --test-dir build-asan --output-on-failure -j"$jobs"
 # The same game for the browser: the runner under node against the native one, and the page in
 # Debian's headless Chromium (tests/web/web_test.py). Libraries stay cached outside the tree.
 bash tools/web.sh --build-only
