@@ -99,6 +99,15 @@ var Module = typeof Module !== "undefined" ? Module : {};
     });
   });
 
+  // Browsers let sound start only on a touch's end, a click or a key; SDL listens for the touch's
+  // start, which does not count, so on a phone the game would stay silent. The audio resumes here
+  // on the first one that does.
+  function resumeAudio() {
+    const audio = Module.SDL2 && Module.SDL2.audioContext;
+    if (audio && audio.state === "suspended") audio.resume();
+  }
+  for (const kind of ["touchend", "pointerup", "mousedown", "keydown"]) document.addEventListener(kind, resumeAudio, true);
+
   document.addEventListener("visibilitychange", function () {
     if (document.visibilityState === "hidden" && typeof FS !== "undefined" && Module.calledRun) Module.bowlfulSync();
   });

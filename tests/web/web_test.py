@@ -197,6 +197,9 @@ class PageTest(unittest.TestCase):
             # The first lift is a finger's, the rest the mouse's: either way one tap, one lift.
             (page.touch if n == 0 else page.click)(f"Bowl{source}")
             page.wait(f"a ball lifted from Bowl{source}", lambda: page.dump()["upBall"])
+            if n == 0:
+                page.wait("sound after the first touch",
+                          lambda: page.js("return Module.SDL2.audioContext.state") == "running", timeout=5)
             page.click(f"Bowl{target}")
             page.wait(f"the ball dropped on Bowl{target}", lambda: not page.dump()["upBall"])
             time.sleep(0.7)  # the ball falls into its bowl
@@ -210,7 +213,11 @@ class PageTest(unittest.TestCase):
         # Drawn, not blank: a picture of the board is some hundred kilobytes of PNG, an empty
         # page a few.
         self.assertGreater(len(self.browser.driver.get_screenshot_as_png()), 50_000)
+        # Silent until the player's first touch, as browsers require; sounding from it on.
+        audio = "return Module.SDL2.audioContext.state"
+        self.assertEqual(page.js(audio), "suspended")
         self.assertGreater(self.play_by_clicks(page), 0)
+        self.assertEqual(page.js(audio), "running")
         state = page.wait("the completion panel", lambda: (lambda s: s if s["panelShown"] else None)(page.dump()))
         self.assertTrue(state["isCompleted"])
         time.sleep(1.0)  # the card comes in
