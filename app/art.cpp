@@ -707,12 +707,6 @@ Pixmap renderIcon(const Sprite& s, int w, int h, Color tint) {
         mono(unite({circle({0, 0.22f}, 0.5f), rbox({0, -0.38f}, {0.24f, 0.16f}, 0.05f),
                     rbox({0, -0.66f}, {0.16f, 0.07f}, 0.04f)}));
         break;
-    case Icon::ArrowUp:
-        mono(unite({capsule({0, -0.7f}, {0, 0.1f}, 0.16f), arrowHead({0, 0.05f}, {0, 1}, 0.7f, 0.5f)}));
-        break;
-    case Icon::ArrowDown:
-        mono(unite({capsule({0, 0.7f}, {0, -0.1f}, 0.16f), arrowHead({0, -0.05f}, {0, -1}, 0.7f, 0.5f)}));
-        break;
     case Icon::Hand: {
         // A white glove pointing down, outlined so it reads over bowls and balls alike.
         const Shape hand = unite({capsule({-0.14f, 0.05f}, {-0.14f, -0.82f}, 0.15f), rbox({0.1f, 0.28f}, {0.42f, 0.32f}, 0.2f),

@@ -620,10 +620,10 @@ void Board::ShowHint() {
     const auto move = analysis_.hint();
     if (!move) {
         // Still thinking: the hint shows as soon as it is known. A lost position has none.
-        hintWanted_ = !analysis_.deadEnd();
+        setHintWanted(!analysis_.deadEnd());
         return;
     }
-    hintWanted_ = false;
+    setHintWanted(false);
     if (shownHint_) return;  // already on show, and already paid
     if (levelCurrent > tuning::kFreeHintsThroughLevel) {
         if (!Game::Instance || !Game::Instance->HasEnoughCoins(tuning::kHintPrice)) {
@@ -639,13 +639,20 @@ void Board::ShowHint() {
     clickSound();
 }
 
+void Board::setHintWanted(bool wanted) {
+    hintWanted_ = wanted;
+    // The button says it is thinking, so a press never looks lost.
+    if (!btnHint) return;
+    if (GameObject* caption = btnHint->gameObject().find("Caption"))
+        if (auto* text = caption->get<platform::Text>()) text->text = wanted ? "..." : "HINT";
+}
+
 void Board::showHintMarks() {
     const auto place = [this](GameObject* mark, int bowl) {
         if (!mark) return;
         GameObject* slot = Scrollview->find(slotName(bowl));
-        GameObject* anchor = slot ? slot->child(0) : nullptr;
-        if (!anchor) return;
-        const Vec3 at = anchor->position();
+        if (!slot) return;
+        const Vec3 at = slot->position();
         mark->setPosition({at.x, at.y, 0});
         mark->SetActive(true);
     };
@@ -655,6 +662,7 @@ void Board::showHintMarks() {
 
 void Board::hideHint() {
     shownHint_.reset();
+    if (hintWanted_) setHintWanted(false);
     if (HintFrom) HintFrom->SetActive(false);
     if (HintTo) HintTo->SetActive(false);
 }

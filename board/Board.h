@@ -172,6 +172,7 @@ private:
     // The position changed: the analysis starts over, the hint goes away.
     void positionChanged();
     void showHintMarks();
+    void setHintWanted(bool wanted);
     void hideHint();
     void updateDeadEndNotice();
     void clickSound();

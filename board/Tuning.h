@@ -17,7 +17,7 @@ inline constexpr float kCardFadeSeconds = 0.3f;
 
 // The board thinks about hints between frames: positions examined per frame (about a
 // millisecond or two of the frame on a desktop) and at most per position.
-inline constexpr long kSolverStatesPerFrame = 1000;
+inline constexpr long kSolverStatesPerFrame = 2000;
 inline constexpr long kSolverStatesPerPosition = 400'000;
 
 }  // namespace bowlful::tuning

@@ -33,8 +33,6 @@ enum class Icon {
     Check,
     Play,
     Bulb,       // the hint
-    ArrowUp,    // the hint's bowl to lift from
-    ArrowDown,  // the hint's bowl to drop on
     Hand,       // a first level's pointing hand, fingertip down
     Symbols,    // the symbols switch
 };

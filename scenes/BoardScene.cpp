@@ -42,7 +42,7 @@ int ballsInBowl(const BoardProfile& p, const BoardSceneData& d, int k) {
 GameObject& buildSlot(Scene& scene, GameObject& grid, int bowl, int balls) {
     GameObject& slot = node(scene, grid, "Bowl" + std::to_string(bowl), {}, kCell);
     slot.add<platform::Button>();
-    const float wall = 8, inner = 2 * kBallRadius + 8, height = 4 * 2 * kBallRadius + 22;
+    const float wall = 8, inner = 2 * kBallRadius + 8, height = 4 * 2 * kBallRadius + 22;  // the glass inside
     const float mid = kBowlFloorY + height / 2;
     slot.add<platform::StaticWalls>(std::vector<platform::StaticWalls::Box>{
         {{0, kBowlFloorY - wall / 2}, {inner + 2 * wall, wall}},
@@ -106,6 +106,15 @@ void buildBoardScene(Scene& scene, const BoardProfile& p, const BoardSceneData& 
     // The bowls sit in the middle of the play area, between the button row and the bottom bar.
     const int rows = (p.N + d.columns - 1) / d.columns;
     const float height = rows * kCell.y + (rows - 1) * d.spacing.y;
+    // The hint's glows, behind the bowls (built before the grid, so drawn first): gold round the
+    // bowl to lift from, green round the bowl to drop on. The board puts them on the slots.
+    const float bowlHeight = 4 * 2 * kBallRadius + 22;
+    GameObject& hintFrom = node(scene, canvas, "HintFrom", {0, 0});
+    image(scene, hintFrom, "Glow", "hint.from", {0, kBowlFloorY + bowlHeight / 2}, {kCell.x + 34, bowlHeight + 44});
+    GameObject& hintTo = node(scene, canvas, "HintTo", {0, 0});
+    image(scene, hintTo, "Glow", "hint.to", {0, kBowlFloorY + bowlHeight / 2}, {kCell.x + 34, bowlHeight + 44});
+    hintFrom.SetActive(false);
+    hintTo.SetActive(false);
     GameObject& grid = node(scene, canvas, "Scrollview", {kCanvasWidth / 2, kPlayAreaCentreY + height / 2}, {kCanvasWidth, height});
     auto& layout = grid.add<platform::GridLayout>();
     layout.setCellSize(kCell);
@@ -160,14 +169,7 @@ void buildBoardScene(Scene& scene, const BoardProfile& p, const BoardSceneData& 
     GameObject& restart = button(scene, bottom, "Restart", "button.blue", {400, 0}, {170, 150});
     icon(scene, restart, "Icon", Icon::Restart, {0, 10}, {80, 80});
     text(scene, restart, "Caption", "RETRY", {0, -52}, {160, 40}, 28);
-    // The hint's markers (over the bowls) and the notice of a position that cannot be won.
-    // The board puts a marker on a bowl's lift anchor; its arrow stands just above a lifted ball.
-    GameObject& hintFrom = node(scene, canvas, "HintFrom", {0, 0});
-    icon(scene, hintFrom, "Arrow", Icon::ArrowUp, {0, 2 * kBallRadius + 40}, {90, 90}, {255, 214, 0, 255});
-    GameObject& hintTo = node(scene, canvas, "HintTo", {0, 0});
-    icon(scene, hintTo, "Arrow", Icon::ArrowDown, {0, 2 * kBallRadius + 40}, {90, 90}, {255, 214, 0, 255});
-    hintFrom.SetActive(false);
-    hintTo.SetActive(false);
+    // The notice of a position that cannot be won.
     if (d.teachesFirstMove) {
         GameObject& hand = node(scene, canvas, "FirstMoveHand", {0, 0});
         hand.add<FirstMoveHand>().board = &board;

@@ -108,6 +108,8 @@ void registerSkins() {
     Resources::add({"card.dark", SpriteKind::Flat, {38, 30, 70, 255}, {90, 78, 140, 255}, 0});
     Resources::add({"panel.dark", SpriteKind::Flat, {20, 16, 40, 200}, {}, 0});
     Resources::add({"button", SpriteKind::Flat, {255, 193, 7, 255}, {191, 120, 0, 255}, 1});
+    Resources::add({"hint.from", SpriteKind::Flat, {255, 214, 0, 150}, {255, 240, 150, 255}, 0});
+    Resources::add({"hint.to", SpriteKind::Flat, {105, 240, 120, 150}, {210, 255, 210, 255}, 0});
     Resources::add({"button.blue", SpriteKind::Flat, {41, 121, 255, 255}, {13, 71, 161, 255}, 1});
     Resources::add({"button.green", SpriteKind::Flat, {76, 175, 80, 255}, {27, 94, 32, 255}, 1});
     Resources::add({"button.muted", SpriteKind::Flat, {92, 86, 108, 255}, {58, 53, 70, 255}, 1});  // a price out of reach
