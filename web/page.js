@@ -27,12 +27,24 @@ var Module = typeof Module !== "undefined" ? Module : {};
   Module.bowlfulProblem = function (text) {
     message(text);
   };
+  // A strip over the top of the game that it goes on under (a tap hides it).
+  function notice(text) {
+    const strip = document.getElementById("notice");
+    if (strip && strip.textContent !== text) {
+      strip.textContent = text;
+      strip.hidden = false;
+    }
+  }
+  const unsavedNotice = "Your progress is not being saved: this browser's storage is not available " +
+                        "(a private window, or storage switched off for this site).";
   // A game that stopped (a browser without WebAssembly, an error it could not handle) says so.
   Module.onAbort = function (what) {
     message("The game stopped: " + what + ". Reload the page to try again.");
   };
 
+  let kept = true;  // false without the browser's storage: the save lives in memory only
   Module.bowlfulSync = function () {
+    if (!kept) return;
     if (syncing) {
       again = true;
       return;
@@ -40,7 +52,10 @@ var Module = typeof Module !== "undefined" ? Module : {};
     syncing = true;
     FS.syncfs(false, function (err) {
       syncing = false;
-      if (err) console.error("bowlful: the save could not be written to the browser's storage:", err);
+      if (err) {
+        console.error("bowlful: the save could not be written to the browser's storage:", err);
+        notice(unsavedNotice);
+      }
       if (again) {
         again = false;
         Module.bowlfulSync();
@@ -75,9 +90,19 @@ var Module = typeof Module !== "undefined" ? Module : {};
     addRunDependency("bowlful-save");
     function loadSave() {
       FS.mkdir("/save");
+      if (typeof indexedDB === "undefined" || !indexedDB) {
+        // The game still plays, on a save in memory, and says it is not kept.
+        kept = false;
+        notice(unsavedNotice);
+        removeRunDependency("bowlful-save");
+        return;
+      }
       FS.mount(IDBFS, {}, "/save");
       FS.syncfs(true, function (err) {
-        if (err) console.error("bowlful: the save could not be read from the browser's storage:", err);
+        if (err) {
+          console.error("bowlful: the save could not be read from the browser's storage:", err);
+          notice(unsavedNotice);
+        }
         removeRunDependency("bowlful-save");
       });
     }

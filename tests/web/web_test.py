@@ -286,6 +286,17 @@ class PageTest(unittest.TestCase):
         self.assertTrue(url.startswith("https://") and "/store/apps/details?id=" in url, url)
         self.assertEqual(target, "_blank")
 
+    def test_without_the_browsers_storage_the_game_plays_and_says_progress_is_not_kept(self):
+        # As in a browser whose storage is off for the site: IndexedDB is not there.
+        self.browser.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {
+            "source": "Object.defineProperty(window, 'indexedDB', {get() { return undefined; }});"})
+        page = self.page.open()
+        page.wait_started()
+        self.assertEqual(page.dump()["scene"], "Level1")
+        text = page.wait("the notice", lambda: page.js(
+            "const n = document.getElementById('notice'); return !n.hidden && n.textContent"))
+        self.assertIn("not being saved", text)
+
     def test_damaged_save_is_moved_aside(self):
         page = self.page.open()
         page.wait_started()
