@@ -109,6 +109,7 @@ public:
             EXPECT_EQ(Game::Instance->Coins, stored) << what << ": the wallet and the store disagree";
         }
         if (stored != coins_) {
+            ++moves_[stored - coins_];
             EXPECT_TRUE(amounts_.count(stored - coins_))
                 << what << ": coins moved by " << stored - coins_ << " (" << coins_ << " to " << stored << ")";
         }
@@ -127,6 +128,9 @@ public:
         }
         for (const auto& [tag, n] : balls) EXPECT_EQ(n, 4) << what << ": colour " << tag << " has " << n << " balls";
     }
+
+    // How often coins moved by each amount: rewards and bonuses up, purchases down.
+    const std::map<int, int>& coinMoves() const { return moves_; }
 
 private:
     int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
@@ -193,6 +197,7 @@ private:
     std::set<int> amounts_;
     int coins_ = 0;
     int level_ = 1;
+    std::map<int, int> moves_;
 };
 
 int fromEnv(const char* name, int fallback) {
@@ -206,6 +211,7 @@ TEST(Monkey, TwentyThousandRandomActionsBreakNoInvariant) {
                                                         : std::vector<unsigned>{1, 2, 3, 4};
     const int actions = fromEnv("BOWLFUL_MONKEY_ACTIONS", 5000);
     std::map<std::string, int> kinds;  // what the monkey got to do, for the record
+    std::map<int, int> coinMoves;
     for (unsigned seed : seeds) {
         Monkey monkey(seed);
         std::vector<std::string> recent;  // the actions that led up to a failure
@@ -222,7 +228,9 @@ TEST(Monkey, TwentyThousandRandomActionsBreakNoInvariant) {
                 return;
             }
         }
+        for (const auto& [amount, n] : monkey.coinMoves()) coinMoves[amount] += n;
     }
+    for (const auto& [amount, n] : coinMoves) std::printf("%8d coin moves of %+d\n", n, amount);
     for (const auto& [kind, n] : kinds) std::printf("%8d %s\n", n, kind.c_str());
 }
 
