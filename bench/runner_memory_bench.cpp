@@ -1,8 +1,11 @@
 // Prints the headless runner's memory while it plays level after level, the way a long replay
 // or soak script does: each level solved by taps and left by the next-level button, no dump in
-// between. The figures should stay flat.
+// between. The heap in use should stay flat; the resident size may climb to a plateau while the
+// boards grow (the hint solver's peak on the largest boards stays with the allocator).
 //
 //   ./build/bench/runner_memory_bench [levels, default 1000] [first level, default 101]
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +19,10 @@
 #include "scenes/BoardScene.h"
 
 namespace {
+
+// Bytes the allocator has handed out and not had back, in MiB: what the game holds, apart from
+// what the allocator keeps for later after a peak.
+double heapInUseMiB() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }
 
 // Resident set size in MiB, from the kernel's own account.
 double residentMiB() {
@@ -42,7 +49,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s", err.str().c_str());
         return 1;
     }
-    std::printf("levels  RSS MiB  log lines  hook records\n");
+    std::printf("levels  RSS MiB  heap in use MiB  log lines  hook records\n");
     const int step = levels >= 10 ? levels / 10 : 1;
     for (int done = 0; done < levels;) {
         std::istringstream level("play-solution\nclick Canvas/PanelLevelCompleted/Card/NextButton\nframes 2\n");
@@ -53,7 +60,7 @@ int main(int argc, char** argv) {
         out.str({});  // the runner's own output is the caller's to keep, not the runner's
         ++done;
         if (done % step == 0 || done == 1)
-            std::printf("%6d  %7.1f  %9zu  %12zu\n", done, residentMiB(), platform::Log::lines().size(),
+            std::printf("%6d  %7.1f  %15.2f  %9zu  %12zu\n", done, residentMiB(), heapInUseMiB(), platform::Log::lines().size(),
                         platform::Hooks::recorded().size());
         std::fflush(stdout);
     }
