@@ -8,17 +8,8 @@ packages=(build-essential cmake pkg-config libbox2d-dev libsqlite3-dev libsdl2-d
           libfontconfig-dev fonts-dejavu-core libgtest-dev libgmock-dev googletest xvfb xdotool
           # the package and its checks: cpack's dependency list, the validators, the man page
           dpkg-dev desktop-file-utils appstream groff-base)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
-fi
+source tools/debian-packages.sh
+install_missing "${packages[@]}"
 
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
