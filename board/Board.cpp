@@ -672,9 +672,9 @@ void Board::updateDeadEndNotice() {
     const bool show = analysis_.deadEnd() && !isCompleted;
     DeadEndText->gameObject().SetActive(show);
     if (!show) return;
-    std::string text = "No moves lead to a win from here";
-    if (!isAdBow) text += analysis_.extraBowlWouldSave() ? "\nThe extra bowl would still save it" : "";
-    DeadEndText->text = text + "\nUndo or retry";
+    const bool rescue = !isAdBow && analysis_.extraBowlWouldSave();
+    DeadEndText->text = std::string("No moves lead to a win from here\n") +
+                        (rescue ? "The extra bowl would still save it" : "Undo or retry");
 }
 
 void Board::changeBall() {
