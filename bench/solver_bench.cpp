@@ -1,5 +1,5 @@
-// The hint solver on real deals: time per deal (median, p99, max), how often it had to settle
-// for a weighted answer, and its answers' length against an exact search with a large budget.
+// The hint solver on real deals: how long until its first answer and until the fewest moves
+// are proven (median, p99, max), and the first answer's length against the fewest.
 //
 //   ./build/bench/solver_bench [first level] [last level] [threads]
 // Defaults: the Level14 deals among levels 263..1262, with and without the extra bowl.
@@ -22,8 +22,8 @@
 namespace {
 
 struct Figures {
-    std::vector<double> millis, ratios;
-    int weighted = 0, unknown = 0, deals = 0;
+    std::vector<double> firstMillis, millis, ratios;
+    int unproven = 0, unknown = 0, deals = 0;
 };
 
 double at(std::vector<double> v, double q) {
@@ -51,20 +51,32 @@ int main(int argc, char** argv) {
             for (size_t i; (i = next++) < levels.size();) {
                 rules::Position p = planDeal(levels[i], dealShapeForLevel(levels[i])).position;
                 p.extraBowlOpen = extra;
-                const auto t0 = std::chrono::steady_clock::now();
-                const SolveResult r = solve(p, {tuning::kSolverStatesPerPosition, 0});
-                const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-                double ratio = 1;
-                if (r.outcome == SolveOutcome::Solved && !r.shortest) {
-                    const SolveResult exact = solve(p, {40'000'000, 0});
-                    if (exact.shortest && !exact.moves.empty())
-                        ratio = static_cast<double>(r.moves.size()) / static_cast<double>(exact.moves.size());
+                using Clock = std::chrono::steady_clock;
+                const auto t0 = Clock::now();
+                SolverSearch search(p, tuning::kSolverStatesPerPosition);
+                while (!search.step(64)) {
                 }
+                const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+                const SolveResult& r = search.result();
+                // The first answer's time, from a search that stops there.
+                double firstMs = 0;
+                {
+                    const auto t1 = Clock::now();
+                    SolverSearch quick(p, tuning::kSolverStatesPerPosition);
+                    while (!quick.step(16) && quick.result().firstLength == 0) {
+                    }
+                    firstMs = std::chrono::duration<double, std::milli>(Clock::now() - t1).count();
+                }
+                double ratio = 0;
+                if (r.outcome == SolveOutcome::Solved && r.shortest && !r.moves.empty())
+                    ratio = static_cast<double>(r.firstLength > 0 ? r.firstLength : static_cast<int>(r.moves.size())) /
+                            static_cast<double>(r.moves.size());
                 std::lock_guard<std::mutex> guard(lock);
                 ++f.deals;
                 f.millis.push_back(ms);
-                if (r.outcome == SolveOutcome::Solved) f.ratios.push_back(ratio);
-                f.weighted += r.outcome == SolveOutcome::Solved && !r.shortest;
+                f.firstMillis.push_back(firstMs);
+                if (ratio > 0) f.ratios.push_back(ratio);
+                f.unproven += r.outcome == SolveOutcome::Solved && !r.shortest;
                 f.unknown += r.outcome != SolveOutcome::Solved;
             }
         };
@@ -73,11 +85,14 @@ int main(int argc, char** argv) {
         for (auto& t : pool) t.join();
         std::printf("%s extra bowl, %d deals (levels %d..%d%s), budget %ld positions:\n", extra ? "with" : "without", f.deals,
                     first, last, argc > 1 ? "" : ", Level14 only", tuning::kSolverStatesPerPosition);
-        std::printf("  time per deal: median %.2f ms, p99 %.2f ms, max %.2f ms\n", at(f.millis, 0.5), at(f.millis, 0.99),
+        std::printf("  first answer: median %.3f ms, p99 %.2f ms, max %.2f ms\n", at(f.firstMillis, 0.5),
+                    at(f.firstMillis, 0.99), at(f.firstMillis, 1.0));
+        std::printf("  fewest proven: median %.2f ms, p99 %.2f ms, max %.2f ms\n", at(f.millis, 0.5), at(f.millis, 0.99),
                     at(f.millis, 1.0));
-        std::printf("  fewest moves proven on %d, weighted answer on %d, no answer on %d\n", f.deals - f.weighted - f.unknown,
-                    f.weighted, f.unknown);
-        std::printf("  length / fewest: median %.3f, max %.3f\n", at(f.ratios, 0.5), at(f.ratios, 1.0));
+        std::printf("  proven on %d, best found but not proven on %d, no answer on %d\n",
+                    f.deals - f.unproven - f.unknown, f.unproven, f.unknown);
+        std::printf("  first answer / fewest (on the %zu proven): median %.3f, max %.3f\n", f.ratios.size(), at(f.ratios, 0.5),
+                    at(f.ratios, 1.0));
     }
     std::printf("per frame the board examines %ld positions\n", tuning::kSolverStatesPerFrame);
     return 0;

@@ -261,8 +261,12 @@ struct SolverSearch::Impl {
     SolveResult result;
     bool done = false;
 
-    // The current pass: exact first, then weighted (f = g + 1.2 h) if the exact one runs long.
-    bool weighted = false;
+    // Two passes. A quick one (f = g + 2h) finds a good answer in a few hundred positions; the
+    // exact one (f = g + h) then looks only for shorter ones, and proves the answer fewest
+    // when none is left to look at.
+    bool exact = false;
+    std::vector<Move> incumbent;
+    bool haveIncumbent = false;
     struct Node {
         State s;
         Key key;
@@ -286,9 +290,7 @@ struct SolverSearch::Impl {
         begin(false);
     }
 
-    size_t priority(int g, int h) const {
-        return static_cast<size_t>(weighted ? 5 * g + 6 * h : g + h);
-    }
+    size_t priority(int g, int h) const { return static_cast<size_t>(exact ? g + h : g + 2 * h); }
 
     void push(int id) {
         const Node& node = nodes[static_cast<size_t>(id)];
@@ -307,8 +309,8 @@ struct SolverSearch::Impl {
         return id;
     }
 
-    void begin(bool weightedPass) {
-        weighted = weightedPass;
+    void begin(bool exactPass) {
+        exact = exactPass;
         nodes.clear();
         seen = SeenTable();
         buckets.clear();
@@ -320,32 +322,45 @@ struct SolverSearch::Impl {
         push(0);
     }
 
-    void finish(SolveOutcome outcome, int goal) {
-        done = true;
-        result.outcome = outcome;
-        result.states = used;
-        if (goal < 0) return;
+    std::vector<Move> pathTo(int goal) const {
         std::vector<Move> moves;
         for (int at = goal; nodes[static_cast<size_t>(at)].parent >= 0; at = nodes[static_cast<size_t>(at)].parent) {
             const Node& node = nodes[static_cast<size_t>(at)];
             moves.push_back({packed.bowlNumber[node.from], packed.bowlNumber[node.to]});
         }
         std::reverse(moves.begin(), moves.end());
+        return moves;
+    }
+
+    void finish(SolveOutcome outcome, std::vector<Move> moves = {}, bool shortest = false) {
+        done = true;
+        result.outcome = outcome;
+        result.states = used;
         result.moves = std::move(moves);
-        result.shortest = !weighted;
+        result.shortest = shortest;
+    }
+
+    // Out of positions to look at, or of budget: what is known is the answer.
+    void finishWithIncumbent(bool proven) {
+        if (haveIncumbent)
+            finish(SolveOutcome::Solved, incumbent, proven);
+        else
+            finish(proven ? SolveOutcome::Unsolvable : SolveOutcome::Unknown);
     }
 
     bool step(long quota) {
         while (!done && quota-- > 0) {
             if (openCount == 0) {
-                finish(SolveOutcome::Unsolvable, -1);
+                // Every position was looked at: the quick pass saw no win at all, or the exact
+                // one none shorter than the answer in hand.
+                finishWithIncumbent(true);
                 break;
             }
             if (used >= budget) {
-                finish(SolveOutcome::Unknown, -1);
+                finishWithIncumbent(false);
                 break;
             }
-            if (!weighted && used >= budget / 2) {
+            if (!exact && used >= budget / 4) {  // the quick pass runs long: look exactly instead
                 begin(true);
                 continue;
             }
@@ -354,12 +369,24 @@ struct SolverSearch::Impl {
             ++used;
             const Node node = nodes[static_cast<size_t>(at)];
             if (node.h == 0 && sorted(node.s, packed.n)) {
-                finish(SolveOutcome::Solved, at);
-                break;
+                if (exact) {
+                    finish(SolveOutcome::Solved, pathTo(at), true);
+                    break;
+                }
+                incumbent = pathTo(at);
+                haveIncumbent = true;
+                result.firstStates = used;
+                result.firstLength = static_cast<int>(incumbent.size());
+                begin(true);
+                continue;
             }
             const int g = node.g + 1;
             forEachMove(node.s, packed.n, [&](int from, int to) {
                 const State next = applied(node.s, from, to);
+                // Only the moved ball's colour can change its longest run.
+                const int c = next.bowls[static_cast<size_t>(to)].back();
+                const int h = node.h + longestRun(node.s, packed.n, c) - longestRun(next, packed.n, c);
+                if (exact && haveIncumbent && g + h >= static_cast<int>(incumbent.size())) return;  // cannot beat it
                 Key k = node.key;
                 rekey(k, node.s.bowls[static_cast<size_t>(from)], next.bowls[static_cast<size_t>(from)]);
                 rekey(k, node.s.bowls[static_cast<size_t>(to)], next.bowls[static_cast<size_t>(to)]);
@@ -373,9 +400,6 @@ struct SolverSearch::Impl {
                 } else {
                     seen.insert(k, id);
                 }
-                // Only the moved ball's colour can change its longest run.
-                const int c = next.bowls[static_cast<size_t>(to)].back();
-                const int h = node.h + longestRun(node.s, packed.n, c) - longestRun(next, packed.n, c);
                 nodes.push_back({next, k, at, static_cast<std::uint16_t>(g), static_cast<std::uint8_t>(h),
                                  static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to), false});
                 push(id);

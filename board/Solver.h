@@ -28,12 +28,17 @@ struct SolveBudget {
 struct SolveResult {
     SolveOutcome outcome = SolveOutcome::Unknown;
     std::vector<rules::Move> moves;  // when solved: from the position to a sorted board
-    bool shortest = false;           // proven fewest (false after a budget-bound fallback)
+    bool shortest = false;           // proven fewest (false when the budget ran out first)
     long states = 0;                 // positions examined
+    // The quick pass's answer, before the exact pass looked for shorter ones: after how many
+    // positions, and how long (0 when it found none).
+    long firstStates = 0;
+    int firstLength = 0;
 };
 
-// A search in progress. Runs an exact A* first; if that has used half the budget without an
-// answer, it settles for a weighted search whose answers are at most 1.2 times the fewest.
+// A search in progress: a quick weighted pass finds a good answer, then an exact pass looks
+// for shorter ones and proves the answer fewest when none is left. A budget that runs out
+// leaves the best answer found, not proven fewest.
 class SolverSearch {
 public:
     explicit SolverSearch(const rules::Position& start, long maxStates = SolveBudget{}.states);

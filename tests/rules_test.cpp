@@ -91,6 +91,17 @@ TEST(Solver, FindsTheFewestMovesOrSaysWhyNot) {
     EXPECT_TRUE(none.moves.empty());
 }
 
+TEST(Solver, ItsAnswersAreTheFewestMovesABreadthFirstSearchFinds) {
+    // Fewest moves of these deals, from a plain breadth-first search over every legal move; the
+    // solver's quick first answer is longer on each of them.
+    for (auto [level, fewest] : std::vector<std::pair<int, size_t>>{{13, 19}, {32, 16}, {38, 20}, {50, 28}}) {
+        const SolveResult r = solve(planDeal(level, dealShapeForLevel(level)).position);
+        EXPECT_TRUE(r.shortest) << level;
+        EXPECT_EQ(r.moves.size(), fewest) << level;
+        EXPECT_GT(r.firstLength, static_cast<int>(fewest)) << level;
+    }
+}
+
 TEST(Solver, AnswersAreLegalMovesThatSortRealDeals) {
     for (int level : {7, 41, 131, 263, 1559}) {
         Position p = planDeal(level, dealShapeForLevel(level)).position;
