@@ -15,7 +15,6 @@ void Analysis::dealt(const rules::Position& p) {
     rescue_.reset();
     deadEnd_ = extraSaves_ = false;
     par_ = 0;
-    parShortest_ = false;
     parSearch_.emplace(p, budget_);
 }
 
@@ -49,21 +48,18 @@ void Analysis::searched(const SolveResult& r) {
             open.extraBowlOpen = true;
             rescue_.emplace(open, budget_);
         }
-        return;
     }
-    // Out of budget: any way to a win still makes a hint, if only a long one.
-    const SolveResult any = solveAny(now_, budget_);
-    if (any.outcome == SolveOutcome::Solved) planFrom(now_, any.moves);
+    // Out of budget with no answer at all: no hint for this position.
 }
 
 bool Analysis::step(long states) {
+    if (!thinking()) return true;
     if (parSearch_) {
         if (parSearch_->step(states)) {
             const SolveResult& r = parSearch_->result();
             const rules::Position deal = parSearch_->start();
             if (r.outcome == SolveOutcome::Solved) {
                 par_ = static_cast<int>(r.moves.size());
-                parShortest_ = r.shortest;
                 if (planAt_ < 0 && !search_) planFrom(deal, r.moves);
             } else if (now_ == deal && !search_) {
                 searched(r);
@@ -85,9 +81,8 @@ bool Analysis::step(long states) {
             extraSaves_ = rescue_->result().outcome == SolveOutcome::Solved;
             rescue_.reset();
         }
-        return false;
     }
-    return true;
+    return !thinking();
 }
 
 void Analysis::finish() {

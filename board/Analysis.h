@@ -21,6 +21,8 @@ public:
     // keeps the plan, so following hints plays exactly the par moves.
     void changed(const rules::Position& p);
 
+    // Something is left to work out.
+    bool thinking() const { return parSearch_ || search_ || rescue_; }
     // Thinks for up to `states` positions; true when nothing is left to work out.
     bool step(long states);
     // Works everything out now (the runner and tests, which need the answer at once).
@@ -35,7 +37,6 @@ public:
     bool extraBowlWouldSave() const { return extraSaves_; }
     // Fewest moves from the deal to a win, once known (0 before).
     int par() const { return par_; }
-    bool parIsShortest() const { return parShortest_; }
 
 private:
     // What a finished search of the position on screen means for the plan and the notice.
@@ -53,7 +54,6 @@ private:
     std::optional<SolverSearch> search_;      // the position on screen
     std::optional<SolverSearch> rescue_;      // a lost position, with the extra bowl open
     int par_ = 0;
-    bool parShortest_ = false;
     bool deadEnd_ = false;
     bool extraSaves_ = false;
 };

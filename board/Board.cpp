@@ -181,8 +181,9 @@ void Board::Update() {
 
     afterGiftMeter();
 
-    // Hints and the lost-position notice are worked out a slice per frame.
-    if (!isCompleted) {
+    // Hints and the lost-position notice are worked out a slice per frame, while there is
+    // something left to work out.
+    if (!isCompleted && analysis_.thinking()) {
         analysis_.step(tuning::kSolverStatesPerFrame);
         updateDeadEndNotice();
         if (hintWanted_ && analysis_.hint()) ShowHint();
@@ -366,7 +367,7 @@ void Board::validBall() {
     if (!InterstitialLoaded()) RequestInterstitial();
     isCompleted = true;
     hideHint();
-    if (DeadEndText) DeadEndText->gameObject().SetActive(false);
+    updateDeadEndNotice();
     LevelCompleted();
 }
 
@@ -625,19 +626,21 @@ void Board::ShowHint() {
     }
     setHintWanted(false);
     if (shownHint_) return;  // already on show, and already paid
-    if (levelCurrent > tuning::kFreeHintsThroughLevel) {
-        if (!Game::Instance || !Game::Instance->HasEnoughCoins(tuning::kHintPrice)) {
+    if (const int price = hintPrice(); price > 0) {
+        if (!Game::Instance || !Game::Instance->HasEnoughCoins(price)) {
             Log::write("You don't have enough Coins!");
             if (NoCoinsAnim) NoCoinsAnim->SetTrigger("NoCoins");
             return;
         }
-        Game::Instance->UseCoins(tuning::kHintPrice);
+        Game::Instance->UseCoins(price);
         if (CoinsText) CoinsText->text = std::to_string(Game::Instance->Coins);
     }
     shownHint_ = move;
     showHintMarks();
     clickSound();
 }
+
+int Board::hintPrice() const { return levelCurrent <= tuning::kFreeHintsThroughLevel ? 0 : tuning::kHintPrice; }
 
 void Board::setHintWanted(bool wanted) {
     hintWanted_ = wanted;

@@ -140,6 +140,8 @@ public:
 
     // --- hints ---
     void ShowHint();
+    // Coins a hint costs on this level: nothing on the first levels.
+    int hintPrice() const;
     // The balls on the board as the rules see them; a lifted ball is on top of its bowl.
     rules::Position position() const;
     // Bowl k's balls as they lie, from the bottom up (a lifted ball last).

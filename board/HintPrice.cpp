@@ -3,7 +3,6 @@
 #include <string>
 
 #include "board/Board.h"
-#include "board/Tuning.h"
 #include "common/Price.h"
 
 namespace bowlful {
@@ -14,9 +13,9 @@ void HintPrice::Start() {
 
 void HintPrice::Update() {
     if (!board || !label) return;
-    const bool free = board->levelCurrent <= tuning::kFreeHintsThroughLevel;
-    label->text = free ? kFree : std::to_string(tuning::kHintPrice);
-    showPrice(gameObject().get<platform::Button>(), label, free ? 0 : tuning::kHintPrice, face_);
+    const int price = board->hintPrice();
+    label->text = price == 0 ? kFree : std::to_string(price);
+    showPrice(gameObject().get<platform::Button>(), label, price, face_);
 }
 
 }  // namespace bowlful

@@ -375,7 +375,6 @@ struct SolverSearch::Impl {
                 }
                 incumbent = pathTo(at);
                 haveIncumbent = true;
-                result.firstStates = used;
                 result.firstLength = static_cast<int>(incumbent.size());
                 begin(true);
                 continue;
@@ -416,7 +415,6 @@ SolverSearch::SolverSearch(SolverSearch&&) noexcept = default;
 SolverSearch& SolverSearch::operator=(SolverSearch&&) noexcept = default;
 
 bool SolverSearch::step(long states) { return impl_->step(states); }
-bool SolverSearch::finished() const { return impl_->done; }
 const SolveResult& SolverSearch::result() const { return impl_->result; }
 const rules::Position& SolverSearch::start() const { return impl_->position; }
 

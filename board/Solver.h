@@ -30,9 +30,8 @@ struct SolveResult {
     std::vector<rules::Move> moves;  // when solved: from the position to a sorted board
     bool shortest = false;           // proven fewest (false when the budget ran out first)
     long states = 0;                 // positions examined
-    // The quick pass's answer, before the exact pass looked for shorter ones: after how many
-    // positions, and how long (0 when it found none).
-    long firstStates = 0;
+    // How long the quick pass's answer was, before the exact pass looked for shorter ones (0
+    // when it found none).
     int firstLength = 0;
 };
 
@@ -48,7 +47,6 @@ public:
 
     // Examines up to `states` more positions; true once the search has an outcome.
     bool step(long states);
-    bool finished() const;
     const SolveResult& result() const;
     const rules::Position& start() const;
 

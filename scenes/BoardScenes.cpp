@@ -2,6 +2,8 @@
 // colour rule and entry check; the scene's colours and grid; the controller.
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
 
 #include "board/EarlyBoards.h"
 #include "scenes/BoardScene.h"
@@ -93,23 +95,24 @@ const std::vector<BoardSceneRow>& boardScenes() {
     return rows;
 }
 
-const std::vector<BoardProfile>& allProfiles() {
-    static const std::vector<BoardProfile> profiles = [] {
-        std::vector<BoardProfile> v;
-        for (const BoardSceneRow& r : boardScenes()) v.push_back(r.profile);
+namespace {
+
+// One column of the rows, made once: every row's profile, or every row's data.
+template <auto Column>
+const auto& columnOfRows() {
+    using Value = std::remove_cvref_t<decltype(std::declval<BoardSceneRow>().*Column)>;
+    static const std::vector<Value> column = [] {
+        std::vector<Value> v;
+        for (const BoardSceneRow& r : boardScenes()) v.push_back(r.*Column);
         return v;
     }();
-    return profiles;
+    return column;
 }
 
-const std::vector<BoardSceneData>& boardSceneData() {
-    static const std::vector<BoardSceneData> data = [] {
-        std::vector<BoardSceneData> v;
-        for (const BoardSceneRow& r : boardScenes()) v.push_back(r.data);
-        return v;
-    }();
-    return data;
-}
+}  // namespace
+
+const std::vector<BoardProfile>& allProfiles() { return columnOfRows<&BoardSceneRow::profile>(); }
+const std::vector<BoardSceneData>& boardSceneData() { return columnOfRows<&BoardSceneRow::data>(); }
 
 const BoardSceneRow* findBoardScene(const std::string& scene) {
     const auto& all = boardScenes();
