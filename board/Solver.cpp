@@ -416,6 +416,9 @@ SolverSearch& SolverSearch::operator=(SolverSearch&&) noexcept = default;
 
 bool SolverSearch::step(long states) { return impl_->step(states); }
 const SolveResult& SolverSearch::result() const { return impl_->result; }
+void SolverSearch::stop() {
+    if (!impl_->done) impl_->finishWithIncumbent(false);
+}
 const rules::Position& SolverSearch::start() const { return impl_->position; }
 
 SolveResult solve(const rules::Position& p, SolveBudget budget) {
@@ -425,10 +428,8 @@ SolveResult solve(const rules::Position& p, SolveBudget budget) {
     SolverSearch search(p, budget.states);
     while (!search.step(2048))
         if (budget.seconds > 0 && Clock::now() >= deadline) {
-            SolveResult out = search.result();
-            out.outcome = SolveOutcome::Unknown;
-            out.moves.clear();
-            return out;
+            search.stop();
+            break;
         }
     return search.result();
 }

@@ -48,6 +48,8 @@ public:
     // Examines up to `states` more positions; true once the search has an outcome.
     bool step(long states);
     const SolveResult& result() const;
+    // Ends the search now, as a spent budget does: the best answer so far, not proven fewest.
+    void stop();
     const rules::Position& start() const;
 
 private:
