@@ -72,6 +72,5 @@ struct BoardProfile {
 
 // The profile of a board scene; nullptr for a name that is not a board scene.
 const BoardProfile* findProfile(const std::string& scene);
-const std::vector<BoardProfile>& allProfiles();
 
 }  // namespace bowlful

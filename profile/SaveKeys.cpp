@@ -20,11 +20,11 @@ bool isIndex(std::string_view s) {
 
 Kind kindOf(const std::string& key) {
     using namespace keys;
-    for (const char* k : {kLevel, kLevelCurrent, kCoins, kIsSound, kIsVibrate, kIdBowl, kItemSelected, kBowlSelected,
-                          kThemeSelected})
-        if (key == k) return Kind::Int;
+    // Every fixed key the game keeps is a whole number but these three.
     if (key == kScore) return Kind::Float;
     if (key == kStrBall || key == kIsTheme) return Kind::Text;
+    for (const char* k : kFixedKeys)
+        if (key == k) return Kind::Int;
     for (std::string_view prefix : {kItemIsPurchased, kBowlIsPurchased, kThemeIsPurchased})
         if (key.starts_with(prefix) && isIndex(std::string_view(key).substr(prefix.size()))) return Kind::Int;
     return Kind::Unknown;

@@ -42,7 +42,7 @@ int ballsInBowl(const BoardProfile& p, const BoardSceneData& d, int k) {
 GameObject& buildSlot(Scene& scene, GameObject& grid, int bowl, int balls) {
     GameObject& slot = node(scene, grid, "Bowl" + std::to_string(bowl), {}, kCell);
     slot.add<platform::Button>();
-    const float wall = 8, inner = 2 * kBallRadius + 8, height = 4 * 2 * kBallRadius + 22;  // the glass inside
+    const float wall = 8, inner = 2 * kBallRadius + 8, height = kBowlInnerHeight;
     const float mid = kBowlFloorY + height / 2;
     slot.add<platform::StaticWalls>(std::vector<platform::StaticWalls::Box>{
         {{0, kBowlFloorY - wall / 2}, {inner + 2 * wall, wall}},
@@ -87,7 +87,9 @@ void checkSceneData(const BoardProfile& p, const BoardSceneData& d) {
     if (balls != 4 * d.Rmax) bad(p, std::to_string(balls) + " balls for " + std::to_string(d.Rmax) + " colours");
 }
 
-void buildBoardScene(Scene& scene, const BoardProfile& p, const BoardSceneData& d) {
+void buildBoardScene(Scene& scene, const BoardSceneRow& row) {
+    const BoardProfile& p = row.profile;
+    const BoardSceneData& d = row.data;
     checkSceneData(p, d);
     GameObject& wallet = scene.create("Game");
     wallet.add<Game>();
@@ -100,7 +102,7 @@ void buildBoardScene(Scene& scene, const BoardProfile& p, const BoardSceneData& 
     GameObject& boardObject = node(scene, canvas, "Board", {kCanvasWidth / 2, 1790});
     // Between the three switches on its left and the coin balance on its right.
     text(scene, boardObject, "LevelLabel", "LEVEL 1", {20, 0}, {360, 90}, 64);
-    Board& board = boardObject.adopt(findBoardScene(p.scene)->make());
+    Board& board = boardObject.adopt(row.make());
 
     // The grid of bowls: "Bowl1" .. "BowlN", then the hidden extra bowl "Bowl0".
     // The bowls sit in the middle of the play area, between the button row and the bottom bar.
@@ -108,7 +110,7 @@ void buildBoardScene(Scene& scene, const BoardProfile& p, const BoardSceneData& 
     const float height = rows * kCell.y + (rows - 1) * d.spacing.y;
     // The hint's glows, behind the bowls (built before the grid, so drawn first): gold round the
     // bowl to lift from, green round the bowl to drop on. The board puts them on the slots.
-    const float bowlHeight = 4 * 2 * kBallRadius + 22;
+    const float bowlHeight = kBowlInnerHeight;
     GameObject& hintFrom = node(scene, canvas, "HintFrom", {0, 0});
     image(scene, hintFrom, "Glow", "hint.from", {0, kBowlFloorY + bowlHeight / 2}, {kCell.x + 34, bowlHeight + 44});
     GameObject& hintTo = node(scene, canvas, "HintTo", {0, 0});
@@ -257,7 +259,7 @@ void registerGameScenes(platform::Engine& engine) {
     registerSkins();
     for (const BoardSceneRow& r : boardScenes()) {
         checkSceneData(r.profile, r.data);
-        engine.registerScene(r.profile.scene, [&r](Scene& scene) { buildBoardScene(scene, r.profile, r.data); });
+        engine.registerScene(r.profile.scene, [&r](Scene& scene) { buildBoardScene(scene, r); });
     }
 }
 
@@ -265,7 +267,7 @@ DealShape dealShapeForLevel(int level) {
     const std::string scene = sceneForLevel(level);
     const BoardSceneRow* r = findBoardScene(scene);
     if (!r) throw std::invalid_argument("level " + std::to_string(level) + ": no board scene");
-    return {r->profile.boardRmax.value_or(r->data.Rmax), r->profile.nBow(), r->profile.fillSequence};
+    return {r->data.Rmax, r->profile.nBow(), r->profile.fillSequence};  // the scene data's check holds Rmax to the board's own
 }
 
 Board* activeBoard(Scene& scene) {

@@ -34,6 +34,7 @@ const std::vector<BoardSceneData>& boardSceneData();             // every row's 
 
 // Ball and bowl geometry, shared by every scene (pixels).
 inline constexpr float kBallRadius = 29;
+inline constexpr float kBowlInnerHeight = 4 * 2 * kBallRadius + 22;  // the glass inside a bowl
 inline constexpr platform::Vec2 kCell{86, 340};
 inline constexpr float kBowlFloorY = -150;  // top of the floor, relative to the slot centre
 inline constexpr float kAnchorY = 140;      // the lifted ball hovers here
@@ -46,7 +47,7 @@ inline constexpr float kBottomBarY = 390;
 void checkSceneData(const BoardProfile& profile, const BoardSceneData& data);
 
 // Builds a board scene; the board controller is the scene's own vessel class.
-void buildBoardScene(platform::Scene& scene, const BoardProfile& profile, const BoardSceneData& data);
+void buildBoardScene(platform::Scene& scene, const BoardSceneRow& row);
 
 // Every game scene and every skin, registered on the engine.
 void registerGameScenes(platform::Engine& engine);

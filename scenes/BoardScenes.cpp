@@ -2,8 +2,6 @@
 // colour rule and entry check; the scene's colours and grid; the controller.
 
 #include <algorithm>
-#include <type_traits>
-#include <utility>
 
 #include "board/EarlyBoards.h"
 #include "scenes/BoardScene.h"
@@ -95,24 +93,14 @@ const std::vector<BoardSceneRow>& boardScenes() {
     return rows;
 }
 
-namespace {
-
-// One column of the rows, made once: every row's profile, or every row's data.
-template <auto Column>
-const auto& columnOfRows() {
-    using Value = std::remove_cvref_t<decltype(std::declval<BoardSceneRow>().*Column)>;
-    static const std::vector<Value> column = [] {
-        std::vector<Value> v;
-        for (const BoardSceneRow& r : boardScenes()) v.push_back(r.*Column);
+const std::vector<BoardSceneData>& boardSceneData() {
+    static const std::vector<BoardSceneData> data = [] {
+        std::vector<BoardSceneData> v;
+        for (const BoardSceneRow& r : boardScenes()) v.push_back(r.data);
         return v;
     }();
-    return column;
+    return data;
 }
-
-}  // namespace
-
-const std::vector<BoardProfile>& allProfiles() { return columnOfRows<&BoardSceneRow::profile>(); }
-const std::vector<BoardSceneData>& boardSceneData() { return columnOfRows<&BoardSceneRow::data>(); }
 
 const BoardSceneRow* findBoardScene(const std::string& scene) {
     const auto& all = boardScenes();
@@ -121,9 +109,8 @@ const BoardSceneRow* findBoardScene(const std::string& scene) {
 }
 
 const BoardProfile* findProfile(const std::string& scene) {
-    const auto& all = allProfiles();
-    auto it = std::find_if(all.begin(), all.end(), [&](const BoardProfile& p) { return p.scene == scene; });
-    return it == all.end() ? nullptr : &*it;
+    const BoardSceneRow* r = findBoardScene(scene);
+    return r ? &r->profile : nullptr;
 }
 
 }  // namespace bowlful

@@ -2,6 +2,7 @@
 // once end to end through the game executable's command line.
 
 #include "platform/save_file.h"
+#include "profile/Keys.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -238,6 +239,10 @@ TEST_F(SaveFileTest, KeysTheGameDoesNotKnowComeAlongAndKnownKeysNeedTheirType) {
     EXPECT_EQ(bowlful::checkSavedEntry("score", 0.5f), "");
     EXPECT_NE(bowlful::checkSavedEntry("score", 1), "") << "the gift meter is a float";
     EXPECT_NE(bowlful::checkSavedEntry("strBall", 3), "");
+    // Every fixed key is checked, the ones added later too.
+    for (const char* key : bowlful::keys::kFixedKeys)
+        EXPECT_TRUE(bowlful::checkSavedEntry(key, 1) != "" || bowlful::checkSavedEntry(key, std::string("x")) != "") << key;
+    EXPECT_NE(bowlful::checkSavedEntry("rewardPending", std::string("x")), "");
     EXPECT_NE(bowlful::checkSavedEntry("bowlIsPurchased7", std::string("1")), "");
     EXPECT_EQ(bowlful::checkSavedEntry("bowlIsPurchased07", std::string("1")), "") << "not a catalogue index";
 
