@@ -4,28 +4,12 @@
 
 namespace bowlful::app {
 
-bool writePng(const std::string& path, const RgbImage& image, std::string& error) {
-    const size_t rowBytes = static_cast<size_t>(image.width) * 3;
-    if (image.width <= 0 || image.height <= 0 || image.rgb.size() != rowBytes * image.height) {
-        error = "cannot write " + path + ": the image is empty or malformed";
-        return false;
-    }
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.width);
-    png.height = static_cast<png_uint_32>(image.height);
-    png.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&png, path.c_str(), 0, image.rgb.data(), static_cast<png_int_32>(rowBytes),
-                                 nullptr)) {
-        error = "cannot write " + path + ": " + png.message;
-        return false;
-    }
-    return true;
-}
+namespace {
 
-bool writePngRgba(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
-                  std::string& error) {
-    if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * height * 4) {
+// Rows of `channels` bytes a pixel, top row first.
+bool writeImage(const std::string& path, int width, int height, const std::uint8_t* pixels, size_t size, int channels,
+                png_uint_32 format, std::string& error) {
+    if (width <= 0 || height <= 0 || size != static_cast<size_t>(width) * static_cast<size_t>(height) * channels) {
         error = "cannot write " + path + ": the image is empty or malformed";
         return false;
     }
@@ -33,12 +17,23 @@ bool writePngRgba(const std::string& path, int width, int height, const std::vec
     png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(width);
     png.height = static_cast<png_uint_32>(height);
-    png.format = PNG_FORMAT_RGBA;
-    if (!png_image_write_to_file(&png, path.c_str(), 0, rgba.data(), width * 4, nullptr)) {
+    png.format = format;
+    if (!png_image_write_to_file(&png, path.c_str(), 0, pixels, width * channels, nullptr)) {
         error = "cannot write " + path + ": " + png.message;
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool writePng(const std::string& path, const RgbImage& image, std::string& error) {
+    return writeImage(path, image.width, image.height, image.rgb.data(), image.rgb.size(), 3, PNG_FORMAT_RGB, error);
+}
+
+bool writePngRgba(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
+                  std::string& error) {
+    return writeImage(path, width, height, rgba.data(), rgba.size(), 4, PNG_FORMAT_RGBA, error);
 }
 
 bool readPng(const std::string& path, RgbImage& image, std::string& error) {

@@ -526,14 +526,11 @@ std::string Runner::dump() {
 void Runner::drain() {
     using platform::Hooks;
     using platform::Log;
-    logMark_ = std::min(logMark_, Log::lines().size());
-    hookMark_ = std::min(hookMark_, Hooks::recorded().size());
-    const size_t logs = std::max(logMark_, Log::lines().size() > kBacklog ? Log::lines().size() - kBacklog : 0);
-    const size_t hooks = std::max(hookMark_, Hooks::recorded().size() > kBacklog ? Hooks::recorded().size() - kBacklog : 0);
-    Log::dropOldest(logs);
-    Hooks::dropOldest(hooks);
-    logMark_ -= std::min(logMark_, logs);
-    hookMark_ -= std::min(hookMark_, hooks);
+    // Drop what the last dump showed, and beyond that all but the newest kBacklog entries.
+    const auto dropped = [](size_t shown, size_t held) { return std::max(shown, held > kBacklog ? held - kBacklog : 0); };
+    Log::dropOldest(dropped(logMark_, Log::lines().size()));
+    Hooks::dropOldest(dropped(hookMark_, Hooks::recorded().size()));
+    logMark_ = hookMark_ = 0;
 }
 
 int Runner::run(std::istream& script, const std::string& sourceName) {

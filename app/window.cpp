@@ -235,10 +235,13 @@ private:
         Press& press = presses_[key];
         press.clear();
         if (overlay_->showing()) return;
-        if (platform::Button* b = platform::hitTest(*engine_->scene(), at)) {
-            press.object = &b->gameObject();
-            press.alive = b->gameObject().lifeToken();
-        } else if (GameObject* o = platform::objectAt(*engine_->scene(), at); o && o->get<platform::Button>()) {
+        GameObject* o = platform::objectAt(*engine_->scene(), at);
+        platform::Button* b = o ? o->get<platform::Button>() : nullptr;
+        if (!b) return;
+        if (b->interactable) {
+            press.object = o;
+            press.alive = o->lifeToken();
+        } else {
             effects_.refuse(*o);  // a button resting or used up: it answers, without acting
         }
     }

@@ -64,23 +64,6 @@ std::string errnoText(int err) { return std::strerror(err); }
 
 // A unique name next to `path` for a damaged store; the same stem gets -wal, -shm and -journal so
 // the set still opens together in sqlite3 for a look at what went wrong.
-std::string corruptName(const std::string& path) {
-    char stamp[32];
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = path + ".corrupt-" + stamp;
-    std::error_code ec;
-    for (int n = 1;; ++n) {
-        const std::string candidate = n == 1 ? base : base + "-" + std::to_string(n);
-        if (!fs::exists(candidate, ec) && !fs::exists(candidate + "-wal", ec) &&
-            !fs::exists(candidate + "-shm", ec) && !fs::exists(candidate + "-journal", ec)) {
-            return candidate;
-        }
-    }
-}
-
 }  // namespace
 
 struct PrefStore::Impl {
@@ -350,7 +333,7 @@ std::unique_ptr<PrefStore> PrefStore::open(const std::string& path, std::string&
     std::string why;
     Impl::Opened result = impl->openDatabase(why);
     if (result == Impl::Opened::Corrupt) {
-        const std::string target = corruptName(path);
+        const std::string target = freeSiblingName(path, "corrupt");
         if (::rename(path.c_str(), target.c_str()) != 0) {
             error = "Preferences at " + path + " are damaged (" + why + ") and could not be moved to " + target +
                     ": " + errnoText(errno);
@@ -414,7 +397,7 @@ std::optional<PrefStore::Value> PrefStore::value(const std::string& key) const {
 
 const std::string& PrefStore::path() const { return impl_->path; }
 const std::string& PrefStore::movedAsidePath() const { return impl_->movedAside; }
-bool PrefStore::hasUnsaved() const { return !impl_->dirty.empty() && impl_->groupDepth == 0; }
+bool PrefStore::hasUnsaved() const { return unsavedCount() > 0; }
 std::size_t PrefStore::unsavedCount() const { return impl_->groupDepth == 0 ? impl_->dirty.size() : 0; }
 const std::string& PrefStore::lastError() const { return impl_->lastError; }
 bool PrefStore::retryUnsaved() { return impl_->groupDepth > 0 || impl_->commit(false); }
@@ -423,6 +406,23 @@ PrefGroup::PrefGroup() : PrefGroup(PlayerPrefs::store()) {}
 PrefGroup::PrefGroup(PrefStore& store) : store_(store) { ++store_.impl_->groupDepth; }
 PrefGroup::~PrefGroup() {
     if (--store_.impl_->groupDepth == 0) store_.impl_->commit(true);
+}
+
+std::string freeSiblingName(const std::string& path, const char* what) {
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = path + "." + what + "-" + stamp;
+    std::error_code ec;
+    for (int n = 1;; ++n) {
+        const std::string candidate = n == 1 ? base : base + "-" + std::to_string(n);
+        if (!fs::exists(candidate, ec) && !fs::exists(candidate + "-wal", ec) &&
+            !fs::exists(candidate + "-shm", ec) && !fs::exists(candidate + "-journal", ec)) {
+            return candidate;
+        }
+    }
 }
 
 std::string defaultPrefsPath() {

@@ -71,6 +71,10 @@ private:
 // The user's data folder for the game: $XDG_DATA_HOME/bowlful, else ~/.local/share/bowlful.
 std::string defaultPrefsPath();
 
+// A free name beside a store file for a copy of it: "<path>.<what>-<date>-<time>", with "-2",
+// "-3" ... when taken; free of its -wal, -shm and -journal companions too.
+std::string freeSiblingName(const std::string& path, const char* what);
+
 // Several writes as one commit. Every write to the store while a PrefGroup on it lives goes to
 // memory at once (reads see it) and reaches the file in one transaction when the outermost
 // group ends, so a game killed at any moment keeps all of them or none. Use one wherever coins

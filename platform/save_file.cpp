@@ -93,21 +93,6 @@ struct TempFolder {
     }
 };
 
-// A name beside `path` that nothing holds yet: "<path>.<what>-YYYYmmdd-HHMMSS[-n]".
-std::string freshName(const std::string& path, const char* what) {
-    char stamp[32];
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = path + "." + what + "-" + stamp;
-    std::error_code ec;
-    for (int n = 1;; ++n) {
-        const std::string candidate = n == 1 ? base : base + "-" + std::to_string(n);
-        if (!fs::exists(candidate, ec) && !fs::exists(candidate + "-journal", ec)) return candidate;
-    }
-}
-
 // Takes a still copy of the save in `file` into `copy` and checks all of it: a sound SQLite
 // file with the preference table, every entry readable by the store and accepted by `check`.
 // The copy is what goes on, so the file cannot change between the check and its use.
@@ -201,7 +186,7 @@ struct HeldStore {
             !db.column("SELECT count(*) FROM prefs", count, error))
             return false;
         if (count.empty() || count[0] == "0") return true;  // nothing to keep
-        const std::string backup = freshName(storePath, "backup");
+        const std::string backup = freeSiblingName(storePath, "backup");
         std::string why;
         if (!copyDatabase(db.db, backup, why)) {
             error = "cannot keep a backup of the save at " + backup + ": " + why;

@@ -117,7 +117,6 @@ void install() {
 }
 
 void failWrites(bool on) { g_fail = on; }
-bool failingWrites() { return g_fail; }
 long long writes() { return g_writes; }
 void killAtWrite(long long n) { g_killAt = n > 0 ? g_writes + n : 0; }
 

@@ -12,7 +12,6 @@ void install();
 
 // From now on every write fails with SQLite's "database or disk is full", until called with false.
 void failWrites(bool on);
-bool failingWrites();
 
 // Writes and syncs seen so far (from install on); a dry run of an action tells how many it makes.
 long long writes();

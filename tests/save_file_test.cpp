@@ -159,7 +159,7 @@ TEST_F(SaveFileTest, AFileThatIsNotAGoodSaveIsRefusedAndNothingIsReplaced) {
          "damaged"},
         {"truncated",
          [&](const std::string& p) { std::ofstream(p, std::ios::binary) << bytesOf(good).substr(0, 4096 + 100); },
-         ""},
+         "is damaged"},
         {"foreign", [](const std::string& p) { sql(p, "CREATE TABLE users(name TEXT); INSERT INTO users VALUES('x')"); },
          "no preference table"},
         {"known key of the wrong type",
