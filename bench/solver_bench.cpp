@@ -54,19 +54,15 @@ int main(int argc, char** argv) {
                 using Clock = std::chrono::steady_clock;
                 const auto t0 = Clock::now();
                 SolverSearch search(p, tuning::kSolverStatesPerPosition);
-                while (!search.step(64)) {
+                const auto since = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); };
+                // Small slices, so the first answer's time is read close to when it came.
+                double firstMs = -1;
+                for (bool done = false; !done;) {
+                    done = search.step(16);
+                    if (firstMs < 0 && (done || search.result().firstLength > 0)) firstMs = since();
                 }
-                const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+                const double ms = since();
                 const SolveResult& r = search.result();
-                // The first answer's time, from a search that stops there.
-                double firstMs = 0;
-                {
-                    const auto t1 = Clock::now();
-                    SolverSearch quick(p, tuning::kSolverStatesPerPosition);
-                    while (!quick.step(16) && quick.result().firstLength == 0) {
-                    }
-                    firstMs = std::chrono::duration<double, std::milli>(Clock::now() - t1).count();
-                }
                 double ratio = 0;
                 if (r.outcome == SolveOutcome::Solved && r.shortest && !r.moves.empty())
                     ratio = static_cast<double>(r.firstLength > 0 ? r.firstLength : static_cast<int>(r.moves.size())) /

@@ -61,7 +61,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 include(CPack)
 
-# The suite checks the layout, the validators and the package.
-add_test(NAME desktop_install_layout COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install_test.sh ${PROJECT_BINARY_DIR})
-add_test(NAME debian_package COMMAND bash ${PROJECT_SOURCE_DIR}/tests/deb_test.sh ${PROJECT_BINARY_DIR} ${PROJECT_VERSION})
-set_tests_properties(desktop_install_layout debian_package PROPERTIES TIMEOUT 300)
+# The suite checks the layout, the validators and the package (once: not again for the
+# sanitizer build, whose binary no package carries).
+if(NOT BOWLFUL_SANITIZE)
+  add_test(NAME desktop_install_layout COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install_test.sh ${PROJECT_BINARY_DIR})
+  add_test(NAME debian_package COMMAND bash ${PROJECT_SOURCE_DIR}/tests/deb_test.sh ${PROJECT_BINARY_DIR} ${PROJECT_VERSION})
+  set_tests_properties(desktop_install_layout debian_package PROPERTIES TIMEOUT 300)
+endif()

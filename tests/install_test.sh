@@ -34,7 +34,9 @@ man_text=$(zcat "$root/share/man/man6/bowlful.6.gz")
 warnings=$(printf '%s\n' "$man_text" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1 || true)
 [ -z "$warnings" ] || fail "the man page: $warnings"
 man_words=$(printf '%s\n' "$man_text" | sed 's/\\-/-/g')
-for option in $("$root/bin/bowlful" --help | grep -oE -- '--[a-z][a-z-]+' | sort -u); do
+options=$("$root/bin/bowlful" --help | grep -oE -- '--[a-z][a-z-]+' | sort -u)
+[ -n "$options" ] || fail "--help names no options"
+for option in $options; do
   grep -qF -- "$option" <<<"$man_words" || fail "the man page does not mention $option"
 done
 echo "install layout, validators and man page: 1 passed, 0 failed"

@@ -12,7 +12,10 @@ here="$(cd "$(dirname "$0")" && pwd)"
 cache_root="${XDG_CACHE_HOME:-$HOME/.cache}/bowlful-web"
 jobs=$(nproc 2>/dev/null || echo 2)
 # Debian's node does not look where Debian installs node modules (emscripten needs acorn).
-export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
+case ":${NODE_PATH:-}:" in
+  *:/usr/share/nodejs:*) ;;
+  *) export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs" ;;
+esac
 mkdir -p "$cache_root"
 
 # The source packages: Debian's names, in build order (zlib before libpng and FreeType,

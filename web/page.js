@@ -114,7 +114,6 @@ var Module = typeof Module !== "undefined" ? Module : {};
     }
     navigator.locks.request(lockName, { ifAvailable: true }, function (lock) {
       if (!lock) {
-        Module.bowlfulRefused = true;
         message("Bowlful is already open in another tab or window of this browser. " +
                 "Close it, then reload this page to play here.");
         return;

@@ -172,7 +172,6 @@ class Page:
         self.wait("the save to reach IndexedDB", lambda: self.js("return Module.bowlfulSaved()"))
 
 
-@unittest.skipUnless(os.path.exists(CHROMEDRIVER), "chromium-driver is not installed")
 class PageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
