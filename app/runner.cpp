@@ -511,6 +511,8 @@ void Runner::open(const std::string& name) {
         harness_.frame();
         if (!switching) break;
     }
+    // A script's next line finds the deal on the board, however long its check.
+    if (Board* b = activeBoard(harness_.scene())) b->dealNow();
 }
 
 std::string Runner::dump() {

@@ -15,7 +15,16 @@ void Analysis::dealt(const rules::Position& p) {
     rescue_.reset();
     deadEnd_ = extraSaves_ = false;
     par_ = 0;
+    parWay_.clear();
     parSearch_.emplace(p, budget_);
+}
+
+void Analysis::dealt(const rules::Position& p, const std::vector<rules::Move>& way) {
+    dealt(p);
+    parSearch_.reset();
+    par_ = static_cast<int>(way.size());
+    parWay_ = way;
+    planFrom(p, way);
 }
 
 void Analysis::changed(const rules::Position& p) {
@@ -60,6 +69,7 @@ bool Analysis::step(long states) {
             const rules::Position deal = parSearch_->start();
             if (r.outcome == SolveOutcome::Solved) {
                 par_ = static_cast<int>(r.moves.size());
+                parWay_ = r.moves;
                 if (planAt_ < 0 && !search_) planFrom(deal, r.moves);
             } else if (now_ == deal && !search_) {
                 searched(r);

@@ -17,6 +17,8 @@ public:
 
     // A fresh deal: par and the plan come from it.
     void dealt(const rules::Position& p);
+    // A deal whose fewest moves are known already (a retry): `way` is a shortest way from it.
+    void dealt(const rules::Position& p, const std::vector<rules::Move>& way);
     // The position changed (a move, an undo, the extra bowl). A position on the current plan
     // keeps the plan, so following hints plays exactly the par moves.
     void changed(const rules::Position& p);
@@ -37,6 +39,8 @@ public:
     bool extraBowlWouldSave() const { return extraSaves_; }
     // Fewest moves from the deal to a win, once known (0 before).
     int par() const { return par_; }
+    // A way from the deal in par moves, once par is known.
+    const std::vector<rules::Move>& parWay() const { return parWay_; }
 
 private:
     // What a finished search of the position on screen means for the plan and the notice.
@@ -54,6 +58,7 @@ private:
     std::optional<SolverSearch> search_;      // the position on screen
     std::optional<SolverSearch> rescue_;      // a lost position, with the extra bowl open
     int par_ = 0;
+    std::vector<rules::Move> parWay_;
     bool deadEnd_ = false;
     bool extraSaves_ = false;
 };

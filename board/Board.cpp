@@ -93,16 +93,16 @@ void Board::runEntryCheck() {
             if (levelCurrent != 1) checkedLevel();
             return;
         case EntryCheck::BackToFirstUnlessSecond:
-            if (levelCurrent == 1 && level != 2) platform::loadScene("Level1");
+            if (levelCurrent == 1 && level != 2) sendOn("Level1");
             return;
         case EntryCheck::BackUnlessThird:
         case EntryCheck::BackUnlessPastFourth: {
             const bool stay = profile_.entryCheck == EntryCheck::BackUnlessThird ? level == 3 : level > 4;
             if (stay) return;
             if (levelCurrent == 2)
-                platform::loadScene("Level2");
+                sendOn("Level2");
             else if (levelCurrent == 1)
-                platform::loadScene("Level1");
+                sendOn("Level1");
             return;
         }
     }
@@ -110,7 +110,13 @@ void Board::runEntryCheck() {
 
 void Board::checkedLevel() {
     // A returning player goes on to the board of the saved level; nothing is written.
-    platform::loadScene(sceneForLevel(levelCurrent));
+    sendOn(sceneForLevel(levelCurrent));
+}
+
+void Board::sendOn(const std::string& scene) {
+    // The board the player is sent to deals the level; this one never shows, so it deals none.
+    sentOn_ = true;
+    platform::loadScene(scene);
 }
 
 void Board::Start() {
@@ -148,9 +154,8 @@ void Board::Start() {
     if (!early) Log::write("Count = " + std::to_string(LsBall.size()));
     bindBowlTaps();
     if (profile_.boardRmax) Rmax = *profile_.boardRmax;
-    CreatBall();
-    analysis_.dealt(position());
     hideHint();
+    if (!sentOn_) CreatBall();
     updateDeadEndNotice();
     changeBackground();
     changeBowl();
@@ -168,6 +173,9 @@ void Board::bindBowlTaps() {
 }
 
 void Board::Update() {
+    // A deal whose check outlasted the first frame goes on behind the hidden bowls.
+    if (deal_ && deal_->step(kFairDealStatesPerFrame)) dealChecked();
+
     // Ad-ready badge: only while the extra bowl can still be had.
     setChildActive(addBowl, 1, !isAdBow && RewardedAdLoaded());
 
@@ -185,6 +193,7 @@ void Board::Update() {
     // something left to work out.
     if (!isCompleted && analysis_.thinking()) {
         analysis_.step(tuning::kSolverStatesPerFrame);
+        noteParOnce();
         updateDeadEndNotice();
         if (hintWanted_ && analysis_.hint()) ShowHint();
     }
@@ -214,17 +223,59 @@ Board::BallSheet Board::loadBallSheet(const std::string& name) const {
     return {keys::kStrBallDefault, platform::Resources::loadAll(keys::kStrBallDefault)};
 }
 
+DealShape Board::dealShape() const { return {Rmax, nBow, profile_.fillSequence}; }
+
 void Board::CreatBall() {
     // The colours come from the generator seeded with the level (a deal that cannot be won
     // without the extra bowl is dealt again from the same draws); the balls then take them.
-    const DealPlan plan = planDeal(levelCurrent, {Rmax, nBow, profile_.fillSequence});
+    // A level dealt before in this run is known at once, its par too.
+    if (const LevelNotes* known = DealBook::find(levelCurrent, dealShape())) {
+        placeDeal(known->plan);
+        if (known->par > 0)
+            analysis_.dealt(position(), known->parWay);
+        else
+            analysis_.dealt(position());
+        return;
+    }
+    deal_.emplace(levelCurrent, dealShape());
+    if (deal_->step(kFairDealStatesPerFrame)) {
+        dealChecked();
+        return;
+    }
+    // The check goes on over the next frames; until it is done the bowls stay out of sight
+    // and take no taps.
+    if (Scrollview) platform::holdHidden(*Scrollview);
+}
+
+void Board::dealChecked() {
+    const DealPlan& plan = deal_->plan();
+    DealBook::addDeal(levelCurrent, dealShape(), plan);
+    if (plan.redeals > 0)
+        Log::write("Level " + std::to_string(levelCurrent) + " dealt again " + std::to_string(plan.redeals) +
+                   " time(s): the first deal cannot be won without the extra bowl");
+    placeDeal(plan);
+    analysis_.dealt(position());
+    const bool waited = Scrollview && platform::drawnOpacity(*Scrollview) < 1;
+    if (waited) platform::fadeIn(*Scrollview, 0, tuning::kDealRevealSeconds);
+    deal_.reset();
+    updateDeadEndNotice();
+}
+
+void Board::placeDeal(const DealPlan& plan) {
     for (size_t i = 0; i < plan.order.size(); ++i) {
         const rules::DealSlot slot = plan.order[i];
         FillBowl(slotName(slot.bowl), LsBall[static_cast<size_t>(slot.bowl)], slot.layer, Scrollview, plan.colours[i]);
     }
-    if (plan.redeals > 0)
-        Log::write("Level " + std::to_string(levelCurrent) + " dealt again " + std::to_string(plan.redeals) +
-                   " time(s): the first deal cannot be won without the extra bowl");
+}
+
+void Board::dealNow() {
+    if (deal_ && deal_->step(kFairDealSearchStates * kMaxDeals)) dealChecked();
+}
+
+void Board::noteParOnce() {
+    if (analysis_.par() <= 0) return;
+    const LevelNotes* notes = DealBook::find(levelCurrent, dealShape());
+    if (notes && notes->par == 0) DealBook::addPar(levelCurrent, dealShape(), analysis_.parWay());
 }
 
 void Board::FillBowl(const std::string& bowlName, BallList& list, int i, GameObject* grid, int c) {
@@ -257,8 +308,9 @@ void Board::Bowl(int indx) {
 }
 
 void Board::tapBowl(int a, BallList& list, int indx) {
-    // Only a single finger plays; a second finger on the glass cancels the tap.
-    if (platform::Input::touchCount() != 1) return;
+    // Only a single finger plays; a second finger on the glass cancels the tap. Nothing is
+    // there to tap before the deal lies in the bowls.
+    if (platform::Input::touchCount() != 1 || deal_) return;
     hideHint();
     removeRigidboyd();
     pos = Scrollview->child(indx)->child(0)->position();
@@ -611,7 +663,9 @@ void Board::positionChanged() {
 }
 
 void Board::thinkNow() {
+    dealNow();
     analysis_.finish();
+    noteParOnce();
     updateDeadEndNotice();
     if (hintWanted_ && analysis_.hint()) ShowHint();
 }

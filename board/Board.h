@@ -11,6 +11,7 @@
 #include "ads/AdPlacements.h"
 #include "board/Analysis.h"
 #include "board/BoardProfile.h"
+#include "board/Deal.h"
 #include "board/Rules.h"
 #include "board/Tuning.h"
 #include "platform/object.h"
@@ -98,7 +99,12 @@ public:
     void OnDestroy() override;
 
     // --- deal ---
+    // Deals the level: at once when this run dealt it before, else the first slice of its
+    // check now and the rest over the next frames (dealing() meanwhile).
     void CreatBall();
+    bool dealing() const { return deal_.has_value(); }
+    // Finishes a deal still being checked (the runner and tests, which need the board at once).
+    void dealNow();
     // Places and colours ball i of a bowl with the colour the deal drew for it.
     void FillBowl(const std::string& bowlName, BallList& list, int i, platform::GameObject* grid, int colour);
 
@@ -159,6 +165,8 @@ protected:
     // Early boards: the scene switch made when the board is created.
     void runEntryCheck();
     void checkedLevel();
+    // The entry check sends the player on to another board scene.
+    void sendOn(const std::string& scene);
     // The body of a tap on bowl a (list `list`) at grid child indx, shared by every board.
     void tapBowl(int a, BallList& list, int indx);
     // The extra bowl: the grid's new layout and the slot "Bowl0".
@@ -171,6 +179,12 @@ protected:
     virtual void bindBowlTaps();
 
 private:
+    DealShape dealShape() const;
+    // The deal's check is done: the balls take its colours and the analysis starts.
+    void dealChecked();
+    void placeDeal(const DealPlan& plan);
+    // Par, once known, goes into the run's notes on the level for a retry.
+    void noteParOnce();
     // The position changed: the analysis starts over, the hint goes away.
     void positionChanged();
     void showHintMarks();
@@ -193,6 +207,8 @@ private:
     std::vector<std::string> slotNames_;
     mutable std::string reportedSheet_;  // a missing ball sheet already logged
     Analysis analysis_;
+    std::optional<FairDeal> deal_;            // the deal while its check runs
+    bool sentOn_ = false;                     // the entry check sent the player to another board
     int movesMade_ = 0;                       // moves counted when the level was won
     bool hintWanted_ = false;                 // pressed; shows once the analysis has it
     std::optional<rules::Move> shownHint_;

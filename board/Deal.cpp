@@ -1,31 +1,109 @@
 #include "board/Deal.h"
 
-#include "board/Solver.h"
-#include "platform/runtime.h"
+#include <algorithm>
+#include <limits>
 
 namespace bowlful {
 
-DealPlan planDeal(int level, const DealShape& shape) {
+FairDeal::FairDeal(int level, const DealShape& shape) : shape_(shape) {
     const auto saved = platform::Random::state();
     platform::Random::initState(level);
-    DealPlan plan;
-    plan.order = rules::dealOrder(shape.colours, shape.fillSequence);
-    const auto draw = [](int n) { return platform::Random::range(0, n); };
-    for (int deal = 1;; ++deal) {
-        std::vector<int> perColour(static_cast<size_t>(shape.colours), 0);
-        plan.colours.clear();
-        for (size_t i = 0; i < plan.order.size(); ++i) {
-            const int c = rules::drawColour(perColour, shape.colours, draw);
-            perColour[static_cast<size_t>(c)] += 1;
-            plan.colours.push_back(c);
-        }
-        plan.position = rules::dealtPosition(shape.bowlCount, plan.order, plan.colours);
-        if (deal == kMaxDeals) break;
-        if (solveAny(plan.position, kFairDealSearchStates).outcome != SolveOutcome::Unsolvable) break;
-        ++plan.redeals;
-    }
+    stream_ = platform::Random::state();
     platform::Random::setState(saved);
-    return plan;
+    plan_.order = rules::dealOrder(shape_.colours, shape_.fillSequence);
+    draw();
+}
+
+FairDeal::~FairDeal() = default;
+FairDeal::FairDeal(FairDeal&&) noexcept = default;
+FairDeal& FairDeal::operator=(FairDeal&&) noexcept = default;
+
+void FairDeal::draw() {
+    const auto saved = platform::Random::state();
+    platform::Random::setState(stream_);
+    const auto next = [](int n) { return platform::Random::range(0, n); };
+    std::vector<int> perColour(static_cast<size_t>(shape_.colours), 0);
+    plan_.colours.clear();
+    for (size_t i = 0; i < plan_.order.size(); ++i) {
+        const int c = rules::drawColour(perColour, shape_.colours, next);
+        perColour[static_cast<size_t>(c)] += 1;
+        plan_.colours.push_back(c);
+    }
+    stream_ = platform::Random::state();
+    platform::Random::setState(saved);
+    plan_.position = rules::dealtPosition(shape_.bowlCount, plan_.order, plan_.colours);
+    ++deals_;
+    if (deals_ == kMaxDeals) {
+        check_.reset();
+        done_ = true;
+    } else {
+        check_ = std::make_unique<AnySearch>(plan_.position, kFairDealSearchStates);
+    }
+}
+
+bool FairDeal::step(long states) {
+    while (!done_ && states > 0) {
+        const long before = check_->result().states;
+        const bool decided = check_->step(states);
+        // Every slice counts one position at least, so a slice always ends.
+        states -= std::max(1L, check_->result().states - before);
+        if (!decided) continue;
+        if (check_->result().outcome != SolveOutcome::Unsolvable) {
+            check_.reset();
+            done_ = true;
+        } else {
+            ++plan_.redeals;
+            draw();
+        }
+    }
+    return done_;
+}
+
+namespace {
+
+struct Book {
+    std::vector<LevelNotes> levels;  // newest last
+    long checked = 0;
+};
+
+Book& book() {
+    static Book b;
+    return b;
+}
+
+LevelNotes* findNotes(int level, const DealShape& shape) {
+    for (LevelNotes& n : book().levels)
+        if (n.level == level && n.shape == shape) return &n;
+    return nullptr;
+}
+
+}  // namespace
+
+const LevelNotes* DealBook::find(int level, const DealShape& shape) { return findNotes(level, shape); }
+
+void DealBook::addDeal(int level, const DealShape& shape, const DealPlan& plan) {
+    Book& b = book();
+    ++b.checked;
+    if (findNotes(level, shape)) return;
+    if (b.levels.size() == kLevelsKept) b.levels.erase(b.levels.begin());
+    b.levels.push_back({level, shape, plan, 0, {}});
+}
+
+void DealBook::addPar(int level, const DealShape& shape, const std::vector<rules::Move>& way) {
+    if (LevelNotes* n = findNotes(level, shape)) {
+        n->par = static_cast<int>(way.size());
+        n->parWay = way;
+    }
+}
+
+long DealBook::dealsChecked() { return book().checked; }
+
+void DealBook::forget() { book() = Book{}; }
+
+DealPlan planDeal(int level, const DealShape& shape) {
+    FairDeal deal(level, shape);
+    deal.step(std::numeric_limits<long>::max());
+    return deal.plan();
 }
 
 }  // namespace bowlful

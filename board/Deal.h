@@ -2,10 +2,13 @@
 // The deal of a level, as colours, before any ball is placed: drawn from the shared random
 // generator seeded with the level number, so a level deals the same board everywhere.
 
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "board/Rules.h"
+#include "board/Solver.h"
+#include "platform/runtime.h"
 
 namespace bowlful {
 
@@ -13,6 +16,7 @@ struct DealShape {
     int colours = 0;    // colours of the level, four balls each
     int bowlCount = 0;  // bowls 0..N
     std::vector<std::pair<int, int>> fillSequence;  // an uneven deal's (bowl, layer) order, or empty
+    friend bool operator==(const DealShape&, const DealShape&) = default;
 };
 
 struct DealPlan {
@@ -22,9 +26,36 @@ struct DealPlan {
     int redeals = 0;                     // deals drawn and set aside as unwinnable
 };
 
-// A deal that cannot be won without the extra bowl is set aside and the level dealt again
-// from the same stream of draws, until one can: a level that could be won keeps its deal.
-// Leaves the generator as it found it.
+// A level's deal, worked out a slice at a time so that no frame waits for it: the colours
+// are drawn from the generator seeded with the level, and a deal that cannot be won without
+// the extra bowl is set aside and the level dealt again from the same stream of draws, until
+// one can (a level that could be won keeps its deal). Between slices the stream is kept here,
+// so whatever else draws from the shared generator meanwhile changes nothing.
+class FairDeal {
+public:
+    FairDeal(int level, const DealShape& shape);
+    ~FairDeal();
+    FairDeal(FairDeal&&) noexcept;
+    FairDeal& operator=(FairDeal&&) noexcept;
+
+    // Examines up to `states` more positions of the check; true once the deal is final.
+    bool step(long states);
+    bool done() const { return done_; }
+    // The deal; final once done().
+    const DealPlan& plan() const { return plan_; }
+
+private:
+    void draw();
+
+    DealShape shape_;
+    platform::Random::State stream_;
+    DealPlan plan_;
+    std::unique_ptr<AnySearch> check_;  // the deal in hand, while its verdict is open
+    int deals_ = 0;
+    bool done_ = false;
+};
+
+// The whole deal in one call. Leaves the generator as it found it.
 DealPlan planDeal(int level, const DealShape& shape);
 
 // The positions examined, at most, before a deal counts as winnable without a proof; a count
@@ -32,5 +63,33 @@ DealPlan planDeal(int level, const DealShape& shape);
 inline constexpr long kFairDealSearchStates = 5'000'000;
 // A safety stop: a level is dealt at most this many times (none has come close).
 inline constexpr int kMaxDeals = 64;
+// Positions of the check a board examines per frame while it deals: about 4 ms on a desktop
+// for the slowest deals' positions, so a board starts inside one frame and a rare long check
+// goes on behind the bowls for a few frames more.
+inline constexpr long kFairDealStatesPerFrame = 10'000;
+
+// What this run has worked out about the levels it dealt: the final deal and, once the board
+// knows it, the fewest moves from it and a way that takes them. A retry or a return to a
+// level finds them here instead of working them out again. Keeps the last few levels.
+struct LevelNotes {
+    int level = 0;
+    DealShape shape;
+    DealPlan plan;
+    int par = 0;                      // 0 until known
+    std::vector<rules::Move> parWay;  // a way from the deal in par moves
+};
+
+class DealBook {
+public:
+    static constexpr std::size_t kLevelsKept = 8;
+
+    // The notes on that level dealt on that shape, or nullptr.
+    static const LevelNotes* find(int level, const DealShape& shape);
+    static void addDeal(int level, const DealShape& shape, const DealPlan& plan);
+    static void addPar(int level, const DealShape& shape, const std::vector<rules::Move>& way);
+    // Deals whose check this run has run to the end (the runner and tests count them).
+    static long dealsChecked();
+    static void forget();
+};
 
 }  // namespace bowlful

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <map>
 
@@ -217,22 +218,35 @@ int longestRun(const State& s, int n, int c) {
 // and one empty bowl stands for all of them.
 template <class Visit>
 void forEachMove(const State& s, int n, Visit visit) {
+    // Each bowl read once: its size and top ball (what the drop rule asks), and whether it
+    // holds one colour only. Then, per colour, the bowls a ball of it may drop on, as bits.
+    struct Summary {
+        int count = 0, top = 0;
+        bool oneColour = false;
+        bool empty() const { return count == 0; }
+        int size() const { return count; }
+        int back() const { return top; }
+    };
+    std::array<Summary, kMaxBowls> bowl;
+    std::array<std::uint32_t, 16> takes{};  // by colour: non-empty bowls the drop rule lets it onto
+    std::uint32_t empties = 0;
+    for (int i = 0; i < n; ++i) {
+        const PackedBowl& b = s.bowls[static_cast<size_t>(i)];
+        const int count = b.size();
+        Summary& sum = bowl[static_cast<size_t>(i)];
+        sum = {count, count ? b.back() : 0, b.bottomRun() == count};
+        if (sum.empty())
+            empties |= 1u << i;
+        else if (rules::canDrop(sum, sum.top))
+            takes[static_cast<size_t>(sum.top)] |= 1u << i;
+    }
+    const std::uint32_t firstEmpty = empties & (0u - empties);  // one empty bowl stands for all
     for (int from = 0; from < n; ++from) {
-        const PackedBowl& a = s.bowls[static_cast<size_t>(from)];
-        if (a.empty() || (a.size() == kBowlCapacity && rules::isBowlSorted(a))) continue;
-        const bool oneColour = a.bottomRun() == a.size();
-        const int top = a.back();
-        bool triedEmpty = false;
-        for (int to = 0; to < n; ++to) {
-            if (to == from) continue;
-            const PackedBowl& b = s.bowls[static_cast<size_t>(to)];
-            if (!rules::canDrop(b, top)) continue;
-            if (b.empty()) {
-                if (oneColour || triedEmpty) continue;
-                triedEmpty = true;
-            }
-            visit(from, to);
-        }
+        const Summary& a = bowl[static_cast<size_t>(from)];
+        if (a.empty() || (a.count == kBowlCapacity && a.oneColour)) continue;
+        std::uint32_t targets = takes[static_cast<size_t>(a.top)] & ~(1u << from);
+        if (!a.oneColour) targets |= firstEmpty;
+        for (; targets; targets &= targets - 1) visit(from, std::countr_zero(targets));
     }
 }
 
@@ -436,64 +450,120 @@ SolveResult solve(const rules::Position& p, SolveBudget budget) {
 
 // --- depth first -----------------------------------------------------------------------
 
-SolveResult solveAny(const rules::Position& p, long maxStates) {
-    SolveResult out;
-    const Packed packed = pack(p);
-    if (!packed.ok) return out;
-    const int n = packed.n;
-
+// A frame of the depth-first walk: a position and the moves still to try from it, a range of
+// the shared move list (most promising first).
+struct AnySearch::Impl {
     struct Frame {
         State s;
-        std::vector<std::pair<int, int>> moves;  // most promising first
-        size_t next = 0;
+        Key key;
+        std::uint32_t next, end;  // the untried moves: moves[next, end)
     };
-    // Onto a bowl of one colour first, then onto any match, then into an empty bowl.
-    const auto expand = [n](const State& s) {
-        std::vector<std::pair<int, int>> ranked[3];
-        forEachMove(s, n, [&](int from, int to) {
-            const PackedBowl& b = s.bowls[static_cast<size_t>(to)];
-            const int rank = b.empty() ? 2 : b.bottomRun() == b.size() ? 0 : 1;
-            ranked[rank].push_back({from, to});
-        });
-        std::vector<std::pair<int, int>> all;
-        for (auto& r : ranked) all.insert(all.end(), r.begin(), r.end());
-        return all;
+    struct Step {
+        std::uint8_t from, to;
     };
 
+    rules::Position position;
+    Packed packed;
+    long budget;
+    SolveResult result;
+    bool done = false;
     SeenTable seen;
     std::vector<Frame> stack;
-    seen.insert(keyOf(packed.start, n), 0);
-    stack.push_back({packed.start, expand(packed.start)});
-    ++out.states;
-    if (sorted(packed.start, n)) {
-        out.outcome = SolveOutcome::Solved;
-        return out;
-    }
-    while (!stack.empty()) {
-        Frame& top = stack.back();
-        if (top.next == top.moves.size()) {
-            stack.pop_back();
-            continue;
+    std::vector<Step> moves;
+
+    Impl(const rules::Position& p, long maxStates) : position(p), packed(pack(p)), budget(maxStates) {
+        if (!packed.ok) {
+            done = true;
+            return;
         }
-        const auto [from, to] = top.moves[top.next++];
-        State next = applied(top.s, from, to);
-        const Key k = keyOf(next, n);
-        if (seen.find(k)) continue;
-        if (out.states >= maxStates) return out;  // Unknown
-        ++out.states;
+        const Key k = keyOf(packed.start, packed.n);
         seen.insert(k, 0);
-        if (sorted(next, n)) {
-            for (const Frame& f : stack) {
-                const auto [a, b] = f.moves[f.next - 1];
-                out.moves.push_back({packed.bowlNumber[static_cast<size_t>(a)], packed.bowlNumber[static_cast<size_t>(b)]});
-            }
-            out.outcome = SolveOutcome::Solved;
-            return out;
-        }
-        stack.push_back({next, expand(next)});
+        push(packed.start, k);
+        result.states = 1;
+        if (sorted(packed.start, packed.n)) finish(SolveOutcome::Solved);
     }
-    out.outcome = SolveOutcome::Unsolvable;
-    return out;
+
+    // Onto a bowl of one colour first, then onto any match, then into an empty bowl; in the
+    // order the moves come within each.
+    void push(const State& s, const Key& k) {
+        std::array<Step, kMaxBowls * kMaxBowls> ranked[3];
+        std::size_t count[3] = {0, 0, 0};
+        forEachMove(s, packed.n, [&](int from, int to) {
+            const PackedBowl& b = s.bowls[static_cast<size_t>(to)];
+            const int rank = b.empty() ? 2 : b.bottomRun() == b.size() ? 0 : 1;
+            ranked[rank][count[rank]++] = {static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)};
+        });
+        const auto first = static_cast<std::uint32_t>(moves.size());
+        for (int r = 0; r < 3; ++r) moves.insert(moves.end(), ranked[r].begin(), ranked[r].begin() + static_cast<long>(count[r]));
+        stack.push_back({s, k, first, static_cast<std::uint32_t>(moves.size())});
+    }
+
+    // Where the top frame's moves begin in the shared list: where the frame below ends.
+    std::uint32_t frameBegin() const {
+        return stack.size() < 2 ? 0 : stack[stack.size() - 2].end;
+    }
+
+    void finish(SolveOutcome outcome) {
+        done = true;
+        result.outcome = outcome;
+        if (outcome != SolveOutcome::Solved) return;
+        // The way here: the move each frame below the top last tried.
+        for (size_t i = 0; i + 1 < stack.size(); ++i) {
+            const Step m = moves[stack[i].next - 1];
+            result.moves.push_back({packed.bowlNumber[m.from], packed.bowlNumber[m.to]});
+        }
+    }
+
+    bool step(long quota) {
+        while (!done) {
+            if (stack.empty()) {
+                finish(SolveOutcome::Unsolvable);
+                break;
+            }
+            Frame& top = stack.back();
+            if (top.next == top.end) {
+                moves.resize(frameBegin());
+                stack.pop_back();
+                continue;
+            }
+            const Step m = moves[top.next++];
+            const State next = applied(top.s, m.from, m.to);
+            Key k = top.key;
+            rekey(k, top.s.bowls[m.from], next.bowls[m.from]);
+            rekey(k, top.s.bowls[m.to], next.bowls[m.to]);
+            if (seen.find(k)) continue;
+            if (result.states >= budget) {
+                finish(SolveOutcome::Unknown);
+                break;
+            }
+            if (quota-- <= 0) {
+                --top.next;  // this move again, next slice
+                break;
+            }
+            ++result.states;
+            seen.insert(k, 0);
+            push(next, k);
+            if (sorted(next, packed.n)) {
+                finish(SolveOutcome::Solved);
+                break;
+            }
+        }
+        return done;
+    }
+};
+
+AnySearch::AnySearch(const rules::Position& start, long maxStates) : impl_(std::make_unique<Impl>(start, maxStates)) {}
+AnySearch::~AnySearch() = default;
+AnySearch::AnySearch(AnySearch&&) noexcept = default;
+AnySearch& AnySearch::operator=(AnySearch&&) noexcept = default;
+bool AnySearch::step(long states) { return impl_->step(states); }
+bool AnySearch::done() const { return impl_->done; }
+const SolveResult& AnySearch::result() const { return impl_->result; }
+
+SolveResult solveAny(const rules::Position& p, long maxStates) {
+    AnySearch search(p, maxStates);
+    search.step(maxStates);
+    return search.result();
 }
 
 }  // namespace bowlful

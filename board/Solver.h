@@ -62,6 +62,25 @@ SolveResult solve(const rules::Position& p, SolveBudget budget = {});
 
 // Any solution or a proof that none exists, depth first: quick on the deals a player meets.
 // Used where only "can it be won" matters (the fair deal); the budget counts positions only.
+// Like SolverSearch it runs a slice at a time, and slices of any size reach the same answer.
+class AnySearch {
+public:
+    AnySearch(const rules::Position& start, long maxStates);
+    ~AnySearch();
+    AnySearch(AnySearch&&) noexcept;
+    AnySearch& operator=(AnySearch&&) noexcept;
+
+    // Examines up to `states` more positions; true once the search has an outcome.
+    bool step(long states);
+    bool done() const;
+    const SolveResult& result() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The whole depth-first search in one call.
 SolveResult solveAny(const rules::Position& p, long maxStates = 5'000'000);
 
 }  // namespace bowlful

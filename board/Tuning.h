@@ -14,6 +14,9 @@ inline constexpr int kFreeHintsThroughLevel = 5;    // hints are free on levels 
 // bowls celebrate) before the completion card fades in over kCardFadeSeconds.
 inline constexpr float kWinBeatSeconds = 1.0f;
 inline constexpr float kCardFadeSeconds = 0.3f;
+// A deal whose check takes more than a frame shows its bowls fading in over this long once
+// it is done (a few hundredths of a second after the scene, on the slowest deals).
+inline constexpr float kDealRevealSeconds = 0.15f;
 
 // The board thinks about hints between frames: positions examined per frame (about a
 // millisecond or two of the frame on a desktop) and at most per position.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "platform/runtime.h"
@@ -109,6 +110,13 @@ void fadeIn(GameObject& object, float delay, float seconds) {
     m.fading_ = true;
     m.fadeStart_ = now() + std::max(0.0f, delay);
     m.fadeSeconds_ = std::max(0.0f, seconds);
+}
+
+void holdHidden(GameObject& object) {
+    Motion& m = motionOf(object);
+    m.fading_ = true;
+    m.fadeStart_ = std::numeric_limits<double>::infinity();
+    m.fadeSeconds_ = 0;
 }
 
 bool travelling(const GameObject& object) {

@@ -46,6 +46,7 @@ private:
     friend void glideTo(GameObject&, Vec3);
     friend void shake(GameObject&);
     friend void fadeIn(GameObject&, float, float);
+    friend void holdHidden(GameObject&);
 
     // Where a glide's curve is at time t: a cubic curve from `from`, up over `over` (above its
     // start) and `down` (above its end), to wherever the object is now, so a ball leaves its
@@ -70,6 +71,9 @@ void shake(GameObject& object);
 // Draws `object` and everything under it invisible for `delay` seconds, then fading in over
 // `seconds`. Buttons under it take no press until it is fully shown.
 void fadeIn(GameObject& object, float delay, float seconds);
+// Draws `object` and everything under it invisible, its buttons taking no press, until a
+// fadeIn() shows it.
+void holdHidden(GameObject& object);
 
 // True while the object's own glide runs (glides are for objects without children: balls).
 bool travelling(const GameObject& object);

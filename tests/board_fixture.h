@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/Board.h"
+#include "board/Deal.h"
 #include "board/Solver.h"
 #include "platform/harness.h"
 #include "platform/physics.h"
@@ -26,7 +27,10 @@ class BoardFixture : public ::testing::Test {
 protected:
     platform::Harness h;
 
-    BoardFixture() { registerGameScenes(h.engine()); }
+    BoardFixture() {
+        registerGameScenes(h.engine());
+        DealBook::forget();  // each test is a fresh run of the game
+    }
 
     // Opens a board scene playing `levelCurrent` with `level` unlocked, and lets it come to rest.
     Board& open(const std::string& scene, int levelCurrent = 1, int level = -1) {

@@ -9,6 +9,7 @@
 #include "board/Rules.h"
 #include "board/Solver.h"
 #include "board_fixture.h"
+#include "platform/motion.h"
 #include "profile/LevelRouting.h"
 #include "scenes/BoardScene.h"
 
@@ -117,6 +118,25 @@ TEST(Solver, AnswersAreLegalMovesThatSortRealDeals) {
     }
 }
 
+TEST(Solver, TheDepthFirstSearchReachesTheSameAnswerInSlicesOfAnySize) {
+    // Deals that take the check one position, a few thousand and tens of thousands (40779:
+    // about 64,000); a slice boundary must not change what the search examines.
+    for (int level : {7, 1559, 2856, 40779}) {
+        const Position p = planDeal(level, dealShapeForLevel(level)).position;
+        const SolveResult whole = solveAny(p, kFairDealSearchStates);
+        for (long slice : {1L, 7L, 1000L, kFairDealStatesPerFrame}) {
+            AnySearch search(p, kFairDealSearchStates);
+            int slices = 0;
+            while (!search.step(slice)) ++slices;
+            const SolveResult& r = search.result();
+            EXPECT_EQ(r.outcome, whole.outcome) << level << " in slices of " << slice;
+            EXPECT_EQ(r.states, whole.states) << level << " in slices of " << slice;
+            EXPECT_EQ(r.moves, whole.moves) << level << " in slices of " << slice;
+            EXPECT_LE(slices, whole.states / slice + 1) << level << ": a slice examines what it may";
+        }
+    }
+}
+
 // What the boards deal, pinned: any change to a level's deal fails here.
 struct Golden {
     int level;
@@ -163,6 +183,52 @@ TEST_F(Deals, EveryBoardDealsItsGoldenLevelsExactly) {
         for (const auto& b : g.bowls) want.push_back(bowl(b));
         EXPECT_EQ(tags(), want) << "level " << g.level;
     }
+}
+
+TEST_F(Deals, ACheckLongerThanAFrameGoesOnBehindHiddenBowlsAndARetryReusesItsVerdictAndPar) {
+    const int level = 40779;  // its check examines about 64,000 positions: several frames' worth
+    const std::string scene = sceneForLevel(level);
+    platform::PlayerPrefs::SetInt("levelCurrent", level);
+    platform::PlayerPrefs::SetInt("level", level);
+    h.load(scene);
+    h.frame();
+    Board& b = board();
+    ASSERT_TRUE(b.dealing());
+    EXPECT_EQ(platform::drawnOpacity(*b.Scrollview), 0) << "the bowls wait out of sight";
+    EXPECT_FALSE(h.press(slot(1))) << "and take no tap";
+    platform::Input::setTouchCount(1);
+    b.Bowl(0);  // not even one that reaches the board some other way: its bowls are empty yet
+    platform::Input::setTouchCount(0);
+    EXPECT_FALSE(b.upBall);
+    EXPECT_FALSE(b.isCompleted) << "empty bowls are not a won board";
+
+    h.settle();
+    EXPECT_FALSE(b.dealing());
+    EXPECT_EQ(platform::drawnOpacity(*b.Scrollview), 1);
+    EXPECT_EQ(tags(), planDeal(level, dealShapeForLevel(level)).position.bowls) << "the same deal as in one go";
+    b.thinkNow();
+    const int par = b.analysis().par();
+    ASSERT_GT(par, 0);
+    const long checked = DealBook::dealsChecked();
+
+    press("Canvas/BottomBar/Restart");
+    h.frame();  // the scene is built again at the end of this frame ...
+    h.frame();  // ... and starts in this one
+    Board& again = board();
+    ASSERT_NE(&again, &b);
+    EXPECT_FALSE(again.dealing()) << "a retry deals at once";
+    EXPECT_EQ(DealBook::dealsChecked(), checked) << "a retry does not check the deal again";
+    EXPECT_EQ(again.analysis().par(), par) << "nor look for par again";
+    EXPECT_TRUE(again.analysis().hint()) << "the way to the win is known from the start";
+    EXPECT_EQ(tags(), planDeal(level, dealShapeForLevel(level)).position.bowls);
+}
+
+TEST_F(Deals, TheFirstBoardSendsAReturningPlayerOnWithoutDealingTheLevelItself) {
+    const int lost = 1559;  // dealt again: the line says so once, for the board that shows it
+    open("Level1", lost);
+    ASSERT_EQ(h.engine().activeSceneName(), sceneForLevel(lost));
+    EXPECT_EQ(DealBook::dealsChecked(), 1);
+    EXPECT_EQ(logCount("Level 1559 dealt again 1 time(s): the first deal cannot be won without the extra bowl"), 1);
 }
 
 TEST_F(Deals, ADealThatCannotBeWonIsDealtAgainAndItsNeighboursKeepTheirs) {
