@@ -13,6 +13,7 @@
 #include <box2d/box2d.h>
 
 #include "board/Board.h"
+#include "board/Deal.h"
 #include "platform/harness.h"
 #include "platform/physics.h"
 #include "scenes/BoardScene.h"
@@ -93,12 +94,18 @@ int main(int argc, char** argv) {
     platform::PlayerPrefs::SetInt("levelCurrent", 300);
     platform::PlayerPrefs::SetInt("level", 300);
 
-    std::vector<double> build;
+    // A first deal checks the level; a retry finds it in the run's notes.
+    std::vector<double> build, retry;
     for (int i = 0; i < reps; ++i) {
-        const auto t0 = Clock::now();
+        bowlful::DealBook::forget();
+        auto t0 = Clock::now();
         h.load("Level14");
         h.frame();  // the board deals in its first frame
         build.push_back(micros(Clock::now() - t0));
+        t0 = Clock::now();
+        h.load("Level14");
+        h.frame();
+        retry.push_back(micros(Clock::now() - t0));
     }
     h.settle();
     bowlful::Board& board = *bowlful::activeBoard(h.scene());
@@ -160,6 +167,7 @@ int main(int argc, char** argv) {
 
     std::printf("board: Level14, %d balls, %d slots, %d repetitions (medians)\n", balls, board.nBow, reps);
     std::printf("  scene build + deal      %8.1f us   (target <= 2000)\n", median(build));
+    std::printf("  scene build + retry     %8.1f us\n", median(retry));
     std::printf("  frame, balls settling   %8.1f us   (target <= 100)\n", median(settling));
     std::printf("  frame, at rest in play  %8.1f us   (target <= 10)\n", median(resting));
     std::printf("  frame, every ball just landed (before Box2D lets them sleep) %8.1f us\n", median(justSettled));

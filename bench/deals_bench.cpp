@@ -1,56 +1,135 @@
-// Deals levels 1..N as the boards do and prints how many were dealt again because their first
-// deal could not be won without the extra bowl, and checks that every deal it ends on can be.
+// Deals levels first..last the way a board starts them and times the frame each board starts
+// in: the deal, the first slice of its fairness check and the first slice of the board's
+// thinking (par and the hint). A check longer than a slice goes on a slice a frame; those
+// later frames are timed too. Also counts the levels dealt again because their first deal
+// could not be won without the extra bowl, and times a retry, which finds the level's deal and
+// par in the run's notes.
 //
-//   ./build/bench/deals_bench [last level, default 200000] [threads]
+//   ./build/bench/deals_bench [last level, default 1000000] [first level, default 1]
+//
+// Single-threaded, so the figures are a frame's on one core.
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
-#include <thread>
 #include <vector>
 
+#include "board/Analysis.h"
 #include "board/Deal.h"
-#include "board/Solver.h"
+#include "board/Tuning.h"
 #include "scenes/BoardScene.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+constexpr double kFrameMillis = 16.0;  // a frame at 60 frames a second, about
+
+struct Worst {
+    double ms = 0;
+    int level = 0;
+    void see(double m, int l) {
+        if (m > ms) *this = {m, l};
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace bowlful;
-    const int last = argc > 1 ? std::atoi(argv[1]) : 200000;
-    const int threads = argc > 2 ? std::atoi(argv[2]) : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    std::atomic<int> next{1}, redealt{0}, unwinnable{0}, unproven{0};
-    std::mutex lock;
+    const int last = argc > 1 ? std::atoi(argv[1]) : 1'000'000;
+    const int first = argc > 2 ? std::atoi(argv[2]) : 1;
+    if (last < first || first < 1) {
+        std::fprintf(stderr, "usage: deals_bench [last level] [first level], 1 <= first <= last\n");
+        return 2;
+    }
+
+    std::vector<double> start;  // per level: the frame the board starts in
+    start.reserve(static_cast<size_t>(last - first + 1));
     std::vector<int> redealtLevels;
-    std::vector<double> millis;
-    const auto work = [&] {
-        for (int level; (level = next++) <= last;) {
-            const auto t0 = std::chrono::steady_clock::now();
-            const DealPlan plan = planDeal(level, dealShapeForLevel(level));
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-            // The deal the board ends on, checked on its own.
-            const SolveOutcome kept = solveAny(plan.position, kFairDealSearchStates).outcome;
-            std::lock_guard<std::mutex> guard(lock);
-            millis.push_back(ms);
-            if (plan.redeals > 0) {
-                ++redealt;
-                redealtLevels.push_back(level);
-            }
-            if (kept == SolveOutcome::Unsolvable) ++unwinnable;
-            if (kept == SolveOutcome::Unknown) ++unproven;
+    long overFrame = 0, spread = 0, laterFrames = 0, atLimit = 0, unproven = 0;
+    Worst worstStart, worstLater, worstRetry;
+    std::vector<double> retries;
+    const auto began = Clock::now();
+
+    for (int level = first; level <= last; ++level) {
+        const DealShape shape = dealShapeForLevel(level);
+        Analysis analysis(tuning::kSolverStatesPerPosition);
+
+        auto t0 = Clock::now();
+        FairDeal deal(level, shape);
+        bool done = deal.step(kFairDealStatesPerFrame);
+        if (done) {
+            analysis.dealt(deal.plan().position);
+            analysis.step(tuning::kSolverStatesPerFrame);
         }
-    };
-    std::vector<std::thread> pool;
-    for (int i = 0; i < threads; ++i) pool.emplace_back(work);
-    for (auto& t : pool) t.join();
-    std::sort(redealtLevels.begin(), redealtLevels.end());
-    std::sort(millis.begin(), millis.end());
-    std::printf("levels 1..%d: %d dealt again (%.2f%%), %d left unwinnable without the extra bowl, %d not decided within %ld positions\n",
-                last, redealt.load(), 100.0 * redealt / last, unwinnable.load(), unproven.load(), kFairDealSearchStates);
+        const double ms = millis(Clock::now() - t0);
+        start.push_back(ms);
+        worstStart.see(ms, level);
+        if (ms > kFrameMillis) ++overFrame;
+
+        if (!done) {
+            ++spread;
+            while (!done) {
+                t0 = Clock::now();
+                done = deal.step(kFairDealStatesPerFrame);
+                if (done) {
+                    analysis.dealt(deal.plan().position);
+                    analysis.step(tuning::kSolverStatesPerFrame);
+                }
+                const double later = millis(Clock::now() - t0);
+                worstLater.see(later, level);
+                if (later > kFrameMillis) ++overFrame;
+                ++laterFrames;
+            }
+        }
+        if (deal.plan().redeals > 0) redealtLevels.push_back(level);
+        if (deal.plan().redeals == kMaxDeals - 1) ++atLimit;
+        if (!deal.plan().proven) ++unproven;
+
+        // A retry of every thousandth level: the notes give the deal and par at once.
+        if (level % 1000 == 0) {
+            analysis.finish();
+            DealBook::addDeal(level, shape, deal.plan());
+            DealBook::addPar(level, shape, analysis.parWay());
+            t0 = Clock::now();
+            Analysis again(tuning::kSolverStatesPerPosition);
+            const LevelNotes* notes = DealBook::find(level, shape);
+            if (notes->par > 0)
+                again.dealt(notes->plan.position, notes->parWay);
+            else
+                again.dealt(notes->plan.position);
+            again.step(tuning::kSolverStatesPerFrame);
+            const double r = millis(Clock::now() - t0);
+            retries.push_back(r);
+            worstRetry.see(r, level);
+        }
+    }
+
+    const long levels = last - first + 1;
+    std::vector<double> sorted = start;
+    std::sort(sorted.begin(), sorted.end());
+    const auto at = [&](double q) { return sorted[std::min(sorted.size() - 1, static_cast<size_t>(q * sorted.size()))]; };
+    std::printf("levels %d..%d, one thread, %.0f s in all\n", first, last, millis(Clock::now() - began) / 1000);
+    std::printf("start frame (deal, first %ld positions of the check, first thinking slice):\n", kFairDealStatesPerFrame);
+    std::printf("  median %.3f ms, p99 %.3f ms, p99.99 %.3f ms, max %.2f ms (level %d)\n", at(0.5), at(0.99), at(0.9999),
+                worstStart.ms, worstStart.level);
+    std::printf("  checks longer than a frame's slice: %ld levels, %ld later frames, the longest %.2f ms (level %d)\n",
+                spread, laterFrames, worstLater.ms, worstLater.level);
+    std::printf("  frames over %.0f ms: %ld (goal 0)\n", kFrameMillis, overFrame);
+    if (!retries.empty()) {
+        std::sort(retries.begin(), retries.end());
+        std::printf("retry (deal and par from the run's notes, first thinking slice), %zu levels: median %.3f ms, max %.3f ms (level %d)\n",
+                    retries.size(), retries[retries.size() / 2], worstRetry.ms, worstRetry.level);
+    }
+    std::printf("dealt again: %zu of %ld levels (%.3f%%); at the limit of %d deals: %ld\n", redealtLevels.size(), levels,
+                100.0 * static_cast<double>(redealtLevels.size()) / static_cast<double>(levels), kMaxDeals, atLimit);
+    std::printf("kept without a win found within %ld positions: %ld\n", kFairDealSearchStates, unproven);
     std::printf("first dealt again:");
     for (size_t i = 0; i < redealtLevels.size() && i < 10; ++i) std::printf(" %d", redealtLevels[i]);
-    std::printf("\ndeal with its check, per level: median %.3f ms, p99 %.3f ms, max %.1f ms\n", millis[millis.size() / 2],
-                millis[millis.size() * 99 / 100], millis.back());
-    return unwinnable == 0 ? 0 : 1;
+    std::printf("\n");
+    return overFrame == 0 && atLimit == 0 ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 // Prints the headless runner's memory while it plays level after level, the way a long replay
 // or soak script does: each level solved by taps and left by the next-level button, no dump in
-// between. The heap in use should stay flat; the resident size may climb to a plateau while the
-// boards grow (the hint solver's peak on the largest boards stays with the allocator).
+// between. The heap in use should stay flat, and so should the resident size: a scene change
+// hands what the old scene's searches freed back to the system.
 //
 //   ./build/bench/runner_memory_bench [levels, default 1000] [first level, default 101]
 

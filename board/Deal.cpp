@@ -49,6 +49,7 @@ bool FairDeal::step(long states) {
         states -= std::max(1L, check_->result().states - before);
         if (!decided) continue;
         if (check_->result().outcome != SolveOutcome::Unsolvable) {
+            plan_.proven = check_->result().outcome == SolveOutcome::Solved;
             check_.reset();
             done_ = true;
         } else {

@@ -24,6 +24,7 @@ struct DealPlan {
     std::vector<int> colours;            // colour of each, same order
     rules::Position position;            // what the deal leaves on the board
     int redeals = 0;                     // deals drawn and set aside as unwinnable
+    bool proven = false;                 // the check found a win (not only ran out of positions)
 };
 
 // A level's deal, worked out a slice at a time so that no frame waits for it: the colours

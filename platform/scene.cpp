@@ -4,12 +4,29 @@
 #include <set>
 #include <stdexcept>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "platform/ads.h"
 #include "platform/physics.h"
 #include "platform/runtime.h"
 #include "platform/widgets.h"
 
 namespace platform {
+
+namespace {
+
+// A scene's searches can peak at tens of MiB (the hint solver on the largest boards); the C
+// library keeps what is freed for later, so a long session's resident size would climb to its
+// highest peak and stay there. Between scenes nothing of the old one is left: hand it back.
+void returnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------
 // Scene
@@ -227,6 +244,7 @@ void Engine::swapScene(const std::string& name) {
     }
     keptInScene_ = nullptr;
     scene_.reset();
+    returnFreedMemory();
     // Waits end with their objects: only the kept object's survive the load.
     std::erase_if(waits_, [](const Wait& w) { return w.owner.expired(); });
     physicsDebt_ = 0;
