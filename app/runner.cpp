@@ -384,6 +384,7 @@ Json boardState(Board& b) {
     j.set("txtPru", b.txtPru ? jstr(b.txtPru->text) : jnull());
     j.set("PanelCoins", b.PanelCoins ? jstr(b.PanelCoins->text) : jnull());
     // What the board has worked out so far (the `hint` command works it out at once).
+    j.set("dealing", jbool(b.dealing()));
     const Analysis& a = b.analysis();
     j.set("par", a.par() > 0 ? jnum(a.par()) : jnull());
     j.set("hint", a.hint() ? moveJson(*a.hint()) : jnull());
