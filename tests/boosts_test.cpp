@@ -126,8 +126,9 @@ struct LateRewardCase {
     const char* button;  // the reward asked for
     bool videoReady;     // a video loaded when it is asked for
     const char* events;
-    int coins;             // in the wallet once the next board has started
-    const char* logLine;   // what the board says of the reward it refused
+    int coins;            // in the wallet once the next board has started
+    const char* logLine;  // what the board says of each reward it refused
+    int refused;          // how many it refused
 };
 
 void PrintTo(const LateRewardCase& c, std::ostream* os) { *os << c.name; }
@@ -172,23 +173,21 @@ TEST_P(LateRewards, OneShownVideoPaysOnceAndNothingAfterTheBoardMovesOn) {
     EXPECT_EQ(PlayerPrefs::GetInt("Coins", 0), c.coins);
     EXPECT_EQ(Game::Instance->Coins, c.coins);
     EXPECT_EQ(PlayerPrefs::GetInt("rewardPending", 0), 0) << "nothing is left owed";
-    if (c.logLine) {
-        EXPECT_EQ(logCount(c.logLine), 1);
-    }
+    EXPECT_EQ(logCount(c.logLine), c.refused);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Boards, LateRewards,
     ::testing::Values(
-        LateRewardCase{"CoinBonusEarnedThreeTimes", kCoinsButton, true, "eeef", 200, nullptr},
-        LateRewardCase{"CoinBonusEarnedInThreeFrames", kCoinsButton, true, "efefef", 200, nullptr},
-        LateRewardCase{"CoinBonusEarnedOnTheNextVideo", kCoinsButton, true, "ecfef", 200, kRewardNotOwedLog},
-        LateRewardCase{"SkippedVideoThenEarnedOnTheNext", kCoinsButton, true, "cwef", 0, kRewardNotOwedLog},
-        LateRewardCase{"EarnedWithNoVideoShown", kCoinsButton, false, "ef", 0, kRewardNotOwedLog},
-        LateRewardCase{"GiftEarnedTwice", kGiftButton, true, "eef", 350, kRewardNotOwedLog},
-        LateRewardCase{"GiftEarnedAfterNext", kGiftButton, true, "ne", 35, kRewardAfterLeavingLog},
-        LateRewardCase{"GiftEarnedAfterRetry", kGiftButton, true, "re", 35, kRewardAfterLeavingLog},
-        LateRewardCase{"NextPressedTwice", kGiftButton, true, "efnn", 350, kRewardPaidLog}),
+        LateRewardCase{"CoinBonusEarnedThreeTimes", kCoinsButton, true, "eeef", 200, kRewardNotOwedLog, 2},
+        LateRewardCase{"CoinBonusEarnedInThreeFrames", kCoinsButton, true, "efefef", 200, kRewardNotOwedLog, 2},
+        LateRewardCase{"CoinBonusEarnedOnTheNextVideo", kCoinsButton, true, "ecfef", 200, kRewardNotOwedLog, 1},
+        LateRewardCase{"SkippedVideoThenEarnedOnTheNext", kCoinsButton, true, "cwef", 0, kRewardNotOwedLog, 1},
+        LateRewardCase{"EarnedWithNoVideoShown", kCoinsButton, false, "ef", 0, kRewardNotOwedLog, 1},
+        LateRewardCase{"GiftEarnedTwice", kGiftButton, true, "eef", 350, kRewardNotOwedLog, 1},
+        LateRewardCase{"GiftEarnedAfterNext", kGiftButton, true, "ne", 35, kRewardAfterLeavingLog, 1},
+        LateRewardCase{"GiftEarnedAfterRetry", kGiftButton, true, "re", 35, kRewardAfterLeavingLog, 1},
+        LateRewardCase{"NextPressedTwice", kGiftButton, true, "efnn", 350, kRewardPaidLog, 1}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // The level's reward, once paid, is not owed anew by a gift granted after it.
