@@ -1,6 +1,7 @@
 #include "ads/AdPlacements.h"
 
 #include "platform/runtime.h"
+#include "platform/scene.h"
 
 namespace bowlful {
 
@@ -26,6 +27,7 @@ void AdPlacements::ReleaseAds() {
 void AdPlacements::RequestRewardAd() {
     // The old ad is dropped, not destroyed; its handlers go first so it can grant nothing.
     if (rewardedAd) RemoveRewardAdEvents();
+    rewardOwed_ = false;
     rewardedAd = RewardedAd::Create(adUnits().rewarded);
     AddRewardAdEvents();
     rewardedAd->LoadAd(AdRequest::Default());
@@ -74,6 +76,7 @@ void AdPlacements::RequestReward(RewardKind kind) {
     isAdWatchedCoins = kind == RewardKind::CoinBonus;
     isAdWatchedGift = kind == RewardKind::Gift;
     if (RewardedAdLoaded()) {
+        rewardOwed_ = true;
         rewardedAd->Show();
         return;
     }
@@ -98,7 +101,19 @@ void AdPlacements::HandleRewardedAdFailedToShow(const AdError&) { RequestRewardA
 
 void AdPlacements::HandleRewardedAdClosed() { RequestRewardAd(); }
 
-void AdPlacements::HandleUserEarnedReward(const Reward&) { AdClose(); }
+void AdPlacements::HandleUserEarnedReward(const Reward&) {
+    if (!rewardOwed_) {
+        Log::write(kRewardNotOwedLog);
+        return;
+    }
+    rewardOwed_ = false;
+    // Next, retry or a menu has asked for another scene: this board is done granting.
+    if (platform::sceneLoadPending()) {
+        Log::write(kRewardAfterLeavingLog);
+        return;
+    }
+    AdClose();
+}
 
 void AdPlacements::HandleOnAdLoaded() { Log::write("HandleAdLoaded event received"); }
 

@@ -14,6 +14,12 @@ enum class RewardKind { ExtraBowl, UndoRefill, CoinBonus, Gift };
 // What the player reads when a reward button finds no video ready.
 inline constexpr const char* kNoVideoNotice = "No video is ready yet. Try again in a moment.";
 
+// Debug-log lines for a reward the ad network reports that the board does not owe.
+inline constexpr const char* kRewardNotOwedLog =
+    "Rewarded ad reported a reward again, or with no video shown for one; nothing more is granted";
+inline constexpr const char* kRewardAfterLeavingLog =
+    "Rewarded ad reported its reward after the board was left; nothing is granted";
+
 class AdPlacements {
 public:
     virtual ~AdPlacements() = default;
@@ -65,6 +71,10 @@ public:
 
 private:
     int rewardTokens_[6] = {};
+    // A video shown by a reward request owes one reward: set when the request shows it, spent
+    // by its first "earned", given up when the ad is replaced. Networks repeat and delay that
+    // callback; only the first, while the board is still in play, grants.
+    bool rewardOwed_ = false;
 };
 
 }  // namespace bowlful

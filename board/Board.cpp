@@ -311,6 +311,11 @@ void Board::tapBowl(int a, BallList& list, int indx) {
     // Only a single finger plays; a second finger on the glass cancels the tap. Nothing is
     // there to tap before the deal lies in the bowls.
     if (platform::Input::touchCount() != 1 || deal_) return;
+    // A won board stays as the completion card shows it: its reward is settled.
+    if (isCompleted) {
+        Log::write(kWonTapLog);
+        return;
+    }
     hideHint();
     removeRigidboyd();
     pos = Scrollview->child(indx)->child(0)->position();
@@ -477,11 +482,15 @@ bool Board::isMultipleof5(int n) { return bowlful::isMultipleof5(n); }
 
 void Board::NextLevel() {
     if (isMultipleof2(levelCurrent)) ShowInterstitialIfLoaded();
-    if (Game::Instance)
+    if (rewardPaid_) {
+        Log::write(kRewardPaidLog);  // Next pressed again before the next board came
+    } else if (Game::Instance) {
         Game::Instance->PayLevelReward(static_cast<int>(scorLevel));
-    else
+        rewardPaid_ = true;
+    } else {
         Log::write("No coin wallet in scene \"" + platform::activeSceneName() +
                    "\"; the reward stays pending for the next board");
+    }
     NextLivel();
 }
 
@@ -515,6 +524,10 @@ void Board::putBackLifted() {
 }
 
 void Board::UndoMoveBall() {
+    if (isCompleted) {
+        Log::write(kWonUndoLog);
+        return;
+    }
     if (Nundo <= 0) {
         RequestReward(RewardKind::UndoRefill);
         return;
@@ -600,6 +613,11 @@ void Board::AdClose() {
         if (addCoins) addCoins->interactable = false;
         ButtonDelay();
     } else if (isAdWatchedGift) {
+        // Once paid, a tenfold reward would be owed anew and paid again by the next board.
+        if (rewardPaid_) {
+            Log::write(kRewardPaidLog);
+            return;
+        }
         scorLevel *= tuning::kGiftMultiplier;
         // The tenfold reward is what is owed now, should the game end before it is paid.
         if (isCompleted) PlayerPrefs::SetInt(keys::kRewardPending, static_cast<int>(scorLevel));

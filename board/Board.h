@@ -20,6 +20,11 @@
 
 namespace bowlful {
 
+// Debug-log lines for what a won board refuses.
+inline constexpr const char* kWonTapLog = "The level is won; a tap on a bowl changes nothing now";
+inline constexpr const char* kWonUndoLog = "The level is won; undo changes nothing now";
+inline constexpr const char* kRewardPaidLog = "The level's reward was paid already; nothing more is paid";
+
 class Board : public platform::Script, public AdPlacements {
 public:
     using BallList = std::vector<platform::GameObject*>;
@@ -210,6 +215,7 @@ private:
     std::optional<FairDeal> deal_;            // the deal while its check runs
     bool sentOn_ = false;                     // the entry check sent the player to another board
     int movesMade_ = 0;                       // moves counted when the level was won
+    bool rewardPaid_ = false;                 // Next has paid the level's reward into the wallet
     bool hintWanted_ = false;                 // pressed; shows once the analysis has it
     std::optional<rules::Move> shownHint_;
     platform::Vec3 liftedFrom_;  // where the lifted ball rested, relative to its slot

@@ -343,6 +343,7 @@ void Engine::tick(float dt) {
 
 void loadScene(const std::string& name) { Engine::current().requestLoad(name); }
 void reloadScene() { Engine::current().requestReload(); }
+bool sceneLoadPending() { return Engine::exists() && !Engine::current().pendingLoad().empty(); }
 const std::string& activeSceneName() { return Engine::current().activeSceneName(); }
 
 GameObject& instantiate(const GameObject& original, GameObject& parent) {

@@ -144,6 +144,9 @@ private:
 
 void loadScene(const std::string& name);
 void reloadScene();
+// True from a load or reload request until the end of the frame carries it out: the active
+// scene is on its way out, and what it still hears (a late ad event) should change nothing.
+bool sceneLoadPending();
 const std::string& activeSceneName();
 GameObject& instantiate(const GameObject& original, GameObject& parent);
 void destroy(GameObject& object);

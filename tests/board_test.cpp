@@ -166,10 +166,11 @@ TEST_F(BoardPlay, SolvingALevelCompletesItOncePaysAndAdvances) {
     EXPECT_TRUE(b.Panellevelcompleted->activeSelf());
     EXPECT_EQ(b.PanelCoins->text, std::to_string(static_cast<int>(b.scorLevel)));
 
-    // Further taps recompute but never complete again.
+    // Further taps leave the won board as it is, and never complete it again.
     tap(1);
     tap(1);
     EXPECT_EQ(platform::Hooks::count("anim.play"), 1);
+    EXPECT_EQ(b.scorLevel, moves <= 40 ? 35 : moves <= 50 ? 25 : 20);
 
     const int coins = Game::Instance->Coins;
     const int reward = static_cast<int>(b.scorLevel);

@@ -116,6 +116,131 @@ TEST_F(Boosts, GiftRewardPaysTenfoldOnAdvance) {
     EXPECT_EQ(PlayerPrefs::GetInt("Coins", 0), 350);
 }
 
+// Real networks repeat the reward callback and deliver it late; one shown video pays once,
+// and nothing once the board is on its way out. Here a shown video stays on screen until the
+// case says how it ends, one letter an event: e earned, c closed, f a frame, w long enough for
+// a closed held back for its reward to go out, n the next-level button, r the card's retry
+// button.
+struct LateRewardCase {
+    const char* name;
+    const char* button;  // the reward asked for
+    bool videoReady;     // a video loaded when it is asked for
+    const char* events;
+    int coins;            // in the wallet once the next board has started
+    const char* logLine;  // what the board says of each reward it refused
+    int refused;          // how many it refused
+};
+
+void PrintTo(const LateRewardCase& c, std::ostream* os) { *os << c.name; }
+
+class LateRewards : public Boosts, public ::testing::WithParamInterface<LateRewardCase> {};
+
+constexpr const char* kCoinsButton = "Canvas/BottomBar/AddCoins";
+constexpr const char* kGiftButton = "Canvas/PanelLevelCompleted/Card/buttonGift";
+constexpr const char* kNextButton = "Canvas/PanelLevelCompleted/Card/NextButton";
+
+TEST_P(LateRewards, OneShownVideoPaysOnceAndNothingAfterTheBoardMovesOn) {
+    const LateRewardCase& c = GetParam();
+    platform::ads::network().presentsAds = true;
+    platform::ads::setPresenter({[](platform::ads::AdKind, int) {}, nullptr});
+    const bool gift = c.button == std::string(kGiftButton);
+    PlayerPrefs::SetFloat("score", 0.8f);  // the meter fills at this win: the gift is offered
+    Board& b = open("Level10", 106, 106);
+    if (gift) {
+        finishWithCounterAt(0);  // a reward of 35
+        ASSERT_TRUE(b.buttonGift->gameObject().activeInHierarchy());
+    }
+    if (c.videoReady) {
+        b.rewardedAd->reportLoaded();
+        h.frame();
+    }
+    press(c.button);
+    bool left = false;
+    for (const char* e = c.events; *e; ++e) {
+        Board& now = board();
+        switch (*e) {
+            case 'e': now.rewardedAd->reportEarned(); break;
+            case 'c': now.rewardedAd->reportClosed(); break;
+            case 'f': h.frame(); break;
+            case 'w': h.runFor(static_cast<float>(platform::ads::kHoldClosedSeconds) + 0.1f); break;
+            case 'n': press(kNextButton), left = true; break;
+            case 'r': press("Canvas/PanelLevelCompleted/Card/RestartButton"), left = true; break;
+            default: FAIL() << "no event '" << *e << "'";
+        }
+    }
+    if (gift && !left) press(kNextButton);
+    h.frames(3);  // what is still queued arrives, the next board starts and pays what is owed
+    EXPECT_EQ(PlayerPrefs::GetInt("Coins", 0), c.coins);
+    EXPECT_EQ(Game::Instance->Coins, c.coins);
+    EXPECT_EQ(PlayerPrefs::GetInt("rewardPending", 0), 0) << "nothing is left owed";
+    EXPECT_EQ(logCount(c.logLine), c.refused);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, LateRewards,
+    ::testing::Values(
+        LateRewardCase{"CoinBonusEarnedThreeTimes", kCoinsButton, true, "eeef", 200, kRewardNotOwedLog, 2},
+        LateRewardCase{"CoinBonusEarnedInThreeFrames", kCoinsButton, true, "efefef", 200, kRewardNotOwedLog, 2},
+        LateRewardCase{"CoinBonusEarnedOnTheNextVideo", kCoinsButton, true, "ecfef", 200, kRewardNotOwedLog, 1},
+        LateRewardCase{"SkippedVideoThenEarnedOnTheNext", kCoinsButton, true, "cwef", 0, kRewardNotOwedLog, 1},
+        LateRewardCase{"EarnedWithNoVideoShown", kCoinsButton, false, "ef", 0, kRewardNotOwedLog, 1},
+        LateRewardCase{"GiftEarnedTwice", kGiftButton, true, "eef", 350, kRewardNotOwedLog, 1},
+        LateRewardCase{"GiftEarnedAfterNext", kGiftButton, true, "ne", 35, kRewardAfterLeavingLog, 1},
+        LateRewardCase{"GiftEarnedAfterRetry", kGiftButton, true, "re", 35, kRewardAfterLeavingLog, 1},
+        LateRewardCase{"NextPressedTwice", kGiftButton, true, "efnn", 350, kRewardPaidLog, 1}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// The level's reward, once paid, is not owed anew by a gift granted after it.
+TEST_F(Boosts, AGiftGrantedAfterTheRewardWasPaidOwesNothingNew) {
+    PlayerPrefs::SetFloat("score", 0.8f);
+    Board& b = open("Level10", 106, 106);
+    finishWithCounterAt(0);
+    h.settle();
+    press(kNextButton);
+    ASSERT_EQ(PlayerPrefs::GetInt("Coins", 0), 35);
+    b.isAdWatchedGift = true;
+    b.AdClose();  // what a reward that reached the board now would grant
+    EXPECT_EQ(b.scorLevel, 35);
+    EXPECT_EQ(logCount(kRewardPaidLog), 1);
+    h.frames(2);
+    EXPECT_EQ(PlayerPrefs::GetInt("Coins", 0), 35);
+}
+
+// Once won, the board stays as the card shows it: taps on bowls and undo move nothing, and
+// Next pays the reward the card showed.
+TEST_F(Boosts, TapsAndUndoAfterTheWinChangeNothingThatIsPaid) {
+    for (const char* scene : {"Level10", "Level5"}) {
+        SCOPED_TRACE(scene);
+        PlayerPrefs::SetInt("Coins", 0);
+        if (Game::Instance) Game::Instance->Coins = 0;
+        Board& b = open(scene, scene == std::string("Level5") ? 3 : 140, 140);
+        solveByTaps();
+        ASSERT_TRUE(b.isCompleted);
+        h.settle();
+        const std::string shown = b.PanelCoins->text;
+        const Bowls won = tags();
+        platform::Log::clear();
+        for (int bowl = 1; bowl <= b.Rmax + 1; ++bowl) {
+            tap(bowl);
+            tap(bowl % (b.Rmax + 1) + 1);
+        }
+        b.Nundo = 1;
+        press("Canvas/BottomBar/Undo");
+        b.Nundo = 0;
+        press("Canvas/BottomBar/Undo");  // with the budget spent, not even a video is asked for
+        h.settle();
+        EXPECT_EQ(tags(), won);
+        EXPECT_FALSE(b.upBall);
+        EXPECT_EQ(b.PanelCoins->text, shown);
+        EXPECT_EQ(logCount(kWonTapLog), 2 * (b.Rmax + 1));
+        EXPECT_EQ(logCount(kWonUndoLog), 2);
+        EXPECT_FALSE(b.isAdWatchedUndo);
+        press(kNextButton);
+        h.frames(2);
+        EXPECT_EQ(PlayerPrefs::GetInt("Coins", 0), std::stoi(shown));
+    }
+}
+
 TEST_F(Boosts, SwitchesRememberThemselvesAndSilenceTheBoard) {
     Board& b = open("Level10", 101);
     auto& sound = button("Canvas/TopBar/Sound");

@@ -15,6 +15,7 @@
 
 #include "board/Board.h"
 #include "board/Solver.h"
+#include "board/Tuning.h"
 #include "platform/harness.h"
 #include "platform/prefs.h"
 #include "platform/runtime.h"
@@ -64,6 +65,7 @@ public:
 
     // One random action; returns what it was, for the failure message.
     std::string act() {
+        logSeen_ = platform::Log::lines().size();
         const int pick = below(100);
         Board* b = h_.engine().scene() ? activeBoard(h_.scene()) : nullptr;
         if (pick < 35 && b && b->Scrollview && b->Scrollview->childCount() > 0) {
@@ -108,6 +110,8 @@ public:
         if (Game::Instance) {
             EXPECT_EQ(Game::Instance->Coins, stored) << what << ": the wallet and the store disagree";
         }
+        if (stored - coins_ == tuning::kCoinBonus && !levelRewardPaid(what)) ++coinBonuses_;
+        EXPECT_LE(coinBonuses_, coinVideos_) << what << ": more coin bonuses paid than coin-bonus videos shown";
         if (stored != coins_) {
             ++moves_[stored - coins_];
             EXPECT_TRUE(amounts_.count(stored - coins_))
@@ -120,6 +124,12 @@ public:
         level_ = level;
 
         Board* b = h_.engine().scene() ? activeBoard(h_.scene()) : nullptr;
+        if (b) watchRewardedAd(*b);
+        // What Next would pay is a reward the card can show: moves and repeated rewards after
+        // the win change nothing.
+        if (b && b->isCompleted) {
+            EXPECT_TRUE(amounts_.count(static_cast<int>(b->scorLevel))) << what << ": a won level owes " << b->scorLevel;
+        }
         if (!b || b->LsBall.empty()) return;
         std::map<std::string, int> balls;
         for (size_t k = 0; k < b->LsBall.size(); ++k) {
@@ -144,8 +154,28 @@ private:
 
     static int storedCoins() { return PlayerPrefs::GetInt("Coins", 0); }
 
+    // Counts the videos that open while the coin bonus is the reward asked for, on every
+    // rewarded ad the board holds. A new ad is made on a frame; it is shown only by a later
+    // press, so it is watched before it can open.
+    void watchRewardedAd(Board& b) {
+        if (!b.rewardedAd || b.rewardedAd->id() == watchedAd_) return;
+        watchedAd_ = b.rewardedAd->id();
+        // The ad lives no longer than the board that holds it.
+        b.rewardedAd->OnAdOpening.attach([this, &b] { coinVideos_ += b.isAdWatchedCoins ? 1 : 0; });
+    }
+
+    // A level reward of 20 made tenfold moves the coins by the bonus's 200 too: paid by Next,
+    // or by a board that starts with the reward still owed.
+    bool levelRewardPaid(const std::string& what) const {
+        if (what.find("press NextButton") != std::string::npos) return true;
+        const auto& lines = platform::Log::lines();
+        for (size_t i = std::min(logSeen_, lines.size()); i < lines.size(); ++i)
+            if (lines[i].starts_with("Paid the reward of the level won last")) return true;
+        return false;
+    }
+
     // The events an ad network sends, in any order it may: a shown ad's events only while it
-    // shows, as the SDK promises.
+    // shows, as the SDK promises, except the reward, which real networks repeat and send late.
     std::string adEvent(Board& b) {
         const int e = below(11);
         if (b.rewardedAd) {
@@ -156,7 +186,7 @@ private:
                 case 1: ad.reportFailedToLoad("no fill"); return "rewarded failed";
                 case 2: if (showing) return ad.reportOpening(), "rewarded opening"; break;
                 case 3: if (showing) return ad.reportFailedToShow("gone"), "rewarded failed to show"; break;
-                case 4: if (showing) return ad.reportEarned(), "rewarded earned"; break;
+                case 4: return ad.reportEarned(), showing ? "rewarded earned" : "rewarded earned unshown";
                 case 5: if (showing) return ad.reportClosed(), "rewarded closed"; break;
                 default: break;
             }
@@ -198,6 +228,10 @@ private:
     int coins_ = 0;
     int level_ = 1;
     std::map<int, int> moves_;
+    int watchedAd_ = 0;    // the rewarded ad whose openings are counted
+    int coinVideos_ = 0;   // coin-bonus videos shown
+    int coinBonuses_ = 0;  // coin bonuses paid
+    size_t logSeen_ = 0;   // log lines there before the action
 };
 
 int fromEnv(const char* name, int fallback) {
