@@ -22,6 +22,7 @@
 
 namespace fs = std::filesystem;
 using platform::PrefStore;
+constexpr auto kKeep = platform::ExistingFile::Keep;
 
 namespace {
 
@@ -105,7 +106,7 @@ TEST_F(SaveFileTest, ExportThenImportOnAnotherStoreReproducesTheSaveAndKeepsTheO
     write(b, before);
 
     std::string error;
-    ASSERT_TRUE(platform::exportSave(a, exported, bowlful::checkSavedEntry, error)) << error;
+    ASSERT_TRUE(platform::exportSave(a, exported, bowlful::checkSavedEntry, kKeep, error)) << error;
     EXPECT_FALSE(fs::exists(exported + "-wal")) << "the export is one file";
     EXPECT_FALSE(fs::exists(exported + ".partial"));
 
@@ -118,7 +119,7 @@ TEST_F(SaveFileTest, ExportThenImportOnAnotherStoreReproducesTheSaveAndKeepsTheO
     EXPECT_EQ(read(exported), kPlayed) << "the exported file itself is untouched by the import";
 
     // The save itself is neither a place to export to nor a file to import.
-    EXPECT_FALSE(platform::exportSave(b, b, bowlful::checkSavedEntry, error));
+    EXPECT_FALSE(platform::exportSave(b, b, bowlful::checkSavedEntry, kKeep, error));
     EXPECT_NE(error.find("the save itself"), std::string::npos) << error;
     EXPECT_FALSE(platform::importSave(b, b, bowlful::checkSavedEntry, done, error));
     EXPECT_NE(error.find("the save itself"), std::string::npos) << error;
@@ -131,7 +132,7 @@ TEST_F(SaveFileTest, ExportWorksWhileAGamePlaysAndTakesItsLatestWrites) {
     auto game = PrefStore::open(a, error);
     ASSERT_TRUE(game) << error;
     game->setInt("Coins", 77);
-    ASSERT_TRUE(platform::exportSave(a, exported, bowlful::checkSavedEntry, error)) << error;
+    ASSERT_TRUE(platform::exportSave(a, exported, bowlful::checkSavedEntry, kKeep, error)) << error;
     game.reset();
     EXPECT_EQ(read(exported), (Entries{{"Coins", 77}}));
 }
@@ -140,7 +141,7 @@ TEST_F(SaveFileTest, AFileThatIsNotAGoodSaveIsRefusedAndNothingIsReplaced) {
     const std::string store = dir.file("store/prefs.sqlite3");
     write(store, kPlayed);
     std::string good = dir.file("good.sqlite3"), error;
-    ASSERT_TRUE(platform::exportSave(store, good, bowlful::checkSavedEntry, error)) << error;
+    ASSERT_TRUE(platform::exportSave(store, good, bowlful::checkSavedEntry, kKeep, error)) << error;
 
     struct Case {
         const char* name;
@@ -148,7 +149,7 @@ TEST_F(SaveFileTest, AFileThatIsNotAGoodSaveIsRefusedAndNothingIsReplaced) {
         const char* says;
     };
     const Case cases[] = {
-        {"missing", [](const std::string&) {}, "not a file"},
+        {"missing", [](const std::string&) {}, "does not exist"},
         {"text", [](const std::string& p) { std::ofstream(p) << "level=99\n"; }, "not a save file"},
         {"damaged",
          [&](const std::string& p) {
@@ -201,7 +202,7 @@ TEST_F(SaveFileTest, ImportAndResetAreRefusedWhileAGameHoldsTheSave) {
     write(store, kPlayed);
     write(other, {{"level", 3}});
     std::string error;
-    ASSERT_TRUE(platform::exportSave(other, carried, bowlful::checkSavedEntry, error)) << error;
+    ASSERT_TRUE(platform::exportSave(other, carried, bowlful::checkSavedEntry, kKeep, error)) << error;
     {
         auto game = PrefStore::open(store, error);
         ASSERT_TRUE(game) << error;
