@@ -109,6 +109,13 @@ pid_t deadPid() {
     return child;
 }
 
+// Runs the game's executable with `args` (after `prefix`, such as a command that runs it as
+// another user), its output going to the file `out`; gives its exit code.
+int runGame(const std::string& args, const std::string& out, const std::string& prefix = "") {
+    const int status = std::system((prefix + BOWLFUL_EXE " " + args + " >" + out + " 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 class SaveFileTest : public ::testing::Test {
 protected:
     void SetUp() override { platform::Log::setEcho(false); }
@@ -490,10 +497,7 @@ TEST_F(SaveFileTest, WhatAKilledExportOrImportLeftIsRemovedByTheNextOne) {
 TEST_F(SaveFileTest, TheCommandLineCarriesAPlayedGameToAnotherStore) {
     const std::string a = dir.file("a.sqlite3"), b = dir.file("b.sqlite3"), carried = dir.file("carried.sqlite3");
     const std::string out = dir.file("out.txt");
-    auto run = [&](const std::string& args) {
-        const int status = std::system((std::string(BOWLFUL_EXE " ") + args + " >" + out + " 2>&1").c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    };
+    auto run = [&](const std::string& args) { return runGame(args, out); };
     const std::string script = dir.file("play.txt");
     std::ofstream(script) << "set Coins int 500\nload Level2\nplay-solution\nclick Canvas/PanelLevelCompleted/Card/NextButton\n"
                              "frames 2\nset itemIsPurchased6 int 1\nset itemSelected int 6\nset strBall text F\n";
@@ -510,6 +514,43 @@ TEST_F(SaveFileTest, TheCommandLineCarriesAPlayedGameToAnotherStore) {
     EXPECT_EQ(run("--import-save " + dir.file("junk") + " --prefs " + b), 3);
     EXPECT_NE(bytesOf(out).find("left as it was"), std::string::npos) << bytesOf(out);
     EXPECT_EQ(read(b), played);
+
+    // An existing file is replaced only when asked to.
+    EXPECT_EQ(run("--export-save " + dir.file("junk") + " --prefs " + b), 3);
+    EXPECT_NE(bytesOf(out).find("bowlful: " + dir.file("junk") + " already exists; add --force to replace it"),
+              std::string::npos)
+        << bytesOf(out);
+    EXPECT_EQ(bytesOf(dir.file("junk")), "not a save");
+    EXPECT_EQ(run("--export-save " + dir.file("junk") + " --force --prefs " + b), 0) << bytesOf(out);
+    EXPECT_EQ(read(dir.file("junk")), played);
+}
+
+// A player who cannot write a folder is told so: a save in such a folder still exports, and an
+// export into one is refused in those words (not as a file that is no save).
+TEST_F(SaveFileTest, AFolderThatCannotBeWrittenIsNamedAsSuch) {
+    // Root writes everywhere; the game then runs as the unprivileged user "nobody".
+    std::string asPlayer;
+    if (::geteuid() == 0) {
+        if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "running as root without setpriv";
+        asPlayer = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    const fs::path locked = dir.path() / "locked", open = dir.path() / "open";
+    const std::string store = (locked / "prefs.sqlite3").string(), out = dir.file("out.txt");
+    write(store, kPlayed);
+    fs::create_directories(open);
+    fs::permissions(open, fs::perms::all);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    auto run = [&](const std::string& args) { return runGame(args + " --prefs " + store, out, asPlayer); };
+
+    EXPECT_EQ(run("--export-save " + (open / "carried.sqlite3").string()), 0) << bytesOf(out);
+    EXPECT_EQ(read((open / "carried.sqlite3").string()), kPlayed);
+    EXPECT_EQ(run("--export-save " + (locked / "carried.sqlite3").string()), 3);
+    EXPECT_NE(bytesOf(out).find("the folder " + locked.string() + " cannot be written to (Permission denied)"),
+              std::string::npos)
+        << bytesOf(out);
+    EXPECT_EQ(std::distance(fs::directory_iterator(locked), {}), 1) << "nothing was left beside the save";
+    fs::permissions(locked, fs::perms::owner_all);
 }
 
 }  // namespace
