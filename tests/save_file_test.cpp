@@ -280,9 +280,9 @@ TEST_F(SaveFileTest, KeysTheGameDoesNotKnowComeAlongAndKnownKeysNeedTheirType) {
     EXPECT_TRUE(done.backupPath.empty()) << "an empty save has nothing to keep";
 }
 
-// Files made to hurt a reader that trusts them: each is refused before it is read (or, for a
-// sound save in another text encoding, imported), and the save is left as it was, byte for byte,
-// with no backup made. Read without bounds, the first two would run for hours.
+// Files made to hurt a reader that trusts them: each is refused before it is read, and the save
+// is left as it was, byte for byte, with no backup made; read without bounds, the first two
+// would run for hours. Sound saves in another text encoding or journal mode are imported.
 TEST_F(SaveFileTest, AHostileFileIsRefusedBeforeItIsReadAndTheSaveStaysAsItWas) {
     const std::string store = dir.file("store/prefs.sqlite3");
     write(store, kPlayed);
@@ -333,6 +333,11 @@ TEST_F(SaveFileTest, AHostileFileIsRefusedBeforeItIsReadAndTheSaveStaysAsItWas) 
          "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID; "
          "INSERT INTO prefs VALUES('level', 0, 7), ('strBall', 2, 'C'), ('futureName', 2, 'Zoë ✓')",
          nullptr},
+        {"a store's own file as a game left it, in WAL mode",
+         "PRAGMA journal_mode = WAL; "
+         "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID; "
+         "INSERT INTO prefs VALUES('level', 0, 7), ('strBall', 2, 'C'), ('futureName', 2, 'Zoë ✓')",
+         nullptr},
     };
     const std::string storeBytes = bytesOf(store);
     for (const Case& c : cases) {
@@ -345,7 +350,7 @@ TEST_F(SaveFileTest, AHostileFileIsRefusedBeforeItIsReadAndTheSaveStaysAsItWas) 
         platform::SaveChange done;
         std::string error;
         const bool imported = platform::importSave(store, candidate, bowlful::checkSavedEntry, done, error);
-        EXPECT_EQ(bytesOf(candidate), candidateBytes) << "the player's file is only read";
+        EXPECT_TRUE(bytesOf(candidate) == candidateBytes) << "the player's file is only read";
         EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1) << "and nothing is made beside it";
         EXPECT_EQ(filesNamed(dir.path() / "store", "partial"), 0);
         if (!c.says) {
@@ -355,7 +360,7 @@ TEST_F(SaveFileTest, AHostileFileIsRefusedBeforeItIsReadAndTheSaveStaysAsItWas) 
         }
         EXPECT_FALSE(imported);
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
-        EXPECT_EQ(bytesOf(store), storeBytes) << "the save is untouched";
+        EXPECT_TRUE(bytesOf(store) == storeBytes) << "the save is untouched";
         EXPECT_EQ(filesNamed(dir.path() / "store", "backup"), 0) << "nothing was replaced, so nothing backed up";
     }
 }
