@@ -121,8 +121,8 @@ std::string usageText() {
            "the window's debug log $XDG_STATE_HOME/bowlful/bowlful.log (~/.local/state/bowlful/...).\n"
            "\n"
            "Exit codes: 0 done, 1 a script line failed (or an unexpected error), 2 bad command line\n"
-           "or unreadable script, 3 the save cannot be used (held by a running game, unwritable, or\n"
-           "a file to import that is refused), 4 no display for the window.\n";
+           "or unreadable script, 3 the save cannot be used (held by a running game, unwritable, a\n"
+           "file to import or a place to export to that is refused), 4 no display for the window.\n";
 }
 
 }  // namespace bowlful::app
