@@ -77,7 +77,10 @@ int runSaveAction(const AppOptions& options) {
     platform::SaveChange done;
     bool ok = false;
     switch (options.saveAction) {
-    case Action::Export: ok = platform::exportSave(store, options.saveFile, bowlful::checkSavedEntry, error); break;
+    case Action::Export:
+        ok = platform::exportSave(store, options.saveFile, bowlful::checkSavedEntry,
+                                  options.force ? platform::ExistingFile::Replace : platform::ExistingFile::Keep, error);
+        break;
     case Action::Import:
         ok = platform::importSave(store, options.saveFile, bowlful::checkSavedEntry, done, error);
         break;

@@ -52,6 +52,9 @@ AppOptions parseOptions(const std::vector<std::string>& args) {
             saveAction(a, a == "--export-save" ? AppOptions::SaveAction::Export : AppOptions::SaveAction::Import);
             o.saveFile = value(saveGiven);
             if (o.saveFile.empty()) throw OptionsError(a + " needs a file name");
+        } else if (a == "--force") {
+            if (o.force) throw OptionsError("--force is given twice");
+            o.force = true;
         } else if (a == "--reset-save") {
             saveAction(a, AppOptions::SaveAction::Reset);
         } else if (a == "--script") {
@@ -73,6 +76,8 @@ AppOptions parseOptions(const std::vector<std::string>& args) {
             throw OptionsError("unknown argument \"" + a + "\"");
         }
     }
+    if (o.force && o.saveAction != AppOptions::SaveAction::Export)
+        throw OptionsError("--force only goes with --export-save");
     if (o.saveAction != AppOptions::SaveAction::None && scriptGiven)
         throw OptionsError("a save is exported, imported or reset on its own, not with --script");
     // A script drives ad events itself unless told otherwise; the window shows ads that fill.
@@ -85,7 +90,8 @@ const char* versionText() { return BOWLFUL_VERSION; }
 std::string usageText() {
     return "usage: bowlful [--prefs FILE] [--ads MODE] [--size WxH] [--verbose]\n"
            "       bowlful --script FILE|- [--prefs FILE] [--ads MODE] [--verbose]\n"
-           "       bowlful --export-save FILE | --import-save FILE | --reset-save [--prefs FILE]\n"
+           "       bowlful --export-save FILE [--force] [--prefs FILE]\n"
+           "       bowlful --import-save FILE | --reset-save [--prefs FILE]\n"
            "       bowlful --help | --version\n"
            "\n"
            "  (no --script)       open the game window at the entry scene\n"
@@ -100,7 +106,8 @@ std::string usageText() {
            "  --verbose, -v       also print the debug log on stderr (the window always writes it to\n"
            "                      the log file)\n"
            "  --export-save FILE  copy the save into FILE (a backup to keep or to move to another\n"
-           "                      computer)\n"
+           "                      computer); never onto the save itself, a folder or a device\n"
+           "  --force             let --export-save replace an existing FILE\n"
            "  --import-save FILE  replace the save with the one in FILE, once FILE is checked; the\n"
            "                      save it replaces is kept as a backup beside it\n"
            "  --reset-save        start the game afresh; the old save is kept as a backup beside it\n"
@@ -114,8 +121,8 @@ std::string usageText() {
            "the window's debug log $XDG_STATE_HOME/bowlful/bowlful.log (~/.local/state/bowlful/...).\n"
            "\n"
            "Exit codes: 0 done, 1 a script line failed (or an unexpected error), 2 bad command line\n"
-           "or unreadable script, 3 the save cannot be used (held by a running game, unwritable, or\n"
-           "a file to import that is refused), 4 no display for the window.\n";
+           "or unreadable script, 3 the save cannot be used (held by a running game, unwritable, a\n"
+           "file to import or a place to export to that is refused), 4 no display for the window.\n";
 }
 
 }  // namespace bowlful::app

@@ -24,6 +24,7 @@ struct AppOptions {
     enum class SaveAction { None, Export, Import, Reset };
     SaveAction saveAction = SaveAction::None;
     std::string saveFile;           // the file to export to or import from
+    bool force = false;             // --force: an export may replace an existing file
 };
 
 // The version, from the build (CMake's project version).

@@ -1,21 +1,73 @@
 #include "platform/save_file.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sqlite3.h>
-#include <stdlib.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
-#include <cstdio>
+#include <chrono>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <regex>
+#include <utility>
 #include <vector>
+
+#include "platform/runtime.h"
 
 namespace fs = std::filesystem;
 
 namespace platform {
 
 namespace {
+
+// How far reading a file that claims to be a save may go. A played save is a few KiB with a
+// few hundred entries and reads in milliseconds; past these bounds a file is not a save,
+// whatever it holds, and reading stops there.
+constexpr sqlite3_int64 kMaxSaveBytes = sqlite3_int64{4} << 20;  // 4 MiB, the file with its journal
+constexpr int kMaxSaveEntries = 10'000;
+constexpr auto kMaxReadTime = std::chrono::seconds(5);
+constexpr int kProgressSteps = 1000;  // SQLite instructions between two looks at the clock
+
+// The suffixes SQLite gives the files that belong to a database file.
+constexpr const char* kJournalSuffixes[] = {"-wal", "-shm", "-journal"};
+
+std::string errnoText(int err) { return std::strerror(err); }
+
+// Why a file cannot be made in `folder`, in the player's words.
+std::string folderProblem(const fs::path& folder, int err) {
+    const std::string name = folder.empty() ? std::string(".") : folder.string();
+    switch (err) {
+    case ENOENT: return "the folder " + name + " does not exist";
+    case ENOTDIR: return name + " is not a folder";
+    case EACCES:
+    case EPERM:
+    case EROFS: return "the folder " + name + " cannot be written to (" + errnoText(err) + ")";
+    case ENOSPC:
+    case EDQUOT: return "the disk is full";
+    default: return errnoText(err);
+    }
+}
+
+// Why SQLite could not write a file, in the player's words.
+std::string writeProblem(sqlite3* db) {
+    const int rc = sqlite3_extended_errcode(db);
+    switch (rc & 0xff) {
+    case SQLITE_FULL: return "the disk is full";
+    case SQLITE_IOERR: return "the disk failed to write it (" + errnoText(sqlite3_system_errno(db)) + ")";
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM: return "the folder cannot be written to (" + std::string(sqlite3_errmsg(db)) + ")";
+    default: return sqlite3_errmsg(db);
+    }
+}
+
+std::string existsRefusal(const std::string& file) { return file + " already exists; add --force to replace it"; }
 
 // One SQLite connection, closed when it goes.
 struct Db {
@@ -28,16 +80,13 @@ struct Db {
             error = "cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
             return false;
         }
+        sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, 2000);
         return true;
     }
-    bool exec(const char* sql, std::string& error) {
-        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
-        error = sqlite3_errmsg(db);
-        return false;
-    }
+    bool exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
     // The first column of each row of `sql`, as text (a null reads as an empty optional).
-    bool column(const char* sql, std::vector<std::optional<std::string>>& out, std::string& error) {
+    bool column(const char* sql, std::vector<std::optional<std::string>>& out) {
         sqlite3_stmt* stmt = nullptr;
         int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
         while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -49,121 +98,366 @@ struct Db {
             rc = SQLITE_OK;
         }
         sqlite3_finalize(stmt);
-        if (rc == SQLITE_DONE || rc == SQLITE_OK) return true;
-        error = sqlite3_errmsg(db);
-        return false;
+        return rc == SQLITE_DONE || rc == SQLITE_OK;
     }
 };
 
-// Copies the whole of `from` into the file `to` (made or overwritten) with SQLite's online
-// backup, then makes the copy a single file with a plain rollback journal.
+// Copies the whole of `from` into the file `to` (new or empty) with SQLite's online backup,
+// then makes the copy a single file with a plain rollback journal.
 bool copyDatabase(sqlite3* from, const std::string& to, std::string& error) {
     Db dest;
-    if (!dest.open(to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error)) return false;
+    if (!dest.open(to, SQLITE_OPEN_READWRITE, error)) return false;
     sqlite3_backup* backup = sqlite3_backup_init(dest.db, "main", from, "main");
     if (!backup) {
-        error = sqlite3_errmsg(dest.db);
+        error = writeProblem(dest.db);
         return false;
     }
-    const int stepped = sqlite3_backup_step(backup, -1);
-    sqlite3_backup_finish(backup);
-    if (stepped != SQLITE_DONE) {
-        error = sqlite3_errstr(stepped);
+    sqlite3_backup_step(backup, -1);
+    if (sqlite3_backup_finish(backup) != SQLITE_OK || !dest.exec("PRAGMA journal_mode=DELETE")) {
+        error = writeProblem(dest.db);
         return false;
     }
-    return dest.exec("PRAGMA journal_mode=DELETE", error);
+    return true;
 }
 
-// A folder of its own for the checked copy of a save, removed with everything in it.
-struct TempFolder {
-    fs::path path;
-    ~TempFolder() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
+// A file's identity on disk: the same for every name it has.
+struct FileId {
+    dev_t dev;
+    ino_t ino;
+    bool operator==(const FileId&) const = default;
+};
+std::optional<FileId> idOf(const fs::path& path) {
+    struct stat st{};
+    if (::stat(path.empty() ? "." : path.c_str(), &st) != 0) return std::nullopt;
+    return FileId{st.st_dev, st.st_ino};
+}
+
+// The save's file and its journal files, by folder and name and by identity on disk, so that no
+// other name for one of them (a symbolic or hard link, another way to its folder) passes for a
+// file of its own. A journal file need not exist yet to be the save's: a game makes its -wal on
+// the first write.
+class SaveFiles {
+public:
+    explicit SaveFiles(const std::string& storePath)
+        : folder_(idOf(fs::path(storePath).parent_path())), name_(fs::path(storePath).filename().string()) {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            if (const auto id = idOf(storePath + suffix)) ids_.emplace_back(*id, suffix);
     }
-    bool make(std::string& error) {
-        std::error_code ec;
-        std::string pattern = (fs::temp_directory_path(ec) / "bowlful-save-XXXXXX").string();
-        if (ec || !::mkdtemp(pattern.data())) {
-            error = "cannot make a temporary folder to check the save in";
-            return false;
-        }
-        path = pattern;
-        return true;
+    // What `path` is of the save ("the save itself", "one of the save's own files (its -wal)"),
+    // empty when it is none of them.
+    std::string whatIs(const fs::path& path) const {
+        if (folder_ && idOf(path.parent_path()) == folder_)
+            for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+                if (path.filename() == name_ + suffix) return describe(suffix);
+        if (const auto id = idOf(path))
+            for (const auto& [known, suffix] : ids_)
+                if (*id == known) return describe(suffix);
+        return "";
     }
+
+private:
+    static std::string describe(const std::string& suffix) {
+        return suffix.empty() ? "the save itself" : "one of the save's own files (its " + suffix + ")";
+    }
+    std::optional<FileId> folder_;
+    std::string name_;
+    std::vector<std::pair<FileId, std::string>> ids_;
 };
 
-// Takes a still copy of the save in `file` into `copy` and checks all of it: a sound SQLite
-// file with the preference table, every entry readable by the store and accepted by `check`.
-// The copy is what goes on, so the file cannot change between the check and its use.
-// A player's file to import is only read; the store to export is opened as a game opens it, so
-// its -wal and -shm go away on closing as they do after a game.
-enum class Source { File, Store };
-bool checkedCopy(Source kind, const std::string& file, const std::string& copy, const SaveEntryCheck& check,
-                 int& entries, std::string& error) {
+// A file this run writes, made beside the name it is to take: "<name>.bowlful-<pid>.partial".
+// It is made new (never an existing file, never through a symbolic link) and is removed with its
+// journal files unless it took its name; a run killed before then leaves it for the next run's
+// removeLeftovers, which knows it by its name and its dead process.
+class Partial {
+public:
+    Partial() = default;
+    Partial(const Partial&) = delete;
+    Partial& operator=(const Partial&) = delete;
+    ~Partial() {
+        if (fd_ >= 0) ::close(fd_);
+        if (path_.empty()) return;
+        ::unlink(path_.c_str());
+        for (const char* suffix : kJournalSuffixes) ::unlink((path_ + suffix).c_str());
+    }
+
+    const std::string& path() const { return path_; }
+
+    // `label` names the file for the player in a refusal.
+    bool create(const std::string& finalPath, const std::string& label, std::string& error) {
+        const std::string path = finalPath + ".bowlful-" + std::to_string(::getpid()) + ".partial";
+        for (const char* suffix : kJournalSuffixes) {
+            struct stat st{};
+            if (::lstat((path + suffix).c_str(), &st) == 0) {
+                error = "cannot write " + label + ": " + path + suffix + " is in the way; remove it and try again";
+                return false;
+            }
+        }
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd_ < 0) {
+            const int err = errno;
+            error = "cannot write " + label + ": " +
+                    (err == EEXIST ? path + " is in the way; remove it and try again"
+                                   : folderProblem(fs::path(path).parent_path(), err));
+            return false;
+        }
+        path_ = path;
+        return true;
+    }
+
+    // Makes the file durable and gives it the name `finalPath`, replacing a file there only
+    // when `existing` says so.
+    bool moveTo(const std::string& finalPath, ExistingFile existing, const std::string& label, std::string& error) {
+        struct stat ours{}, there{};
+        if (::fsync(fd_) != 0 || ::fstat(fd_, &ours) != 0) {
+            error = "cannot write " + label + ": " + folderProblem(fs::path(path_).parent_path(), errno);
+            return false;
+        }
+        // Whoever can write the folder could have put something else under the name meanwhile.
+        if (::lstat(path_.c_str(), &there) != 0 || there.st_dev != ours.st_dev || there.st_ino != ours.st_ino) {
+            error = "cannot write " + label + ": " + path_ + " was replaced while the game wrote it";
+            return false;
+        }
+        int rc = -1;
+        if (existing == ExistingFile::Keep) {
+            rc = ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, finalPath.c_str(), RENAME_NOREPLACE);
+            // Some file systems cannot refuse to replace; the name was checked free just before.
+            if (rc != 0 && errno == EINVAL) rc = ::rename(path_.c_str(), finalPath.c_str());
+        } else {
+            rc = ::rename(path_.c_str(), finalPath.c_str());
+        }
+        if (rc != 0) {
+            error = errno == EEXIST ? existsRefusal(label)
+                                    : "cannot write " + label + ": " +
+                                          folderProblem(fs::path(finalPath).parent_path(), errno);
+            return false;
+        }
+        path_.clear();
+        // The new name itself must survive a crash too.
+        const std::string folder = fs::path(finalPath).parent_path().string();
+        const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+        return true;
+    }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+};
+
+// Removes from `folder` what killed runs left there: files named as a Partial (with their
+// journal files) whose process is gone. A live process's files stay; they may be in use.
+void removeLeftovers(const fs::path& folder) {
+    static const std::regex kLeftover(R"(.+\.bowlful-([0-9]{1,9})\.partial(-wal|-shm|-journal)?)");
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) {
-        error = file + " is not a file";
+    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::smatch match;
+        if (!std::regex_match(name, match, kLeftover)) continue;
+        const pid_t owner = static_cast<pid_t>(std::stol(match[1].str()));
+        if (owner <= 0 || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
+        std::error_code removed;
+        if (fs::remove(it->path(), removed))
+            Log::write("Removed " + it->path().string() + ", left by an export or import that did not finish");
+    }
+}
+
+// An entry as a save file stores it, not yet read by the store's rules.
+struct StoredEntry {
+    std::string key;
+    std::unique_ptr<sqlite3_value, decltype(&sqlite3_value_free)> type{nullptr, sqlite3_value_free};
+    std::unique_ptr<sqlite3_value, decltype(&sqlite3_value_free)> value{nullptr, sqlite3_value_free};
+};
+
+// "file:" names let SQLite take options with the path; the path itself is spelled out byte by byte.
+std::string fileUri(const std::string& path, const char* options) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (const unsigned char c : fs::absolute(path).string()) {
+        if (std::isalnum(c) || std::strchr("/-._~", c)) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    return uri + "?" + options;
+}
+
+// Where a file that claims to be a save comes from: the player's file is only ever read; the
+// store is opened as a game opens it, so its -wal and -shm go away on closing as after a game.
+enum class Source { PlayersFile, Store };
+
+// Reads the entries of the save in `file`, as it stores them, and only what a save is: one plain
+// table "prefs" with the columns key, type and value, within the bounds above. SQLite's own
+// defences are on, so nothing in the file (a view, a trigger, a virtual table, a generated
+// column) runs while it is read.
+bool readEntries(Source source, const std::string& file, std::vector<StoredEntry>& entries, std::string& error) {
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + kMaxReadTime;
+    Db db;
+    std::error_code ec;
+    const fs::path folder = fs::path(file).parent_path();
+    if (source == Source::Store && ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0) {
+        if (!db.open(file, SQLITE_OPEN_READWRITE, error)) return false;
+    } else {
+        // Without a journal beside it the file is all there is, and read as it lies, SQLite makes
+        // no -wal or -shm beside it (nor could it in a folder that cannot be written).
+        const bool journal = fs::exists(file + "-wal", ec) || fs::exists(file + "-journal", ec);
+        if (!db.open(fileUri(file, journal ? "mode=ro" : "mode=ro&immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                     error))
+            return false;
+    }
+    sqlite3_db_config(db.db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db.db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db.db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db.db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_limit(db.db, SQLITE_LIMIT_LENGTH, static_cast<int>(kMaxSaveBytes));
+    sqlite3_limit(db.db, SQLITE_LIMIT_ATTACHED, 0);
+    auto pastDeadline = [](void* at) {
+        return std::chrono::steady_clock::now() > *static_cast<const std::chrono::steady_clock::time_point*>(at) ? 1 : 0;
+    };
+    sqlite3_progress_handler(db.db, kProgressSteps, pastDeadline, &deadline);
+
+    auto refuse = [&](const std::string& why) {
+        error = file + why;
+        return false;
+    };
+    auto failed = [&] {
+        switch (sqlite3_extended_errcode(db.db) & 0xff) {
+        case SQLITE_NOTADB: return refuse(" is not a save file (it is not an SQLite database)");
+        case SQLITE_CORRUPT: return refuse(" is damaged (" + std::string(sqlite3_errmsg(db.db)) + ")");
+        case SQLITE_INTERRUPT:
+            return refuse(" takes too long to read (over " + std::to_string(kMaxReadTime.count()) +
+                          " seconds); a save reads in a moment");
+        case SQLITE_TOOBIG: return refuse(" holds an entry too large for a save");
+        case SQLITE_NOMEM: return refuse(" needs more memory to read than a save does");
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_AUTH: return refuse(" cannot be opened (" + errnoText(sqlite3_system_errno(db.db)) + ")");
+        default: return refuse(" cannot be read (" + std::string(sqlite3_errmsg(db.db)) + ")");
+        }
+    };
+
+    // One read transaction: what is checked is what is read.
+    if (!db.exec("BEGIN")) return failed();
+    std::vector<std::optional<std::string>> rows;
+    if (!db.column("SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()", rows)) return failed();
+    const sqlite3_int64 bytes = rows.empty() || !rows[0] ? 0 : std::stoll(*rows[0]);
+    if (bytes > kMaxSaveBytes)
+        return refuse(" is too large to be a save (" + std::to_string(bytes >> 20) + " MiB; a save is at most " +
+                      std::to_string(kMaxSaveBytes >> 20) + " MiB)");
+    rows.clear();
+    if (!db.column("PRAGMA quick_check", rows)) return failed();
+    if (rows.empty() || rows[0] != "ok") return refuse(" is damaged (" + (rows.empty() || !rows[0] ? "" : *rows[0]) + ")");
+
+    rows.clear();
+    if (!db.column("SELECT type FROM pragma_table_list WHERE schema = 'main' AND name = 'prefs' COLLATE NOCASE", rows))
+        return failed();
+    const std::string notASave = " is not a Bowlful save: ";
+    if (rows.empty()) return refuse(notASave + "it holds no preference table");
+    if (rows[0] == "view") return refuse(notASave + "its preference table is a view, not stored entries");
+    if (rows[0] != "table") return refuse(notASave + "its preference table is a virtual table, not stored entries");
+    rows.clear();
+    if (!db.column("SELECT count(*) FROM sqlite_schema WHERE type = 'trigger'", rows)) return failed();
+    if (rows.empty() || rows[0] != "0") return refuse(notASave + "it holds triggers, which a save never does");
+    rows.clear();
+    if (!db.column("SELECT lower(name) || CASE hidden WHEN 0 THEN '' ELSE ' (generated)' END "
+                   "FROM pragma_table_xinfo('prefs') ORDER BY lower(name)",
+                   rows))
+        return failed();
+    std::string columns;
+    for (const auto& name : rows) columns += (columns.empty() ? "" : ", ") + name.value_or("");
+    if (columns != "key, type, value")
+        return refuse(notASave + "its preference table has the columns " + columns + ", not key, type and value");
+
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db.db, "SELECT key, type, value FROM prefs", -1, &stmt, nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        rc = SQLITE_OK;
+        if (entries.size() == static_cast<size_t>(kMaxSaveEntries)) {
+            sqlite3_finalize(stmt);
+            return refuse(" holds more than " + std::to_string(kMaxSaveEntries) +
+                          " entries; a save holds a few hundred at most");
+        }
+        if (sqlite3_column_type(stmt, 0) != SQLITE_TEXT) {
+            sqlite3_finalize(stmt);
+            return refuse(" has an entry without a text key");
+        }
+        StoredEntry& entry = entries.emplace_back();
+        entry.key.assign(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
+                         static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
+        entry.type.reset(sqlite3_value_dup(sqlite3_column_value(stmt, 1)));
+        entry.value.reset(sqlite3_value_dup(sqlite3_column_value(stmt, 2)));
+        if (!entry.type || !entry.value) rc = SQLITE_NOMEM;
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) return failed();
+    db.exec("COMMIT");
+    return true;
+}
+
+// Puts `entries` as they were stored into a store file at `path` (new and empty), then reads
+// them back by the store's own rules and `check`, so what passes is what the game will read.
+// `file` names the save they came from; `label` the file being written.
+bool storeChecked(const std::vector<StoredEntry>& entries, const std::string& path, const std::string& file,
+                  const std::string& label, const SaveEntryCheck& check, std::string& error) {
+    std::string why;
+    // The store makes its own table, so the copy is laid out as every store is.
+    if (!PrefStore::open(path, why)) {
+        error = "cannot write " + label + ": " + why;
         return false;
     }
     {
-        Db source;
-        if (!source.open(file, kind == Source::File ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, error))
-            return false;
-        std::string why;
-        if (!copyDatabase(source.db, copy, why)) {
-            error = file + " is not a save file (" + why + ")";
+        Db db;
+        if (!db.open(path, SQLITE_OPEN_READWRITE, error)) return false;
+        sqlite3_stmt* insert = nullptr;
+        int rc = db.exec("BEGIN") ? sqlite3_prepare_v2(db.db, "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3)",
+                                                       -1, &insert, nullptr)
+                                  : sqlite3_errcode(db.db);
+        for (auto it = entries.begin(); rc == SQLITE_OK && it != entries.end(); ++it) {
+            sqlite3_bind_text(insert, 1, it->key.data(), static_cast<int>(it->key.size()), SQLITE_STATIC);
+            sqlite3_bind_value(insert, 2, it->type.get());
+            sqlite3_bind_value(insert, 3, it->value.get());
+            rc = sqlite3_step(insert);
+            sqlite3_reset(insert);
+            if (rc == SQLITE_DONE) rc = SQLITE_OK;
+            if (rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
+                error = file + " has the entry \"" + it->key + "\" twice";
+            } else if (rc == SQLITE_CONSTRAINT_NOTNULL) {
+                error = file + ": the entry \"" + it->key + "\" has no type";
+            }
+        }
+        sqlite3_finalize(insert);
+        if (rc == SQLITE_OK && !db.exec("COMMIT")) rc = sqlite3_extended_errcode(db.db);
+        if (rc != SQLITE_OK) {
+            if (error.empty()) error = "cannot write " + label + ": " + writeProblem(db.db);
             return false;
         }
     }
-    Db db;
-    if (!db.open(copy, SQLITE_OPEN_READWRITE, error)) return false;
-    std::vector<std::optional<std::string>> rows;
-    std::string why;
-    if (!db.column("PRAGMA quick_check", rows, why) || rows.empty() || rows[0] != "ok") {
-        error = file + " is damaged (" + (why.empty() && !rows.empty() && rows[0] ? *rows[0] : why) + ")";
-        return false;
-    }
-    rows.clear();
-    if (!db.column("SELECT name FROM pragma_table_info('prefs') WHERE name IN ('key', 'type', 'value')", rows,
-                   why) ||
-        rows.size() != 3) {
-        error = file + " is not a Bowlful save: it holds no preference table";
-        return false;
-    }
-    std::vector<std::optional<std::string>> keys;
-    if (!db.column("SELECT CASE WHEN typeof(key) = 'text' THEN key END FROM prefs", keys, why)) {
-        error = file + " cannot be read: " + why;
-        return false;
-    }
-    sqlite3_close_v2(db.db);
-    db.db = nullptr;
 
-    // The store reads the copy by its own rules; an entry it leaves out is one the game would lose.
-    std::unique_ptr<PrefStore> store = PrefStore::open(copy, why);
+    std::unique_ptr<PrefStore> store = PrefStore::open(path, why);
     if (!store) {
         error = file + " cannot be read as a save: " + why;
         return false;
     }
-    for (const auto& key : keys) {
-        if (!key) {
-            error = file + " has an entry without a text key";
-            return false;
-        }
-        const std::optional<PrefStore::Value> value = store->value(*key);
+    for (const StoredEntry& entry : entries) {
+        const std::optional<PrefStore::Value> value = store->value(entry.key);
         if (!value) {
-            error = file + ": the entry \"" + *key + "\" does not hold a value of its stated type";
+            error = file + ": the entry \"" + entry.key + "\" does not hold a value of its stated type";
             return false;
         }
         if (check) {
-            const std::string refused = check(*key, *value);
+            const std::string refused = check(entry.key, *value);
             if (!refused.empty()) {
                 error = file + ": " + refused;
                 return false;
             }
         }
     }
-    entries = static_cast<int>(keys.size());
     return true;
 }
 
@@ -182,18 +476,22 @@ struct HeldStore {
         }
         Db db;
         std::vector<std::optional<std::string>> count;
-        if (!db.open(storePath, SQLITE_OPEN_READWRITE, error) ||
-            !db.column("SELECT count(*) FROM prefs", count, error))
-            return false;
-        if (count.empty() || count[0] == "0") return true;  // nothing to keep
-        const std::string backup = freeSiblingName(storePath, "backup");
-        std::string why;
-        if (!copyDatabase(db.db, backup, why)) {
-            error = "cannot keep a backup of the save at " + backup + ": " + why;
-            std::error_code ec;
-            fs::remove(backup, ec);
+        if (!db.open(storePath, SQLITE_OPEN_READWRITE, error)) return false;
+        if (!db.column("SELECT count(*) FROM prefs", count)) {
+            error = "cannot read the save at " + storePath + ": " + sqlite3_errmsg(db.db);
             return false;
         }
+        if (count.empty() || count[0] == "0") return true;  // nothing to keep
+        const std::string backup = freeSiblingName(storePath, "backup");
+        const std::string label = "a backup of the save at " + backup;
+        Partial partial;
+        std::string why;
+        if (!partial.create(backup, label, error)) return false;
+        if (!copyDatabase(db.db, partial.path(), why)) {
+            error = "cannot keep a backup of the save at " + backup + ": " + why;
+            return false;
+        }
+        if (!partial.moveTo(backup, ExistingFile::Keep, label, error)) return false;
         done.backupPath = backup;
         return true;
     }
@@ -204,7 +502,6 @@ bool rewrite(const std::string& storePath, const std::string& attach, const char
              std::string& error) {
     Db db;
     if (!db.open(storePath, SQLITE_OPEN_READWRITE, error)) return false;
-    std::string why;
     if (!attach.empty()) {
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(db.db, "ATTACH DATABASE ?1 AS incoming", -1, &stmt, nullptr);
@@ -216,74 +513,113 @@ bool rewrite(const std::string& storePath, const std::string& attach, const char
             return false;
         }
     }
-    if (!db.exec("PRAGMA synchronous=FULL", why) || !db.exec("BEGIN IMMEDIATE", why)) {
-        error = "cannot change the save at " + storePath + ": " + why;
+    if (!db.exec("PRAGMA synchronous=FULL") || !db.exec("BEGIN IMMEDIATE")) {
+        error = "cannot change the save at " + storePath + ": " + writeProblem(db.db);
         return false;
     }
-    if (!db.exec(sql, why) || !db.exec("COMMIT", why)) {
-        std::string ignored;
-        db.exec("ROLLBACK", ignored);
+    if (!db.exec(sql) || !db.exec("COMMIT")) {
+        const std::string why = writeProblem(db.db);
+        db.exec("ROLLBACK");
         error = "cannot change the save at " + storePath + " (nothing was changed): " + why;
         return false;
     }
     std::vector<std::optional<std::string>> count;
-    if (db.column("SELECT count(*) FROM prefs", count, why) && !count.empty() && count[0])
+    if (db.column("SELECT count(*) FROM prefs", count) && !count.empty() && count[0])
         done.entries = std::stoi(*count[0]);
     return true;
+}
+
+// Says why `file` cannot take an export of the save (empty when it can).
+std::string exportRefusal(const SaveFiles& save, const std::string& file, ExistingFile existing) {
+    const fs::path path(file);
+    struct stat st{};
+    const fs::path folder = path.parent_path();
+    if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0) return "cannot export to " + file + ": " + folderProblem(folder, errno);
+    if (!S_ISDIR(st.st_mode)) return "cannot export to " + file + ": " + folderProblem(folder, ENOTDIR);
+    if (const std::string what = save.whatIs(path); !what.empty()) return file + " is " + what + "; export it to another file";
+    // SQLite would take files named so as the journal of the export.
+    for (const char* suffix : kJournalSuffixes)
+        if (const std::string what = save.whatIs(file + suffix); !what.empty())
+            return "cannot export to " + file + ": " + file + suffix + " beside it is " + what +
+                   "; export to another name";
+    if (::lstat(file.c_str(), &st) != 0) return "";  // a new name
+    if (S_ISLNK(st.st_mode)) return file + " is a symbolic link; export to the file it points to, or to a new name";
+    if (S_ISDIR(st.st_mode)) return file + " is a folder; give the name of a file to export to";
+    if (!S_ISREG(st.st_mode))
+        return file + " is not a regular file (a device, a pipe or a socket); export to a regular file or a new name";
+    return existing == ExistingFile::Replace ? "" : existsRefusal(file);
 }
 
 }  // namespace
 
 bool exportSave(const std::string& storePath, const std::string& file, const SaveEntryCheck& check,
-                std::string& error) {
+                ExistingFile existing, std::string& error) {
+    removeLeftovers(fs::path(file).parent_path());
     std::error_code ec;
     if (!fs::is_regular_file(storePath, ec)) {
         error = "there is no save at " + storePath + " yet";
         return false;
     }
-    if (fs::equivalent(storePath, file, ec)) {
-        error = file + " is the save itself; export it to another file";
-        return false;
-    }
-    TempFolder temp;
-    if (!temp.make(error)) return false;
-    const std::string copy = (temp.path / "save.sqlite3").string();
-    int entries = 0;
+    const SaveFiles save(storePath);
+    error = exportRefusal(save, file, existing);
+    if (!error.empty()) return false;
+
+    std::vector<StoredEntry> entries;
     std::string why;
-    if (!checkedCopy(Source::Store, storePath, copy, check, entries, why)) {
+    if (!readEntries(Source::Store, storePath, entries, why)) {
         error = "the save cannot be exported: " + why;
         return false;
     }
-    // Written beside the target and renamed over it, so a failed export leaves no half file.
-    const std::string partial = file + ".partial";
-    Db db;
-    if (!db.open(copy, SQLITE_OPEN_READONLY, error)) return false;
-    if (!copyDatabase(db.db, partial, why) || ::rename(partial.c_str(), file.c_str()) != 0) {
-        if (why.empty()) why = std::strerror(errno);
-        fs::remove(partial, ec);
-        fs::remove(partial + "-journal", ec);
-        error = "cannot write " + file + ": " + why;
+    // The export is made as a store of its own, checked as an import checks a file, and only
+    // then turned into a single file and given its name.
+    Partial partial;
+    if (!partial.create(file, file, error)) return false;
+    if (!storeChecked(entries, partial.path(), storePath, file, check, why)) {
+        error = "the save cannot be exported: " + why;
         return false;
     }
-    return true;
+    {
+        Db db;
+        if (!db.open(partial.path(), SQLITE_OPEN_READWRITE, error)) return false;
+        if (!db.exec("PRAGMA journal_mode=DELETE")) {
+            error = "cannot write " + file + ": " + writeProblem(db.db);
+            return false;
+        }
+    }
+    // The target may have changed while the copy was made.
+    error = exportRefusal(save, file, existing);
+    return error.empty() && partial.moveTo(file, existing, file, error);
 }
 
 bool importSave(const std::string& storePath, const std::string& file, const SaveEntryCheck& check,
                 SaveChange& done, std::string& error) {
     done = {};
-    std::error_code ec;
-    if (fs::equivalent(storePath, file, ec)) {
-        error = file + " is the save itself; there is nothing to import";
+    removeLeftovers(fs::path(storePath).parent_path());
+    if (const std::string what = SaveFiles(storePath).whatIs(file); !what.empty()) {
+        error = file + " is " + what + "; there is nothing to import";
         return false;
     }
-    TempFolder temp;
-    if (!temp.make(error)) return false;
-    const std::string copy = (temp.path / "save.sqlite3").string();
-    int entries = 0;
-    if (!checkedCopy(Source::File, file, copy, check, entries, error)) return false;
+    struct stat st{};
+    if (::stat(file.c_str(), &st) != 0) {
+        error = errno == ENOENT ? file + " does not exist" : file + " cannot be opened (" + errnoText(errno) + ")";
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = file + (S_ISDIR(st.st_mode) ? " is a folder" : " is a device, a pipe or a socket") + ", not a save file";
+        return false;
+    }
+    std::vector<StoredEntry> entries;
+    if (!readEntries(Source::PlayersFile, file, entries, error)) return false;
+    // The checked copy lives beside the save, so the save's own folder is all an import needs;
+    // a first import makes that folder, as a first game does.
+    std::error_code ec;
+    fs::create_directories(fs::path(storePath).parent_path(), ec);
+    Partial checked;
+    if (!checked.create(storePath, "beside the save " + storePath, error)) return false;
+    if (!storeChecked(entries, checked.path(), file, "beside the save " + storePath, check, error)) return false;
     HeldStore held;
     if (!held.hold(storePath, done, error)) return false;
-    return rewrite(storePath, copy,
+    return rewrite(storePath, checked.path(),
                    "DELETE FROM main.prefs; "
                    "INSERT INTO main.prefs(key, type, value) SELECT key, type, value FROM incoming.prefs",
                    done, error);
@@ -291,6 +627,7 @@ bool importSave(const std::string& storePath, const std::string& file, const Sav
 
 bool resetSave(const std::string& storePath, SaveChange& done, std::string& error) {
     done = {};
+    removeLeftovers(fs::path(storePath).parent_path());
     HeldStore held;
     if (!held.hold(storePath, done, error)) return false;
     return rewrite(storePath, "", "DELETE FROM prefs", done, error);

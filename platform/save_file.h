@@ -2,6 +2,12 @@
 // The player's save as a file to carry: export it, import it, or start afresh. Works on the
 // preference store's SQLite file; an import or a reset first keeps the save it replaces as a
 // backup beside it, and nothing is replaced unless every entry of the new file passes.
+//
+// A file to import is only read, and only as a save is: one plain table "prefs" with the
+// columns key, type and value, read within bounds of size, entries and time. Files being
+// written are made beside where they go, as "<name>.bowlful-<process id>.partial", and renamed
+// into place once whole; one left by a run that was killed is removed by the next run that
+// works in that folder.
 
 #include <functional>
 #include <string>
@@ -21,14 +27,19 @@ struct SaveChange {
     int entries = 0;         // entries the store holds now
 };
 
-// Copies the save at `storePath` into `file`, one self-contained SQLite file, through SQLite's
-// online backup (so it may run while a game plays on the store). The copy is checked as an
-// import would check it before `file` is replaced. False with `error` filled otherwise.
-bool exportSave(const std::string& storePath, const std::string& file, const SaveEntryCheck& check,
-                std::string& error);
+// What an export does when a file of that name exists already.
+enum class ExistingFile { Keep, Replace };
 
-// Replaces the save at `storePath` with the one in `file`: refused, with the store untouched,
-// when the file is not a sound SQLite file, holds no preference table, has an entry that the
+// Copies the save at `storePath` into `file`, one self-contained SQLite file (it may run while
+// a game plays on the store). The copy is checked as an import would check it before it takes
+// the name `file`. Refused, with nothing written, when `file` is the save or one of its journal
+// files by any name, is not a regular file (a folder, a device, a pipe, a symbolic link), or
+// exists and `existing` is Keep. False with `error` filled otherwise.
+bool exportSave(const std::string& storePath, const std::string& file, const SaveEntryCheck& check,
+                ExistingFile existing, std::string& error);
+
+// Replaces the save at `storePath` with the one in `file`: refused, with the store untouched
+// and no backup made, when the file is not a sound save (see above), has an entry that the
 // store cannot read or `check` refuses, or when a running game holds the store.
 bool importSave(const std::string& storePath, const std::string& file, const SaveEntryCheck& check,
                 SaveChange& done, std::string& error);

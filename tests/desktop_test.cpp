@@ -37,6 +37,8 @@ TEST(DesktopOptionsTest, SaveWordsAndVersionParseAndBadMixesAreRefused) {
     EXPECT_EQ(exported.prefsPath, "p.sqlite3");
     EXPECT_EQ(app::parseOptions({"--import-save", "in"}).saveAction, Action::Import);
     EXPECT_EQ(app::parseOptions({"--reset-save"}).saveAction, Action::Reset);
+    EXPECT_FALSE(exported.force);
+    EXPECT_TRUE(app::parseOptions({"--force", "--export-save", "out"}).force);
     EXPECT_TRUE(app::parseOptions({"--version"}).version);
     EXPECT_TRUE(app::parseOptions({"-v"}).verbose);
 
@@ -46,6 +48,9 @@ TEST(DesktopOptionsTest, SaveWordsAndVersionParseAndBadMixesAreRefused) {
              {"--export-save", "a", "--import-save", "b"},
              {"--reset-save", "--reset-save"},
              {"--reset-save", "--script", "-"},
+             {"--import-save", "in", "--force"},
+             {"--force"},
+             {"--export-save", "a", "--force", "--force"},
          }) {
         EXPECT_THROW(app::parseOptions(bad), app::OptionsError) << bad[0] << " " << bad.size();
     }

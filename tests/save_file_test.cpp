@@ -5,8 +5,11 @@
 #include "profile/Keys.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,11 +20,13 @@
 #include <string>
 
 #include "platform/runtime.h"
+#include "platform/storage_faults.h"
 #include "profile/SaveKeys.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
 using platform::PrefStore;
+constexpr auto kKeep = platform::ExistingFile::Keep;
 
 namespace {
 
@@ -91,6 +96,26 @@ int filesNamed(const fs::path& dir, const std::string& part) {
     return n;
 }
 
+// The name an export or import of this process writes its file under before it takes its name.
+std::string partialOf(const std::string& path, pid_t pid = ::getpid()) {
+    return path + ".bowlful-" + std::to_string(pid) + ".partial";
+}
+
+// A process id that was used and is gone, as that of a game killed in the middle of an export.
+pid_t deadPid() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// Runs the game's executable with `args` (after `prefix`, such as a command that runs it as
+// another user), its output going to the file `out`; gives its exit code.
+int runGame(const std::string& args, const std::string& out, const std::string& prefix = "") {
+    const int status = std::system((prefix + BOWLFUL_EXE " " + args + " >" + out + " 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 class SaveFileTest : public ::testing::Test {
 protected:
     void SetUp() override { platform::Log::setEcho(false); }
@@ -105,7 +130,7 @@ TEST_F(SaveFileTest, ExportThenImportOnAnotherStoreReproducesTheSaveAndKeepsTheO
     write(b, before);
 
     std::string error;
-    ASSERT_TRUE(platform::exportSave(a, exported, bowlful::checkSavedEntry, error)) << error;
+    ASSERT_TRUE(platform::exportSave(a, exported, bowlful::checkSavedEntry, kKeep, error)) << error;
     EXPECT_FALSE(fs::exists(exported + "-wal")) << "the export is one file";
     EXPECT_FALSE(fs::exists(exported + ".partial"));
 
@@ -118,7 +143,7 @@ TEST_F(SaveFileTest, ExportThenImportOnAnotherStoreReproducesTheSaveAndKeepsTheO
     EXPECT_EQ(read(exported), kPlayed) << "the exported file itself is untouched by the import";
 
     // The save itself is neither a place to export to nor a file to import.
-    EXPECT_FALSE(platform::exportSave(b, b, bowlful::checkSavedEntry, error));
+    EXPECT_FALSE(platform::exportSave(b, b, bowlful::checkSavedEntry, kKeep, error));
     EXPECT_NE(error.find("the save itself"), std::string::npos) << error;
     EXPECT_FALSE(platform::importSave(b, b, bowlful::checkSavedEntry, done, error));
     EXPECT_NE(error.find("the save itself"), std::string::npos) << error;
@@ -131,7 +156,7 @@ TEST_F(SaveFileTest, ExportWorksWhileAGamePlaysAndTakesItsLatestWrites) {
     auto game = PrefStore::open(a, error);
     ASSERT_TRUE(game) << error;
     game->setInt("Coins", 77);
-    ASSERT_TRUE(platform::exportSave(a, exported, bowlful::checkSavedEntry, error)) << error;
+    ASSERT_TRUE(platform::exportSave(a, exported, bowlful::checkSavedEntry, kKeep, error)) << error;
     game.reset();
     EXPECT_EQ(read(exported), (Entries{{"Coins", 77}}));
 }
@@ -140,7 +165,7 @@ TEST_F(SaveFileTest, AFileThatIsNotAGoodSaveIsRefusedAndNothingIsReplaced) {
     const std::string store = dir.file("store/prefs.sqlite3");
     write(store, kPlayed);
     std::string good = dir.file("good.sqlite3"), error;
-    ASSERT_TRUE(platform::exportSave(store, good, bowlful::checkSavedEntry, error)) << error;
+    ASSERT_TRUE(platform::exportSave(store, good, bowlful::checkSavedEntry, kKeep, error)) << error;
 
     struct Case {
         const char* name;
@@ -148,7 +173,7 @@ TEST_F(SaveFileTest, AFileThatIsNotAGoodSaveIsRefusedAndNothingIsReplaced) {
         const char* says;
     };
     const Case cases[] = {
-        {"missing", [](const std::string&) {}, "not a file"},
+        {"missing", [](const std::string&) {}, "does not exist"},
         {"text", [](const std::string& p) { std::ofstream(p) << "level=99\n"; }, "not a save file"},
         {"damaged",
          [&](const std::string& p) {
@@ -201,7 +226,7 @@ TEST_F(SaveFileTest, ImportAndResetAreRefusedWhileAGameHoldsTheSave) {
     write(store, kPlayed);
     write(other, {{"level", 3}});
     std::string error;
-    ASSERT_TRUE(platform::exportSave(other, carried, bowlful::checkSavedEntry, error)) << error;
+    ASSERT_TRUE(platform::exportSave(other, carried, bowlful::checkSavedEntry, kKeep, error)) << error;
     {
         auto game = PrefStore::open(store, error);
         ASSERT_TRUE(game) << error;
@@ -255,14 +280,229 @@ TEST_F(SaveFileTest, KeysTheGameDoesNotKnowComeAlongAndKnownKeysNeedTheirType) {
     EXPECT_TRUE(done.backupPath.empty()) << "an empty save has nothing to keep";
 }
 
+// Files made to hurt a reader that trusts them: each is refused before it is read, and the save
+// is left as it was, byte for byte, with no backup made; read without bounds, the first two
+// would run for hours. Sound saves in another text encoding or journal mode are imported.
+TEST_F(SaveFileTest, AHostileFileIsRefusedBeforeItIsReadAndTheSaveStaysAsItWas) {
+    const std::string store = dir.file("store/prefs.sqlite3");
+    write(store, kPlayed);
+    struct Case {
+        const char* name;
+        const char* statements;
+        const char* says;  // nullptr: the file is a sound save and is imported
+    };
+    const Case cases[] = {
+        {"a view over a cross join of 8 000 000 000 rows",
+         "CREATE TABLE t(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT 2000) "
+         "INSERT INTO t SELECT i FROM n; "
+         "CREATE VIEW prefs(key, type, value) AS SELECT 'k' || a.x || '-' || b.x || '-' || c.x, 0, 1 FROM t a, t b, t c",
+         "its preference table is a view"},
+        {"a view that never ends",
+         "CREATE VIEW prefs(key, type, value) AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+         "SELECT 'k' || i, 0, i FROM n",
+         "its preference table is a view"},
+        {"a virtual table",
+         "CREATE VIRTUAL TABLE prefs USING fts5(key, type, value); INSERT INTO prefs VALUES('level', 0, 5)",
+         "its preference table is a virtual table"},
+        {"a virtual table of a module this SQLite lacks",
+         "PRAGMA writable_schema = ON; "
+         "INSERT INTO sqlite_schema VALUES('table', 'prefs', 'prefs', 0, "
+         "'CREATE VIRTUAL TABLE prefs USING nosuchmodule(key, type, value)')",
+         "its preference table is a virtual table"},
+        {"a generated column that builds a 900 MB text per row",
+         "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER, value); INSERT INTO prefs VALUES('level', 0, 5); "
+         "ALTER TABLE prefs ADD COLUMN huge AS (printf('%.*c', 900000000, 'x'))",
+         "has the columns huge (generated), key, type, value"},
+        {"a trigger",
+         "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER, value); CREATE TABLE log(x); "
+         "CREATE TRIGGER spy AFTER INSERT ON prefs BEGIN INSERT INTO log VALUES(new.key); END",
+         "it holds triggers"},
+        {"more entries than a save holds",
+         "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER, value); "
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT 10001) "
+         "INSERT INTO prefs SELECT 'k' || i, 0, i FROM n",
+         "holds more than 10000 entries"},
+        {"larger than a save",
+         "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER, value); "
+         "INSERT INTO prefs VALUES('futureBlob', 2, zeroblob(5 * 1024 * 1024))",
+         "is too large to be a save (5 MiB; a save is at most 4 MiB)"},
+        {"one key twice", "CREATE TABLE prefs(key, type, value); INSERT INTO prefs VALUES('level', 0, 5), ('level', 0, 90)",
+         "has the entry \"level\" twice"},
+        {"a sound save in UTF-16",
+         "PRAGMA encoding = 'UTF-16le'; "
+         "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID; "
+         "INSERT INTO prefs VALUES('level', 0, 7), ('strBall', 2, 'C'), ('futureName', 2, 'Zoë ✓')",
+         nullptr},
+        {"a store's own file as a game left it, in WAL mode",
+         "PRAGMA journal_mode = WAL; "
+         "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID; "
+         "INSERT INTO prefs VALUES('level', 0, 7), ('strBall', 2, 'C'), ('futureName', 2, 'Zoë ✓')",
+         nullptr},
+    };
+    const std::string storeBytes = bytesOf(store);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = dir.path() / ("candidate-" + std::to_string(&c - cases));
+        fs::create_directories(folder);
+        const std::string candidate = (folder / "save.sqlite3").string();
+        sql(candidate, c.statements);
+        const std::string candidateBytes = bytesOf(candidate);
+        platform::SaveChange done;
+        std::string error;
+        const bool imported = platform::importSave(store, candidate, bowlful::checkSavedEntry, done, error);
+        EXPECT_TRUE(bytesOf(candidate) == candidateBytes) << "the player's file is only read";
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1) << "and nothing is made beside it";
+        EXPECT_EQ(filesNamed(dir.path() / "store", "partial"), 0);
+        if (!c.says) {
+            ASSERT_TRUE(imported) << error;
+            EXPECT_EQ(read(store), (Entries{{"level", 7}, {"strBall", "C"}, {"futureName", "Zoë ✓"}}));
+            continue;
+        }
+        EXPECT_FALSE(imported);
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_TRUE(bytesOf(store) == storeBytes) << "the save is untouched";
+        EXPECT_EQ(filesNamed(dir.path() / "store", "backup"), 0) << "nothing was replaced, so nothing backed up";
+    }
+}
+
+// Places an export must never write to, by whatever name they are given. Each is refused, and
+// what was there, the save and the folder are as they were.
+TEST_F(SaveFileTest, AnExportIsRefusedWhereASaveMayNotGoAndTouchesNothing) {
+    const std::string store = dir.file("game/prefs.sqlite3");
+    write(store, kPlayed);
+    std::string error;
+    auto game = PrefStore::open(store, error);  // a running game: its -wal and -shm are there
+    ASSERT_TRUE(game) << error;
+    game->setInt("Coins", 341);
+    ASSERT_TRUE(fs::exists(store + "-wal") && fs::exists(store + "-shm"));
+    fs::create_directory_symlink(dir.path() / "game", dir.path() / "game-link");
+    fs::create_hard_link(store + "-wal", dir.file("hard-wal"));
+    fs::create_symlink(store + "-shm", dir.file("soft-shm"));
+    const std::string victim = dir.file("victim.txt");
+    std::ofstream(victim) << "the player's own notes";
+    fs::create_symlink(victim, dir.file("link.sqlite3"));
+    fs::create_symlink(victim, partialOf(dir.file("planted.sqlite3")));
+    std::ofstream(dir.file("existing.sqlite3")) << "an older export";
+    fs::create_directory(dir.path() / "folder");
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0644), 0);
+
+    struct Case {
+        std::string target;
+        std::string says;
+    };
+    const Case cases[] = {
+        {store + "-wal", "is one of the save's own files (its -wal)"},
+        {store + "-shm", "is one of the save's own files (its -shm)"},
+        {store + "-journal", "is one of the save's own files (its -journal)"},  // not there yet: by name
+        {dir.file("game-link/prefs.sqlite3-wal"), "is one of the save's own files (its -wal)"},
+        {dir.file("game-link/prefs.sqlite3"), "is the save itself"},
+        {dir.file("hard-wal"), "is one of the save's own files (its -wal)"},
+        {dir.file("soft-shm"), "is one of the save's own files (its -shm)"},
+        {"/dev/null", "is not a regular file (a device, a pipe or a socket)"},
+        {dir.file("fifo"), "is not a regular file (a device, a pipe or a socket)"},
+        {dir.file("folder"), "is a folder"},
+        {dir.file("link.sqlite3"), "is a symbolic link"},
+        {dir.file("planted.sqlite3"), "planted.sqlite3.bowlful-" + std::to_string(::getpid()) + ".partial is in the way"},
+        {dir.file("existing.sqlite3"), "existing.sqlite3 already exists; add --force to replace it"},
+        {dir.file("nowhere/out.sqlite3"), "the folder " + dir.file("nowhere") + " does not exist"},
+        {dir.file("victim.txt/out.sqlite3"), "victim.txt is not a folder"},
+    };
+    // Every name in the folder with what it holds; the -shm is left out, as every reader of the
+    // running save (this export too) marks its place in it.
+    auto snapshot = [&] {
+        std::map<std::string, size_t> files;
+        for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+            if (!e.path().string().ends_with("prefs.sqlite3-shm"))
+                files[e.path().filename().string()] =
+                    e.is_regular_file() && !e.is_symlink() ? std::hash<std::string>()(bytesOf(e.path().string())) : 0;
+        return files;
+    };
+    const auto before = snapshot();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        error.clear();
+        EXPECT_FALSE(platform::exportSave(store, c.target, bowlful::checkSavedEntry, kKeep, error));
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_EQ(snapshot(), before);
+    }
+    struct stat null{};
+    ASSERT_EQ(::stat("/dev/null", &null), 0);
+    EXPECT_TRUE(S_ISCHR(null.st_mode));
+    EXPECT_EQ(game->getInt("Coins", 0), 341);
+    game.reset();
+    EXPECT_EQ(read(store).at("Coins"), PrefStore::Value(341)) << "the game's last write is kept";
+
+    // Asked to, an export replaces a regular file; a link planted under an older build's
+    // temporary name is neither followed nor in the way.
+    fs::create_symlink(victim, dir.file("existing.sqlite3.partial"));
+    ASSERT_TRUE(platform::exportSave(store, dir.file("existing.sqlite3"), bowlful::checkSavedEntry,
+                                     platform::ExistingFile::Replace, error))
+        << error;
+    EXPECT_EQ(read(dir.file("existing.sqlite3")).at("Coins"), PrefStore::Value(341));
+    EXPECT_EQ(bytesOf(victim), "the player's own notes");
+    EXPECT_EQ(filesNamed(dir.path(), "bowlful-"), 1) << "only the planted link is left";
+}
+
+// A game killed in the middle of an export or an import leaves its file being written; the next
+// export into that folder, or import or reset of that save, removes it. Files of a process that
+// still runs are left alone.
+TEST_F(SaveFileTest, WhatAKilledExportOrImportLeftIsRemovedByTheNextOne) {
+    const std::string store = dir.file("game/prefs.sqlite3"), out = dir.file("out/save.sqlite3");
+    write(store, kPlayed);
+    fs::create_directories(dir.path() / "out");
+    const pid_t gone = deadPid();
+    const std::vector<std::string> leftovers = {
+        partialOf(out, gone), partialOf(out, gone) + "-journal", partialOf(out, gone) + "-wal",
+        partialOf(store, gone), partialOf(store + ".backup-20240101-120000", gone)};
+    const std::string running = partialOf(out, 1);  // process 1 always runs
+    for (const std::string& file : leftovers) std::ofstream(file) << "half a copy";
+    std::ofstream(running) << "a copy being written";
+
+    std::string error;
+    ASSERT_TRUE(platform::exportSave(store, out, bowlful::checkSavedEntry, kKeep, error)) << error;
+    EXPECT_FALSE(fs::exists(leftovers[0]) || fs::exists(leftovers[1]) || fs::exists(leftovers[2]));
+    EXPECT_TRUE(fs::exists(leftovers[3])) << "the export works in its own folder only";
+    EXPECT_TRUE(fs::exists(running));
+    platform::SaveChange done;
+    ASSERT_TRUE(platform::importSave(store, out, bowlful::checkSavedEntry, done, error)) << error;
+    EXPECT_FALSE(fs::exists(leftovers[3]) || fs::exists(leftovers[4]));
+    EXPECT_EQ(filesNamed(dir.path() / "game", "partial"), 0);
+
+    // The same, killed for real: a child process dies at a write in the middle of each.
+    auto killedAt = [&](const std::function<void()>& action, const std::string& leftover) {
+        platform::storage_faults::install();
+        const long long start = platform::storage_faults::writes();
+        action();  // a dry run counts the writes
+        const long long writes = platform::storage_faults::writes() - start;
+        ASSERT_GT(writes, 4);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            platform::storage_faults::killAtWrite(writes / 2);
+            action();
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "killed in the middle";
+        EXPECT_TRUE(fs::exists(partialOf(leftover, child))) << "it left its file being written";
+        action();
+        EXPECT_FALSE(fs::exists(partialOf(leftover, child))) << "the next run removed it";
+    };
+    const std::string second = dir.file("out/second.sqlite3");
+    killedAt([&] {
+        fs::remove(second);
+        platform::exportSave(store, second, bowlful::checkSavedEntry, kKeep, error);
+    }, second);
+    killedAt([&] { platform::importSave(store, out, bowlful::checkSavedEntry, done, error); }, store);
+    EXPECT_EQ(read(store).at("level"), PrefStore::Value(23)) << "the save is whole after the kills";
+    EXPECT_EQ(read(second), read(store));
+}
+
 // The command line: a game played on one store, exported, imported into another, reads the same.
 TEST_F(SaveFileTest, TheCommandLineCarriesAPlayedGameToAnotherStore) {
     const std::string a = dir.file("a.sqlite3"), b = dir.file("b.sqlite3"), carried = dir.file("carried.sqlite3");
     const std::string out = dir.file("out.txt");
-    auto run = [&](const std::string& args) {
-        const int status = std::system((std::string(BOWLFUL_EXE " ") + args + " >" + out + " 2>&1").c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    };
+    auto run = [&](const std::string& args) { return runGame(args, out); };
     const std::string script = dir.file("play.txt");
     std::ofstream(script) << "set Coins int 500\nload Level2\nplay-solution\nclick Canvas/PanelLevelCompleted/Card/NextButton\n"
                              "frames 2\nset itemIsPurchased6 int 1\nset itemSelected int 6\nset strBall text F\n";
@@ -279,6 +519,43 @@ TEST_F(SaveFileTest, TheCommandLineCarriesAPlayedGameToAnotherStore) {
     EXPECT_EQ(run("--import-save " + dir.file("junk") + " --prefs " + b), 3);
     EXPECT_NE(bytesOf(out).find("left as it was"), std::string::npos) << bytesOf(out);
     EXPECT_EQ(read(b), played);
+
+    // An existing file is replaced only when asked to.
+    EXPECT_EQ(run("--export-save " + dir.file("junk") + " --prefs " + b), 3);
+    EXPECT_NE(bytesOf(out).find("bowlful: " + dir.file("junk") + " already exists; add --force to replace it"),
+              std::string::npos)
+        << bytesOf(out);
+    EXPECT_EQ(bytesOf(dir.file("junk")), "not a save");
+    EXPECT_EQ(run("--export-save " + dir.file("junk") + " --force --prefs " + b), 0) << bytesOf(out);
+    EXPECT_EQ(read(dir.file("junk")), played);
+}
+
+// A player who cannot write a folder is told so: a save in such a folder still exports, and an
+// export into one is refused in those words (not as a file that is no save).
+TEST_F(SaveFileTest, AFolderThatCannotBeWrittenIsNamedAsSuch) {
+    // Root writes everywhere; the game then runs as the unprivileged user "nobody".
+    std::string asPlayer;
+    if (::geteuid() == 0) {
+        if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "running as root without setpriv";
+        asPlayer = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    const fs::path locked = dir.path() / "locked", open = dir.path() / "open";
+    const std::string store = (locked / "prefs.sqlite3").string(), out = dir.file("out.txt");
+    write(store, kPlayed);
+    fs::create_directories(open);
+    fs::permissions(open, fs::perms::all);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    auto run = [&](const std::string& args) { return runGame(args + " --prefs " + store, out, asPlayer); };
+
+    EXPECT_EQ(run("--export-save " + (open / "carried.sqlite3").string()), 0) << bytesOf(out);
+    EXPECT_EQ(read((open / "carried.sqlite3").string()), kPlayed);
+    EXPECT_EQ(run("--export-save " + (locked / "carried.sqlite3").string()), 3);
+    EXPECT_NE(bytesOf(out).find("the folder " + locked.string() + " cannot be written to (Permission denied)"),
+              std::string::npos)
+        << bytesOf(out);
+    EXPECT_EQ(std::distance(fs::directory_iterator(locked), {}), 1) << "nothing was left beside the save";
+    fs::permissions(locked, fs::perms::owner_all);
 }
 
 }  // namespace
