@@ -61,7 +61,6 @@ bool openInBrowser(const std::string& url) {
 }
 
 constexpr const char* kNoBrowserNotice = "No web browser could be opened.";
-constexpr const char* kSaveSetAsideNotice = "Your save was damaged: it is kept aside and the game starts afresh.";
 
 // The button a finger or the mouse went down on: drawn pressed, clicked if released on it.
 struct Press {

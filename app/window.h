@@ -23,6 +23,9 @@ inline constexpr int kExitPrefs = 3;
 inline constexpr int kExitNoDisplay = 4;
 inline constexpr int kExitUnsaved = 5;
 
+// What the player is told when the save was damaged and the game starts on a fresh one.
+inline constexpr const char* kSaveSetAsideNotice = "Your save was damaged: it is kept aside and the game starts afresh.";
+
 // At exit: one last try to save what could not be saved. When something is still unsaved,
 // says so on stderr and returns kExitUnsaved; else 0.
 int reportUnsaved(platform::PrefStore& store);

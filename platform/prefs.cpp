@@ -79,6 +79,7 @@ struct PrefStore::Impl {
     std::unordered_set<std::string> dirty;
     int groupDepth = 0;
     std::string lastError;  // of the last failed commit; empty once one succeeds
+    std::uint64_t commits = 0;  // successful commits, for commitCount()
 
     ~Impl() { close(); }
 
@@ -255,6 +256,7 @@ bool PrefStore::Impl::commit(bool byGame) {
     }
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
+        ++commits;
         dirty.clear();
         if (!lastError.empty()) {
             Log::write("Preferences saved again to " + path);
@@ -400,6 +402,7 @@ const std::string& PrefStore::movedAsidePath() const { return impl_->movedAside;
 bool PrefStore::hasUnsaved() const { return unsavedCount() > 0; }
 std::size_t PrefStore::unsavedCount() const { return impl_->groupDepth == 0 ? impl_->dirty.size() : 0; }
 const std::string& PrefStore::lastError() const { return impl_->lastError; }
+std::uint64_t PrefStore::commitCount() const { return impl_->commits; }
 bool PrefStore::retryUnsaved() { return impl_->groupDepth > 0 || impl_->commit(false); }
 
 PrefGroup::PrefGroup() : PrefGroup(PlayerPrefs::store()) {}

@@ -13,6 +13,7 @@
 // makes it current. With no store open, PlayerPrefs works in memory only.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,10 @@ public:
     const std::string& lastError() const;
     // Commits what is waiting; true when nothing is left unsaved.
     bool retryUnsaved();
+
+    // Commits that reached the file since the store opened. A front end that keeps a copy of
+    // the file elsewhere (the page, in the browser's storage) copies it again when this moves.
+    std::uint64_t commitCount() const;
 
     struct Impl;
 

@@ -580,6 +580,30 @@ TEST_F(FailingDisk, AFailedWriteIsNeverTakenForSavedAndIsSavedWhenTheDiskRecover
     EXPECT_EQ(reopened->getString("skin", ""), "B");
 }
 
+// The page copies the file to the browser's storage whenever this count moves: it must move
+// with every commit that reached the file, and with nothing else.
+TEST_F(FailingDisk, CommitCountMovesWithEveryCommitThatReachesTheFile) {
+    auto store = openOrFail(dir.file("prefs.sqlite3"));
+    ASSERT_TRUE(store);
+    const std::uint64_t start = store->commitCount();
+    store->setInt("Coins", 10);
+    store->setInt("Coins", 20);  // the same size, the same moment: still its own commit
+    EXPECT_EQ(store->commitCount(), start + 2);
+    store->setInt("Coins", 20);  // no change, no commit
+    {
+        platform::PrefGroup buy(*store);
+        store->setInt("Coins", 5);
+        store->setInt("itemIsPurchased2", 1);
+    }
+    EXPECT_EQ(store->commitCount(), start + 3) << "a group is one commit";
+    platform::storage_faults::failWrites(true);
+    store->setInt("Coins", 1);
+    EXPECT_EQ(store->commitCount(), start + 3) << "a failed commit reached nothing";
+    platform::storage_faults::failWrites(false);
+    EXPECT_TRUE(store->retryUnsaved());
+    EXPECT_EQ(store->commitCount(), start + 4);
+}
+
 // --- where the file lives ---
 
 TEST(DefaultPrefsPath, FollowsXdgDataHomeOnlyWhenAbsolute) {

@@ -7,6 +7,10 @@
 # last line.
 #
 #   bash web/deps.sh            # builds what is missing; quiet when the cache is warm
+#
+# One build at a time: a lock on the cache (flock) makes a second one wait for the first and
+# then find its libraries. Each library's stamp is written last, once it is installed, so a
+# build killed halfway leaves that library to be built again by the next one.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 cache_root="${XDG_CACHE_HOME:-$HOME/.cache}/bowlful-web"
@@ -17,6 +21,12 @@ case ":${NODE_PATH:-}:" in
   *) export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs" ;;
 esac
 mkdir -p "$cache_root"
+# Held until this script exits, however it exits: the kernel lets go with the process.
+exec {cache_lock}>"$cache_root/lock"
+if ! flock -n "$cache_lock"; then
+  echo "web/deps.sh: another build is making the WebAssembly libraries in $cache_root; waiting for it" >&2
+  flock "$cache_lock"
+fi
 
 # The source packages: Debian's names, in build order (zlib before libpng and FreeType,
 # FreeType and SDL2 before SDL2_ttf).
@@ -157,12 +167,13 @@ for s in "${sources[@]}"; do
     echo "Building the WebAssembly libraries into $prefix (once per version)" >&2
     announced=1
   fi
+  # No stamp while the library is half installed: a killed build is never taken for a whole one.
+  rm -f "$prefix/stamps/$s"-*
   rm -rf "$work"
   mkdir -p "$work"
   fetch "$s"
   src="$work/$s"
   "build_$s"
-  rm -f "$prefix/stamps/$s"-*
   touch "$prefix/stamps/$s-$stamp"
 done
 rm -rf "$work"

@@ -2,13 +2,18 @@
 // in the browser's storage, and the automation runner callable from the page's JavaScript.
 //
 // Before main runs, web/page.js has taken this tab's lock on the save (a second tab of the game
-// is refused there) and loaded the save folder from IndexedDB. After every pass that wrote to
-// the store, the folder goes back to IndexedDB.
+// is refused there) and loaded the save folder from IndexedDB. After every pass in which the
+// store committed, the folder goes back to IndexedDB: the store's own count of commits says
+// so, since the file's time has whole seconds and its size often stays the same.
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -37,8 +42,8 @@ struct Page {
     std::unique_ptr<WindowGame> window;
     std::ostringstream out, err;
     std::string lastOut, lastErr;
-    struct timespec savedAt{};
-    off_t savedSize = -1;
+    std::uint64_t syncedCommits = 0;  // the store's commit count at the last write-back
+    bool saveSetAside = false;        // the player is told once the first scene is up
 };
 Page* g_page = nullptr;
 
@@ -51,16 +56,29 @@ void requestSync() {
     EM_ASM({ Module.bowlfulSync(); });
 }
 
-// SQLite wrote the file (a commit) since the last look: the folder goes to IndexedDB.
-void syncIfWritten(Page& page) {
-    struct stat st{};
-    if (::stat(kSavePath, &st) != 0) return;
-    if (st.st_mtim.tv_sec == page.savedAt.tv_sec && st.st_mtim.tv_nsec == page.savedAt.tv_nsec &&
-        st.st_size == page.savedSize)
-        return;
-    page.savedAt = st.st_mtim;
-    page.savedSize = st.st_size;
+// The store committed since the last look: the folder goes to IndexedDB.
+void syncIfCommitted(Page& page) {
+    const std::uint64_t commits = page.harness->prefs().commitCount();
+    if (commits == page.syncedCommits) return;
+    page.syncedCommits = commits;
     requestSync();
+}
+
+// The browser's storage can hand back a folder where the save file belongs (written by
+// something other than this game): the store could never open it, and the page would stop on
+// every load. It is moved aside like a damaged save, and the game starts on a fresh one.
+// Returns false, with `error`, when it cannot be moved.
+bool setAsideIfNotAFile(const char* path, bool& setAside, std::string& error) {
+    struct stat st{};
+    if (::lstat(path, &st) != 0 || S_ISREG(st.st_mode)) return true;
+    const std::string target = platform::freeSiblingName(path, "corrupt");
+    if (::rename(path, target.c_str()) != 0) {
+        error = std::string("the saved game is not a file and could not be moved aside: ") + std::strerror(errno);
+        return false;
+    }
+    setAside = true;
+    std::cerr << "bowlful: the saved game was not a file; moved aside to \"" << target << "\" and started afresh\n";
+    return true;
 }
 
 // The first object of that name in the subtree, depth first.
@@ -81,8 +99,9 @@ void onFrame() {
     if (!drawn) {  // for the bench: when the player first sees the game, from the page's start
         drawn = true;
         EM_ASM({ Module.bowlfulFirstFrame = performance.now(); });
+        if (g_page->saveSetAside) platform::Hooks::emit({"notice", kSaveSetAsideNotice, {}});
     }
-    syncIfWritten(*g_page);
+    syncIfCommitted(*g_page);
 }
 
 }  // namespace
@@ -100,7 +119,7 @@ EMSCRIPTEN_KEEPALIVE int bowlful_run(const char* script) {
     const int code = g_page->runner->run(in, "<page>");
     g_page->lastOut = g_page->out.str();
     g_page->lastErr = g_page->err.str();
-    syncIfWritten(*g_page);
+    syncIfCommitted(*g_page);
     return code;
 }
 EMSCRIPTEN_KEEPALIVE const char* bowlful_output() { return g_page ? g_page->lastOut.c_str() : ""; }
@@ -129,8 +148,12 @@ EMSCRIPTEN_KEEPALIVE const char* bowlful_locate(const char* what) {
 
 int main() {
     bowlful_keep_audio_runtime();
+    static Page page;
     std::string error;
-    std::unique_ptr<platform::PrefStore> store = platform::PrefStore::open(kSavePath, error);
+    std::unique_ptr<platform::PrefStore> store;
+    struct stat before{};
+    const bool hadSave = ::stat(kSavePath, &before) == 0 && S_ISREG(before.st_mode);
+    if (setAsideIfNotAFile(kSavePath, page.saveSetAside, error)) store = platform::PrefStore::open(kSavePath, error);
     if (!store) {
         showProblem("your progress cannot be kept in this browser: " + error);
         return 1;
@@ -138,10 +161,10 @@ int main() {
     if (!store->movedAsidePath().empty())
         std::cerr << "bowlful: the saved game was damaged; moved aside to \"" << store->movedAsidePath()
                   << "\" and started afresh\n";
-    // Whatever opening did to the folder (a fresh file, a damaged one moved aside) is kept.
-    requestSync();
+    // Whatever opening did to the folder (a fresh file, a damaged one moved aside) is kept; a
+    // sound save opens without a write, and is not copied back for nothing.
+    if (!hadSave || !store->movedAsidePath().empty() || page.saveSetAside) requestSync();
 
-    static Page page;
     page.harness = std::make_unique<platform::Harness>(std::move(store));
     platform::Log::setEcho(true);
     bowlful::registerGameScenes(page.harness->engine());

@@ -1,8 +1,16 @@
 // The page's side of the game, run before it starts (emcc --pre-js).
 //
-// The save: the game's SQLite store lives in /save, a folder kept in the browser's IndexedDB
-// (emscripten's IDBFS). It is loaded before the game starts and written back after every pass
-// of the game that committed to it (Module.bowlfulSync), and once more as the tab is hidden.
+// The save: the game's SQLite store lives in /save, a folder of the page's memory that is
+// copied from the browser's IndexedDB before the game starts and back to it after every pass
+// of the game in which the store committed (Module.bowlfulSync, called by web/main.cpp), and
+// once more as the tab is hidden. Each write-back copies the whole folder in one transaction,
+// whatever the files' times say. A write-back that fails, or that the browser leaves
+// unanswered, puts up a strip; the page reopens the database and tries again until one gets
+// through, and the strip goes.
+//
+// IndexedDB holds the folder as emscripten's IDBFS laid it out (database "/save", store
+// "FILE_DATA", one entry per path: {timestamp, mode, contents}), so saves made by earlier
+// builds of the page load as they are.
 //
 // One game per save: flock does nothing in WebAssembly, so this tab asks the browser for a Web
 // Lock named after the save and keeps it while it lives. A second tab does not get it and
@@ -12,8 +20,10 @@ var Module = typeof Module !== "undefined" ? Module : {};
 
 (function () {
   const lockName = "bowlful-save";
-  let syncing = false;
-  let again = false;
+  const saveFolder = "/save";
+  const databaseName = "/save", databaseVersion = 21, storeName = "FILE_DATA";  // IDBFS's layout
+  const kStorageTimeoutMs = 4000;  // an answer from IndexedDB not come by then counts as a failure
+  const kRetryDelayMs = 1000;      // between write-backs while the storage refuses them
 
   function message(text) {
     const loading = document.getElementById("loading");
@@ -42,30 +52,198 @@ var Module = typeof Module !== "undefined" ? Module : {};
     message("The game stopped: " + what + ". Reload the page to try again.");
   };
 
-  let kept = true;  // false without the browser's storage: the save lives in memory only
-  Module.bowlfulSync = function () {
-    if (!kept) return;
-    if (syncing) {
-      again = true;
-      return;
+  const cannotSaveNotice = "Your progress cannot be saved right now: this browser's storage is full or " +
+                           "not answering. The game keeps trying.";
+  function clearNotice(text) {
+    const strip = document.getElementById("notice");
+    if (strip && strip.textContent === text) {
+      strip.textContent = "";
+      strip.hidden = true;
     }
-    syncing = true;
-    FS.syncfs(false, function (err) {
-      syncing = false;
-      if (err) {
-        console.error("bowlful: the save could not be written to the browser's storage:", err);
-        notice(unsavedNotice);
-      }
-      if (again) {
-        again = false;
-        Module.bowlfulSync();
+  }
+
+  let kept = true;       // false without the browser's storage: the save lives in memory only
+  let database = null;   // the open connection; null when it has to be (re)opened
+  let writing = false;   // a write-back is on its way
+  let wanted = false;    // the folder changed since the write-back on its way took its copy
+  let failing = false;   // the last write-back failed: the strip is up, a retry is due
+  let stored = new Set();  // the keys IndexedDB holds for this folder, so removed files go there too
+
+  // Calls back (err, db) within kStorageTimeoutMs, once.
+  function withDatabase(callback) {
+    let answered = false;
+    const answer = function (err, db) {
+      if (answered) return;
+      answered = true;
+      clearTimeout(timer);
+      callback(err, db);
+    };
+    const timer = setTimeout(function () { answer(new Error("IndexedDB did not answer")); }, kStorageTimeoutMs);
+    if (database) return answer(null, database);
+    let request;
+    try {
+      request = indexedDB.open(databaseName, databaseVersion);
+    } catch (e) {
+      return answer(e);
+    }
+    request.onupgradeneeded = function () {
+      const db = request.result;
+      const files = db.objectStoreNames.contains(storeName) ? request.transaction.objectStore(storeName)
+                                                             : db.createObjectStore(storeName);
+      if (!files.indexNames.contains("timestamp")) files.createIndex("timestamp", "timestamp", { unique: false });
+    };
+    request.onsuccess = function () {
+      const db = request.result;
+      if (answered) return db.close();  // too late: the next try opens its own
+      // The browser may close it (storage cleared, another version of the page): reopened then.
+      db.onclose = function () { if (database === db) database = null; };
+      db.onversionchange = function () { db.close(); if (database === db) database = null; };
+      database = db;
+      answer(null, db);
+    };
+    request.onerror = function (e) {
+      e.preventDefault();
+      answer(request.error || new Error("IndexedDB refused to open"));
+    };
+  }
+
+  // One transaction on the files' store: work(store) asks, done(err) comes once, within
+  // kStorageTimeoutMs of the database being open.
+  function transact(mode, work, done) {
+    withDatabase(function (err, db) {
+      if (err) return done(err);
+      let finished = false;
+      const finish = function (err) {
+        if (finished) return;
+        finished = true;
+        clearTimeout(timer);
+        done(err);
+      };
+      const timer = setTimeout(function () { finish(new Error("IndexedDB did not finish in time")); }, kStorageTimeoutMs);
+      try {
+        const tx = db.transaction([storeName], mode);
+        tx.oncomplete = function () { finish(null); };
+        tx.onerror = function (e) { e.preventDefault(); };  // the abort that follows says it
+        tx.onabort = function () { finish(tx.error || new Error("the transaction was aborted")); };
+        work(tx.objectStore(storeName));
+      } catch (e) {
+        finish(e);  // a connection the browser closed under us
       }
     });
+  }
+
+  // The folder as IndexedDB entries, keyed by path.
+  function folderEntries() {
+    const entries = new Map();
+    const walk = function (dir) {
+      for (const name of FS.readdir(dir)) {
+        if (name === "." || name === "..") continue;
+        const path = dir + "/" + name;
+        const stat = FS.stat(path);
+        if (FS.isDir(stat.mode)) {
+          entries.set(path, { timestamp: stat.mtime, mode: stat.mode });
+          walk(path);
+        } else if (FS.isFile(stat.mode)) {
+          entries.set(path, { timestamp: stat.mtime, mode: stat.mode, contents: FS.readFile(path) });
+        }
+      }
+    };
+    walk(saveFolder);
+    return entries;
+  }
+
+  function writeBack() {
+    writing = true;
+    wanted = false;
+    let entries;
+    try {
+      entries = folderEntries();  // the files as they are now, after the commit that asked
+    } catch (e) {
+      return written(e);
+    }
+    transact("readwrite", function (files) {
+      entries.forEach(function (entry, path) { files.put(entry, path); });
+      for (const path of stored) if (!entries.has(path)) files.delete(path);
+    }, function (err) {
+      if (!err) stored = new Set(entries.keys());
+      written(err);
+    });
+  }
+
+  function written(err) {
+    writing = false;
+    if (err) {
+      // Once per run of failures: retries every second must not flood the console.
+      if (!failing) console.error("bowlful: the save could not be written to the browser's storage:", err);
+      if (database) database.close();
+      database = null;  // the next try reopens it
+      failing = true;
+      wanted = true;
+      notice(cannotSaveNotice);
+      setTimeout(function () { if (!writing) writeBack(); }, kRetryDelayMs);
+      return;
+    }
+    if (failing) {
+      failing = false;
+      console.log("bowlful: the save reached the browser's storage again");
+      clearNotice(cannotSaveNotice);
+    }
+    if (wanted) writeBack();
+  }
+
+  Module.bowlfulSync = function () {
+    if (!kept) return;
+    wanted = true;
+    // While failing, the retry already waiting takes this change with it.
+    if (!writing && !failing) writeBack();
   };
   // True once everything written so far has reached IndexedDB (tests wait on it).
   Module.bowlfulSaved = function () {
-    return !syncing && !again;
+    return !writing && !wanted && !failing;
   };
+
+  // Puts IndexedDB's entries into the folder. The folder is always a folder: a file stored under
+  // its own name is taken for the save it most likely is (the store then checks it, and moves it
+  // aside if it is not one), unless the save is there too, when it is left where it is. An entry
+  // under a file is left in IndexedDB, untouched. What is at the save's own name, file or
+  // folder, web/main.cpp sorts out.
+  // Returns true when an entry went to another place than its own, so IndexedDB is to follow.
+  function placeEntries(paths, values) {
+    const saveFile = saveFolder + "/prefs.sqlite3";
+    let moved = false;
+    const order = paths.map(function (p, i) { return i; }).sort(function (a, b) { return paths[a] < paths[b] ? -1 : 1; });
+    for (const i of order) {
+      let path = paths[i];
+      const entry = values[i];
+      if (!entry || typeof entry.mode !== "number") continue;
+      if (path === saveFolder) {
+        if (FS.isDir(entry.mode)) {
+          stored.add(path);
+          continue;
+        }
+        if (paths.indexOf(saveFile) >= 0) {
+          console.warn("bowlful: the browser's storage holds a file where the save folder should be; left as it is");
+          continue;
+        }
+        console.warn("bowlful: the browser's storage holds the save where its folder should be; read as the save");
+        path = saveFile;
+        moved = true;
+      } else if (!path.startsWith(saveFolder + "/")) {
+        continue;
+      }
+      try {
+        if (FS.isDir(entry.mode)) {
+          FS.mkdirTree(path);
+        } else {
+          FS.writeFile(path, entry.contents || new Uint8Array(0));
+        }
+        stored.add(paths[i]);
+      } catch (e) {
+        console.warn("bowlful: the browser's storage holds \"" + paths[i] + "\" where the folder has no place for it; left as it is");
+      }
+    }
+    return moved;
+  }
 
   // The runner: the same script commands as the desktop's --script, on the game in this page.
   Module.runScript = function (text) {
@@ -89,20 +267,25 @@ var Module = typeof Module !== "undefined" ? Module : {};
   Module.preRun.push(function () {
     addRunDependency("bowlful-save");
     function loadSave() {
-      FS.mkdir("/save");
-      if (typeof indexedDB === "undefined" || !indexedDB) {
-        // The game still plays, on a save in memory, and says it is not kept.
+      FS.mkdir(saveFolder);
+      const playInMemory = function (why) {
+        // The game still plays, on a save in memory, and says it is not kept: writing back what
+        // it could not read would put a fresh save over the player's.
+        if (why) console.error("bowlful: the save could not be read from the browser's storage:", why);
         kept = false;
         notice(unsavedNotice);
         removeRunDependency("bowlful-save");
-        return;
-      }
-      FS.mount(IDBFS, {}, "/save");
-      FS.syncfs(true, function (err) {
-        if (err) {
-          console.error("bowlful: the save could not be read from the browser's storage:", err);
-          notice(unsavedNotice);
-        }
+      };
+      if (typeof indexedDB === "undefined" || !indexedDB) return playInMemory(null);
+      let paths, values;
+      transact("readonly", function (files) {
+        const keys = files.getAllKeys();
+        const all = files.getAll();
+        keys.onsuccess = function () { paths = keys.result; };
+        all.onsuccess = function () { values = all.result; };
+      }, function (err) {
+        if (err) return playInMemory(err);
+        if (placeEntries(paths, values)) Module.bowlfulSync();
         removeRunDependency("bowlful-save");
       });
     }

@@ -85,26 +85,31 @@ def serve(directory):
 
 
 class Browser:
-    """One headless Chromium with a fresh profile: its own IndexedDB, so its own save."""
+    """One headless Chromium with a fresh profile: its own IndexedDB, so its own save. Given the
+    folder of an earlier one's profile, a second browser finds its save, as a player's browser
+    started again does."""
 
-    def __init__(self):
+    def __init__(self, profile=None):
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
 
-        self.profile = tempfile.TemporaryDirectory()
+        self.profile = tempfile.TemporaryDirectory() if profile is None else None
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
         for arg in ["--headless=new", "--disable-gpu", "--disable-background-networking",
                     "--disable-component-update", "--disable-sync", "--no-first-run", "--window-size=540,960",
-                    f"--user-data-dir={self.profile.name}"]:
+                    f"--user-data-dir={profile or self.profile.name}"]:
             options.add_argument(arg)
         if os.geteuid() == 0:
             options.add_argument("--no-sandbox")  # Chromium refuses to run as root with its sandbox
         self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
 
     def close(self):
-        self.driver.quit()
-        self.profile.cleanup()
+        if self.driver:
+            self.driver.quit()
+            self.driver = None
+        if self.profile:
+            self.profile.cleanup()
 
 
 class Page:
@@ -170,6 +175,66 @@ class Page:
         """A player's moment: what the page is writing to IndexedDB has landed there."""
         time.sleep(0.3)
         self.wait("the save to reach IndexedDB", lambda: self.js("return Module.bowlfulSaved()"))
+
+    def strip(self):
+        """The text of the strip over the top of the game, or None while it is hidden."""
+        return self.js("const n = document.getElementById('notice'); return n.hidden ? null : n.textContent")
+
+    def win_and_go_next(self):
+        self.run("play-solution")
+        self.wait("the completion panel", lambda: self.dump()["panelShown"])
+        time.sleep(1.0)  # the card comes in
+        self.click("Canvas/PanelLevelCompleted/Card/NextButton")
+        return self.wait("the next level", lambda: (lambda s: s if s.get("level") == 2 else None)(self.dump()))
+
+    def stored(self):
+        """What IndexedDB holds for the save folder: {path: "file" or "folder"}."""
+        return self.driver.execute_async_script(IDB_ENTRIES)
+
+    def put_entries(self, changes):
+        """Writes entries straight into IndexedDB, as something other than the game might:
+        {path: bytes as text, "folder", or None to delete}. Done from a page of the site where
+        the game does not run, so nothing writes its own folder back over them."""
+        self.driver.get(self.url.rsplit("/", 1)[0] + "/no-game-here")
+        error = self.driver.execute_async_script(IDB_PUT, changes)
+        if error:
+            raise AssertionError(f"IndexedDB: {error}")
+
+
+# The save folder's entries in IndexedDB, laid out as emscripten's IDBFS does.
+IDB_OPEN = """
+  const done = arguments[arguments.length - 1];
+  const request = indexedDB.open("/save", 21);
+  request.onupgradeneeded = () => request.result.createObjectStore("FILE_DATA").createIndex("timestamp", "timestamp");
+  request.onerror = () => done(String(request.error));
+"""
+IDB_ENTRIES = IDB_OPEN + """
+  request.onsuccess = () => {
+    const files = request.result.transaction(["FILE_DATA"]).objectStore("FILE_DATA");
+    const keys = files.getAllKeys(), values = files.getAll();
+    values.onsuccess = () => {
+      const out = {};
+      keys.result.forEach((k, i) => { out[k] = values.result[i].contents ? "file" : "folder"; });
+      request.result.close();
+      done(out);
+    };
+  };
+"""
+IDB_PUT = IDB_OPEN + """
+  const changes = arguments[0];
+  request.onsuccess = () => {
+    const tx = request.result.transaction(["FILE_DATA"], "readwrite");
+    const files = tx.objectStore("FILE_DATA");
+    for (const [path, what] of Object.entries(changes)) {
+      if (what === null) files.delete(path);
+      else if (what.copyOf) files.get(what.copyOf).onsuccess = (e) => files.put(e.target.result, path);
+      else if (what === "folder") files.put({timestamp: new Date(), mode: 0o40777}, path);
+      else files.put({timestamp: new Date(), mode: 0o100666, contents: new TextEncoder().encode(what)}, path);
+    }
+    tx.oncomplete = () => { request.result.close(); done(null); };
+    tx.onabort = () => done(String(tx.error));
+  };
+"""
 
 
 class PageTest(unittest.TestCase):
@@ -296,6 +361,121 @@ class PageTest(unittest.TestCase):
             "const n = document.getElementById('notice'); return !n.hidden && n.textContent"))
         self.assertIn("not being saved", text)
 
+    def open_in(self, browser):
+        self.addCleanup(browser.close)
+        page = Page(browser.driver, self.url).open()
+        page.wait_started()
+        return page
+
+    def console_says(self, browser, text):
+        return any(text in entry["message"] for entry in browser.driver.get_log("browser"))
+
+    def test_two_buys_moments_apart_both_survive_a_reload(self):
+        page = self.page.open()
+        page.wait_started()
+        page.run("set Coins int 5000\nload Level10\nclick Canvas/TopBar/Shop\nframes 2")
+        page.wait_saved()
+        # Both buys in one second of the clock: the save file's time (whole seconds) and its size
+        # are then the same after each, and only the store's own commits tell them apart.
+        page.wait("the start of a second", lambda: page.js("return Date.now() % 1000 < 300"))
+        buy = "click Canvas/PanelShop/Card/Panel1/Shop/List/BallItem{}/Buy\nframes 1"
+        page.run(buy.format(2))
+        time.sleep(0.4)
+        page.run(buy.format(3))
+        bought = page.run("get itemIsPurchased2\nget itemIsPurchased3\nget Coins")
+        self.assertTrue(bought.startswith("1\n1\n"), bought)
+        page.wait_saved()
+        self.browser.driver.refresh()
+        page.wait_started()
+        self.assertEqual(page.run("get itemIsPurchased2\nget itemIsPurchased3\nget Coins"), bought)
+
+    def test_a_save_the_storage_refuses_shows_the_strip_until_one_gets_through(self):
+        origin = self.url.rsplit("/", 1)[0]
+        quota = lambda size: lambda browser: browser.driver.execute_cdp_cmd(
+            "Storage.overrideQuotaForOrigin", {"origin": origin, **({"quotaSize": size} if size else {})})
+        stub = lambda body: lambda browser: browser.driver.execute_script(
+            "window.realTransaction = IDBDatabase.prototype.transaction;"
+            f"IDBDatabase.prototype.transaction = function () {{ {body} }};")
+        unstub = lambda browser: browser.driver.execute_script(
+            "IDBDatabase.prototype.transaction = window.realTransaction;")
+        # (what goes wrong, done before the game opens the storage?, how, how it mends). Chromium
+        # takes a site's quota only before the site first uses its storage in a session, so the
+        # full storage comes with the browser started again on the profile.
+        cases = [
+            ("the storage is full", True, quota(1), quota(None)),
+            ("the storage never answers", False,
+             stub("return {objectStore() { return {put() {}, delete() {}}; }};"), unstub),
+            ("the browser closed the database", False,
+             stub("throw new DOMException('The database connection is closing.', 'InvalidStateError');"), unstub),
+        ]
+        for name, before_start, fail, mend in cases:
+            with self.subTest(name):
+                first = Browser()
+                page = self.open_in(first)
+                page.wait_saved()
+                browser = first
+                if before_start:
+                    first.driver.quit()
+                    first.driver = None
+                    browser = Browser(profile=first.profile.name)
+                    self.addCleanup(browser.close)
+                    browser.driver.get(origin + "/no-game-here")
+                    fail(browser)
+                    page = Page(browser.driver, self.url).open()
+                    page.wait_started()
+                else:
+                    fail(browser)
+                self.assertIsNone(page.strip(), "a save that opened as it was is not written back")
+                page.win_and_go_next()
+                text = page.wait("the strip", page.strip)
+                self.assertIn("cannot be saved right now", text)
+                self.assertFalse(page.js("return Module.bowlfulSaved()"))
+                mend(browser)
+                page.wait("the strip to go", lambda: page.strip() is None)
+                page.wait_saved()
+                page.run("set Coins int 4242")
+                page.wait_saved()
+                self.assertIsNone(page.strip())
+                browser.driver.refresh()
+                page.wait_started()
+                state = page.wait("the board", lambda: (lambda s: s if "level" in s else None)(page.dump()))
+                self.assertEqual((state["level"], state["prefs"]["Coins"]), (2, 4242))
+
+    def test_save_entries_of_the_wrong_kind_are_set_aside_and_the_game_starts(self):
+        # (what IndexedDB holds, the coins the game then has, what is set aside)
+        cases = [
+            ("a folder where the save file should be", {"/save/prefs.sqlite3": "folder"}, None, "folder"),
+            ("rubbish in a file where the save folder should be",
+             {"/save": "not a database " * 300, "/save/prefs.sqlite3": None}, None, "file"),
+            ("the save in a file where its folder should be",
+             {"/save": {"copyOf": "/save/prefs.sqlite3"}, "/save/prefs.sqlite3": None}, 77, None),
+        ]
+        for name, changes, coins, aside in cases:
+            with self.subTest(name):
+                browser = Browser()
+                page = self.open_in(browser)
+                page.run("set Coins int 77")
+                page.wait_saved()
+                page.put_entries(changes)
+                page.open()
+                page.wait_started()
+                state = page.dump()
+                self.assertEqual((state["scene"], state["prefs"]["Coins"]), ("Level1", coins))
+                page.wait_saved()
+                stored = page.stored()
+                self.assertEqual(stored.get("/save/prefs.sqlite3"), "file", stored)
+                self.assertNotIn("/save", stored)
+                set_aside = [kind for path, kind in stored.items() if path.startswith("/save/prefs.sqlite3.corrupt-")]
+                self.assertEqual(set_aside, [aside] if aside else [])
+                if aside:
+                    self.assertTrue(self.console_says(browser, "moved aside to"))
+                # And the next load plays on the fresh save.
+                page.run("set Coins int 5")
+                page.wait_saved()
+                browser.driver.refresh()
+                page.wait_started()
+                self.assertEqual(page.dump()["prefs"]["Coins"], 5)
+
     def test_damaged_save_is_moved_aside(self):
         page = self.page.open()
         page.wait_started()
@@ -311,7 +491,8 @@ class PageTest(unittest.TestCase):
 
 if __name__ == "__main__":
     result = unittest.main(exit=False, verbosity=2 if "-v" in sys.argv else 1).result
-    failed = len(result.failures) + len(result.errors)
+    # A test whose subtests fail is one failed test, however many of its cases failed.
+    failed = len({getattr(test, "test_case", test).id() for test, _ in result.failures + result.errors})
     print(f"web: {result.testsRun - failed - len(result.skipped)} passed, {failed} failed"
           + (f", {len(result.skipped)} skipped" if result.skipped else ""))
     sys.exit(1 if failed else 0)
