@@ -115,7 +115,9 @@ std::string usageText() {
            "\n"
            "Exit codes: 0 done, 1 a script line failed (or an unexpected error), 2 bad command line\n"
            "or unreadable script, 3 the save cannot be used (held by a running game, unwritable, or\n"
-           "a file to import that is refused), 4 no display for the window.\n";
+           "a file to import that is refused), 4 no display for the window, 5 progress that could\n"
+           "not be saved by the end (the disk refused it). 5 wins over 1 when both happen (both are\n"
+           "said on stderr): a lost save matters more than a stopped script.\n";
 }
 
 }  // namespace bowlful::app
