@@ -368,8 +368,8 @@ bool PrefStore::Impl::reopen(std::string& why) {
     return true;
 }
 
-// The file at the path is no longer the one the game writes to. Everything the game holds goes
-// to a new file there with the next commit.
+// The file at the path is no longer the one the game writes to (or, with no room to open it,
+// the one it read). Everything the game holds goes to a new file there with the next commit.
 void PrefStore::Impl::noticeLostFile() {
     std::error_code ec;
     const bool replaced = fs::exists(path, ec);
@@ -378,7 +378,7 @@ void PrefStore::Impl::noticeLostFile() {
                " values the game holds to a new file there");
     // The last commits go into the old file, which may live on under another name (moved, or a
     // hard link), and its write-ahead log is emptied, so the new file never replays it.
-    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (db) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     closeDatabase();
     for (const auto& entry : cache) dirty.insert(entry.first);
     fileLost = true;
@@ -389,7 +389,9 @@ void PrefStore::Impl::noticeLostFile() {
 // in the background), so a failure is the player's to know about.
 bool PrefStore::Impl::commit(bool byGame) {
     if (path.empty() || dirty.empty()) return true;
-    if (db && !lock->isFileAt(path)) noticeLostFile();
+    // Also while the file waits to be opened again: a new file must get every value, not only
+    // those written since.
+    if (lock && !lock->isFileAt(path)) noticeLostFile();
     if (!db) {
         std::string why;
         if (!reopen(why)) return failed(why, byGame);
@@ -520,7 +522,9 @@ std::unique_ptr<PrefStore> PrefStore::open(const std::string& path, std::string&
     }
     if (result == Impl::Opened::NoRoom) {
         const int rc = impl->readWithoutWriting();
-        if (rc == SQLITE_OK) return playUnsaved(why, "the " + std::to_string(impl->cache.size()) + " values read from it");
+        const std::size_t read = impl->cache.size();
+        if (rc == SQLITE_OK)
+            return playUnsaved(why, read ? "the " + std::to_string(read) + " values read from it" : "empty preferences");
         impl->cache.clear();
     }
     if (result != Impl::Opened::Ok) {

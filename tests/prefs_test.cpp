@@ -902,6 +902,28 @@ INSTANTIATE_TEST_SUITE_P(Saves, FullDiskAtStart,
                                            SaveAtStart{"None", false, false}),
                          [](const ::testing::TestParamInfo<SaveAtStart>& p) { return std::string(p.param.name); });
 
+// The save deleted while the game waits for room: the new file gets everything the game read
+// at start, not only what it wrote since.
+TEST_F(FailingDisk, ASaveDeletedWhileTheDiskIsFullIsWrittenAnewWhole) {
+    const std::string path = dir.file("prefs.sqlite3");
+    {
+        auto store = openOrFail(path);
+        ASSERT_TRUE(store);
+        writeHeld(*store);
+    }
+    platform::storage_faults::failWrites(true);
+    auto store = openOrFail(path);
+    ASSERT_TRUE(store);
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path + suffix);
+    store->setInt("coins", 135);
+    EXPECT_TRUE(store->hasUnsaved());
+    platform::storage_faults::failWrites(false);
+    EXPECT_TRUE(store->retryUnsaved()) << store->lastError();
+    EXPECT_EQ(notices(platform::kSaveDeletedNotice), 1);
+    store.reset();
+    expectEveryValue(path, 135);
+}
+
 // --- where the file lives ---
 
 TEST(DefaultPrefsPath, FollowsXdgDataHomeOnlyWhenAbsolute) {
