@@ -586,13 +586,14 @@ TEST_F(FailingDisk, AFailedWriteIsNeverTakenForSavedAndIsSavedWhenTheDiskRecover
 
 // --- a save lost under the running game ---
 
-// Files of the folder whose names hold `part` ("replaced-", "corrupt-").
-std::vector<std::string> siblingsNamed(const TempDir& dir, const std::string& part) {
+// Files of the folder whose names hold `part` ("replaced-", "corrupt-"); with `storesOnly`,
+// without their -wal and -shm companions.
+std::vector<std::string> siblingsNamed(const TempDir& dir, const std::string& part, bool storesOnly = true) {
     std::vector<std::string> found;
     for (const auto& entry : fs::directory_iterator(fs::path(dir.file("")))) {
         const std::string name = entry.path().filename().string();
-        if (name.find(part) != std::string::npos && name.find("-wal") == std::string::npos &&
-            name.find("-shm") == std::string::npos)
+        if (name.find(part) != std::string::npos &&
+            !(storesOnly && (name.ends_with("-wal") || name.ends_with("-shm"))))
             found.push_back(entry.path().string());
     }
     return found;
@@ -670,7 +671,7 @@ TEST_P(PrefStoreLostFile, TheNextWriteSaysSoAndPutsEveryValueInANewFile) {
     store->setInt("coins", 136);  // and it is written to as any store
     store.reset();
     expectEveryValue(path, 136);
-    EXPECT_TRUE(siblingsNamed(dir, "leftover-").empty()) << "an emptied log is not kept aside";
+    EXPECT_TRUE(siblingsNamed(dir, "leftover-", false).empty()) << "an emptied log is not kept aside";
 }
 
 INSTANTIATE_TEST_SUITE_P(
