@@ -137,6 +137,7 @@ struct PrefStore::Impl {
     // The file was found deleted or replaced: whatever is left at the path is set aside before
     // a new file is written there, and the player is told this once it is.
     bool fileLost = false;
+    bool lostLogEmptied = false;  // the lost file's write-ahead log was folded into it and emptied
     const char* lostNotice = nullptr;
 
     ~Impl() { close(); }
@@ -347,16 +348,24 @@ bool PrefStore::Impl::reopen(std::string& why) {
         const bool found = fs::exists(path, ec);
         lock = StoreLock::take(path, why);  // refused while another game holds the file there
         if (!lock) return false;
-        if (fileLost && (found || nonEmptyFile(path + "-wal") || nonEmptyFile(path + "-journal"))) {
-            const std::string target = freeSiblingName(path, found ? "replaced" : "leftover");
+        auto setAside = [&](const char* what, bool withFile) {
+            const std::string target = freeSiblingName(path, what);
             std::string failure;
-            if (!moveSetAside(path, target, found, failure)) {
+            if (!moveSetAside(path, target, withFile, failure)) {
                 lock.reset();
                 why = "What was left at " + path + " " + failure;
                 return false;
             }
             Log::write("Moved what was at " + path + " to " + target + ", kept as it was, to save the game anew");
+            return true;
+        };
+        if (fileLost) {
+            // A log at the path is the lost file's own when it could not be emptied (no room):
+            // kept on its own, never replayed into a file found in its place or into the new one.
+            const bool strayLog = nonEmptyFile(path + "-wal") || nonEmptyFile(path + "-journal");
+            if (strayLog && (!found || !lostLogEmptied) && !setAside("leftover", false)) return false;
             if (found) {
+                if (!setAside("replaced", true)) return false;
                 // The lock went with the file set aside; the new one is locked before SQLite opens it.
                 lock = StoreLock::take(path, why);
                 if (!lock) return false;
@@ -378,7 +387,7 @@ void PrefStore::Impl::noticeLostFile() {
                " values the game holds to a new file there");
     // The last commits go into the old file, which may live on under another name (moved, or a
     // hard link), and its write-ahead log is emptied, so the new file never replays it.
-    if (db) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    lostLogEmptied = db && sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
     closeDatabase();
     for (const auto& entry : cache) dirty.insert(entry.first);
     fileLost = true;

@@ -713,23 +713,36 @@ TEST(PrefStore, AStoreMovedAwayKeepsWhatWasWrittenBeforeItWent) {
     EXPECT_FALSE(moved->value("coins"));
 }
 
+// Kept as it was, also when the disk was full as the game found it, so the lost file's own log
+// could not be emptied: that log goes aside on its own, never into the file found.
 TEST(PrefStore, AFileFoundInTheStoresPlaceIsKeptAside) {
-    platform::Log::setEcho(false);
-    TempDir dir;
-    const std::string path = dir.file("prefs.sqlite3");
-    auto store = openOrFail(path);
-    ASSERT_TRUE(store);
-    writeHeld(*store);
-    makeOtherStore(dir.file("other.sqlite3"));
-    fs::rename(dir.file("other.sqlite3"), path);
-    store->setInt("coins", 135);
-    store.reset();
-    const auto aside = siblingsNamed(dir, ".replaced-");
-    ASSERT_EQ(aside.size(), 1u);
-    auto kept = openOrFail(aside[0]);
-    ASSERT_TRUE(kept);
-    expectHolds(*kept, "theirs", 1);
-    expectEveryValue(path, 135);
+    for (const bool fullThen : {false, true}) {
+        SCOPED_TRACE(fullThen ? "the disk full when it was found" : "room on the disk");
+        platform::storage_faults::install();
+        platform::Log::setEcho(false);
+        TempDir dir;
+        const std::string path = dir.file("prefs.sqlite3");
+        auto store = openOrFail(path);
+        ASSERT_TRUE(store);
+        writeHeld(*store);
+        makeOtherStore(dir.file("other.sqlite3"));
+        fs::rename(dir.file("other.sqlite3"), path);
+        platform::storage_faults::failWrites(fullThen);
+        store->setInt("coins", 135);
+        EXPECT_EQ(store->hasUnsaved(), fullThen);
+        platform::storage_faults::failWrites(false);
+        EXPECT_TRUE(store->retryUnsaved());
+        store.reset();
+        const auto aside = siblingsNamed(dir, ".replaced-");
+        ASSERT_EQ(aside.size(), 1u);
+        auto kept = openOrFail(aside[0]);
+        ASSERT_TRUE(kept);
+        EXPECT_TRUE(kept->movedAsidePath().empty()) << "the file kept aside is whole";
+        expectHolds(*kept, "theirs", 1);
+        EXPECT_FALSE(kept->value("level"));
+        kept.reset();
+        expectEveryValue(path, 135);
+    }
 }
 
 // The store cannot write a new file at once: every value waits in memory, the player is told,
