@@ -38,8 +38,9 @@ int runScript(const AppOptions& options) {
     }
 
     std::unique_ptr<platform::PrefStore> store;
-    // The runner prints what the game logs in its dumps; errors of its own go to stderr.
-    platform::Log::setEcho(false);
+    // The runner prints what the game logs in its dumps (from the first line, those of opening
+    // the store included); errors of its own go to stderr.
+    platform::Log::setEcho(options.verbose);
     if (!options.prefsPath.empty()) {
         // Scripts can make the disk refuse writes (the `disk` command); until then it passes
         // everything through.
@@ -53,6 +54,7 @@ int runScript(const AppOptions& options) {
         if (!store->movedAsidePath().empty())
             std::cerr << "bowlful: the preferences \"" << options.prefsPath << "\" were damaged; moved aside to \""
                       << store->movedAsidePath() << "\" and started empty\n";
+        reportUnwritable(*store);
     }
 
     platform::Harness harness(std::move(store));
@@ -64,8 +66,7 @@ int runScript(const AppOptions& options) {
     registerRenderCommands(runner);
     registerKeyCommands(runner);
     const int code = runner.run(*in, source);
-    const int saved = reportUnsaved(harness.prefs());
-    return code != 0 ? code : saved;
+    return exitCodeOf(code, reportUnsaved(harness.prefs()));
 }
 
 // --export-save, --import-save, --reset-save: what was done goes to stdout, a refusal to stderr.

@@ -122,7 +122,9 @@ std::string usageText() {
            "\n"
            "Exit codes: 0 done, 1 a script line failed (or an unexpected error), 2 bad command line\n"
            "or unreadable script, 3 the save cannot be used (held by a running game, unwritable, a\n"
-           "file to import or a place to export to that is refused), 4 no display for the window.\n";
+           "file to import or a place to export to that is refused), 4 no display for the window,\n"
+           "5 progress that could not be saved by the end (the disk refused it). 5 wins over 1 when\n"
+           "both happen (both are said on stderr): a lost save matters more than a stopped script.\n";
 }
 
 }  // namespace bowlful::app

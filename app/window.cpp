@@ -116,7 +116,11 @@ public:
         platform::ads::network().fill = options.adFill;
         platform::Hooks::setListener([this](const platform::HookEvent& e) { onHook(e); });
         engine_->loadNow(kEntryScene);
-        if (!store.movedAsidePath().empty()) startupNotice_ = kSaveSetAsideNotice;
+        // Said once the first scene is up (the store said it as it opened, before anyone listened).
+        if (!store.movedAsidePath().empty())
+            startupNotice_ = kSaveSetAsideNotice;
+        else if (!store.lastError().empty())
+            startupNotice_ = platform::kUnsavedNotice;
     }
 
     ~Window() {
@@ -408,6 +412,7 @@ int runWindow(const AppOptions& options, const std::function<bool(long long)>& a
     if (!store->movedAsidePath().empty())
         std::cerr << "bowlful: the preferences were damaged; moved aside to \"" << store->movedAsidePath()
                   << "\" and started afresh\n";
+    reportUnwritable(*store);
 
     const std::string settingsPath = windowSettingsPath();
     WindowSettings settings;
@@ -434,8 +439,13 @@ int runWindow(const AppOptions& options, const std::function<bool(long long)>& a
     }
     closeSdl(window, sdl);
     // Every change was written when it was made, unless the disk refused it.
-    const int saved = reportUnsaved(*store);
-    return code != 0 ? code : saved;
+    return exitCodeOf(code, reportUnsaved(*store));
+}
+
+void reportUnwritable(const platform::PrefStore& store) {
+    if (store.lastError().empty()) return;
+    std::cerr << "bowlful: the preferences \"" << store.path() << "\" cannot be written now (" << store.lastError()
+              << "); the game plays on and saves them once a write gets through\n";
 }
 
 int reportUnsaved(platform::PrefStore& store) {

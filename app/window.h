@@ -25,10 +25,18 @@ inline constexpr int kExitUnsaved = 5;
 
 // What the player is told when the save was damaged and the game starts on a fresh one.
 inline constexpr const char* kSaveSetAsideNotice = "Your save was damaged: it is kept aside and the game starts afresh.";
+// At start: a store that opened without room on the disk to write says so on stderr (the game
+// plays on and saves once a write gets through).
+void reportUnwritable(const platform::PrefStore& store);
 
 // At exit: one last try to save what could not be saved. When something is still unsaved,
 // says so on stderr and returns kExitUnsaved; else 0.
 int reportUnsaved(platform::PrefStore& store);
+
+// How a game that played to its end exits: progress left unsaved (kExitUnsaved) wins over any
+// other failure, a script line that failed for one, since a lost save matters more to the
+// player than a stopped script; stderr has said both.
+inline int exitCodeOf(int played, int unsaved) { return unsaved != 0 ? unsaved : played; }
 
 // Opens the window at the entry scene and plays until it is closed. Returns the exit code.
 int runWindow(const AppOptions& options);

@@ -8,11 +8,14 @@
 namespace platform {
 
 Harness::Harness(std::unique_ptr<PrefStore> store)
-    : store_(store ? std::move(store) : PrefStore::inMemory()), engine_(std::make_unique<Engine>()) {
+    : store_(std::move(store)), engine_(std::make_unique<Engine>()) {
+    if (!store_) {
+        store_ = PrefStore::inMemory();
+        Log::clear();
+        Hooks::clearRecorded();
+    }
     PlayerPrefs::use(store_.get());
     Log::setEcho(false);
-    Log::clear();
-    Hooks::clearRecorded();
     Input::setTouchCount(0);
     ads::resetForTests();
     Random::initState(0);

@@ -15,8 +15,10 @@ class Harness {
 public:
     static constexpr float kFrame = 1.0f / 60.0f;
 
-    // Starts from a clean slate: empty in-memory store (unless one is given), empty log and
-    // hook records, ad layer reset, generator re-seeded with 0.
+    // Starts from a clean slate: empty in-memory store, empty log and hook records, ad layer
+    // reset, generator re-seeded with 0. Given a store, the log lines and notices recorded
+    // while it was opened (a damaged file moved aside, a disk with no room) are kept: they are
+    // the game's first, and its dumps show them.
     explicit Harness(std::unique_ptr<PrefStore> store = nullptr);
     ~Harness();
 

@@ -62,17 +62,72 @@ int firstRow(sqlite3* db, const char* sql, std::string& out) {
 
 std::string errnoText(int err) { return std::strerror(err); }
 
-// A unique name next to `path` for a damaged store; the same stem gets -wal, -shm and -journal so
-// the set still opens together in sqlite3 for a look at what went wrong.
+bool noRoomErrno(int err) { return err == ENOSPC || err == EDQUOT; }
+
+// The disk had no room for what SQLite had to write: the file's pages, a journal, or the
+// write-ahead log's shared index (a -shm file that cannot grow; SQLite calls that a "disk I/O
+// error").
+bool lacksRoom(int rc, sqlite3* db) {
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_FULL || rc == SQLITE_IOERR_SHMSIZE) return true;
+    if (primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN) return false;
+    return db && noRoomErrno(sqlite3_system_errno(db));
+}
+
+constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+
+// Renames a store and its companions, those that are there, to `target` with the same suffixes,
+// so the set still opens together in sqlite3 for a look at what went wrong. `withFile` false
+// moves the companions only. False with `error` saying what could not be moved.
+bool moveSetAside(const std::string& path, const std::string& target, bool withFile, std::string& error) {
+    std::error_code ec;
+    if (withFile && ::rename(path.c_str(), target.c_str()) != 0) {
+        error = "could not move it to " + target + ": " + errnoText(errno);
+        return false;
+    }
+    for (const char* suffix : kCompanions) {
+        const std::string from = path + suffix;
+        if (fs::exists(from, ec) && ::rename(from.c_str(), (target + suffix).c_str()) != 0) {
+            error = (withFile ? "moved the file to " + target + " but " : std::string()) + "could not move " + from +
+                    " to " + target + suffix + ": " + errnoText(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool nonEmptyFile(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec) && fs::file_size(path, ec) > 0 && !ec;
+}
+
+// The folder the store lives in, made when missing; false with `error` (and `noRoom` when the
+// disk had no room for it).
+bool makeFolder(const std::string& path, std::string& error, bool& noRoom) {
+    std::error_code ec;
+    const fs::path parent = fs::path(path).parent_path();
+    if (parent.empty() || fs::is_directory(parent, ec)) return true;
+    fs::create_directories(parent, ec);
+    if (!ec) return true;
+    error = "Cannot create the folder " + parent.string() + " for preferences: " + ec.message();
+    noRoom = noRoomErrno(ec.value());
+    return false;
+}
+
 }  // namespace
 
 struct PrefStore::Impl {
-    std::string path;
+    std::string path;  // empty for a store in memory only
     std::string movedAside;
     std::unordered_map<std::string, Value> cache;
-    sqlite3* db = nullptr;            // null for a store in memory only
+    // Open while the store can write to its file; null for a store in memory only, and for a
+    // file store while it cannot (no room on the disk at start, its file lost under the game):
+    // then every commit tries to open it again first.
+    sqlite3* db = nullptr;
     sqlite3_stmt* upsert = nullptr;
-    std::unique_ptr<StoreLock> lock;  // held while db is open, let go after it closes
+    // Held while db is open, and while a file store waits to open it again; let go after SQLite
+    // has closed.
+    std::unique_ptr<StoreLock> lock;
     // Keys written to memory and not yet committed: those of an open group, and those whose
     // commit failed. They always go to the file together, in one transaction, so what a group
     // wrote stays one commit however many retries it takes.
@@ -80,11 +135,20 @@ struct PrefStore::Impl {
     int groupDepth = 0;
     std::string lastError;  // of the last failed commit; empty once one succeeds
     std::uint64_t commits = 0;  // successful commits, for commitCount()
+    // The file was found deleted or replaced: whatever is left at the path is set aside before
+    // a new file is written there, and the player is told this once it is.
+    bool fileLost = false;
+    bool lostLogEmptied = false;  // the lost file's write-ahead log was folded into it and emptied
+    const char* lostNotice = nullptr;
 
     ~Impl() { close(); }
 
     void close() {
-        if (db) commit(false);
+        if (!dirty.empty()) commit(false);
+        closeDatabase();
+    }
+
+    void closeDatabase() {
         sqlite3_finalize(upsert);
         upsert = nullptr;
         sqlite3_close_v2(db);
@@ -94,11 +158,15 @@ struct PrefStore::Impl {
         lock.reset();
     }
 
-    enum class Opened { Ok, Corrupt, Failed };
+    enum class Opened { Ok, Corrupt, NoRoom, Failed };
     Opened openDatabase(std::string& why);
+    int readWithoutWriting();
+    bool reopen(std::string& why);
+    void noticeLostFile();
     int load();
     int save(const std::string& key);
     bool commit(bool byGame);
+    bool failed(const std::string& why, bool byGame);
     void put(const std::string& key, Value v);
 
     template <typename T>
@@ -118,11 +186,12 @@ PrefStore::Impl::Opened PrefStore::Impl::openDatabase(std::string& why) {
                              nullptr);
     auto fail = [&](int code) {
         why = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+        const Opened result = isCorruption(code) ? Opened::Corrupt : lacksRoom(code, db) ? Opened::NoRoom : Opened::Failed;
         sqlite3_finalize(upsert);
         upsert = nullptr;
         sqlite3_close_v2(db);
         db = nullptr;
-        return isCorruption(code) ? Opened::Corrupt : Opened::Failed;
+        return result;
     };
     if (rc != SQLITE_OK) return fail(rc);
     sqlite3_extended_result_codes(db, 1);
@@ -188,35 +257,39 @@ int PrefStore::Impl::load() {
         // A row that does not fit its type (edited by hand, or by a newer game) is left out:
         // the game then sees its fallback rather than a misread value, and its next write of
         // the key replaces the row.
-        bool kept = false;
+        // A store opened again (after no room at start) keeps what the game wrote since.
+        if (cache.count(key)) continue;
+        std::optional<Value> read;
         switch (sqlite3_column_int(rows, 1)) {
             case kInt: {
                 const sqlite3_int64 v = sqlite3_column_int64(rows, 2);
                 if (storage == SQLITE_INTEGER && v >= std::numeric_limits<int>::min() &&
                     v <= std::numeric_limits<int>::max()) {
-                    kept = cache.emplace(key, static_cast<int>(v)).second;
+                    read = static_cast<int>(v);
                 }
                 break;
             }
             case kFloat: {
                 const sqlite3_int64 bits = sqlite3_column_int64(rows, 2);
                 if (storage == SQLITE_INTEGER && bits >= 0 && bits <= 0xffffffffLL) {
-                    kept = cache.emplace(key, std::bit_cast<float>(static_cast<std::uint32_t>(bits))).second;
+                    read = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
                 }
                 break;
             }
             case kText:
                 if (storage == SQLITE_TEXT) {
                     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(rows, 2));
-                    kept = cache
-                               .emplace(key, std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(rows, 2))))
-                               .second;
+                    read = std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(rows, 2)));
                 }
                 break;
             default:
                 break;
         }
-        if (!kept) Log::write("Preference \"" + key + "\" in " + path + " cannot be read as stored; the game reads its default");
+        if (read) {
+            cache.emplace(std::move(key), std::move(*read));
+        } else {
+            Log::write("Preference \"" + key + "\" in " + path + " cannot be read as stored; the game reads its default");
+        }
     }
     sqlite3_finalize(rows);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
@@ -245,10 +318,94 @@ int PrefStore::Impl::save(const std::string& key) {
     return rc;
 }
 
+// What the file holds, read without writing a byte to the disk: exclusive locking keeps the
+// write-ahead log's index in memory instead of a -shm file, and nothing is checkpointed on
+// close (a missing -wal is opened empty, which takes no room). For a disk with no room to open
+// the store for writing; 0 rows from an empty file. The file is opened for writing only because
+// SQLite takes its exclusive lock through that descriptor.
+int PrefStore::Impl::readWithoutWriting() {
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        rc = sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+    }
+    std::string tables;
+    if (rc == SQLITE_OK) rc = firstRow(db, "SELECT count(*) FROM sqlite_schema WHERE name = 'prefs'", tables);
+    if (rc == SQLITE_OK && tables != "0") rc = load();
+    sqlite3_close_v2(db);
+    db = nullptr;
+    return rc;
+}
+
+// The file is not open for writing (no room at start, or lost under the game): lock it and open
+// it as at start. After a lost file, whatever is left at the path first goes aside, kept as it
+// is: a file put there in its place, or a write-ahead log or journal that is not the new file's.
+bool PrefStore::Impl::reopen(std::string& why) {
+    if (!lock) {
+        bool noRoom = false;
+        if (!makeFolder(path, why, noRoom)) return false;
+        std::error_code ec;
+        const bool found = fs::exists(path, ec);
+        lock = StoreLock::take(path, why);  // refused while another game holds the file there
+        if (!lock) return false;
+        auto setAside = [&](const char* what, bool withFile) {
+            const std::string target = freeSiblingName(path, what);
+            std::string failure;
+            if (!moveSetAside(path, target, withFile, failure)) {
+                lock.reset();
+                why = "What was left at " + path + " " + failure;
+                return false;
+            }
+            Log::write("Moved what was at " + path + " to " + target + ", kept as it was, to save the game anew");
+            return true;
+        };
+        if (fileLost) {
+            // A log at the path is the lost file's own when it could not be emptied (no room):
+            // kept on its own, never replayed into a file found in its place or into the new one.
+            const bool strayLog = nonEmptyFile(path + "-wal") || nonEmptyFile(path + "-journal");
+            if (strayLog && (!found || !lostLogEmptied) && !setAside("leftover", false)) return false;
+            if (found) {
+                if (!setAside("replaced", true)) return false;
+                // The lock went with the file set aside; the new one is locked before SQLite opens it.
+                lock = StoreLock::take(path, why);
+                if (!lock) return false;
+            }
+        }
+    }
+    if (openDatabase(why) != Opened::Ok) return false;  // a damaged file is moved aside at start only
+    fileLost = false;
+    return true;
+}
+
+// The file at the path is no longer the one the game writes to (or, with no room to open it,
+// the one it read). Everything the game holds goes to a new file there with the next commit.
+void PrefStore::Impl::noticeLostFile() {
+    std::error_code ec;
+    const bool replaced = fs::exists(path, ec);
+    Log::write("The save at " + path + (replaced ? " was replaced by another file" : " was deleted") +
+               " while the game ran; writing the " + std::to_string(cache.size()) +
+               " values the game holds to a new file there");
+    // The last commits go into the old file, which may live on under another name (moved, or a
+    // hard link), and its write-ahead log is emptied, so the new file never replays it.
+    lostLogEmptied = db && sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
+    closeDatabase();
+    for (const auto& entry : cache) dirty.insert(entry.first);
+    fileLost = true;
+    lostNotice = replaced ? kSaveReplacedNotice : kSaveDeletedNotice;
+}
+
 // Every dirty key in one transaction. `byGame`: a write of the game asked for it (not a retry
 // in the background), so a failure is the player's to know about.
 bool PrefStore::Impl::commit(bool byGame) {
-    if (!db || dirty.empty()) return true;
+    if (path.empty() || dirty.empty()) return true;
+    // Also while the file waits to be opened again: a new file must get every value, not only
+    // those written since.
+    if (lock && !lock->isFileAt(path)) noticeLostFile();
+    if (!db) {
+        std::string why;
+        if (!reopen(why)) return failed(why, byGame);
+    }
     int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     for (auto it = dirty.begin(); rc == SQLITE_OK && it != dirty.end(); ++it) {
         rc = save(*it);
@@ -258,16 +415,23 @@ bool PrefStore::Impl::commit(bool byGame) {
     if (rc == SQLITE_OK) {
         ++commits;
         dirty.clear();
-        if (!lastError.empty()) {
-            Log::write("Preferences saved again to " + path);
+        if (!lastError.empty()) Log::write("Preferences saved again to " + path);
+        if (lostNotice) {
+            Hooks::emit({"notice", lostNotice, {}});
+        } else if (!lastError.empty()) {
             Hooks::emit({"notice", kSavedAgainNotice, {}});
         }
+        lostNotice = nullptr;
         lastError.clear();
         return true;
     }
     const std::string why = sqlite3_errmsg(db);
     // A failed step or commit may leave the transaction open; nothing of it must stay.
     if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return failed(why, byGame);
+}
+
+bool PrefStore::Impl::failed(const std::string& why, bool byGame) {
     if (lastError.empty()) {
         // Once per run of failures: a game writing every frame must not flood the log.
         Log::write("Could not save preferences to " + path + ": " + why + " (" + std::to_string(dirty.size()) +
@@ -287,7 +451,7 @@ void PrefStore::Impl::put(const std::string& key, Value v) {
     } else {
         cache.emplace(key, std::move(v));
     }
-    if (!db) return;
+    if (path.empty()) return;
     dirty.insert(key);
     if (groupDepth == 0) commit(true);
 }
@@ -316,41 +480,47 @@ std::unique_ptr<PrefStore> PrefStore::open(const std::string& path, std::string&
     }
     auto impl = std::make_unique<Impl>();
     impl->path = path;
+    auto opened = [&] { return std::unique_ptr<PrefStore>(new PrefStore(std::move(impl))); };
+    // No room on the disk: the game plays on what it could read and saves once a write gets
+    // through. Only a file read whole counts; one that cannot be read is refused as before, so a
+    // store the game never saw is never overwritten with defaults.
+    auto playUnsaved = [&](const std::string& why, const std::string& playsOn) {
+        impl->lastError = why;
+        Log::write("Preferences at " + path + " cannot be written (" + why + "); the game plays on " + playsOn +
+                   " and saves them once a write gets through");
+        Hooks::emit({"notice", kUnsavedNotice, {}});
+        return opened();
+    };
 
-    std::error_code ec;
-    const fs::path parent = fs::path(path).parent_path();
-    if (!parent.empty() && !fs::is_directory(parent, ec)) {
-        fs::create_directories(parent, ec);
-        if (ec) {
-            error = "Cannot create the folder " + parent.string() + " for preferences: " + ec.message();
-            return nullptr;
-        }
+    bool noRoom = false;
+    if (!makeFolder(path, error, noRoom)) {
+        if (!noRoom) return nullptr;
+        const std::string why = error;
+        error.clear();
+        return playUnsaved(why, "empty preferences in memory");
     }
 
     // Taken before SQLite sees the file, so a second game can neither write to the store nor
     // mistake it for damaged and move it aside.
     impl->lock = StoreLock::take(path, error);
-    if (!impl->lock) return nullptr;
+    if (!impl->lock) {
+        if (!noRoomErrno(errno)) return nullptr;
+        const std::string why = error;
+        error.clear();
+        return playUnsaved(why, "empty preferences in memory");
+    }
 
     std::string why;
     Impl::Opened result = impl->openDatabase(why);
     if (result == Impl::Opened::Corrupt) {
         const std::string target = freeSiblingName(path, "corrupt");
-        if (::rename(path.c_str(), target.c_str()) != 0) {
-            error = "Preferences at " + path + " are damaged (" + why + ") and could not be moved to " + target +
-                    ": " + errnoText(errno);
+        std::string failure;
+        if (!moveSetAside(path, target, true, failure)) {
+            error = "Preferences at " + path + " are damaged (" + why + "); " + failure;
             return nullptr;
         }
-        // Its journal files go with it: a -wal holds the latest writes (and SQLite would delete
+        // Its journal files went with it: a -wal holds the latest writes (and SQLite would delete
         // it beside the fresh, empty file), a -journal would be replayed into the fresh store.
-        for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-            const std::string from = path + suffix;
-            if (fs::exists(from, ec) && ::rename(from.c_str(), (target + suffix).c_str()) != 0) {
-                error = "Preferences at " + path + " are damaged (" + why + "); moved the file to " + target +
-                        " but could not move " + from + ": " + errnoText(errno);
-                return nullptr;
-            }
-        }
         // The lock went with the damaged file; the fresh one is locked before SQLite opens it.
         std::unique_ptr<StoreLock> fresh = StoreLock::take(path, error);
         if (!fresh) return nullptr;
@@ -361,11 +531,18 @@ std::unique_ptr<PrefStore> PrefStore::open(const std::string& path, std::string&
         impl->cache.clear();
         result = impl->openDatabase(why);
     }
+    if (result == Impl::Opened::NoRoom) {
+        const int rc = impl->readWithoutWriting();
+        const std::size_t read = impl->cache.size();
+        if (rc == SQLITE_OK)
+            return playUnsaved(why, read ? "the " + std::to_string(read) + " values read from it" : "empty preferences");
+        impl->cache.clear();
+    }
     if (result != Impl::Opened::Ok) {
         error = "Cannot open preferences at " + path + ": " + why;
         return nullptr;
     }
-    return std::unique_ptr<PrefStore>(new PrefStore(std::move(impl)));
+    return opened();
 }
 
 std::unique_ptr<PrefStore> PrefStore::inMemory() {

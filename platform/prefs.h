@@ -9,6 +9,13 @@
 // the SQLite error to the log and tells the player (a "notice" hook). A front end asks
 // hasUnsaved() before it exits and says so when something could not be saved.
 //
+// Each commit first makes sure the file it writes to is still the one at the path. A save
+// deleted, or replaced by another file, while the game runs would otherwise swallow every write
+// unseen: the store says so (a log line, and a notice once saved), sets aside a file found in
+// its place, and writes every value it holds to a new file at the path, in one transaction,
+// holding the new file's lock as it held the old one's. When it cannot, the values wait as
+// after any failed commit.
+//
 // Scripts use the static PlayerPrefs facade; the front end or a test opens a PrefStore and
 // makes it current. With no store open, PlayerPrefs works in memory only.
 
@@ -24,6 +31,11 @@ namespace platform {
 // What the player is told when progress cannot be saved, and when it is saved again.
 inline constexpr const char* kUnsavedNotice = "Progress cannot be saved right now; the game keeps trying";
 inline constexpr const char* kSavedAgainNotice = "Progress saved";
+// What the player is told once the game has written its progress to a new file, after its save
+// file was deleted, or replaced by another, while it ran.
+inline constexpr const char* kSaveDeletedNotice = "Your save file was deleted; the game saved your progress anew";
+inline constexpr const char* kSaveReplacedNotice =
+    "Your save file was replaced; that file is kept aside and your progress saved anew";
 
 class PrefStore {
 public:
@@ -33,6 +45,12 @@ public:
     // particular when another running game holds it ("already in use by another game"): the
     // lock belongs to the database file itself, so another path to the same file (a symlink,
     // a hard link) is refused too.
+    //
+    // A disk with no room to create the file, or to set up its write-ahead log, does not stop
+    // the game: the store opens on what the file holds (read without writing to the disk), or
+    // empty when there is no file yet, logs why, tells the player (the kUnsavedNotice hook,
+    // and lastError() is set), and saves with the first write that gets through. Nothing is
+    // moved aside for lack of room.
     static std::unique_ptr<PrefStore> open(const std::string& path, std::string& error);
     // Opens a store that lives in memory only (no file).
     static std::unique_ptr<PrefStore> inMemory();

@@ -21,7 +21,9 @@ constexpr off_t kLockByte = off_t{1} << 62;
 std::unique_ptr<StoreLock> StoreLock::take(const std::string& path, std::string& error) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
-        error = "Cannot open preferences at " + path + ": " + std::strerror(errno);
+        const int err = errno;
+        error = "Cannot open preferences at " + path + ": " + std::strerror(err);
+        errno = err;
         return nullptr;
     }
     struct flock lock{};
@@ -34,6 +36,7 @@ std::unique_ptr<StoreLock> StoreLock::take(const std::string& path, std::string&
         ::close(fd);
         error = err == EAGAIN || err == EACCES ? "Preferences at " + path + " are already in use by another game"
                                                : "Cannot lock preferences at " + path + ": " + std::strerror(err);
+        errno = err;
         return nullptr;
     }
     return std::unique_ptr<StoreLock>(new StoreLock(fd));

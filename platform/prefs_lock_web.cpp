@@ -16,7 +16,9 @@ namespace platform {
 std::unique_ptr<StoreLock> StoreLock::take(const std::string& path, std::string& error) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
-        error = "Cannot open preferences at " + path + ": " + std::strerror(errno);
+        const int err = errno;
+        error = "Cannot open preferences at " + path + ": " + std::strerror(err);
+        errno = err;
         return nullptr;
     }
     return std::unique_ptr<StoreLock>(new StoreLock(fd));

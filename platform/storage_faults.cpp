@@ -51,7 +51,11 @@ int xCheckReservedLock(sqlite3_file* f, int* out) { return real(f)->pMethods->xC
 int xFileControl(sqlite3_file* f, int op, void* arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); }
 int xSectorSize(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }
 int xDeviceCharacteristics(sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
+// Setting up (or growing) the write-ahead log's shared index takes room on the disk too; a full
+// one refuses it as the unix VFS reports it, a "disk I/O error". A region already mapped is
+// not asked for again, so a store opened before the disk filled goes on reading.
 int xShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
+    if (extend && g_fail) return SQLITE_IOERR_SHMSIZE;
     return real(f)->pMethods->xShmMap(real(f), region, size, extend, out);
 }
 int xShmLock(sqlite3_file* f, int offset, int n, int flags) { return real(f)->pMethods->xShmLock(real(f), offset, n, flags); }

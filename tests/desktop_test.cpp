@@ -17,6 +17,7 @@
 #include "app/window.h"
 #include "platform/prefs.h"
 #include "platform/runtime.h"
+#include "platform/storage_faults.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -87,9 +88,10 @@ TEST(LogFileTest, LinesAreStampedAndAFullFileIsRotatedToOneOlderFile) {
     EXPECT_LT(size(path), 100);
 }
 
-// Runs a window for a few frames on a board that logs its deal, with stderr sent to a file;
-// gives what reached stderr.
-std::string playWindowCapturingStderr(const TempDir& dir, bool verbose) {
+// Runs a window for a few frames on a board that logs its deal, with stderr sent to a file
+// (on a disk that refuses every write from the start, with `diskFull`); gives what reached
+// stderr.
+std::string playWindowCapturingStderr(const TempDir& dir, bool verbose, bool diskFull = false) {
     const std::string prefs = dir.file("prefs.sqlite3");
     {
         std::string error;
@@ -98,6 +100,8 @@ std::string playWindowCapturingStderr(const TempDir& dir, bool verbose) {
         store->setInt("level", 12);  // level 12 plays on a board that logs "Count = 8" when it deals
         store->setInt("levelCurrent", 12);
     }
+    platform::storage_faults::install();
+    platform::storage_faults::failWrites(diskFull);
     const std::string errPath = dir.file(verbose ? "stderr-verbose.txt" : "stderr.txt");
     std::fflush(stderr);
     const int saved = ::dup(2);
@@ -118,7 +122,8 @@ std::string playWindowCapturingStderr(const TempDir& dir, bool verbose) {
     ::dup2(saved, 2);
     ::close(saved);
     std::fclose(err);
-    EXPECT_EQ(code, 0);
+    platform::storage_faults::failWrites(false);
+    EXPECT_EQ(code, 0) << "nothing the game wrote was left unsaved";
     return bytesOf(errPath);
 }
 
@@ -140,6 +145,17 @@ TEST(LogFileTest, TheWindowLogsToItsFileAndPrintsOnlyProblemsUnlessVerbose) {
     for (size_t at = both.find("Count = 8\n"); at != std::string::npos; at = both.find("Count = 8\n", at + 1)) ++deals;
     EXPECT_EQ(deals, 2) << both;
     platform::Log::setEcho(false);
+}
+
+// A full disk at start does not keep the window from opening on the saved game: it says so on
+// stderr (and on screen) and plays.
+TEST(DesktopWindowTest, AFullDiskAtStartOpensTheWindowAllTheSame) {
+    TempDir dir("bowlful-window-full");
+    const std::string said = playWindowCapturingStderr(dir, false, true);
+    EXPECT_NE(said.find("bowlful: the preferences \"" + dir.file("prefs.sqlite3") + "\" cannot be written now (disk I/O error); the game plays on"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(bytesOf(dir.file("state/bowlful.log")).find(" Count = 8\n"), std::string::npos) << "the saved level 12 dealt";
 }
 
 }  // namespace

@@ -14,8 +14,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,6 +60,8 @@ std::string readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
+
+bool nonEmpty(const std::string& path) { return fs::exists(path) && fs::file_size(path) > 0; }
 
 void writeBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -602,6 +606,360 @@ TEST_F(FailingDisk, CommitCountMovesWithEveryCommitThatReachesTheFile) {
     platform::storage_faults::failWrites(false);
     EXPECT_TRUE(store->retryUnsaved());
     EXPECT_EQ(store->commitCount(), start + 4);
+}
+
+// --- a save lost under the running game ---
+
+// Files of the folder whose names hold `part` ("replaced-", "corrupt-"); with `storesOnly`,
+// without their -wal and -shm companions.
+std::vector<std::string> siblingsNamed(const TempDir& dir, const std::string& part, bool storesOnly = true) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(fs::path(dir.file("")))) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(part) != std::string::npos &&
+            !(storesOnly && (name.ends_with("-wal") || name.ends_with("-shm"))))
+            found.push_back(entry.path().string());
+    }
+    return found;
+}
+
+int notices(const std::string& text) {
+    int n = 0;
+    for (const auto& h : platform::Hooks::recorded()) n += h.kind == "notice" && h.detail == text;
+    return n;
+}
+
+bool logged(const std::string& part) {
+    for (const auto& line : platform::Log::lines())
+        if (line.find(part) != std::string::npos) return true;
+    return false;
+}
+
+// What the running game wrote before its file went: every value must reach the new file.
+const std::vector<std::pair<std::string, PrefStore::Value>> kHeld = {
+    {"level", 3}, {"score", 0.5f}, {"skin", std::string("B")}};
+
+void writeHeld(PrefStore& store) {
+    for (const auto& [key, v] : kHeld) set(store, key, v);
+}
+
+void expectEveryValue(const std::string& path, int coins) {
+    auto reopened = openOrFail(path);
+    ASSERT_TRUE(reopened);
+    for (const auto& [key, v] : kHeld) expectHolds(*reopened, key, v);
+    expectHolds(*reopened, "coins", coins);
+    EXPECT_FALSE(reopened->value("theirs")) << "nothing of a file found in the store's place";
+}
+
+// Another game's store, closed, with a value of its own: what a player might put in the save's place.
+void makeOtherStore(const std::string& path) {
+    auto other = openOrFail(path);
+    ASSERT_TRUE(other);
+    other->setInt("theirs", 1);
+}
+
+struct LostFile {
+    const char* name;
+    void (*lose)(const TempDir& dir, const std::string& path);
+    const char* said;    // in the log line
+    const char* notice;  // once the values are in a new file
+};
+
+void PrintTo(const LostFile& c, std::ostream* os) { *os << c.name; }
+
+class PrefStoreLostFile : public ::testing::TestWithParam<LostFile> {};
+
+TEST_P(PrefStoreLostFile, TheNextWriteSaysSoAndPutsEveryValueInANewFile) {
+    platform::Log::setEcho(false);
+    platform::Log::clear();
+    platform::Hooks::clearRecorded();
+    TempDir dir;
+    const std::string path = dir.file("prefs.sqlite3");
+    auto store = openOrFail(path);
+    ASSERT_TRUE(store);
+    writeHeld(*store);
+    GetParam().lose(dir, path);
+
+    store->setInt("coins", 135);
+    EXPECT_FALSE(store->hasUnsaved());
+    EXPECT_TRUE(store->lastError().empty()) << store->lastError();
+    EXPECT_EQ(notices(GetParam().notice), 1);
+    EXPECT_EQ(notices(platform::kUnsavedNotice), 0);
+    EXPECT_TRUE(logged("The save at " + path + " " + GetParam().said + " while the game ran; writing the 4 values"))
+        << ::testing::PrintToString(platform::Log::lines());
+    // The new file is this game's as the old one was: a second game is refused.
+    std::string error;
+    EXPECT_FALSE(PrefStore::open(path, error));
+    EXPECT_NE(error.find("already in use by another game"), std::string::npos) << error;
+
+    store->setInt("coins", 136);  // and it is written to as any store
+    store.reset();
+    expectEveryValue(path, 136);
+    EXPECT_TRUE(siblingsNamed(dir, "leftover-", false).empty()) << "an emptied log is not kept aside";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, PrefStoreLostFile,
+    ::testing::Values(
+        LostFile{"DeletedWithItsLogAndIndex",
+                 [](const TempDir&, const std::string& path) {
+                     for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path + suffix);
+                 },
+                 "was deleted", platform::kSaveDeletedNotice},
+        // Its write-ahead log stays at the path: emptied, it cannot leak into the new file.
+        LostFile{"DeletedAlone", [](const TempDir&, const std::string& path) { fs::remove(path); }, "was deleted",
+                 platform::kSaveDeletedNotice},
+        // Moved by name: the moved file keeps every value written before it went.
+        LostFile{"MovedAway",
+                 [](const TempDir& dir, const std::string& path) { fs::rename(path, dir.file("moved.sqlite3")); },
+                 "was deleted", platform::kSaveDeletedNotice},
+        LostFile{"ReplacedByAnotherStore",
+                 [](const TempDir& dir, const std::string& path) {
+                     makeOtherStore(dir.file("other.sqlite3"));
+                     fs::rename(dir.file("other.sqlite3"), path);
+                 },
+                 "was replaced by another file", platform::kSaveReplacedNotice}),
+    [](const ::testing::TestParamInfo<LostFile>& p) { return std::string(p.param.name); });
+
+TEST(PrefStore, AStoreMovedAwayKeepsWhatWasWrittenBeforeItWent) {
+    platform::Log::setEcho(false);
+    TempDir dir;
+    const std::string path = dir.file("prefs.sqlite3");
+    auto store = openOrFail(path);
+    ASSERT_TRUE(store);
+    writeHeld(*store);
+    fs::rename(path, dir.file("moved.sqlite3"));
+    store->setInt("coins", 135);
+    store.reset();
+    auto moved = openOrFail(dir.file("moved.sqlite3"));
+    ASSERT_TRUE(moved);
+    for (const auto& [key, v] : kHeld) expectHolds(*moved, key, v);
+    EXPECT_FALSE(moved->value("coins"));
+}
+
+// Kept as it was, also when the disk was full as the game found it, so the lost file's own log
+// could not be emptied: that log goes aside on its own, never into the file found.
+TEST(PrefStore, AFileFoundInTheStoresPlaceIsKeptAside) {
+    for (const bool fullThen : {false, true}) {
+        SCOPED_TRACE(fullThen ? "the disk full when it was found" : "room on the disk");
+        platform::storage_faults::install();
+        platform::Log::setEcho(false);
+        TempDir dir;
+        const std::string path = dir.file("prefs.sqlite3");
+        auto store = openOrFail(path);
+        ASSERT_TRUE(store);
+        writeHeld(*store);
+        makeOtherStore(dir.file("other.sqlite3"));
+        fs::rename(dir.file("other.sqlite3"), path);
+        platform::storage_faults::failWrites(fullThen);
+        store->setInt("coins", 135);
+        EXPECT_EQ(store->hasUnsaved(), fullThen);
+        platform::storage_faults::failWrites(false);
+        EXPECT_TRUE(store->retryUnsaved());
+        store.reset();
+        const auto aside = siblingsNamed(dir, ".replaced-");
+        ASSERT_EQ(aside.size(), 1u);
+        auto kept = openOrFail(aside[0]);
+        ASSERT_TRUE(kept);
+        EXPECT_TRUE(kept->movedAsidePath().empty()) << "the file kept aside is whole";
+        expectHolds(*kept, "theirs", 1);
+        EXPECT_FALSE(kept->value("level"));
+        kept.reset();
+        expectEveryValue(path, 135);
+    }
+}
+
+// The store cannot write a new file at once: every value waits in memory, the player is told,
+// and the first write that gets through saves them all.
+struct Blocked {
+    const char* name;
+    bool needsPermissions;  // root ignores a folder's permissions
+    std::function<void(const TempDir&, const std::string& path)> block, unblock;
+    const char* why;   // lastError() says this
+    const char* said;  // the log line says the file
+};
+
+void PrintTo(const Blocked& c, std::ostream* os) { *os << c.name; }
+
+std::unique_ptr<PrefStore> g_otherGame;  // the other game of the case below, while it runs
+
+class PrefStoreLostFileBlocked : public ::testing::TestWithParam<Blocked> {
+protected:
+    PrefStoreLostFileBlocked() {
+        platform::storage_faults::install();
+        platform::Log::setEcho(false);
+        platform::Log::clear();
+        platform::Hooks::clearRecorded();
+    }
+    ~PrefStoreLostFileBlocked() override {
+        platform::storage_faults::failWrites(false);
+        g_otherGame.reset();
+    }
+};
+
+TEST_P(PrefStoreLostFileBlocked, EveryValueWaitsUntilANewFileCanBeWritten) {
+    if (GetParam().needsPermissions && ::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
+    TempDir dir;
+    const std::string path = dir.file("save/prefs.sqlite3");
+    auto store = openOrFail(path);
+    ASSERT_TRUE(store);
+    writeHeld(*store);
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path + suffix);
+    GetParam().block(dir, path);
+
+    store->setInt("coins", 135);
+    EXPECT_EQ(store->unsavedCount(), kHeld.size() + 1) << "the new file needs every value, not only the last";
+    EXPECT_NE(store->lastError().find(GetParam().why), std::string::npos) << store->lastError();
+    EXPECT_EQ(notices(platform::kUnsavedNotice), 1);
+    EXPECT_EQ(notices(platform::kSaveDeletedNotice) + notices(platform::kSaveReplacedNotice), 0);
+    EXPECT_TRUE(logged("The save at " + path + " " + GetParam().said + " while the game ran"));
+    EXPECT_TRUE(logged("Could not save preferences to " + path));
+    EXPECT_FALSE(store->retryUnsaved());
+
+    GetParam().unblock(dir, path);
+    EXPECT_TRUE(store->retryUnsaved()) << store->lastError();
+    EXPECT_FALSE(store->hasUnsaved());
+    EXPECT_EQ(notices(platform::kSaveDeletedNotice) + notices(platform::kSaveReplacedNotice), 1);
+    store.reset();
+    expectEveryValue(path, 135);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, PrefStoreLostFileBlocked,
+    ::testing::Values(
+        Blocked{"FolderReadOnly", true,
+                [](const TempDir&, const std::string& path) {
+                    fs::permissions(fs::path(path).parent_path(), fs::perms::owner_write, fs::perm_options::remove);
+                },
+                [](const TempDir&, const std::string& path) {
+                    fs::permissions(fs::path(path).parent_path(), fs::perms::owner_write, fs::perm_options::add);
+                },
+                "Permission denied", "was deleted"},
+        Blocked{"DiskFull", false, [](const TempDir&, const std::string&) { platform::storage_faults::failWrites(true); },
+                [](const TempDir&, const std::string&) { platform::storage_faults::failWrites(false); },
+                "database or disk is full", "was deleted"},
+        // Another game started on the path meanwhile: its file is its own while it runs, and
+        // kept aside (not overwritten) once it ends and this game saves there.
+        Blocked{"AnotherGameTookThePath", false,
+                [](const TempDir&, const std::string& path) {
+                    std::string error;
+                    g_otherGame = PrefStore::open(path, error);
+                    ASSERT_TRUE(g_otherGame) << error;
+                    g_otherGame->setInt("theirs", 1);
+                },
+                [](const TempDir& dir, const std::string&) {
+                    EXPECT_FALSE(g_otherGame->value("coins"));
+                    g_otherGame.reset();
+                    ASSERT_TRUE(fs::exists(dir.file("save")));
+                },
+                "already in use by another game", "was replaced by another file"}),
+    [](const ::testing::TestParamInfo<Blocked>& p) { return std::string(p.param.name); });
+
+// Every file of the folder with its bytes.
+std::map<std::string, std::string> folderBytes(const TempDir& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(fs::path(dir.file(""))))
+        files[entry.path().filename().string()] = readBytes(entry.path().string());
+    return files;
+}
+
+// A save as a game leaves it, with level 3 and 135 coins: closed, or killed before SQLite could
+// fold its write-ahead log into the file (the latest values live only in the -wal); or no save.
+struct SaveAtStart {
+    const char* name;
+    bool crashed;
+    bool exists;
+};
+
+void PrintTo(const SaveAtStart& c, std::ostream* os) { *os << c.name; }
+
+class FullDiskAtStart : public FailingDisk, public ::testing::WithParamInterface<SaveAtStart> {};
+
+TEST_P(FullDiskAtStart, TheGamePlaysOnWhatTheFileHoldsAndSavesOnceThereIsRoom) {
+    const std::string path = dir.file("prefs.sqlite3");
+    if (GetParam().exists) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::string error;
+            auto store = PrefStore::open(path, error);
+            if (!store) ::_exit(2);
+            store->setInt("level", 3);
+            store->setInt("coins", 135);
+            if (GetParam().crashed) ::_exit(0);  // no close, no checkpoint
+            store.reset();
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        if (GetParam().crashed) {
+            ASSERT_TRUE(nonEmpty(path + "-wal"));
+        }
+    }
+    const auto before = folderBytes(dir);
+
+    platform::storage_faults::failWrites(true);
+    std::string error;
+    auto store = PrefStore::open(path, error);
+    ASSERT_TRUE(store) << error;
+    const int level = GetParam().exists ? 3 : 1;
+    EXPECT_EQ(store->getInt("level", 1), level);
+    EXPECT_EQ(store->getInt("coins", 0), GetParam().exists ? 135 : 0);
+    EXPECT_FALSE(store->lastError().empty());
+    EXPECT_FALSE(store->hasUnsaved()) << "nothing the game wrote is lost yet";
+    EXPECT_EQ(notices(platform::kUnsavedNotice), 1) << "the player is told at start";
+    ASSERT_EQ(platform::Log::lines().size(), 1u);
+    EXPECT_NE(platform::Log::lines()[0].find("Preferences at " + path + " cannot be written ("), std::string::npos)
+        << platform::Log::lines()[0];
+
+    store->setInt("level", level + 1);  // the game plays on
+    EXPECT_EQ(store->getInt("level", 0), level + 1);
+    EXPECT_EQ(store->unsavedCount(), 1u);
+    EXPECT_EQ(notices(platform::kUnsavedNotice), 2);
+    // Nothing already saved was moved, rewritten or folded: the crashed game's log is whole (the
+    // -shm is an index SQLite rebuilds from the log, not a part of the save).
+    for (const auto& [name, bytes] : before)
+        EXPECT_TRUE(name.ends_with("-shm") || readBytes(dir.file(name)) == bytes) << name << " changed";
+    EXPECT_TRUE(siblingsNamed(dir, "corrupt-").empty());
+
+    platform::storage_faults::failWrites(false);
+    store->setInt("skin", 2);
+    EXPECT_FALSE(store->hasUnsaved()) << store->lastError();
+    EXPECT_EQ(notices(platform::kSavedAgainNotice), 1);
+    store.reset();
+    auto reopened = openOrFail(path);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->getInt("level", 0), level + 1);
+    EXPECT_EQ(reopened->getInt("coins", 0), GetParam().exists ? 135 : 0);
+    EXPECT_EQ(reopened->getInt("skin", 0), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, FullDiskAtStart,
+                         ::testing::Values(SaveAtStart{"Closed", false, true}, SaveAtStart{"Crashed", true, true},
+                                           SaveAtStart{"None", false, false}),
+                         [](const ::testing::TestParamInfo<SaveAtStart>& p) { return std::string(p.param.name); });
+
+// The save deleted while the game waits for room: the new file gets everything the game read
+// at start, not only what it wrote since.
+TEST_F(FailingDisk, ASaveDeletedWhileTheDiskIsFullIsWrittenAnewWhole) {
+    const std::string path = dir.file("prefs.sqlite3");
+    {
+        auto store = openOrFail(path);
+        ASSERT_TRUE(store);
+        writeHeld(*store);
+    }
+    platform::storage_faults::failWrites(true);
+    auto store = openOrFail(path);
+    ASSERT_TRUE(store);
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path + suffix);
+    store->setInt("coins", 135);
+    EXPECT_TRUE(store->hasUnsaved());
+    platform::storage_faults::failWrites(false);
+    EXPECT_TRUE(store->retryUnsaved()) << store->lastError();
+    EXPECT_EQ(notices(platform::kSaveDeletedNotice), 1);
+    store.reset();
+    expectEveryValue(path, 135);
 }
 
 // --- where the file lives ---

@@ -3,26 +3,32 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/runner.h"
+#include "app/window.h"
 #include "board/Board.h"
 #include "dump_json.h"
 #include "platform/harness.h"
 #include "platform/prefs.h"
 #include "platform/runtime.h"
+#include "platform/storage_faults.h"
 #include "profile/Game.h"
 #include "profile/LevelRouting.h"
 #include "scenes/BoardScene.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -382,6 +388,179 @@ TEST(RunnerExecutable, AFullDiskShowsANoticeAndAnExitWithUnsavedProgressFails) {
     EXPECT_EQ(recovered.code, 0) << recovered.err;
     EXPECT_EQ(runGame(store.prefs(), "expect prefs.levelCurrent 102\n").code, 0);
 }
+
+// A script line that fails while progress is still unsaved: both are said, and the exit code is
+// that of the unsaved progress (a lost save matters more to the player than a stopped script).
+TEST(RunnerExecutable, AFailingLineWithProgressUnsavedSaysBothAndExitsWithTheUnsavedCode) {
+    StoreFile store("failing");
+    const Outcome r = runGame(store.prefs(), "set Coins int 100\ndisk full\nset Coins int 135\nfly away\n");
+    EXPECT_EQ(r.code, 5) << r.err;
+    EXPECT_NE(r.err.find("<stdin>:4: unknown command \"fly\""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("1 changes to the progress could not be saved to \"" + store.path() +
+                         "\": database or disk is full"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(runGame(store.prefs(), "expect prefs.Coins 100\n").code, 0) << "the last commit that got through";
+}
+
+// What the game logs while it opens its store, before any scene, is the first dump's, and with
+// --verbose it is on stderr as it happens.
+TEST(RunnerExecutable, LinesLoggedWhileTheStoreOpensReachTheFirstDump) {
+    for (const bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "--verbose" : "quiet");
+        StoreFile store("opening");
+        std::ofstream(store.path()) << "not a save";
+        const Outcome r = runGame(store.prefs() + (verbose ? " --verbose" : ""), "dump\n");
+        ASSERT_EQ(r.code, 0) << r.err;
+        const std::string log = field(linesOf(r.out).back(), "log");
+        EXPECT_NE(log.find("Preferences at " + store.path() + " were damaged (file is not a database); moved them to"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(r.err.find("Preferences at " + store.path() + " were damaged") != std::string::npos, verbose) << r.err;
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(store.path()).parent_path()))
+            if (entry.path().string().rfind(store.path() + ".corrupt-", 0) == 0) std::filesystem::remove(entry.path());
+    }
+}
+
+// --- the runner on a store that fails under it ---------------------------------------------
+
+// The game on a save file of its own, in process, so the test can take the disk's room or the
+// save from under it; ends with the exit code the executable would give.
+class RunnerOnASave : public ::testing::Test {
+protected:
+    TempDir dir{"bowlful-runner-save"};
+    std::string path = dir.file("save/prefs.sqlite3");
+    std::ostringstream out, err;
+
+    RunnerOnASave() {
+        platform::storage_faults::install();
+        platform::Log::setEcho(false);
+        platform::Log::clear();
+        platform::Hooks::clearRecorded();
+    }
+    ~RunnerOnASave() override { platform::storage_faults::failWrites(false); }
+
+    void saveLevel101() {
+        std::string error;
+        auto store = platform::PrefStore::open(path, error);
+        ASSERT_TRUE(store) << error;
+        store->setInt("levelCurrent", 101);
+        store->setInt("level", 101);
+        store->setInt("Coins", 100);
+    }
+    // Plays `script`; `midway` runs between the two halves of it.
+    int play(const std::string& first, const std::function<void()>& midway, const std::string& second) {
+        std::string error;
+        auto store = platform::PrefStore::open(path, error);
+        EXPECT_TRUE(store) << error;
+        if (!store) return -1;
+        platform::Harness h(std::move(store));
+        bowlful::registerGameScenes(h.engine());
+        Runner runner(h, out, err);
+        runner.setEntryScene(bowlful::kEntryScene);
+        std::istringstream one(first), two(second);
+        int code = runner.run(one, "first");
+        if (midway) midway();
+        if (code == 0) code = runner.run(two, "second");
+        return bowlful::app::exitCodeOf(code, reportUnsaved(h.prefs()));
+    }
+    std::string lastDump() const {
+        auto lines = linesOf(out.str());
+        for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+            if (!it->empty() && it->front() == '{') return *it;
+        return {};
+    }
+    int reportUnsaved(platform::PrefStore& store) {
+        // stderr of the executable: kept here for the test to read
+        std::streambuf* was = std::cerr.rdbuf(err.rdbuf());
+        const int code = bowlful::app::reportUnsaved(store);
+        std::cerr.rdbuf(was);
+        return code;
+    }
+};
+
+// A full disk at start: the game starts on the saved level, plays it through, and tells the
+// player at once that progress cannot be saved; what it won waits and is lost only if the disk
+// stays full to the end, which the exit says.
+TEST_F(RunnerOnASave, AFullDiskAtStartStartsThePlayersGameAndShowsTheNotice) {
+    saveLevel101();
+    platform::storage_faults::failWrites(true);
+    const int code = play("dump\nexpect scene Level10\nexpect levelCurrent 101\nexpect coins 100\nplay-solution\n"
+                          "expect isCompleted true\ndump\n",
+                          nullptr, "");
+    EXPECT_EQ(code, bowlful::app::kExitUnsaved) << err.str();
+    const auto dumps = linesOf(out.str());
+    ASSERT_GE(dumps.size(), 3u) << out.str();
+    EXPECT_TRUE(dumps[1].starts_with("played ")) << out.str();
+    const std::string first = dumps.front();
+    EXPECT_NE(field(first, "hooks").find(std::string("{\"kind\":\"notice\",\"detail\":\"") + platform::kUnsavedNotice),
+              std::string::npos)
+        << first;
+    EXPECT_NE(field(first, "log").find("Preferences at " + path + " cannot be written (disk I/O error)"),
+              std::string::npos)
+        << first;
+    EXPECT_EQ(field(first, "unsaved"), "0");
+    EXPECT_NE(field(lastDump(), "unsaved"), "0");
+    EXPECT_NE(err.str().find("changes to the progress could not be saved to \"" + path + "\""), std::string::npos)
+        << err.str();
+
+    platform::storage_faults::failWrites(false);
+    EXPECT_EQ(play("expect prefs.levelCurrent 101\nexpect prefs.Coins 100\n", nullptr, ""), 0)
+        << "the saved game was kept as it was: " << err.str();
+}
+
+// The save deleted under the running game: the next write puts it all back; when it cannot, the
+// game plays on, the progress waits, and the exit says it was not saved.
+struct LostUnderTheRunner {
+    const char* name;
+    bool needsPermissions;  // root writes into a read-only folder
+    void (*block)(const std::string& folder);
+    int code;
+    const char* notice;
+};
+
+void PrintTo(const LostUnderTheRunner& c, std::ostream* os) { *os << c.name; }
+
+class RunnerOnASaveLost : public RunnerOnASave, public ::testing::WithParamInterface<LostUnderTheRunner> {};
+
+TEST_P(RunnerOnASaveLost, TheNextWriteSaysSoAndTheExitTellsWhetherItWasSavedAgain) {
+    if (GetParam().needsPermissions && ::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
+    saveLevel101();
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const int code = play("load Level10\nset Coins int 120\n",
+                          [&] {
+                              for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+                              if (GetParam().block) GetParam().block(folder);
+                          },
+                          "set Coins int 135\ndump\n");
+    if (GetParam().block)
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    EXPECT_EQ(code, GetParam().code) << err.str();
+    const std::string dumped = lastDump();
+    EXPECT_NE(field(dumped, "hooks").find(std::string("\"detail\":\"") + GetParam().notice), std::string::npos)
+        << dumped;
+    EXPECT_NE(field(dumped, "log").find("The save at " + path + " was deleted while the game ran"), std::string::npos)
+        << dumped;
+    if (GetParam().code == 0)
+        EXPECT_EQ(play("expect prefs.Coins 135\nexpect prefs.levelCurrent 101\nexpect prefs.level 101\n", nullptr, ""),
+                  0)
+            << err.str();
+    else
+        EXPECT_NE(err.str().find("3 changes to the progress could not be saved to \"" + path + "\": Cannot open"),
+                  std::string::npos)
+            << err.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunnerOnASaveLost,
+    ::testing::Values(LostUnderTheRunner{"WrittenAnew", false, nullptr, 0, platform::kSaveDeletedNotice},
+                      LostUnderTheRunner{"FolderReadOnly", true,
+                                         [](const std::string& folder) {
+                                             std::filesystem::permissions(folder, std::filesystem::perms::owner_write,
+                                                                          std::filesystem::perm_options::remove);
+                                         },
+                                         bowlful::app::kExitUnsaved, platform::kUnsavedNotice}),
+    [](const ::testing::TestParamInfo<LostUnderTheRunner>& p) { return std::string(p.param.name); });
 
 // The wallet's ceiling and the last level are edges the game plays through: no sum leaves
 // the int range (the sanitizer build stops at any that would).
