@@ -219,9 +219,18 @@ public:
         }
         int rc = -1;
         if (existing == ExistingFile::Keep) {
+#ifdef RENAME_NOREPLACE
             rc = ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, finalPath.c_str(), RENAME_NOREPLACE);
+            const bool cannotRefuse = rc != 0 && errno == EINVAL;
+#else
+            // No rename that refuses to replace (the browser's file system): a hard link does
+            // refuse, and then the temporary name goes.
+            rc = ::link(path_.c_str(), finalPath.c_str());
+            if (rc == 0) ::unlink(path_.c_str());
+            const bool cannotRefuse = rc != 0 && errno != EEXIST;
+#endif
             // Some file systems cannot refuse to replace; the name was checked free just before.
-            if (rc != 0 && errno == EINVAL) rc = ::rename(path_.c_str(), finalPath.c_str());
+            if (cannotRefuse) rc = ::rename(path_.c_str(), finalPath.c_str());
         } else {
             rc = ::rename(path_.c_str(), finalPath.c_str());
         }
