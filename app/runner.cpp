@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "app/json.h"
 #include "board/Board.h"
 #include "board/FirstMoveHand.h"
 #include "board/Solver.h"
@@ -35,173 +36,11 @@ struct UsageError : RunnerError {
     using RunnerError::RunnerError;
 };
 
-// ---------------------------------------------------------------------------------------
-// A small JSON tree: enough to print the state and to look a field up for `expect`.
-
-struct Json {
-    enum class Kind { Null, Bool, Number, String, Array, Object } kind = Kind::Null;
-    bool flag = false;
-    std::string text;  // a number's digits, or a string's characters
-    std::vector<Json> items;
-    std::vector<std::pair<std::string, Json>> fields;
-
-    Json& add(Json v) {
-        items.push_back(std::move(v));
-        return items.back();
-    }
-    Json& set(std::string key, Json v) {
-        fields.emplace_back(std::move(key), std::move(v));
-        return fields.back().second;
-    }
-    const Json* field(std::string_view key) const {
-        for (const auto& [k, v] : fields)
-            if (k == key) return &v;
-        return nullptr;
-    }
-};
-
-Json jnull() { return {}; }
-Json jbool(bool b) {
-    Json j;
-    j.kind = Json::Kind::Bool;
-    j.flag = b;
-    return j;
-}
-Json jnum(long long v) {
-    Json j;
-    j.kind = Json::Kind::Number;
-    j.text = std::to_string(v);
-    return j;
-}
-template <class Float>
-Json jreal(Float v) {
-    if (!std::isfinite(v)) return jnull();  // JSON has no infinities
-    char buf[40];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    Json j;
-    j.kind = Json::Kind::Number;
-    j.text.assign(buf, res.ptr);
-    return j;
-}
-Json jstr(std::string s) {
-    Json j;
-    j.kind = Json::Kind::String;
-    j.text = std::move(s);
-    return j;
-}
-Json jarr() {
-    Json j;
-    j.kind = Json::Kind::Array;
-    return j;
-}
-Json jobj() {
-    Json j;
-    j.kind = Json::Kind::Object;
-    return j;
-}
-
 // A canvas point to a tenth of a pixel: [x, y].
 Json point(float x, float y) {
     Json a = jarr();
     for (float v : {x, y}) a.add(jreal(std::round(v * 10) / 10));
     return a;
-}
-
-// Bytes of the well-formed UTF-8 sequence at s[i], or 0 when it is not one.
-size_t utf8Length(std::string_view s, size_t i) {
-    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = b(i);
-    size_t n;
-    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) n = 2;
-    else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        if (c == 0xE0) lo = 0xA0;  // no overlong forms
-        if (c == 0xED) hi = 0x9F;  // no surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        if (c == 0xF0) lo = 0x90;
-        if (c == 0xF4) hi = 0x8F;
-    } else {
-        return 0;
-    }
-    if (i + n > s.size()) return 0;
-    if (b(i + 1) < lo || b(i + 1) > hi) return 0;
-    for (size_t k = 2; k < n; ++k)
-        if (b(i + k) < 0x80 || b(i + k) > 0xBF) return 0;
-    return n;
-}
-
-void writeString(std::string_view s, std::string& out) {
-    static const char* hex = "0123456789abcdef";
-    out += '"';
-    for (size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x80) {
-            // Text from the store may hold any bytes; the output stays valid UTF-8.
-            const size_t n = utf8Length(s, i);
-            if (n == 0) {
-                out += "\\ufffd";
-                ++i;
-            } else {
-                out.append(s.substr(i, n));
-                i += n;
-            }
-            continue;
-        }
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    out += "\\u00";
-                    out += hex[c >> 4];
-                    out += hex[c & 15];
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-        ++i;
-    }
-    out += '"';
-}
-
-void write(const Json& j, std::string& out) {
-    switch (j.kind) {
-        case Json::Kind::Null: out += "null"; break;
-        case Json::Kind::Bool: out += j.flag ? "true" : "false"; break;
-        case Json::Kind::Number: out += j.text; break;
-        case Json::Kind::String: writeString(j.text, out); break;
-        case Json::Kind::Array:
-            out += '[';
-            for (size_t i = 0; i < j.items.size(); ++i) {
-                if (i) out += ',';
-                write(j.items[i], out);
-            }
-            out += ']';
-            break;
-        case Json::Kind::Object:
-            out += '{';
-            for (size_t i = 0; i < j.fields.size(); ++i) {
-                if (i) out += ',';
-                writeString(j.fields[i].first, out);
-                out += ':';
-                write(j.fields[i].second, out);
-            }
-            out += '}';
-            break;
-    }
-}
-
-std::string toText(const Json& j) {
-    std::string s;
-    write(j, s);
-    return s;
 }
 
 Json prefValue(const std::string& key) {
@@ -264,11 +103,7 @@ std::string joinWords(const std::vector<std::string>& args, size_t from) {
     return s;
 }
 
-std::string quoted(const std::string& s) {
-    std::string out;
-    writeString(s, out);
-    return out;
-}
+std::string quoted(const std::string& s) { return toText(jstr(s)); }
 
 bool allDigits(const std::string& s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -747,28 +582,12 @@ void Runner::registerBuiltins() {
         if (a.size() < 2) expectArgs(a, 2, 2);
         // The state as dump would print it, without taking the log from the next dump.
         const Json state = stateOf(harness_.engine(), logMark_, hookMark_);
-        const Json* at = &state;
         const std::string& path = a[0];
-        size_t from = 0;
-        for (;;) {
-            const size_t dot = path.find('.', from);
-            const std::string part = path.substr(from, dot == std::string::npos ? std::string::npos : dot - from);
-            const Json* next = nullptr;
-            static const Json none;
-            if (at->kind == Json::Kind::Object) {
-                next = at->field(part);
-                // Under prefs, a key the store does not hold reads as null.
-                if (!next && at == state.field("prefs")) next = &none;
-            } else if (at->kind == Json::Kind::Array && allDigits(part)) {
-                size_t i = 0;
-                const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), i);
-                if (ec == std::errc() && i < at->items.size()) next = &at->items[i];
-            }
-            if (!next) throw RunnerError("expect: the state has no field " + quoted(path));
-            at = next;
-            if (dot == std::string::npos) break;
-            from = dot + 1;
-        }
+        const Json* at = state.at(path);
+        // Under prefs, a key the store does not hold reads as null.
+        static const Json none;
+        if (!at && path.rfind("prefs.", 0) == 0 && path.find('.', 6) == std::string::npos) at = &none;
+        if (!at) throw RunnerError("expect: the state has no field " + quoted(path));
         const std::string got = toText(*at);
         const std::string want = joinWords(a, 1);
         const bool same = got == want || (at->kind == Json::Kind::String && at->text == want);

@@ -1,39 +1,24 @@
 #pragma once
-// Reading the runner's dump in tests: the raw text of one field, and numbers out of a field.
+// Reading the runner's dump in tests: the text of one field by its path, and numbers out of a field.
 
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/json.h"
+
 namespace bowlful::testing {
 
-// The raw JSON text of `"key":...` in a dump: a scalar, or a bracketed array or object.
-inline std::string field(const std::string& json, const std::string& key) {
-    const std::string probe = "\"" + key + "\":";
-    const size_t at = json.find(probe);
-    if (at == std::string::npos) return "<missing " + key + ">";
-    size_t i = at + probe.size(), depth = 0;
-    bool inString = false;
-    const size_t start = i;
-    for (; i < json.size(); ++i) {
-        const char c = json[i];
-        if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
-            continue;
-        }
-        if (c == '"') inString = true;
-        else if (c == '[' || c == '{') ++depth;
-        else if (c == ']' || c == '}') {
-            if (depth == 0) break;
-            if (--depth == 0) {
-                ++i;
-                break;
-            }
-        } else if (c == ',' && depth == 0) break;
-    }
-    return json.substr(start, i - start);
+// The JSON text of the value at `path` in a dump ("coins", "prefs.level", "bowls.3"), as the
+// dump wrote it, read through the runner's own JSON reader: a path names exactly one field.
+inline std::string field(const std::string& json, const std::string& path) {
+    std::string why;
+    const auto tree = app::parseJson(json, &why);
+    if (!tree) return "<not JSON: " + why + ">";
+    const app::Json* at = tree->at(path);
+    if (!at) return "<missing " + path + ">";
+    return json.substr(at->begin, at->end - at->begin);
 }
 
 inline std::vector<std::string> linesOf(const std::string& text) {

@@ -20,6 +20,7 @@
 #include "app/runner.h"
 #include "app/window.h"
 #include "board/Board.h"
+#include "app/json.h"
 #include "dump_json.h"
 #include "platform/harness.h"
 #include "platform/prefs.h"
@@ -108,6 +109,46 @@ TEST_F(RunnerTest, IgnoredPressesAreReportedAndTouchesReachTheBoard) {
     EXPECT_NE(out.str().find("tap Bowl0: ignored, it is inactive"), std::string::npos) << out.str();
 }
 
+TEST(DumpJson, APathNamesOneFieldAndTheTextReadsBackAsItWasWritten) {
+    using namespace bowlful::app;
+    Json tree = jobj();
+    tree.set("level", jnum(7));
+    Json& prefs = tree.set("prefs", jobj());
+    prefs.set("level", jnum(9));
+    prefs.set("isTheme", jstr("caf\xc3\xa9 \"x\"\n\x01"));
+    Json& bowls = tree.set("bowls", jarr());
+    bowls.add(jarr()).add(jstr("3"));
+    tree.set("score", jreal(0.35f));
+    const std::string text = toText(tree);
+    struct Case {
+        const char* path;
+        const char* value;  // as the text holds it; nullptr: nothing there
+    } cases[] = {{"level", "7"},        {"prefs.level", "9"}, {"prefs.isTheme", "\"caf\xc3\xa9 \\\"x\\\"\\n\\u0001\""},
+                 {"bowls.0.0", "\"3\""}, {"score", "0.35"},   {"bowls.1", nullptr},
+                 {"bowls.x", nullptr},  {"level.0", nullptr}, {"Level", nullptr}};
+    for (const Case& c : cases) {
+        if (c.value)
+            EXPECT_EQ(field(text, c.path), c.value) << c.path;
+        else
+            EXPECT_EQ(field(text, c.path), std::string("<missing ") + c.path + ">") << c.path;
+    }
+    // What the reader gives back is what was written.
+    const auto back = parseJson(text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(toText(*back), text);
+    EXPECT_EQ(back->at("prefs.isTheme")->text, "caf\xc3\xa9 \"x\"\n\x01");
+    EXPECT_EQ(parseJson("\"\\u00e9 \\ud83d\\ude00\"")->text, "\xc3\xa9 \xf0\x9f\x98\x80");
+}
+
+TEST(DumpJson, TextThatIsNotOneValueIsRefusedWithAReason) {
+    for (const std::string& bad : std::vector<std::string>{"", "{", "[1,]", "\"open", "{\"a\" 1}", "nul", "1 2", "\"\\ud800\"", "-", "1.",
+                                  std::string(1000, '[')}) {
+        std::string why;
+        EXPECT_FALSE(bowlful::app::parseJson(bad, &why)) << bad;
+        EXPECT_FALSE(why.empty()) << bad;
+    }
+}
+
 TEST_F(RunnerTest, DumpShowsTheBoardTheStoreAndOnlyNewLogLines) {
     // Bytes a player never types but a damaged store may hold: the dump stays valid JSON.
     ASSERT_EQ(run("load Level10\nsettle\ndump\n"
@@ -118,7 +159,7 @@ TEST_F(RunnerTest, DumpShowsTheBoardTheStoreAndOnlyNewLogLines) {
     const std::string first = lastDump();
     EXPECT_EQ(field(first, "scene"), "\"Level10\"");
     EXPECT_EQ(field(first, "log"), "[\"Count = 11\"]");
-    EXPECT_EQ(field(first, "levelCurrent"), "null");  // in prefs: nothing stored yet
+    EXPECT_EQ(field(first, "prefs.levelCurrent"), "null");  // in prefs: nothing stored yet
 
     // Lift the top ball of bowl 1 and drop it on empty bowl 9.
     bowlful::Board& b = board();
@@ -128,8 +169,8 @@ TEST_F(RunnerTest, DumpShowsTheBoardTheStoreAndOnlyNewLogLines) {
     ASSERT_EQ(run("tap Bowl1\ntap Bowl9\nsettle\ndump\n"), 0) << err.str();
     const std::string second = lastDump();
 
-    EXPECT_EQ(field(second, "isTheme"), "\"say \\\"hi\\\"\\\\\\n \\u0001\\ufffd caf\xc3\xa9\"");
-    EXPECT_EQ(field(second, "Coins"), "500");
+    EXPECT_EQ(field(second, "prefs.isTheme"), "\"say \\\"hi\\\"\\\\\\n \\u0001\\ufffd caf\xc3\xa9\"");
+    EXPECT_EQ(field(second, "prefs.Coins"), "500");
     EXPECT_EQ(field(second, "coins"), "500");  // the wallet follows the stored balance
     EXPECT_EQ(field(second, "log"), "[]");     // nothing new: a drop on an empty bowl logs nothing
     const std::string bowls = field(second, "bowls");
