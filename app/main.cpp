@@ -63,8 +63,6 @@ int runScript(const AppOptions& options) {
     Runner runner(harness, std::cout);
     runner.setAdFill(options.adFill);
     runner.setEntryScene(bowlful::kEntryScene);
-    registerRenderCommands(runner);
-    registerKeyCommands(runner);
     const int code = runner.run(*in, source);
     return exitCodeOf(code, reportUnsaved(harness.prefs()));
 }

@@ -11,6 +11,8 @@
 #include <string_view>
 
 #include "app/json.h"
+#include "app/keys.h"
+#include "app/window.h"
 #include "board/Board.h"
 #include "board/FirstMoveHand.h"
 #include "board/Solver.h"
@@ -277,6 +279,10 @@ Runner::Runner(platform::Harness& harness, std::ostream& out, std::ostream& err)
     : harness_(harness), out_(out), err_(err) {
     setAdFill(platform::ads::network().fill);
     registerBuiltins();
+    // The window's keys and pictures are commands of every front end: the page and the node
+    // runner take the same scripts as the desktop.
+    registerKeyCommands(*this);
+    registerRenderCommands(*this);
 }
 
 platform::Harness& Runner::harness() { return harness_; }
@@ -486,6 +492,29 @@ void Runner::registerBuiltins() {
         }
         if (!o->get<platform::Button>()) throw RunnerError("object " + quoted(path) + " has no button");
         if (!harness_.press(*o)) out_ << "click " << path << ": ignored, " << ignoredBecause(*o) << "\n";
+    });
+
+    addCommand("locate", "locate <object path or name>", [this](const Args& a) {
+        expectArgs(a, 1, 1);
+        platform::Scene& s = scene();
+        GameObject* o = a[0].find('/') != std::string::npos ? s.findPath(a[0]) : s.root().findInTree(a[0]);
+        if (!o) throw RunnerError("no object " + quoted(a[0]) + " in scene " + quoted(s.name()));
+        // Where it is drawn, in the canvas points press-at takes.
+        const platform::Vec3 at = platform::drawnPosition(*o);
+        out_ << o->path() << ": " << toText(jreal(std::round(at.x * 10) / 10)) << " " << toText(jreal(std::round(at.y * 10) / 10))
+             << (o->activeInHierarchy() ? "" : " (hidden)") << "\n";
+    });
+
+    addCommand("texts", "texts", [this](const Args& a) {
+        expectArgs(a, 0, 0);
+        // Every text the player can see, with the path of its object, in drawing order.
+        const auto visit = [this](auto& self, const GameObject& o) -> void {
+            if (!o.activeInHierarchy() || platform::drawnOpacity(o) <= 0) return;
+            if (const auto* t = o.get<platform::Text>(); t && !t->text.empty()) out_ << o.path() << ": " << quoted(t->text) << "\n";
+            for (int i = 0; i < o.childCount(); ++i)
+                if (const GameObject* c = o.child(i)) self(self, *c);
+        };
+        visit(visit, scene().root());
     });
 
     addCommand("press-at", "press-at <x> <y> [touches]", [this](const Args& a) {

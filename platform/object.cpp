@@ -50,6 +50,19 @@ GameObject* GameObject::find(std::string_view name) const {
     return nullptr;
 }
 
+GameObject* GameObject::findInTree(std::string_view name) {
+    if (name_ == name) return this;
+    for (const auto& c : children_)
+        if (GameObject* found = c->findInTree(name)) return found;
+    return nullptr;
+}
+
+std::string GameObject::path() const {
+    std::string p = name_;
+    for (const GameObject* up = parent_; up && up->parent_; up = up->parent_) p = up->name_ + "/" + p;
+    return p;
+}
+
 int GameObject::siblingIndex() const {
     if (!parent_) return 0;
     const auto& sib = parent_->children_;

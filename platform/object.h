@@ -90,6 +90,10 @@ public:
     int childCount() const { return static_cast<int>(children_.size()); }
     GameObject* child(int index) const;          // nullptr when out of range
     GameObject* find(std::string_view name) const;  // direct child by name, nullptr if none
+    // This object or the first below it of that name, depth first; nullptr if none.
+    GameObject* findInTree(std::string_view name);
+    // Names from under the scene root down to this object: "Canvas/BottomBar/Undo".
+    std::string path() const;
     int siblingIndex() const;
 
     // Moves the object to the end of new parent's children, keeping its world position.

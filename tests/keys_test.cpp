@@ -27,7 +27,6 @@ struct Keys : ::testing::Test {
         std::ostringstream out, err;
         app::Runner runner(h, out, err);
         runner.setEntryScene(kEntryScene);
-        app::registerKeyCommands(runner);
         std::istringstream in(script);
         EXPECT_EQ(runner.run(in, "script"), 0) << err.str();
         return out.str();
@@ -115,7 +114,6 @@ TEST_F(Keys, HintAndUnknownKeys) {
     EXPECT_NE(run("click Canvas/TopBar/Shop\nframes 1\nkey h\n").find("ignored, a panel is open"), std::string::npos);
     std::ostringstream out, err;
     app::Runner runner(h, out, err);
-    app::registerKeyCommands(runner);
     std::istringstream in("key F12\n");
     EXPECT_NE(runner.run(in, "script"), 0);
     EXPECT_NE(err.str().find("no game key \"F12\""), std::string::npos) << err.str();

@@ -76,7 +76,6 @@ std::string play(platform::Harness& h, const std::string& script) {
     std::ostringstream out, err;
     app::Runner runner(h, out, err);
     runner.setEntryScene(kEntryScene);
-    app::registerRenderCommands(runner);
     std::istringstream in(script);
     return runner.run(in, "script") == 0 ? "" : err.str() + "(exit non-zero)";
 }

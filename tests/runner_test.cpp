@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "app/json.h"
 #include "dump_json.h"
 #include "platform/harness.h"
+#include "platform/motion.h"
 #include "platform/prefs.h"
 #include "platform/runtime.h"
 #include "platform/storage_faults.h"
@@ -147,6 +149,22 @@ TEST(DumpJson, TextThatIsNotOneValueIsRefusedWithAReason) {
         EXPECT_FALSE(bowlful::app::parseJson(bad, &why)) << bad;
         EXPECT_FALSE(why.empty()) << bad;
     }
+}
+
+TEST_F(RunnerTest, LocateAndTextsTellWhereThingsShowAndWhatTheySay) {
+    ASSERT_EQ(run("load Level1\nlocate Bowl1\nlocate Canvas/PanelLevelCompleted\ntexts\n"), 0) << err.str();
+    const auto lines = linesOf(out.str());
+    const platform::Vec3 slot = platform::drawnPosition(*h.find("Canvas/Scrollview/Bowl1"));
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Canvas/Scrollview/Bowl1: " + bowlful::app::toText(bowlful::app::jreal(std::round(slot.x * 10) / 10)) + " " +
+                            bowlful::app::toText(bowlful::app::jreal(std::round(slot.y * 10) / 10)));
+    EXPECT_NE(lines[1].find(" (hidden)"), std::string::npos) << lines[1];
+    const std::string texts = out.str();
+    EXPECT_NE(texts.find("Canvas/BottomBar/Undo/Count: \"5\"\n"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("Canvas/BottomBar/Undo/Caption: \"UNDO\"\n"), std::string::npos) << texts;
+    EXPECT_EQ(texts.find("PanelLevelCompleted/"), std::string::npos) << "the hidden card's texts are not on screen";
+    EXPECT_NE(run("locate Nowhere\n"), 0);
+    EXPECT_NE(err.str().find("no object \"Nowhere\" in scene \"Level1\""), std::string::npos) << err.str();
 }
 
 TEST_F(RunnerTest, DumpShowsTheBoardTheStoreAndOnlyNewLogLines) {

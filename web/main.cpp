@@ -81,14 +81,6 @@ bool setAsideIfNotAFile(const char* path, bool& setAside, std::string& error) {
     return true;
 }
 
-// The first object of that name in the subtree, depth first.
-platform::GameObject* findAnywhere(platform::GameObject& from, const std::string& name) {
-    if (from.name() == name) return &from;
-    for (int i = 0; i < from.childCount(); ++i)
-        if (platform::GameObject* c = from.child(i); c && (c = findAnywhere(*c, name))) return c;
-    return nullptr;
-}
-
 void onFrame() {
     if (!g_page->window->frame()) {  // the player quit (Ctrl+Q): the page says so, not a frozen picture
         emscripten_cancel_main_loop();
@@ -135,7 +127,7 @@ EMSCRIPTEN_KEEPALIVE const char* bowlful_locate(const char* what) {
     platform::Scene* scene = g_page ? g_page->harness->engine().scene() : nullptr;
     const std::string name = what ? what : "";
     if (!scene || name.empty()) return "";
-    platform::GameObject* o = name.find('/') != std::string::npos ? scene->findPath(name) : findAnywhere(scene->root(), name);
+    platform::GameObject* o = name.find('/') != std::string::npos ? scene->findPath(name) : scene->root().findInTree(name);
     if (!o) return "";
     double w = 0, h = 0;
     emscripten_get_element_css_size("#canvas", &w, &h);

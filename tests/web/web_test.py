@@ -300,6 +300,14 @@ class PageTest(unittest.TestCase):
         self.assertEqual(state["coins"], coins)
         self.assertEqual(state["prefs"]["Coins"], coins)
 
+    def test_the_pages_runner_takes_every_command_of_the_desktops(self):
+        page = self.page.open()
+        page.wait_started()
+        self.assertEqual(page.run("key escape"), "key escape: ignored, no panel is open\n")
+        self.assertRegex(page.run("locate Bowl1"), r"^Canvas/Scrollview/Bowl1: [0-9.]+ [0-9.]+\n$")
+        self.assertIn('Canvas/BottomBar/Undo/Caption: "UNDO"\n', page.run("texts"))
+        page.run("screenshot /tmp/page.png 108x192")
+
     def test_second_tab_is_refused_until_the_first_closes(self):
         first = self.page.open()
         first.wait_started()
