@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 
 #include "board/Deal.h"
@@ -137,6 +138,36 @@ TEST(Solver, TheDepthFirstSearchReachesTheSameAnswerInSlicesOfAnySize) {
     }
 }
 
+// Only a proof sets a deal aside: a check that runs out of positions before it finds a win
+// keeps the deal in hand, unproven, even one that could in fact not be won. Dealt again on an
+// open verdict, these levels would be dealt 64 times over.
+TEST(FairDeal, ADealWhoseCheckRunsOutIsKeptUnproven) {
+    struct Case {
+        int level;
+        long budget;  // positions, fewer than its check needs
+    };
+    // 263 and 2856 are won in the end, 40779 after about 64,000 positions; 1559 cannot be won.
+    for (const Case c : {Case{263, 5}, Case{2856, 100}, Case{40779, 10'000}, Case{1559, 5}}) {
+        SCOPED_TRACE(c.level);
+        const DealShape shape = dealShapeForLevel(c.level);
+        FairDeal fullCheck(c.level, shape);
+        fullCheck.step(std::numeric_limits<long>::max());
+        FairDeal shortCheck(c.level, shape, c.budget);
+        while (!shortCheck.step(kFairDealStatesPerFrame)) {
+        }
+        const DealPlan& kept = shortCheck.plan();
+        ASSERT_EQ(solveAny(kept.position, c.budget).outcome, SolveOutcome::Unknown) << "the budget runs out";
+        EXPECT_EQ(kept.redeals, 0);
+        EXPECT_FALSE(kept.proven);
+        if (fullCheck.plan().redeals == 0) {
+            EXPECT_TRUE(fullCheck.plan().proven);
+            EXPECT_EQ(kept.position, fullCheck.plan().position) << "the deal a full check proves";
+        } else {
+            EXPECT_EQ(solve(kept.position).outcome, SolveOutcome::Unsolvable) << "the first deal, kept all the same";
+        }
+    }
+}
+
 // What the boards deal, pinned: any change to a level's deal fails here.
 struct Golden {
     int level;
@@ -210,12 +241,14 @@ TEST_F(Deals, ACheckLongerThanAFrameGoesOnBehindHiddenBowlsAndARetryReusesItsVer
     const int par = b.analysis().par();
     ASSERT_GT(par, 0);
     const long checked = DealBook::dealsChecked();
+    // The board's own life, not its address: the new board may be built where the old one was.
+    const auto first = b.gameObject().lifeToken();
 
     press("Canvas/BottomBar/Restart");
     h.frame();  // the scene is built again at the end of this frame ...
     h.frame();  // ... and starts in this one
     Board& again = board();
-    ASSERT_NE(&again, &b);
+    ASSERT_TRUE(first.expired()) << "a new board";
     EXPECT_FALSE(again.dealing()) << "a retry deals at once";
     EXPECT_EQ(DealBook::dealsChecked(), checked) << "a retry does not check the deal again";
     EXPECT_EQ(again.analysis().par(), par) << "nor look for par again";
