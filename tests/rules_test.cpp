@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <sstream>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "board/Deal.h"
 #include "board/Rules.h"
@@ -101,6 +105,57 @@ TEST(Solver, ItsAnswersAreTheFewestMovesABreadthFirstSearchFinds) {
         EXPECT_TRUE(r.shortest) << level;
         EXPECT_EQ(r.moves.size(), fewest) << level;
         EXPECT_GT(r.firstLength, static_cast<int>(fewest)) << level;
+    }
+}
+
+// The fewest moves from `start` by a plain breadth-first search over every legal move: no
+// bound, no pruning, nothing of the solver's. Bowls other than the extra one are alike, so two
+// positions that differ only in the order of those bowls are one. -1 when nothing sorts it.
+int fewestMovesBreadthFirst(const Position& start) {
+    auto key = [](const Position& p) {
+        auto text = [](const rules::BowlTags& b) {
+            std::string t;
+            for (const std::string& tag : b) t += tag + ",";
+            return t;
+        };
+        std::vector<std::string> bowls;
+        for (size_t i = 1; i < p.bowls.size(); ++i) bowls.push_back(text(p.bowls[i]));
+        std::sort(bowls.begin(), bowls.end());
+        std::string k = text(p.bowls[0]);
+        for (const std::string& b : bowls) k += "|" + b;
+        return k;
+    };
+    std::unordered_set<std::string> seen{key(start)};
+    std::vector<Position> layer{start};
+    for (int depth = 0; !layer.empty(); ++depth) {
+        std::vector<Position> next;
+        for (const Position& p : layer) {
+            if (rules::isBoardSorted(p)) return depth;
+            for (const Move& m : rules::legalMoves(p)) {
+                Position q = rules::apply(p, m);
+                if (seen.insert(key(q)).second) next.push_back(std::move(q));
+            }
+        }
+        layer = std::move(next);
+    }
+    return -1;
+}
+
+TEST(Solver, ItsParIsTheFewestMovesOnEverySmallBoard) {
+    // Levels of the boards Level5 to Level9, with the fewest moves the search above finds
+    // (written out too, so that a change to the search or to a deal shows here).
+    const std::vector<std::pair<int, int>> levels = {
+        {3, 11},  {4, 10},  {5, 12},  {6, 13},  {8, 12},  {7, 19},  {9, 17},  {10, 18}, {11, 17},
+        {12, 17}, {16, 16}, {32, 16}, {13, 19}, {14, 18}, {15, 22}, {17, 20}, {19, 21}, {21, 23},
+        {22, 23}, {25, 22}, {38, 20}, {41, 25}, {43, 27}, {45, 27}, {47, 26}, {50, 28}, {60, 26}};
+    for (const auto& [level, fewest] : levels) {
+        SCOPED_TRACE("level " + std::to_string(level) + " on " + sceneForLevel(level));
+        const Position p = planDeal(level, dealShapeForLevel(level)).position;
+        ASSERT_EQ(fewestMovesBreadthFirst(p), fewest);
+        const SolveResult r = solve(p);
+        ASSERT_EQ(r.outcome, SolveOutcome::Solved);
+        EXPECT_TRUE(r.shortest);
+        EXPECT_EQ(static_cast<int>(r.moves.size()), fewest);
     }
 }
 
