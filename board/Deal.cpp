@@ -5,7 +5,9 @@
 
 namespace bowlful {
 
-FairDeal::FairDeal(int level, const DealShape& shape) : shape_(shape) {
+FairDeal::FairDeal(int level, const DealShape& shape) : FairDeal(level, shape, kFairDealSearchStates) {}
+
+FairDeal::FairDeal(int level, const DealShape& shape, long searchStates) : shape_(shape), searchStates_(searchStates) {
     const auto saved = platform::Random::state();
     platform::Random::initState(level);
     stream_ = platform::Random::state();
@@ -37,7 +39,7 @@ void FairDeal::draw() {
         check_.reset();
         done_ = true;
     } else {
-        check_ = std::make_unique<AnySearch>(plan_.position, kFairDealSearchStates);
+        check_ = std::make_unique<AnySearch>(plan_.position, searchStates_);
     }
 }
 

@@ -34,7 +34,9 @@ struct DealPlan {
 // so whatever else draws from the shared generator meanwhile changes nothing.
 class FairDeal {
 public:
-    FairDeal(int level, const DealShape& shape);
+    FairDeal(int level, const DealShape& shape);  // checks up to kFairDealSearchStates positions a deal
+    // The same with another budget for each deal's check (tests: a check that runs out).
+    FairDeal(int level, const DealShape& shape, long searchStates);
     ~FairDeal();
     FairDeal(FairDeal&&) noexcept;
     FairDeal& operator=(FairDeal&&) noexcept;
@@ -51,6 +53,7 @@ private:
     DealShape shape_;
     platform::Random::State stream_;
     DealPlan plan_;
+    long searchStates_;
     std::unique_ptr<AnySearch> check_;  // the deal in hand, while its verdict is open
     int deals_ = 0;
     bool done_ = false;

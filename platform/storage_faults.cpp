@@ -1,10 +1,16 @@
 #include "platform/storage_faults.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace platform::storage_faults {
 
@@ -15,6 +21,7 @@ sqlite3_vfs g_vfs{};
 bool g_fail = false;
 long long g_writes = 0;
 long long g_killAt = 0;  // absolute count; 0 = never
+long long g_cutAt = 0;   // the same
 
 struct File {
     sqlite3_file base;
@@ -23,26 +30,70 @@ struct File {
 
 sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
 
-// One write or sync is about to happen: the moment a crash or a full disk strikes.
-bool strike() {
-    ++g_writes;
-    if (g_killAt && g_writes >= g_killAt) ::kill(::getpid(), SIGKILL);
-    return g_fail;
+// For a power cut: each open file's path, and per path what the disk would still hold of it,
+// its size and the bytes overwritten since its last sync (oldest first).
+struct Unsynced {
+    sqlite3_int64 size = 0;
+    std::vector<std::pair<sqlite3_int64, std::string>> overwritten;
+};
+bool g_watch = false;
+bool g_powerOff = false;
+std::map<const sqlite3_file*, std::string> g_paths;
+std::map<std::string, Unsynced> g_unsynced;
+
+// Keeps the bytes [from, to) of the file as its last sync left them, before they change.
+void keepBefore(sqlite3_file* f, sqlite3_int64 from, sqlite3_int64 to) {
+    const auto path = g_paths.find(f);
+    if (!g_watch || path == g_paths.end()) return;
+    auto [entry, first] = g_unsynced.try_emplace(path->second);
+    if (first) real(f)->pMethods->xFileSize(real(f), &entry->second.size);
+    to = std::min(to, entry->second.size);  // past the synced end, the cut truncates anyway
+    if (from >= to) return;
+    std::string bytes(static_cast<size_t>(to - from), '\0');
+    real(f)->pMethods->xRead(real(f), bytes.data(), static_cast<int>(bytes.size()), from);  // zeros past the end
+    entry->second.overwritten.emplace_back(from, std::move(bytes));
 }
 
-int xClose(sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); }
+// One write or sync is about to happen: the moment a crash, a power cut or a full disk strikes.
+// Lost: it reaches nothing, and the caller is told it went well.
+enum class Strike { Pass, Fail, Lost };
+Strike strike() {
+    if (g_powerOff) return Strike::Lost;
+    ++g_writes;
+    if (g_killAt && g_writes >= g_killAt) ::kill(::getpid(), SIGKILL);
+    if (g_cutAt && g_writes >= g_cutAt) {
+        g_cutAt = 0;
+        cutPower();
+        return Strike::Lost;
+    }
+    return g_fail ? Strike::Fail : Strike::Pass;
+}
+// What a write, truncation or sync that did not pass answers.
+int answer(Strike s, int failure) { return s == Strike::Fail ? failure : SQLITE_OK; }
+
+int xClose(sqlite3_file* f) {
+    g_paths.erase(f);
+    return real(f)->pMethods->xClose(real(f));
+}
 int xRead(sqlite3_file* f, void* p, int n, sqlite3_int64 at) { return real(f)->pMethods->xRead(real(f), p, n, at); }
 int xWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 at) {
-    if (strike()) return SQLITE_FULL;
+    if (const Strike s = strike(); s != Strike::Pass) return answer(s, SQLITE_FULL);
+    keepBefore(f, at, at + n);
     return real(f)->pMethods->xWrite(real(f), p, n, at);
 }
 int xTruncate(sqlite3_file* f, sqlite3_int64 size) {
-    if (strike()) return SQLITE_IOERR_TRUNCATE;
+    if (const Strike s = strike(); s != Strike::Pass) return answer(s, SQLITE_IOERR_TRUNCATE);
+    sqlite3_int64 now = 0;
+    real(f)->pMethods->xFileSize(real(f), &now);
+    keepBefore(f, size, now);
     return real(f)->pMethods->xTruncate(real(f), size);
 }
 int xSync(sqlite3_file* f, int flags) {
-    if (strike()) return SQLITE_IOERR_FSYNC;
-    return real(f)->pMethods->xSync(real(f), flags);
+    if (const Strike s = strike(); s != Strike::Pass) return answer(s, SQLITE_IOERR_FSYNC);
+    const int rc = real(f)->pMethods->xSync(real(f), flags);
+    if (rc == SQLITE_OK)
+        if (const auto path = g_paths.find(f); path != g_paths.end()) g_unsynced.erase(path->second);
+    return rc;
 }
 int xFileSize(sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); }
 int xLock(sqlite3_file* f, int level) { return real(f)->pMethods->xLock(real(f), level); }
@@ -77,10 +128,15 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* 
     const int rc = g_real->xOpen(g_real, name, file->real, flags, outFlags);
     // SQLite closes what xOpen left with methods, even after a failure: mirror the real file.
     file->base.pMethods = file->real->pMethods ? &kMethods : nullptr;
+    if (rc == SQLITE_OK && name) g_paths[f] = name;
     return rc;
 }
 
-int xDelete(sqlite3_vfs*, const char* name, int sync) { return g_real->xDelete(g_real, name, sync); }
+int xDelete(sqlite3_vfs*, const char* name, int sync) {
+    if (g_powerOff) return SQLITE_OK;
+    g_unsynced.erase(name);
+    return g_real->xDelete(g_real, name, sync);
+}
 int xAccess(sqlite3_vfs*, const char* name, int flags, int* out) { return g_real->xAccess(g_real, name, flags, out); }
 int xFullPathname(sqlite3_vfs*, const char* name, int n, char* out) {
     return g_real->xFullPathname(g_real, name, n, out);
@@ -123,5 +179,24 @@ void install() {
 void failWrites(bool on) { g_fail = on; }
 long long writes() { return g_writes; }
 void killAtWrite(long long n) { g_killAt = n > 0 ? g_writes + n : 0; }
+
+void watchForPowerCut() { g_watch = true; }
+
+void cutPower() {
+    for (const auto& [path, kept] : g_unsynced) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        bool ok = ::ftruncate(fd, kept.size) == 0;
+        for (auto it = kept.overwritten.rbegin(); ok && it != kept.overwritten.rend(); ++it)
+            ok = ::pwrite(fd, it->second.data(), it->second.size(), it->first) == static_cast<ssize_t>(it->second.size());
+        ::close(fd);
+    }
+    g_unsynced.clear();
+    g_powerOff = true;
+}
+
+void cutPowerAtWrite(long long n) { g_cutAt = n > 0 ? g_writes + n : 0; }
+bool powerIsCut() { return g_powerOff; }
+void restorePower() { g_powerOff = false; }
 
 }  // namespace platform::storage_faults

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <tuple>
 #include <string>
@@ -12,8 +13,11 @@
 
 #include "app/runner.h"
 #include "board/Board.h"
+#include "board/Tuning.h"
 #include "dump_json.h"
 #include "platform/harness.h"
+#include "platform/motion.h"
+#include "platform/prefs.h"
 #include "scenes/BoardScene.h"
 
 namespace bowlful::testing {
@@ -143,6 +147,65 @@ TEST_F(Motion, TheSortedBoardStaysInViewBeforeTheCardAndItsButtonsWaitForIt) {
     run("frames 10\n");
     EXPECT_GT(activeBoard(h.scene())->Gift->fillAmount, 0);
     run("click Canvas/PanelLevelCompleted/Card/NextButton\nframes 2\nexpect levelCurrent 102\nexpect isCompleted false\n");
+}
+
+// The card's buttons while the card fades in: from the winning drop to the frame before the
+// card is fully shown, a press on Next or Retry does nothing, whether it comes to the button
+// itself (the runner's click) or through the hit test at the button's centre (the window's
+// click); once the card is shown, the same press acts.
+TEST_F(Motion, TheCardsButtonsTakeNoPressUntilTheCardIsFullyShown) {
+    struct Moment {
+        const char* name;
+        std::function<void()> reach;
+    };
+    auto opacity = [&] { return platform::drawnOpacity(*activeBoard(h.scene())->Panellevelcompleted); };
+    const Moment moments[] = {
+        {"at the winning drop", [] {}},
+        {"half way through the fade", [&] { h.runFor(tuning::kWinBeatSeconds + tuning::kCardFadeSeconds / 2); }},
+        {"the frame before it is fully shown",
+         [&] {
+             while (opacity() < 0.95f) h.frame();
+         }},
+    };
+    for (const char* button : {"NextButton", "RestartButton"})
+        for (const bool throughHitTest : {false, true})
+            for (const Moment& m : moments) {
+                SCOPED_TRACE(std::string(button) + (throughHitTest ? " through the hit test " : " clicked ") + m.name);
+                open("Level5", 3);
+                const std::vector<Move> moves = solution();
+                for (const Move& mv : moves)
+                    run("tap Bowl" + std::to_string(mv.from) + "\nsettle\ntap Bowl" + std::to_string(mv.to) +
+                        (&mv == &moves.back() ? "\n" : "\nsettle\n"));
+                ASSERT_TRUE(activeBoard(h.scene())->isCompleted);
+                const int coins = platform::PlayerPrefs::GetInt("Coins", 0);
+                m.reach();
+                const float shown = opacity();
+                ASSERT_LT(shown, 1.0f);
+                platform::GameObject* o = h.find(std::string("Canvas/PanelLevelCompleted/Card/") + button);
+                ASSERT_TRUE(o);
+                const platform::Vec3 at = o->position();
+                auto press = [&] {
+                    if (!throughHitTest) return h.press(*o);
+                    EXPECT_EQ(platform::hitTest(h.scene(), {at.x, at.y}), o->get<platform::Button>())
+                        << "the card's button is what a click there finds";
+                    return h.pressAt({at.x, at.y});
+                };
+                EXPECT_FALSE(press()) << "opacity " << shown;
+                h.frames(2);
+                EXPECT_EQ(platform::PlayerPrefs::GetInt("Coins", 0), coins) << "no reward paid";
+                Board* now = activeBoard(h.scene());
+                EXPECT_TRUE(now->isCompleted && now->levelCurrent == 3) << "the won board is still there";
+                if (!now->isCompleted) continue;
+
+                h.settle();
+                ASSERT_EQ(opacity(), 1.0f);
+                // Once shown, the press acts: either way level 4 comes next, on the same board.
+                EXPECT_TRUE(press());
+                h.frames(2);
+                EXPECT_EQ(h.engine().activeSceneName(), "Level5");
+                EXPECT_FALSE(activeBoard(h.scene())->isCompleted);
+                EXPECT_EQ(activeBoard(h.scene())->levelCurrent, 4);
+            }
 }
 
 // A drop the bowl does not take: the tapped bowl shakes and a refusal sounds instead of the

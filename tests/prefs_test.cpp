@@ -439,6 +439,71 @@ TEST(PrefStore, KilledWriterLosesNoAcknowledgedValue) {
     }
 }
 
+// --- a power cut ---
+
+// The power goes while the game saves: what had not reached the disk by its last sync is lost,
+// and the game on the dead machine saves nothing more. Every value the store said it saved
+// before the cut is there when the game starts again, the one being saved at the cut is there
+// whole or not at all, and the file passes its check. Cut at each write and sync of a few
+// saves in turn, then after many (past the log's automatic checkpoints).
+TEST(PrefStore, APowerCutLosesNoSavedValue) {
+    namespace faults = platform::storage_faults;
+    faults::install();
+    faults::watchForPowerCut();
+    platform::Log::setEcho(false);
+    // The n-th value saved: an int, a float or a text, in turn, under 20 keys.
+    auto valueOf = [](int n) -> PrefStore::Value {
+        if (n % 3 == 0) return n;
+        if (n % 3 == 1) return static_cast<float>(n) / 8;
+        return "text " + std::to_string(n);
+    };
+    auto keyOf = [](int n) { return "k" + std::to_string(n % 20); };
+    auto cutAndCheck = [&](long long cutAt, int saves) {
+        TempDir dir;
+        const std::string path = dir.file("prefs.sqlite3");
+        platform::Log::clear();
+        std::map<std::string, PrefStore::Value> saved;
+        std::optional<std::pair<std::string, PrefStore::Value>> inFlight;
+        {
+            auto store = openOrFail(path);
+            if (!store) return false;
+            faults::cutPowerAtWrite(cutAt);
+            for (int n = 0; n < saves && !faults::powerIsCut(); ++n) {
+                set(*store, keyOf(n), valueOf(n));
+                if (faults::powerIsCut()) inFlight.emplace(keyOf(n), valueOf(n));
+                else saved[keyOf(n)] = valueOf(n);
+            }
+            faults::cutPowerAtWrite(0);
+            faults::cutPower();  // (when the saves all got through first)
+        }  // the game dies with the machine: closing it writes nothing
+        faults::restorePower();
+        auto store = openOrFail(path);
+        if (!store) return false;
+        for (const auto& [key, value] : saved)
+            if (!inFlight || key != inFlight->first) expectHolds(*store, key, value);
+        if (inFlight) {
+            const auto before = saved.find(inFlight->first);
+            const auto now = store->value(inFlight->first);
+            EXPECT_TRUE(now == inFlight->second ||
+                        (before == saved.end() ? !now.has_value() : now == before->second))
+                << "the value being saved at the cut, " << inFlight->first;
+        }
+        for (const std::string& line : platform::Log::lines())
+            EXPECT_EQ(line.find("moved aside"), std::string::npos) << line;
+        return !inFlight;
+    };
+    int cuts = 0;
+    for (long long n = 1;; ++n) {
+        SCOPED_TRACE("power cut at write " + std::to_string(n));
+        ASSERT_LT(n, 200) << "the saves never got through";
+        if (cutAndCheck(n, 4)) break;  // all four saved before the cut: every moment was tried
+        ++cuts;
+    }
+    EXPECT_GE(cuts, 8) << "a write and a sync each, for each save";
+    SCOPED_TRACE("power cut after 3000 saves");
+    cutAndCheck(0, 3000);
+}
+
 // --- writes that belong together ---
 
 // A child process writes a group of values and is killed at its n-th write or sync; for

@@ -659,11 +659,12 @@ TEST_F(AdsOnScreen, InterstitialAfterAFifthLevelStaysUntilThePlayerClosesIt) {
     overlay.reset();
     ASSERT_EQ(play(h, "set levelCurrent int 5\nset level int 5\nload Level10\nwait 1\nplay-solution\n"), "");
     overlay = std::make_unique<app::AdsOverlay>();
-    const Board* finished = activeBoard(h.scene());
+    // Told by its life, not its address: the next board may be built where this one was.
+    const auto finished = activeBoard(h.scene())->gameObject().lifeToken();
     ASSERT_TRUE(h.press(*h.find("Canvas/PanelLevelCompleted/Card/NextButton")));
     ASSERT_TRUE(overlay->showing());
     spend(0.5f);
-    ASSERT_NE(activeBoard(h.scene()), finished);
+    ASSERT_TRUE(finished.expired());
     EXPECT_EQ(activeBoard(h.scene())->levelCurrent, 6) << "level 6 loaded under the ad";
     overlay->click({975, 1815});
     EXPECT_TRUE(overlay->showing()) << "too early to close, and still there after the scene changed";

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <sstream>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "board/Deal.h"
 #include "board/Rules.h"
@@ -103,6 +108,57 @@ TEST(Solver, ItsAnswersAreTheFewestMovesABreadthFirstSearchFinds) {
     }
 }
 
+// The fewest moves from `start` by a plain breadth-first search over every legal move: no
+// bound, no pruning, nothing of the solver's. Bowls other than the extra one are alike, so two
+// positions that differ only in the order of those bowls are one. -1 when nothing sorts it.
+int fewestMovesBreadthFirst(const Position& start) {
+    auto key = [](const Position& p) {
+        auto text = [](const rules::BowlTags& b) {
+            std::string t;
+            for (const std::string& tag : b) t += tag + ",";
+            return t;
+        };
+        std::vector<std::string> bowls;
+        for (size_t i = 1; i < p.bowls.size(); ++i) bowls.push_back(text(p.bowls[i]));
+        std::sort(bowls.begin(), bowls.end());
+        std::string k = text(p.bowls[0]);
+        for (const std::string& b : bowls) k += "|" + b;
+        return k;
+    };
+    std::unordered_set<std::string> seen{key(start)};
+    std::vector<Position> layer{start};
+    for (int depth = 0; !layer.empty(); ++depth) {
+        std::vector<Position> next;
+        for (const Position& p : layer) {
+            if (rules::isBoardSorted(p)) return depth;
+            for (const Move& m : rules::legalMoves(p)) {
+                Position q = rules::apply(p, m);
+                if (seen.insert(key(q)).second) next.push_back(std::move(q));
+            }
+        }
+        layer = std::move(next);
+    }
+    return -1;
+}
+
+TEST(Solver, ItsParIsTheFewestMovesOnEverySmallBoard) {
+    // Levels of the boards Level5 to Level9, with the fewest moves the search above finds
+    // (written out too, so that a change to the search or to a deal shows here).
+    const std::vector<std::pair<int, int>> levels = {
+        {3, 11},  {4, 10},  {5, 12},  {6, 13},  {8, 12},  {7, 19},  {9, 17},  {10, 18}, {11, 17},
+        {12, 17}, {16, 16}, {32, 16}, {13, 19}, {14, 18}, {15, 22}, {17, 20}, {19, 21}, {21, 23},
+        {22, 23}, {25, 22}, {38, 20}, {41, 25}, {43, 27}, {45, 27}, {47, 26}, {50, 28}, {60, 26}};
+    for (const auto& [level, fewest] : levels) {
+        SCOPED_TRACE("level " + std::to_string(level) + " on " + sceneForLevel(level));
+        const Position p = planDeal(level, dealShapeForLevel(level)).position;
+        ASSERT_EQ(fewestMovesBreadthFirst(p), fewest);
+        const SolveResult r = solve(p);
+        ASSERT_EQ(r.outcome, SolveOutcome::Solved);
+        EXPECT_TRUE(r.shortest);
+        EXPECT_EQ(static_cast<int>(r.moves.size()), fewest);
+    }
+}
+
 TEST(Solver, AnswersAreLegalMovesThatSortRealDeals) {
     for (int level : {7, 41, 131, 263, 1559}) {
         Position p = planDeal(level, dealShapeForLevel(level)).position;
@@ -133,6 +189,36 @@ TEST(Solver, TheDepthFirstSearchReachesTheSameAnswerInSlicesOfAnySize) {
             EXPECT_EQ(r.states, whole.states) << level << " in slices of " << slice;
             EXPECT_EQ(r.moves, whole.moves) << level << " in slices of " << slice;
             EXPECT_LE(slices, whole.states / slice + 1) << level << ": a slice examines what it may";
+        }
+    }
+}
+
+// Only a proof sets a deal aside: a check that runs out of positions before it finds a win
+// keeps the deal in hand, unproven, even one that could in fact not be won. Dealt again on an
+// open verdict, these levels would be dealt 64 times over.
+TEST(FairDeal, ADealWhoseCheckRunsOutIsKeptUnproven) {
+    struct Case {
+        int level;
+        long budget;  // positions, fewer than its check needs
+    };
+    // 263 and 2856 are won in the end, 40779 after about 64,000 positions; 1559 cannot be won.
+    for (const Case c : {Case{263, 5}, Case{2856, 100}, Case{40779, 10'000}, Case{1559, 5}}) {
+        SCOPED_TRACE(c.level);
+        const DealShape shape = dealShapeForLevel(c.level);
+        FairDeal fullCheck(c.level, shape);
+        fullCheck.step(std::numeric_limits<long>::max());
+        FairDeal shortCheck(c.level, shape, c.budget);
+        while (!shortCheck.step(kFairDealStatesPerFrame)) {
+        }
+        const DealPlan& kept = shortCheck.plan();
+        ASSERT_EQ(solveAny(kept.position, c.budget).outcome, SolveOutcome::Unknown) << "the budget runs out";
+        EXPECT_EQ(kept.redeals, 0);
+        EXPECT_FALSE(kept.proven);
+        if (fullCheck.plan().redeals == 0) {
+            EXPECT_TRUE(fullCheck.plan().proven);
+            EXPECT_EQ(kept.position, fullCheck.plan().position) << "the deal a full check proves";
+        } else {
+            EXPECT_EQ(solve(kept.position).outcome, SolveOutcome::Unsolvable) << "the first deal, kept all the same";
         }
     }
 }
@@ -210,12 +296,14 @@ TEST_F(Deals, ACheckLongerThanAFrameGoesOnBehindHiddenBowlsAndARetryReusesItsVer
     const int par = b.analysis().par();
     ASSERT_GT(par, 0);
     const long checked = DealBook::dealsChecked();
+    // The board's own life, not its address: the new board may be built where the old one was.
+    const auto first = b.gameObject().lifeToken();
 
     press("Canvas/BottomBar/Restart");
     h.frame();  // the scene is built again at the end of this frame ...
     h.frame();  // ... and starts in this one
     Board& again = board();
-    ASSERT_NE(&again, &b);
+    ASSERT_TRUE(first.expired()) << "a new board";
     EXPECT_FALSE(again.dealing()) << "a retry deals at once";
     EXPECT_EQ(DealBook::dealsChecked(), checked) << "a retry does not check the deal again";
     EXPECT_EQ(again.analysis().par(), par) << "nor look for par again";

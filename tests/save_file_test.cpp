@@ -443,6 +443,97 @@ TEST_F(SaveFileTest, AnExportIsRefusedWhereASaveMayNotGoAndTouchesNothing) {
     EXPECT_EQ(filesNamed(dir.path(), "bowlful-"), 1) << "only the planted link is left";
 }
 
+// The save by another name is still the save: a symbolic or hard link to it, or the save
+// through a link to its folder, is refused before anything is read or kept aside, and so are
+// links to its write-ahead log while a game runs.
+TEST_F(SaveFileTest, AnImportOfTheSaveByAnotherNameIsRefusedAndTouchesNothing) {
+    const std::string store = dir.file("game/prefs.sqlite3");
+    write(store, kPlayed);
+    fs::create_symlink(store, dir.file("soft.sqlite3"));
+    fs::create_hard_link(store, dir.file("hard.sqlite3"));
+    fs::create_directory_symlink(dir.path() / "game", dir.path() / "game-link");
+    struct Case {
+        std::string file;
+        const char* says;
+    };
+    const Case cases[] = {
+        {dir.file("soft.sqlite3"), "is the save itself; there is nothing to import"},
+        {dir.file("hard.sqlite3"), "is the save itself; there is nothing to import"},
+        {dir.file("game-link/prefs.sqlite3"), "is the save itself; there is nothing to import"},
+    };
+    const std::string storeBytes = bytesOf(store);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        platform::SaveChange done;
+        std::string error;
+        EXPECT_FALSE(platform::importSave(store, c.file, bowlful::checkSavedEntry, done, error));
+        EXPECT_NE(error.find(c.file + " " + c.says), std::string::npos) << error;
+        EXPECT_TRUE(bytesOf(store) == storeBytes) << "the save is untouched";
+        EXPECT_EQ(filesNamed(dir.path() / "game", "backup"), 0) << "nothing was replaced, so nothing backed up";
+        EXPECT_EQ(filesNamed(dir.path() / "game", "partial"), 0);
+    }
+
+    std::string error;
+    auto game = PrefStore::open(store, error);  // its -wal is there while it runs
+    ASSERT_TRUE(game) << error;
+    game->setInt("Coins", 341);
+    fs::create_hard_link(store + "-wal", dir.file("hard-wal"));
+    fs::create_symlink(store + "-wal", dir.file("soft-wal"));
+    for (const std::string& link : {dir.file("hard-wal"), dir.file("soft-wal")}) {
+        SCOPED_TRACE(link);
+        platform::SaveChange done;
+        EXPECT_FALSE(platform::importSave(store, link, bowlful::checkSavedEntry, done, error));
+        EXPECT_NE(error.find(link + " is one of the save's own files (its -wal); there is nothing to import"),
+                  std::string::npos)
+            << error;
+    }
+    game.reset();
+    Entries played = kPlayed;
+    played["Coins"] = 341;
+    EXPECT_EQ(read(store), played);
+    EXPECT_EQ(filesNamed(dir.path() / "game", "backup"), 0);
+}
+
+// An export told to replace a file, killed on the way, leaves that file as it was: the new one
+// takes its name only once it is whole.
+TEST_F(SaveFileTest, AnExportThatFailsOverAnExistingFileLeavesThatFileAsItWas) {
+    const std::string store = dir.file("game/prefs.sqlite3"), older = dir.file("out/carried.sqlite3");
+    write(store, {{"level", 3}});
+    fs::create_directories(dir.path() / "out");
+    std::string error;
+    ASSERT_TRUE(platform::exportSave(store, older, bowlful::checkSavedEntry, kKeep, error)) << error;
+    write(store, kPlayed);
+    const std::string olderBytes = bytesOf(older);
+    constexpr auto kReplace = platform::ExistingFile::Replace;
+    platform::storage_faults::install();
+
+    // Killed at each write in turn: whatever the moment, the file is the older export or the new
+    // one, never a part of either.
+    bool replaced = false;
+    int kills = 0;
+    for (long long n = 1; !replaced; ++n) {
+        SCOPED_TRACE("killed at write " + std::to_string(n));
+        ASSERT_LT(n, 200) << "the export never got through";
+        const pid_t child = ::fork();
+        if (child == 0) {
+            platform::storage_faults::killAtWrite(n);
+            const bool ok = platform::exportSave(store, older, bowlful::checkSavedEntry, kReplace, error);
+            ::_exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        replaced = WIFEXITED(status);
+        if (replaced) {
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_EQ(read(older), kPlayed);
+        } else {
+            ++kills;
+            EXPECT_TRUE(bytesOf(older) == olderBytes);
+        }
+    }
+    EXPECT_GT(kills, 4);
+}
+
 // A game killed in the middle of an export or an import leaves its file being written; the next
 // export into that folder, or import or reset of that save, removes it. Files of a process that
 // still runs are left alone.
