@@ -121,7 +121,7 @@ TEST_F(BoardPlay, ATapWithTwoFingersDoesNothing) {
     platform::Hooks::clearRecorded();
     tap(1, 2);
     EXPECT_FALSE(b.upBall);
-    EXPECT_EQ(platform::Hooks::count("sound"), 0);
+    EXPECT_EQ(platform::Hooks::count(platform::HookKind::Sound), 0);
     tap(1, 0);
     EXPECT_FALSE(b.upBall);
 }
@@ -160,7 +160,7 @@ TEST_F(BoardPlay, SolvingALevelCompletesItOncePaysAndAdvances) {
     ASSERT_TRUE(b.isCompleted);
     EXPECT_EQ(b.scorLevel, moves <= 40 ? 35 : moves <= 50 ? 25 : 20);
     // Each sorted bowl celebrated exactly once.
-    EXPECT_EQ(platform::Hooks::count("particles"), b.Rmax);
+    EXPECT_EQ(platform::Hooks::count(platform::HookKind::Particles), b.Rmax);
     EXPECT_EQ(PlayerPrefs::GetInt("level", 0), 106);
     EXPECT_EQ(PlayerPrefs::GetInt("levelCurrent", 0), 106);
     EXPECT_TRUE(b.Panellevelcompleted->activeSelf());
@@ -169,7 +169,7 @@ TEST_F(BoardPlay, SolvingALevelCompletesItOncePaysAndAdvances) {
     // Further taps leave the won board as it is, and never complete it again.
     tap(1);
     tap(1);
-    EXPECT_EQ(platform::Hooks::count("anim.play"), 1);
+    EXPECT_EQ(platform::Hooks::count(platform::HookKind::AnimPlay), 1);
     EXPECT_EQ(b.scorLevel, moves <= 40 ? 35 : moves <= 50 ? 25 : 20);
 
     const int coins = Game::Instance->Coins;

@@ -254,8 +254,8 @@ TEST_F(Boosts, SwitchesRememberThemselvesAndSilenceTheBoard) {
     Hooks::clearRecorded();
     finishWithCounterAt(0);  // taps and sorted bowls, all silent
     EXPECT_TRUE(b.isCompleted);
-    EXPECT_EQ(Hooks::count("sound"), 0);
-    EXPECT_EQ(Hooks::count("vibrate"), 0);
+    EXPECT_EQ(Hooks::count(platform::HookKind::Sound), 0);
+    EXPECT_EQ(Hooks::count(platform::HookKind::Vibrate), 0);
 
     // The next scene shows the switches off; pressing again turns them on.
     press("Canvas/BottomBar/Restart");
@@ -266,13 +266,13 @@ TEST_F(Boosts, SwitchesRememberThemselvesAndSilenceTheBoard) {
     EXPECT_FALSE(button("Canvas/TopBar/Sound").child(1)->activeSelf());
     Hooks::clearRecorded();
     tap(1);
-    EXPECT_EQ(Hooks::count("sound"), 1) << "click sound back on";
+    EXPECT_EQ(Hooks::count(platform::HookKind::Sound), 1) << "click sound back on";
 
     // A value the game never writes counts as off.
     PlayerPrefs::SetInt("IsSound", 2);
     Hooks::clearRecorded();
     tap(1);
-    EXPECT_EQ(Hooks::count("sound"), 0);
+    EXPECT_EQ(Hooks::count(platform::HookKind::Sound), 0);
 }
 
 TEST_F(Boosts, BallSkinChangeReskinsEveryBallInItsColourOnTheNextFrame) {

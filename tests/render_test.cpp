@@ -403,7 +403,7 @@ int changedIn(const RgbImage& a, const RgbImage& b, Vec2 centre, Vec2 size) {
 TEST_F(OnScreen, TheNoVideoNoticeLeavesTheBottomButtonsInView) {
     run("load Level10\nsettle\n");
     app::Effects fx;
-    fx.onHook({"notice", "No video right now. Try again later.", {}}, h.scene());
+    fx.onHook({platform::HookKind::Notice, "No video right now. Try again later.", {}}, h.scene());
     const RgbImage with = picture([&](app::Renderer& r) { fx.draw(r); }), without = picture();
     int noticed = 0;
     for (const char* button : {"Undo", "AddBowl", "AddCoins", "Restart"}) {
@@ -567,7 +567,7 @@ TEST_F(OnScreen, CoinsTellWhatThePlayerCanAffordAndWhatIsWorn) {
     platform::Hooks::clearRecorded();
     run("set Coins int 100\nframes 1\nclick Canvas/PanelShop/Card/Panel1/ShopBall/Draw\nclick Canvas/PanelShop/Card/Panel1/Shop/List/BallItem3/Buy\n");
     int noCoins = 0;
-    for (const auto& e : platform::Hooks::recorded()) noCoins += e.kind == "anim.trigger" && e.detail == "NoCoins";
+    for (const auto& e : platform::Hooks::recorded()) noCoins += e.kind == platform::HookKind::AnimTrigger && e.detail == "NoCoins";
     EXPECT_EQ(noCoins, 2);
 }
 

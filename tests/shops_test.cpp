@@ -128,7 +128,7 @@ TEST_F(Shops, BuyingNeedsTheWholePriceAndThenOffersTheSkin) {
             platform::Hooks::clearRecorded();
             ASSERT_TRUE(h.press(part(shop.path, 1, 2)));  // "B", 500
             const bool bought = coins >= 500;
-            EXPECT_EQ(platform::Hooks::count("anim.trigger"), bought ? 0 : 1);
+            EXPECT_EQ(platform::Hooks::count(platform::HookKind::AnimTrigger), bought ? 0 : 1);
             if (!bought) {
                 EXPECT_EQ(platform::Hooks::recorded().back().detail, "NoCoins");
             }
@@ -239,9 +239,9 @@ TEST_F(Shops, ADrawNeedsItsPriceTakesItAndUnlocksOneSkinNotOwned) {
             EXPECT_EQ(button(d.path + "/DrawPanel/Card/Preview").get<platform::Image>()->sprite,
                       part(d.path, drawnIndex, 1).get<platform::Image>()->sprite);
             // The confetti waits for the next frame.
-            EXPECT_EQ(platform::Hooks::count("particles"), 0);
+            EXPECT_EQ(platform::Hooks::count(platform::HookKind::Particles), 0);
             h.frame();
-            EXPECT_EQ(platform::Hooks::count("particles"), 1);
+            EXPECT_EQ(platform::Hooks::count(platform::HookKind::Particles), 1);
             EXPECT_EQ(platform::Hooks::recorded().back().detail, "confetti");
             press(d.path + "/DrawPanel/Card/Claim");
         }
