@@ -63,6 +63,15 @@ public:
     }
 };
 
+// A child that scripts reach by its place among its parent's children, named once: the place
+// and the name it is built under. Whoever builds the parent checks the two agree
+// (GameObject::childIs), so children built in another order fail the build rather than show
+// one where another belongs.
+struct ChildSlot {
+    int index;
+    std::string_view name;
+};
+
 class GameObject {
 public:
     GameObject(Scene& scene, std::string name);
@@ -90,6 +99,8 @@ public:
     int childCount() const { return static_cast<int>(children_.size()); }
     GameObject* child(int index) const;          // nullptr when out of range
     GameObject* find(std::string_view name) const;  // direct child by name, nullptr if none
+    GameObject* child(ChildSlot slot) const { return child(slot.index); }
+    bool childIs(ChildSlot slot) const;  // a child stands at the slot's place under its name
     int siblingIndex() const;
 
     // Moves the object to the end of new parent's children, keeping its world position.

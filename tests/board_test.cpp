@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 
+#include "board/ChildSlots.h"
 #include "board_fixture.h"
 #include "menus/PanelShop.h"
 #include "platform/ads.h"
@@ -287,8 +288,8 @@ TEST_F(BoardPlay, UndoTakesMovesBackNewestFirstWithinItsBudget) {
         h.press(undo);
         h.settle();
     }
-    EXPECT_EQ(undo.child(1)->get<platform::Text>()->text, "0");
-    EXPECT_TRUE(undo.child(3)->activeSelf());
+    EXPECT_EQ(undo.child(slots::kUndoCount)->get<platform::Text>()->text, "0");
+    EXPECT_TRUE(undo.child(slots::kUndoAdMark)->activeSelf());
     move(1, e1);
     const Bowls before = tags();
     h.press(undo);
@@ -329,7 +330,7 @@ TEST_F(BoardPlay, RewardedAdLifecycleAndLogLines) {
     EXPECT_EQ(logCount("HandleFailedToReceiveAd event received with message: offline"), 1);
 
     // A request with no ad loaded changes only the pending reward.
-    EXPECT_FALSE(b.addBowl->gameObject().child(1)->activeSelf());
+    EXPECT_FALSE(b.addBowl->gameObject().child(slots::kAddBowlBadge)->activeSelf());
     const int coins = Game::Instance->Coins;
     press("Canvas/BottomBar/AddCoins");
     EXPECT_TRUE(b.isAdWatchedCoins);
@@ -342,7 +343,7 @@ TEST_F(BoardPlay, RewardedAdLifecycleAndLogLines) {
     loaded->reportLoaded();
     h.frame();
     EXPECT_EQ(logCount("HandleRewardedAdLoaded event received"), 1);
-    EXPECT_TRUE(b.addBowl->gameObject().child(1)->activeSelf()) << "ad-ready badge";
+    EXPECT_TRUE(b.addBowl->gameObject().child(slots::kAddBowlBadge)->activeSelf()) << "ad-ready badge";
     b.Nundo = 0;
     press("Canvas/BottomBar/Undo");
     EXPECT_TRUE(b.isAdWatchedUndo);

@@ -13,6 +13,7 @@
 #include <set>
 #include <variant>
 
+#include "board/ChildSlots.h"
 #include "board_fixture.h"
 #include "platform/resources.h"
 #include "platform/storage_faults.h"
@@ -91,7 +92,7 @@ public:
             for (GameObject* ball : l) out.push_back(ball->get<platform::Image>()->sprite->name);
         return out;
     }
-    std::string bowlSprite(int bowl) { return slot(bowl).child(1)->get<platform::Image>()->sprite->name; }
+    std::string bowlSprite(int bowl) { return slot(bowl).child(slots::kBowlPicture)->get<platform::Image>()->sprite->name; }
     int linesWith(const std::string& text) {
         int n = 0;
         for (const std::string& l : platform::Log::lines()) n += l.find(text) != std::string::npos;
