@@ -85,6 +85,23 @@ TEST_F(Boosts, UndoRefillLetsEarlierMovesBeTakenBack) {
     EXPECT_EQ(b.LsBall[1].size(), 4u);
 }
 
+// The player reads the undos left on the button's count and "UNDO" under it: found here by
+// their names, not by the place the board writes to.
+TEST_F(Boosts, TheUndoCountShowsTheUndosLeftAndTheCaptionStaysUndo) {
+    open("Level10", 101);
+    platform::GameObject& undo = *h.find("Canvas/BottomBar/Undo");
+    const auto* count = undo.find("Count")->get<platform::Text>();
+    const auto* caption = undo.find("Caption")->get<platform::Text>();
+    EXPECT_EQ(undo.child(slots::kUndoCount), undo.find("Count"));
+    EXPECT_EQ(count->text, "5");
+    EXPECT_EQ(caption->text, "UNDO");
+    move(1, board().Rmax + 1);
+    press("Canvas/BottomBar/Undo");
+    h.settle();
+    EXPECT_EQ(count->text, "4");
+    EXPECT_EQ(caption->text, "UNDO");
+}
+
 TEST_F(Boosts, CoinBonusPaysTwoHundredThenRestsTenSeconds) {
     PlayerPrefs::SetInt("Coins", 50);
     Board& b = open("Level10", 101);

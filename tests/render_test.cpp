@@ -859,6 +859,27 @@ TEST(WindowTest, ClicksOrTapsFinishLevelOneAndTheGameGoesOnToLevelTwo) {
     }
 }
 
+// A web address the game opens (rating it, its store page) reaches the window's browser
+// opener. One that is not https is logged and left unopened, so no browser starts here.
+TEST(WindowTest, AWebAddressTheGameOpensReachesTheBrowserOpener) {
+    const fs::path prefs = scratch("window_url.sqlite3");
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(prefs.string() + suffix);
+    app::AppOptions options;
+    options.prefsPath = prefs.string();
+    std::vector<std::string> said;
+    const int code = app::runWindow(options, [&](long long frame) {
+        if (frame == 3) {
+            const size_t before = platform::Log::lines().size();
+            platform::Application::OpenURL("http://example.invalid/rate");
+            const auto& lines = platform::Log::lines();
+            said.assign(lines.begin() + static_cast<std::ptrdiff_t>(std::min(before, lines.size())), lines.end());
+        }
+        return frame < 5;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(said, (std::vector<std::string>{"Opening http://example.invalid/rate", "Not a web address; not opened"}));
+}
+
 TEST(WindowTest, WithoutADisplayOrAStoreTheGameSaysWhyAndStops) {
     struct Case {
         std::string env, args;
