@@ -19,7 +19,8 @@ public:
     // A test's game: on a host of its own over `store` (in memory when null), which starts
     // from a clean slate (see Host); log lines stay in memory, where tests read them.
     explicit Harness(std::unique_ptr<PrefStore> store = nullptr);
-    // A front end's game: plays on its host, which it keeps (the runner in the page).
+    // A front end's game: plays on that front end's host, which outlives the harness (the
+    // runner's taps and frames, headless or in the page).
     explicit Harness(Host& host);
     ~Harness();
 
