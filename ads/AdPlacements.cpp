@@ -81,7 +81,7 @@ void AdPlacements::RequestReward(RewardKind kind) {
         return;
     }
     // The board does nothing more; the player is told on screen so the button is not dead.
-    platform::Hooks::emit({"notice", kNoVideoNotice, {}});
+    platform::Hooks::emit({platform::HookKind::Notice, kNoVideoNotice, {}});
 }
 
 void AdPlacements::ShowInterstitialIfLoaded() {

@@ -44,12 +44,14 @@ float Effects::duration(Motion m) {
 }
 
 void Effects::onHook(const platform::HookEvent& event, platform::Scene& scene) {
-    if (event.kind == "vibrate") {
-        shakeLeft_ = kShakeSeconds;
-    } else if (event.kind == "notice") {
+    using platform::HookKind;
+    switch (event.kind) {
+    case HookKind::Vibrate: shakeLeft_ = kShakeSeconds; break;
+    case HookKind::Notice:
         notice_ = event.detail;
         noticeLeft_ = kNoticeSeconds;
-    } else if (event.kind == "particles") {
+        break;
+    case HookKind::Particles: {
         // A sorted bowl bursts where it stands; anything placed nowhere in particular rains
         // over the whole screen (the shop's confetti).
         const Vec2 at{event.at.x, event.at.y};
@@ -62,15 +64,19 @@ void Effects::onHook(const platform::HookEvent& event, platform::Scene& scene) {
         } else {
             rain(110);
         }
-    } else if (event.kind == "anim.play") {
+        break;
+    }
+    case HookKind::AnimPlay:
         if (event.detail == "anim_level_completed") {
             animate(event, scene, Motion::PopIn);
             rain(90);
         } else {
             animate(event, scene, Motion::Pulse);
         }
-    } else if (event.kind == "anim.trigger") {
-        animate(event, scene, event.detail == "NoCoins" ? Motion::NoCoins : Motion::Pulse);
+        break;
+    case HookKind::AnimTrigger: animate(event, scene, event.detail == "NoCoins" ? Motion::NoCoins : Motion::Pulse); break;
+    case HookKind::Sound:
+    case HookKind::Url: break;  // heard and opened by the window, not drawn
     }
 }
 

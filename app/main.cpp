@@ -11,7 +11,9 @@
 #include "app/options.h"
 #include "app/runner.h"
 #include "app/window.h"
+#include "app/save_session.h"
 #include "platform/harness.h"
+#include "platform/host.h"
 #include "platform/prefs.h"
 #include "platform/runtime.h"
 #include "platform/save_file.h"
@@ -45,20 +47,13 @@ int runScript(const AppOptions& options) {
         // Scripts can make the disk refuse writes (the `disk` command); until then it passes
         // everything through.
         platform::storage_faults::install();
-        std::string error;
-        store = platform::PrefStore::open(options.prefsPath, error);
-        if (!store) {
-            std::cerr << "bowlful: the preferences \"" << options.prefsPath << "\" cannot be used: " << error << "\n";
-            return 3;
-        }
-        if (!store->movedAsidePath().empty())
-            std::cerr << "bowlful: the preferences \"" << options.prefsPath << "\" were damaged; moved aside to \""
-                      << store->movedAsidePath() << "\" and started empty\n";
-        reportUnwritable(*store);
+        OpenedSave save = openSave(options.prefsPath, std::cerr);
+        if (!save.store) return kExitPrefs;
+        store = std::move(save.store);
     }
 
-    platform::Harness harness(std::move(store));
-    if (options.verbose) platform::Log::setEcho(true);
+    platform::Host host(std::move(store));
+    platform::Harness harness(host);
     bowlful::registerGameScenes(harness.engine());
     Runner runner(harness, std::cout);
     runner.setAdFill(options.adFill);

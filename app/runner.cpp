@@ -255,7 +255,7 @@ Json stateOf(platform::Engine& engine, size_t logFrom, size_t hookFrom) {
     Json hooked = jarr();
     for (size_t i = std::min(hookFrom, hooks.size()); i < hooks.size(); ++i) {
         Json h = jobj();
-        h.set("kind", jstr(hooks[i].kind));
+        h.set("kind", jstr(platform::hookName(hooks[i].kind)));
         h.set("detail", jstr(hooks[i].detail));
         hooked.add(std::move(h));
     }

@@ -24,7 +24,7 @@
 #include "app/runner.h"
 #include "app/window_settings.h"
 #include "platform/ads.h"
-#include "platform/harness.h"
+#include "platform/host.h"
 #include "platform/prefs.h"
 #include "platform/runtime.h"
 #include "platform/widgets.h"
@@ -37,7 +37,7 @@ using platform::Vec2;
 
 namespace {
 
-constexpr float kFrame = platform::Harness::kFrame;
+constexpr float kFrame = platform::Host::kFrame;
 constexpr int kMaxCatchUpFrames = 5;
 constexpr long long kRetryFrames = 300;  // 5 s of frames between tries of an unsaved store
 
@@ -98,38 +98,27 @@ private:
 
 class Window {
 public:
-    // Plays its own game on `store`; or, given an engine, the caller's game, whose scenes are
-    // registered and whose store (`store`) is in use.
-    Window(SDL_Window* window, SDL_Renderer* sdl, platform::PrefStore& store, const AppOptions& options,
-           WindowSettings& settings, platform::Engine* engine = nullptr)
-        : window_(window), sdl_(sdl), settings_(settings), renderer_(sdl), poses_(effects_, presses_) {
+    // Plays the game of `host`, whose scenes are registered; `startupNotice` is told the
+    // player once the first scene is up.
+    Window(SDL_Window* window, SDL_Renderer* sdl, platform::Host& host, const AppOptions& options,
+           WindowSettings& settings, std::string startupNotice)
+        : window_(window), sdl_(sdl), settings_(settings), renderer_(sdl), poses_(effects_, presses_),
+          engine_(&host.engine()), startupNotice_(std::move(startupNotice)) {
         std::string error;
         if (!audio_.open(error)) std::cerr << "bowlful: no sound (" << error << "); the game plays silently\n";
-        if (!engine) {
-            platform::PlayerPrefs::use(&store);
-            ownEngine_ = std::make_unique<platform::Engine>();
-            registerGameScenes(*ownEngine_);
-            engine = ownEngine_.get();
-        }
-        engine_ = engine;
         overlay_ = std::make_unique<AdsOverlay>();
         platform::ads::network().fill = options.adFill;
         platform::Hooks::setListener([this](const platform::HookEvent& e) { onHook(e); });
         engine_->loadNow(kEntryScene);
-        // Said once the first scene is up (the store said it as it opened, before anyone listened).
-        if (!store.movedAsidePath().empty())
-            startupNotice_ = kSaveSetAsideNotice;
-        else if (!store.lastError().empty())
-            startupNotice_ = platform::kUnsavedNotice;
     }
 
     ~Window() {
-        // Hooks fired while the scene is torn down have nobody left to show them.
+        // The window closing closes the game: its scene goes now, while the store is still
+        // there to take what it writes on the way out. Hooks fired meanwhile have nobody left
+        // to show them.
         platform::Hooks::setListener(nullptr);
-        const bool own = ownEngine_ != nullptr;
-        ownEngine_.reset();
+        engine_->unload();
         overlay_.reset();
-        if (own) platform::PlayerPrefs::use(nullptr);
     }
 
     int run(const std::function<bool(long long)>& afterFrame) {
@@ -206,19 +195,24 @@ private:
     }
 
     void onHook(const platform::HookEvent& e) {
-        if (e.kind == "sound") {
-            audio_.play(e.detail);
-        } else if (e.kind == "url") {
+        switch (e.kind) {
+        case platform::HookKind::Sound: audio_.play(e.detail); break;
+        case platform::HookKind::Url:
             if (!openInBrowser(e.detail)) tell(kNoBrowserNotice);
-        } else if (platform::Scene* scene = engine_ ? engine_->scene() : nullptr) {
-            effects_.onHook(e, *scene);
+            break;
+        case platform::HookKind::Vibrate:
+        case platform::HookKind::Particles:
+        case platform::HookKind::AnimPlay:
+        case platform::HookKind::AnimTrigger:
+        case platform::HookKind::Notice:
+            if (platform::Scene* scene = engine_->scene()) effects_.onHook(e, *scene);
+            break;
         }
     }
 
     // A message to the player over the scene (the same toast as the game's own notices).
     void tell(const std::string& message) {
-        if (platform::Scene* scene = engine_ ? engine_->scene() : nullptr)
-            effects_.onHook({"notice", message, {}}, *scene);
+        if (platform::Scene* scene = engine_->scene()) effects_.onHook({platform::HookKind::Notice, message, {}}, *scene);
     }
 
     // Window pixels (mouse) or a fraction of the window (touch) to the canvas.
@@ -356,8 +350,7 @@ private:
     Effects effects_;
     Presses presses_;
     Poses poses_;
-    std::unique_ptr<platform::Engine> ownEngine_;  // the window's own game; null on a caller's engine
-    platform::Engine* engine_ = nullptr;
+    platform::Engine* engine_;  // the host's, which outlives the window
     std::unique_ptr<AdsOverlay> overlay_;
     platform::Scene* lastScene_ = nullptr;
     std::string startupNotice_;
@@ -398,21 +391,15 @@ int runWindow(const AppOptions& options) { return runWindow(options, nullptr); }
 int runWindow(const AppOptions& options, const std::function<bool(long long)>& afterFrame) {
     // The store first: a game that cannot keep progress should say so before it opens.
     const std::string prefsPath = options.prefsPath.empty() ? platform::defaultPrefsPath() : options.prefsPath;
-    std::string error;
-    std::unique_ptr<platform::PrefStore> store = platform::PrefStore::open(prefsPath, error);
-    if (!store) {
-        std::cerr << "bowlful: the preferences \"" << prefsPath << "\" cannot be used: " << error << "\n";
+    OpenedSave save = openSave(prefsPath, std::cerr);
+    if (!save.store) {
         // Started from a menu nobody reads stderr; a box says it where there is a display
         // (not for a run that asked for a driver that draws nowhere: tests, benchmarks).
         const char* asked = SDL_getenv("SDL_VIDEODRIVER");
         if (!asked || (std::string(asked) != "offscreen" && std::string(asked) != "dummy"))
-            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Bowlful cannot start", error.c_str(), nullptr);
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Bowlful cannot start", save.why.c_str(), nullptr);
         return kExitPrefs;
     }
-    if (!store->movedAsidePath().empty())
-        std::cerr << "bowlful: the preferences were damaged; moved aside to \"" << store->movedAsidePath()
-                  << "\" and started afresh\n";
-    reportUnwritable(*store);
 
     const std::string settingsPath = windowSettingsPath();
     WindowSettings settings;
@@ -420,8 +407,10 @@ int runWindow(const AppOptions& options, const std::function<bool(long long)>& a
     SDL_Renderer* sdl = nullptr;
     if (const int failed = openSdl(options, settingsPath, settings, window, sdl)) return failed;
     int code = 0;
+    platform::Host host(std::move(save.store));
+    registerGameScenes(host.engine());
     {
-        Window game(window, sdl, *store, options, settings);
+        Window game(window, sdl, host, options, settings, save.notice);
         code = game.run(afterFrame);
     }
     // Where the window stands as it closes (a desktop need not say when it moves a window).
@@ -439,20 +428,7 @@ int runWindow(const AppOptions& options, const std::function<bool(long long)>& a
     }
     closeSdl(window, sdl);
     // Every change was written when it was made, unless the disk refused it.
-    return exitCodeOf(code, reportUnsaved(*store));
-}
-
-void reportUnwritable(const platform::PrefStore& store) {
-    if (store.lastError().empty()) return;
-    std::cerr << "bowlful: the preferences \"" << store.path() << "\" cannot be written now (" << store.lastError()
-              << "); the game plays on and saves them once a write gets through\n";
-}
-
-int reportUnsaved(platform::PrefStore& store) {
-    if (store.retryUnsaved()) return 0;
-    std::cerr << "bowlful: " << store.unsavedCount() << " changes to the progress could not be saved to \""
-              << store.path() << "\": " << store.lastError() << "\n";
-    return kExitUnsaved;
+    return exitCodeOf(code, reportUnsaved(host.prefs()));
 }
 
 struct WindowGame::Impl {
@@ -466,12 +442,12 @@ struct WindowGame::Impl {
     }
 };
 
-std::unique_ptr<WindowGame> WindowGame::open(const AppOptions& options, platform::PrefStore& store,
-                                             platform::Engine& engine, int& exitCode) {
+std::unique_ptr<WindowGame> WindowGame::open(const AppOptions& options, platform::Host& host,
+                                             const std::string& startupNotice, int& exitCode) {
     auto impl = std::make_unique<Impl>();
     exitCode = openSdl(options, "", impl->settings, impl->window, impl->sdl);
     if (exitCode) return nullptr;
-    impl->game = std::make_unique<Window>(impl->window, impl->sdl, store, options, impl->settings, &engine);
+    impl->game = std::make_unique<Window>(impl->window, impl->sdl, host, options, impl->settings, startupNotice);
     return std::unique_ptr<WindowGame>(new WindowGame(std::move(impl)));
 }
 

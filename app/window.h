@@ -7,10 +7,10 @@
 #include <string>
 
 #include "app/options.h"
+#include "app/save_session.h"
 
 namespace platform {
-class Engine;
-class PrefStore;
+class Host;
 }
 
 namespace bowlful::app {
@@ -22,16 +22,6 @@ class Runner;
 inline constexpr int kExitPrefs = 3;
 inline constexpr int kExitNoDisplay = 4;
 inline constexpr int kExitUnsaved = 5;
-
-// What the player is told when the save was damaged and the game starts on a fresh one.
-inline constexpr const char* kSaveSetAsideNotice = "Your save was damaged: it is kept aside and the game starts afresh.";
-// At start: a store that opened without room on the disk to write says so on stderr (the game
-// plays on and saves once a write gets through).
-void reportUnwritable(const platform::PrefStore& store);
-
-// At exit: one last try to save what could not be saved. When something is still unsaved,
-// says so on stderr and returns kExitUnsaved; else 0.
-int reportUnsaved(platform::PrefStore& store);
 
 // How a game that played to its end exits: progress left unsaved (kExitUnsaved) wins over any
 // other failure, a script line that failed for one, since a lost save matters more to the
@@ -46,14 +36,15 @@ int runWindow(const AppOptions& options);
 int runWindow(const AppOptions& options, const std::function<bool(long long framesDrawn)>& afterFrame);
 
 // The window's game a frame at a time, for a main loop that is not the game's own (in the
-// page the browser calls back once per displayed frame). It plays on the caller's engine,
-// whose scenes are registered and whose store is in use.
+// page the browser calls back once per displayed frame). It plays on the caller's host, whose
+// scenes are registered, and tells the player `startupNotice` (OpenedSave::notice) once the
+// first scene is up.
 class WindowGame {
 public:
     // Opens SDL and the window; nullptr with the exit code (and the reason on stderr) when it
     // cannot.
-    static std::unique_ptr<WindowGame> open(const AppOptions& options, platform::PrefStore& store,
-                                            platform::Engine& engine, int& exitCode);
+    static std::unique_ptr<WindowGame> open(const AppOptions& options, platform::Host& host,
+                                            const std::string& startupNotice, int& exitCode);
     ~WindowGame();
     // One pass: input, the game frames that are due, one picture. False once the game closed.
     bool frame();

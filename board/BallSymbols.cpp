@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "board/Board.h"
+#include "board/ChildSlots.h"
 #include "platform/prefs.h"
 #include "profile/Keys.h"
 
@@ -18,7 +19,7 @@ void BallSymbols::Start() {
 }
 
 void BallSymbols::showOffMark() {
-    if (platform::GameObject* off = gameObject().child(1)) off->SetActive(!on());
+    if (platform::GameObject* off = gameObject().child(slots::kSwitchOffMark)) off->SetActive(!on());
 }
 
 void BallSymbols::ClickSymbols() {

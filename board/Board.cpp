@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "board/ChildSlots.h"
 #include "board/Deal.h"
 #include "board/Tuning.h"
 #include "common/ButtonExtension.h"
@@ -57,7 +58,7 @@ rules::BowlTags tagsOf(const Board::BallList& balls) {
     return tags;
 }
 
-void setChildActive(platform::Button* button, int child, bool active) {
+void setChildActive(platform::Button* button, platform::ChildSlot child, bool active) {
     if (!button) return;
     if (GameObject* c = button->gameObject().child(child)) c->SetActive(active);
 }
@@ -131,8 +132,8 @@ void Board::Start() {
     }
     isAdBow = false;
     isAdWatched = false;
-    setChildActive(btnSound, 1, !switchOn(keys::kIsSound));
-    setChildActive(btnVibrate, 1, !switchOn(keys::kIsVibrate));
+    setChildActive(btnSound, slots::kSwitchOffMark, !switchOn(keys::kIsSound));
+    setChildActive(btnVibrate, slots::kSwitchOffMark, !switchOn(keys::kIsVibrate));
     if (platform::Text* label = levelLabel()) label->text = "LEVEL " + std::to_string(levelCurrent);
     score = storedScore();
     currentScore = score;
@@ -177,7 +178,7 @@ void Board::Update() {
     if (deal_ && deal_->step(kFairDealStatesPerFrame)) dealChecked();
 
     // Ad-ready badge: only while the extra bowl can still be had.
-    setChildActive(addBowl, 1, !isAdBow && RewardedAdLoaded());
+    setChildActive(addBowl, slots::kAddBowlBadge, !isAdBow && RewardedAdLoaded());
 
     // Gift meter: fills at one meter per second up to the progress including this level, once
     // the card is there to watch it fill.
@@ -286,7 +287,7 @@ void Board::FillBowl(const std::string& bowlName, BallList& list, int i, GameObj
     // colour back from it, and a fallback sheet is read back under its own name.
     strBall = loaded.name;
     const auto& sheet = loaded.sprites;
-    GameObject* ball = slot->child(i + 2);
+    GameObject* ball = slot->child(slots::kBowlFirstBall + i);
     ball->tag = std::to_string(c);
     if (auto* image = ball->get<platform::Image>())
         image->sprite = static_cast<size_t>(c) + 1 < sheet.size() ? sheet[static_cast<size_t>(c) + 1] : nullptr;
@@ -318,7 +319,7 @@ void Board::tapBowl(int a, BallList& list, int indx) {
     }
     hideHint();
     removeRigidboyd();
-    pos = Scrollview->child(indx)->child(0)->position();
+    pos = Scrollview->child(indx)->child(slots::kBowlAnchor)->position();
     if (upBall) {
         if (nTable == a) {
             rig->setKinematic(false);
@@ -506,7 +507,7 @@ void Board::ReloadLevel() { platform::reloadScene(); }
 
 void Board::setUndoLabel() {
     if (!btnUndo) return;
-    if (GameObject* label = btnUndo->gameObject().child(1))
+    if (GameObject* label = btnUndo->gameObject().child(slots::kUndoCount))
         if (auto* text = label->get<platform::Text>()) text->text = std::to_string(Nundo);
 }
 
@@ -544,7 +545,7 @@ void Board::undo(BallList& source) {
     const int k = UndoMove[static_cast<size_t>(numUndo)].bowlLast;
     GameObject* slot = k >= 0 && k < nBow ? Scrollview->find(slotName(k)) : nullptr;
     if (slot && maxBall >= 0) {
-        pos = slot->child(0)->position();
+        pos = slot->child(slots::kBowlAnchor)->position();
         GameObject* ball = source[static_cast<size_t>(maxBall)];
         moveBallUndo(LsBall[static_cast<size_t>(k)], source, pos);
         // The ball belongs to its new slot from now on, so it follows that slot on re-layout.
@@ -552,7 +553,7 @@ void Board::undo(BallList& source) {
     }
     Nundo -= 1;
     setUndoLabel();
-    if (Nundo == 0) setChildActive(btnUndo, 3, true);
+    if (Nundo == 0) setChildActive(btnUndo, slots::kUndoAdMark, true);
 }
 
 void Board::moveBallUndo(BallList& destination, BallList& source, Vec3 dropPosition) {
@@ -604,12 +605,12 @@ void Board::AdClose() {
     } else if (isAdWatchedUndo) {
         Nundo = tuning::kUndoBudget;
         setUndoLabel();
-        setChildActive(btnUndo, 3, false);
+        setChildActive(btnUndo, slots::kUndoAdMark, false);
     } else if (isAdWatchedCoins) {
         if (Game::Instance) Game::Instance->SetCoins(tuning::kCoinBonus);
         if (CoinsText && Game::Instance) CoinsText->text = std::to_string(Game::Instance->Coins);
-        setChildActive(addCoins, 1, false);
-        setChildActive(addCoins, 4, false);
+        setChildActive(addCoins, slots::kAddCoinsBadge, false);
+        setChildActive(addCoins, slots::kAddCoinsShine, false);
         if (addCoins) addCoins->interactable = false;
         ButtonDelay();
     } else if (isAdWatchedGift) {
@@ -628,8 +629,8 @@ void Board::AdClose() {
 
 void Board::ButtonDelay() {
     platform::waitSeconds(gameObject(), tuning::kBonusRestSeconds, [this] {
-        setChildActive(addCoins, 1, true);
-        setChildActive(addCoins, 4, true);
+        setChildActive(addCoins, slots::kAddCoinsBadge, true);
+        setChildActive(addCoins, slots::kAddCoinsShine, true);
         if (addCoins) addCoins->interactable = true;
     });
 }
@@ -637,13 +638,13 @@ void Board::ButtonDelay() {
 void Board::Clicksound() {
     const bool on = switchOn(keys::kIsSound);
     PlayerPrefs::SetInt(keys::kIsSound, on ? 0 : 1);
-    setChildActive(btnSound, 1, on);
+    setChildActive(btnSound, slots::kSwitchOffMark, on);
 }
 
 void Board::ClickVibrate() {
     const bool on = switchOn(keys::kIsVibrate);
     PlayerPrefs::SetInt(keys::kIsVibrate, on ? 0 : 1);
-    setChildActive(btnVibrate, 1, on);
+    setChildActive(btnVibrate, slots::kSwitchOffMark, on);
 }
 
 void Board::IsSound() {
@@ -785,7 +786,7 @@ void Board::changeBowl() {
     }
     for (int p = 0; p < nBow; ++p)
         if (GameObject* slot = Scrollview->child(p))
-            if (GameObject* picture = slot->child(1))
+            if (GameObject* picture = slot->child(slots::kBowlPicture))
                 if (auto* image = picture->get<platform::Image>()) image->sprite = skin;
 }
 

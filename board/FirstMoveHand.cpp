@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "board/ChildSlots.h"
 #include "platform/runtime.h"
 
 namespace bowlful {
@@ -39,7 +40,7 @@ void FirstMoveHand::Update() {
     // lifted: its own bowl, to put it back.
     bowl_ = !b.upBall ? hint->from : b.nTable == hint->from ? hint->to : b.nTable;
     platform::GameObject* slot = b.Scrollview ? b.Scrollview->find("Bowl" + std::to_string(bowl_)) : nullptr;
-    platform::GameObject* anchor = slot ? slot->child(0) : nullptr;
+    platform::GameObject* anchor = slot ? slot->child(slots::kBowlAnchor) : nullptr;
     if (!anchor) return;
     show(true);
     time_ += platform::Time::deltaTime();

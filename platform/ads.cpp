@@ -71,7 +71,7 @@ Sim& sim() {
 }
 
 int nextAdId() {
-    static int next = 0;  // process-unique, deliberately untouched by resetForTests
+    static int next = 0;  // process-unique, deliberately untouched by reset
     return ++next;
 }
 
@@ -146,7 +146,7 @@ void Initialize(std::function<void()> onComplete) {
     if (onComplete) sim().queue.push_back({{}, Event::Loaded, {}, std::move(onComplete)});
 }
 
-void resetForTests() {
+void reset() {
     Sim& s = sim();
     s.initialized = false;
     s.units = {};

@@ -219,7 +219,8 @@ void finishShow(int adId, bool watchedToEnd);
 std::shared_ptr<RewardedAd> findRewarded(int adId);
 std::shared_ptr<InterstitialAd> findInterstitial(int adId);
 
-// Back to defaults: settings, units, initialisation, queue (tests).
-void resetForTests();
+// Back to defaults: settings, units, initialisation, presenter, queue (a host starting or
+// ending; tests).
+void reset();
 
 }  // namespace platform::ads

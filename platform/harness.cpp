@@ -1,6 +1,5 @@
 #include "platform/harness.h"
 
-#include "platform/ads.h"
 #include "platform/motion.h"
 #include "platform/physics.h"
 #include "platform/runtime.h"
@@ -8,34 +7,22 @@
 namespace platform {
 
 Harness::Harness(std::unique_ptr<PrefStore> store)
-    : store_(std::move(store)), engine_(std::make_unique<Engine>()) {
-    if (!store_) {
-        store_ = PrefStore::inMemory();
-        Log::clear();
-        Hooks::clearRecorded();
-    }
-    PlayerPrefs::use(store_.get());
+    : ownHost_(std::make_unique<Host>(std::move(store))), host_(*ownHost_) {
     Log::setEcho(false);
-    Input::setTouchCount(0);
-    ads::resetForTests();
-    Random::initState(0);
 }
 
-Harness::~Harness() {
-    // Scenes may still write preferences while they are torn down: the store goes last.
-    engine_.reset();
-    PlayerPrefs::use(nullptr);
-    ads::resetForTests();
-}
+Harness::Harness(Host& host) : host_(host) {}
 
-Scene& Harness::scene() { return *engine_->scene(); }
+Harness::~Harness() = default;
 
-void Harness::load(const std::string& sceneName) { engine_->loadNow(sceneName); }
+Scene& Harness::scene() { return *engine().scene(); }
 
-void Harness::frame(float dt) { engine_->tick(dt); }
+void Harness::load(const std::string& sceneName) { engine().loadNow(sceneName); }
+
+void Harness::frame(float dt) { engine().tick(dt); }
 
 void Harness::frames(int n, float dt) {
-    for (int i = 0; i < n; ++i) engine_->tick(dt);
+    for (int i = 0; i < n; ++i) engine().tick(dt);
 }
 
 int Harness::settle(int maxFrames) {
@@ -43,15 +30,15 @@ int Harness::settle(int maxFrames) {
     // Two frames at least: a body released this frame has not moved yet. What the player
     // watches settles too: balls travelling, a panel fading in.
     do {
-        engine_->tick(kFrame);
+        engine().tick(kFrame);
         ++n;
-    } while (n < maxFrames && (n < 2 || !engine_->scene()->physics().atRest() || moving(*engine_->scene())));
+    } while (n < maxFrames && (n < 2 || !engine().scene()->physics().atRest() || moving(*engine().scene())));
     return n;
 }
 
 void Harness::runFor(float seconds) {
-    const double until = engine_->time() + seconds;
-    while (engine_->time() + 1e-9 < until) engine_->tick(kFrame);
+    const double until = engine().time() + seconds;
+    while (engine().time() + 1e-9 < until) engine().tick(kFrame);
 }
 
 bool Harness::press(GameObject& object, int touches) {
@@ -63,10 +50,10 @@ bool Harness::press(GameObject& object, int touches) {
     return used;
 }
 
-GameObject* Harness::find(const std::string& path) { return engine_->scene()->findPath(path); }
+GameObject* Harness::find(const std::string& path) { return engine().scene()->findPath(path); }
 
 bool Harness::pressAt(Vec2 point, int touches) {
-    Button* b = hitTest(*engine_->scene(), point);
+    Button* b = hitTest(*engine().scene(), point);
     if (!b) return false;
     return press(b->gameObject(), touches);
 }

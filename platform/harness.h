@@ -1,10 +1,11 @@
 #pragma once
-// Headless play for tests, the automation runner and benchmarks: one engine, a preference
-// store, frames at a fixed step, and taps and clicks the way a player makes them.
+// Headless play for tests, the automation runner and benchmarks: frames at a fixed step, and
+// taps and clicks the way a player makes them, on a game host (platform/host.h).
 
 #include <memory>
 #include <string>
 
+#include "platform/host.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/widgets.h"
@@ -13,18 +14,20 @@ namespace platform {
 
 class Harness {
 public:
-    static constexpr float kFrame = 1.0f / 60.0f;
+    static constexpr float kFrame = Host::kFrame;
 
-    // Starts from a clean slate: empty in-memory store, empty log and hook records, ad layer
-    // reset, generator re-seeded with 0. Given a store, the log lines and notices recorded
-    // while it was opened (a damaged file moved aside, a disk with no room) are kept: they are
-    // the game's first, and its dumps show them.
+    // A test's game: on a host of its own over `store` (in memory when null), which starts
+    // from a clean slate (see Host); log lines stay in memory, where tests read them.
     explicit Harness(std::unique_ptr<PrefStore> store = nullptr);
+    // A front end's game: plays on that front end's host, which outlives the harness (the
+    // runner's taps and frames, headless or in the page).
+    explicit Harness(Host& host);
     ~Harness();
 
-    Engine& engine() { return *engine_; }
+    Host& host() { return host_; }
+    Engine& engine() { return host_.engine(); }
     Scene& scene();
-    PrefStore& prefs() { return *store_; }
+    PrefStore& prefs() { return host_.prefs(); }
 
     void load(const std::string& sceneName);  // at once
     void frame(float dt = kFrame);
@@ -44,8 +47,8 @@ public:
     bool pressAt(Vec2 point, int touches = 1);
 
 private:
-    std::unique_ptr<PrefStore> store_;
-    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<Host> ownHost_;  // null on a front end's host
+    Host& host_;
 };
 
 }  // namespace platform

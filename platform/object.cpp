@@ -44,6 +44,11 @@ GameObject* GameObject::child(int index) const {
     return children_[static_cast<size_t>(index)].get();
 }
 
+bool GameObject::childIs(ChildSlot slot) const {
+    const GameObject* c = child(slot.index);
+    return c && c->name() == slot.name;
+}
+
 GameObject* GameObject::find(std::string_view name) const {
     for (const auto& c : children_)
         if (c->name_ == name) return c.get();

@@ -63,6 +63,15 @@ public:
     }
 };
 
+// A child that scripts reach by its place among its parent's children, named once: the place
+// and the name it is built under. Whoever builds the parent checks the two agree
+// (GameObject::childIs), so children built in another order fail the build rather than show
+// one where another belongs.
+struct ChildSlot {
+    int index;
+    std::string_view name;
+};
+
 class GameObject {
 public:
     GameObject(Scene& scene, std::string name);
@@ -94,6 +103,8 @@ public:
     GameObject* findInTree(std::string_view name);
     // Names from under the scene root down to this object: "Canvas/BottomBar/Undo".
     std::string path() const;
+    GameObject* child(ChildSlot slot) const { return child(slot.index); }
+    bool childIs(ChildSlot slot) const;  // a child stands at the slot's place under its name
     int siblingIndex() const;
 
     // Moves the object to the end of new parent's children, keeping its world position.

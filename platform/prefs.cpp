@@ -417,9 +417,9 @@ bool PrefStore::Impl::commit(bool byGame) {
         dirty.clear();
         if (!lastError.empty()) Log::write("Preferences saved again to " + path);
         if (lostNotice) {
-            Hooks::emit({"notice", lostNotice, {}});
+            Hooks::emit({HookKind::Notice, lostNotice, {}});
         } else if (!lastError.empty()) {
-            Hooks::emit({"notice", kSavedAgainNotice, {}});
+            Hooks::emit({HookKind::Notice, kSavedAgainNotice, {}});
         }
         lostNotice = nullptr;
         lastError.clear();
@@ -438,7 +438,7 @@ bool PrefStore::Impl::failed(const std::string& why, bool byGame) {
                    " values kept in memory; retrying with the next write)");
     }
     lastError = why;
-    if (byGame) Hooks::emit({"notice", kUnsavedNotice, {}});
+    if (byGame) Hooks::emit({HookKind::Notice, kUnsavedNotice, {}});
     return false;
 }
 
@@ -488,7 +488,7 @@ std::unique_ptr<PrefStore> PrefStore::open(const std::string& path, std::string&
         impl->lastError = why;
         Log::write("Preferences at " + path + " cannot be written (" + why + "); the game plays on " + playsOn +
                    " and saves them once a write gets through");
-        Hooks::emit({"notice", kUnsavedNotice, {}});
+        Hooks::emit({HookKind::Notice, kUnsavedNotice, {}});
         return opened();
     };
 

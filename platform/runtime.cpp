@@ -70,7 +70,20 @@ void Hooks::clearRecorded() { g_hooks.clear(); }
 void Hooks::dropOldest(std::size_t n) {
     g_hooks.erase(g_hooks.begin(), g_hooks.begin() + std::min(n, g_hooks.size()));
 }
-int Hooks::count(const std::string& kind) {
+const char* hookName(HookKind kind) {
+    switch (kind) {
+    case HookKind::Sound: return "sound";
+    case HookKind::Vibrate: return "vibrate";
+    case HookKind::Particles: return "particles";
+    case HookKind::AnimPlay: return "anim.play";
+    case HookKind::AnimTrigger: return "anim.trigger";
+    case HookKind::Url: return "url";
+    case HookKind::Notice: return "notice";
+    }
+    return "?";
+}
+
+int Hooks::count(HookKind kind) {
     int n = 0;
     for (const auto& h : g_hooks) n += h.kind == kind;
     return n;
@@ -79,7 +92,7 @@ void Hooks::setListener(std::function<void(const HookEvent&)> listener) {
     g_hookListener = std::move(listener);
 }
 
-void Device::Vibrate() { Hooks::emit({"vibrate", "", {}}); }
-void Application::OpenURL(const std::string& url) { Hooks::emit({"url", url, {}}); }
+void Device::Vibrate() { Hooks::emit({HookKind::Vibrate, "", {}}); }
+void Application::OpenURL(const std::string& url) { Hooks::emit({HookKind::Url, url, {}}); }
 
 }  // namespace platform

@@ -55,9 +55,21 @@ public:
 };
 
 // --- device hooks ---
+// What a hook asks of the front end. Each kind has one name, the one dumps show.
+enum class HookKind {
+    Sound,        // "sound": play a clip
+    Vibrate,      // "vibrate": shake the device
+    Particles,    // "particles": an effect where it stands
+    AnimPlay,     // "anim.play": an animator plays a state
+    AnimTrigger,  // "anim.trigger": an animator is triggered
+    Url,          // "url": open a web address in the player's browser
+    Notice,       // "notice": a short message to the player over the scene
+};
+const char* hookName(HookKind kind);
+
 struct HookEvent {
-    std::string kind;    // "sound", "vibrate", "particles", "anim.play", "anim.trigger", "url"
-    std::string detail;  // clip, effect, state, trigger or address
+    HookKind kind;
+    std::string detail;  // clip, effect, state, trigger, address or message
     Vec3 at;             // where, for particles
 };
 
@@ -66,7 +78,7 @@ struct Hooks {
     static const std::vector<HookEvent>& recorded();
     static void clearRecorded();
     static void dropOldest(std::size_t n);  // the first n records (all when there are fewer)
-    static int count(const std::string& kind);
+    static int count(HookKind kind);
     // A front end presents hooks through this listener (null headless).
     static void setListener(std::function<void(const HookEvent&)> listener);
 };

@@ -8,7 +8,6 @@
 #include <malloc.h>
 #endif
 
-#include "platform/ads.h"
 #include "platform/physics.h"
 #include "platform/runtime.h"
 #include "platform/widgets.h"
@@ -170,16 +169,19 @@ namespace {
 Engine* g_current = nullptr;
 }
 
-Engine::Engine() : previous_(g_current) {
-    g_current = this;
-    frameStartHook_ = [](float dt) { ads::AdQueue::drain(dt); };
-}
+Engine::Engine() : previous_(g_current) { g_current = this; }
 
 Engine::~Engine() {
+    unload();
+    g_current = previous_;
+}
+
+void Engine::unload() {
     // The scene goes first: its scripts may still talk to the kept object.
+    keptInScene_ = nullptr;
     scene_.reset();
     kept_.reset();
-    g_current = previous_;
+    waits_.clear();
 }
 
 Engine& Engine::current() {

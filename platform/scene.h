@@ -107,6 +107,11 @@ public:
     Scene* scene() { return scene_.get(); }
     const std::string& activeSceneName() const;
 
+    // Tears the active scene down (and the kept object with it), leaving no scene: the game
+    // closing, so what its scripts write on the way out reaches the store before a front end
+    // looks for what is left unsaved.
+    void unload();
+
     // Keeps this root-level object (and its children) across loads.
     void keepAcrossLoads(GameObject& object);
 

@@ -59,14 +59,14 @@ void GridLayout::apply() {
     }
 }
 
-void AudioSource::Play() { Hooks::emit({"sound", clip, gameObject().position()}); }
-void ParticleEffect::Play() { Hooks::emit({"particles", effect, gameObject().position()}); }
+void AudioSource::Play() { Hooks::emit({HookKind::Sound, clip, gameObject().position()}); }
+void ParticleEffect::Play() { Hooks::emit({HookKind::Particles, effect, gameObject().position()}); }
 void Animator::Play(const std::string& state) {
     state_ = state;
-    Hooks::emit({"anim.play", state, gameObject().position()});
+    Hooks::emit({HookKind::AnimPlay, state, gameObject().position()});
 }
 void Animator::SetTrigger(const std::string& trigger) {
-    Hooks::emit({"anim.trigger", trigger, gameObject().position()});
+    Hooks::emit({HookKind::AnimTrigger, trigger, gameObject().position()});
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "board/BallSymbols.h"
+#include "board/ChildSlots.h"
 #include "board/EarlyBoards.h"
 #include "board/HintPrice.h"
 #include "board/FirstMoveHand.h"
@@ -30,6 +31,8 @@ namespace {
     throw std::invalid_argument("scene \"" + p.scene + "\": " + what);
 }
 
+std::string named(platform::ChildSlot slot) { return std::string(slot.name); }
+
 // How many balls the deal puts into bowl k.
 int ballsInBowl(const BoardProfile& p, const BoardSceneData& d, int k) {
     if (p.fillSequence.empty()) return k >= 1 && k <= d.Rmax ? 4 : 0;
@@ -39,7 +42,7 @@ int ballsInBowl(const BoardProfile& p, const BoardSceneData& d, int k) {
 }
 
 // A bowl slot: lift anchor, picture, walls, and its balls stacked from the floor.
-GameObject& buildSlot(Scene& scene, GameObject& grid, int bowl, int balls) {
+GameObject& buildSlot(const BoardProfile& p, Scene& scene, GameObject& grid, int bowl, int balls) {
     GameObject& slot = node(scene, grid, "Bowl" + std::to_string(bowl), {}, kCell);
     slot.add<platform::Button>();
     const float wall = 8, inner = 2 * kBallRadius + 8, height = kBowlInnerHeight;
@@ -49,14 +52,15 @@ GameObject& buildSlot(Scene& scene, GameObject& grid, int bowl, int balls) {
         {{-(inner + wall) / 2, mid}, {wall, height + wall}},
         {{(inner + wall) / 2, mid}, {wall, height + wall}},
     });
-    node(scene, slot, "Anchor", {0, kAnchorY});
-    image(scene, slot, "Picture", "bowl3", {0, mid - wall / 2}, {inner + 2 * wall + 4, height + wall + 6});
+    node(scene, slot, named(slots::kBowlAnchor), {0, kAnchorY});
+    image(scene, slot, named(slots::kBowlPicture), "bowl3", {0, mid - wall / 2}, {inner + 2 * wall + 4, height + wall + 6});
     for (int i = 0; i < balls; ++i) {
         GameObject& ball = node(scene, slot, "Ball", {0, kBowlFloorY + kBallRadius + i * 2 * kBallRadius + 0.5f},
                                 {2 * kBallRadius, 2 * kBallRadius});
         ball.add<platform::Image>();
         ball.add<platform::Rigidbody>(kBallRadius).setKinematic(false);
     }
+    for (platform::ChildSlot child : {slots::kBowlAnchor, slots::kBowlPicture}) checkChildSlot(p.scene, slot, child);
     return slot;
 }
 
@@ -67,6 +71,16 @@ GameObject& roundButton(Scene& scene, GameObject& parent, std::string name, Icon
 }
 
 }  // namespace
+
+void checkChildSlot(const std::string& sceneName, const GameObject& parent, platform::ChildSlot slot) {
+    if (parent.childIs(slot)) return;
+    std::string path = parent.name();
+    for (const GameObject* up = parent.parent(); up && up->parent(); up = up->parent()) path = up->name() + "/" + path;
+    const GameObject* found = parent.child(slot.index);
+    throw std::invalid_argument("scene \"" + sceneName + "\": child " + std::to_string(slot.index) + " of \"" + path +
+                                "\" is " + (found ? "\"" + found->name() + "\"" : std::string("missing")) +
+                                ", not its \"" + named(slot) + "\"");
+}
 
 void checkSceneData(const BoardProfile& p, const BoardSceneData& d) {
     if (d.Rmax < 1 || d.Rmax > p.maxRmax())
@@ -123,17 +137,17 @@ void buildBoardScene(Scene& scene, const BoardSceneRow& row) {
     layout.setColumnCount(d.columns);
     layout.setSpacing(d.spacing);
     layout.setPaddingTop(d.paddingTop);
-    for (int k = 1; k <= p.N; ++k) buildSlot(scene, grid, k, ballsInBowl(p, d, k));
-    buildSlot(scene, grid, 0, 0).SetActive(false);
+    for (int k = 1; k <= p.N; ++k) buildSlot(p, scene, grid, k, ballsInBowl(p, d, k));
+    buildSlot(p, scene, grid, 0, 0).SetActive(false);
 
     // Top bar: switches and the coin balance.
     GameObject& topBar = node(scene, canvas, "TopBar", {kCanvasWidth / 2, 1650});
     GameObject& sound = roundButton(scene, topBar, "Sound", Icon::Sound, {-460, 140}, 100);
-    icon(scene, sound, "Off", Icon::OffMark, {0, 0}, {80, 80}).SetActive(false);
+    icon(scene, sound, named(slots::kSwitchOffMark), Icon::OffMark, {0, 0}, {80, 80}).SetActive(false);
     GameObject& vibrate = roundButton(scene, topBar, "Vibrate", Icon::Vibrate, {-340, 140}, 100);
-    icon(scene, vibrate, "Off", Icon::OffMark, {0, 0}, {80, 80}).SetActive(false);
+    icon(scene, vibrate, named(slots::kSwitchOffMark), Icon::OffMark, {0, 0}, {80, 80}).SetActive(false);
     GameObject& symbols = roundButton(scene, topBar, "Symbols", Icon::Symbols, {-220, 140}, 100);
-    icon(scene, symbols, "Off", Icon::OffMark, {0, 0}, {80, 80}).SetActive(false);
+    icon(scene, symbols, named(slots::kSwitchOffMark), Icon::OffMark, {0, 0}, {80, 80}).SetActive(false);
     symbols.add<BallSymbols>().board = &board;
     GameObject& coins = image(scene, topBar, "Coins", "panel.dark", {340, 140}, {260, 84});
     icon(scene, coins, "Icon", Icon::Coin, {-90, 0}, {64, 64});
@@ -144,24 +158,24 @@ void buildBoardScene(Scene& scene, const BoardSceneRow& row) {
     GameObject& bottom = node(scene, canvas, "BottomBar", {kCanvasWidth / 2, kBottomBarY});
     GameObject& undo = button(scene, bottom, "Undo", "button.blue", {-400, 0}, {170, 150});
     icon(scene, undo, "Icon", Icon::Undo, {0, 10}, {80, 80});
-    text(scene, undo, "Count", std::to_string(tuning::kUndoBudget), {52, 46}, {50, 50}, 34);
+    text(scene, undo, named(slots::kUndoCount), std::to_string(tuning::kUndoBudget), {52, 46}, {50, 50}, 34);
     text(scene, undo, "Caption", "UNDO", {0, -52}, {160, 40}, 28);
     // Once undos run out, the ad badge takes the count's corner (the count reads 0 then).
-    icon(scene, undo, "Ad", Icon::AdBadge, {58, 48}, {60, 60}).SetActive(false);
+    icon(scene, undo, named(slots::kUndoAdMark), Icon::AdBadge, {58, 48}, {60, 60}).SetActive(false);
     GameObject& add = button(scene, bottom, "AddBowl", "button.green", {-200, 0}, {170, 150});
     add.get<platform::Button>()->disabledTint = kDimmedButton;  // the extra bowl granted
     icon(scene, add, "Icon", Icon::PlusBowl, {0, 10}, {80, 80});
-    icon(scene, add, "Ad", Icon::AdBadge, {62, 48}, {56, 56}).SetActive(false);
+    icon(scene, add, named(slots::kAddBowlBadge), Icon::AdBadge, {62, 48}, {56, 56}).SetActive(false);
     text(scene, add, "Caption", "BOWL", {0, -52}, {160, 40}, 28);
-    // Children 1 and 4 hide while the bonus rests: its ad badge and its shine; the coin and
-    // "+200" stay, dimmed, so the player sees the bonus waiting rather than gone.
+    // Its ad badge and its shine hide while the bonus rests; the coin and "+200" stay, dimmed,
+    // so the player sees the bonus waiting rather than gone.
     GameObject& bonus = button(scene, bottom, "AddCoins", "button", {0, 0}, {170, 150});
     bonus.get<platform::Button>()->disabledTint = kDimmedButton;
     icon(scene, bonus, "Icon", Icon::Coin, {0, 10}, {76, 76});
-    icon(scene, bonus, "Ad", Icon::AdBadge, {62, 48}, {56, 56});
+    icon(scene, bonus, named(slots::kAddCoinsBadge), Icon::AdBadge, {62, 48}, {56, 56});
     text(scene, bonus, "Amount", "+" + std::to_string(tuning::kCoinBonus), {0, -52}, {160, 40}, 30);
     text(scene, bonus, "Rest", "", {0, 10}, {10, 10}, 10);
-    icon(scene, bonus, "Shine", Icon::Star, {-50, 42}, {30, 30}, {255, 255, 255, 200});
+    icon(scene, bonus, named(slots::kAddCoinsShine), Icon::Star, {-50, 42}, {30, 30}, {255, 255, 255, 200});
     GameObject& hint = button(scene, bottom, "Hint", "button.green", {200, 0}, {170, 150});
     icon(scene, hint, "Icon", Icon::Bulb, {0, 10}, {80, 80});
     text(scene, hint, "Caption", "HINT", {0, -52}, {160, 40}, 28);
@@ -180,6 +194,11 @@ void buildBoardScene(Scene& scene, const BoardSceneRow& row) {
     GameObject& deadEnd = text(scene, canvas, "DeadEnd", "", {kCanvasWidth / 2, kBottomBarY + 150}, {1000, 120}, 34);
     deadEnd.SetActive(false);
     restart.get<platform::Button>()->addListener([&board] { board.ReloadLevel(); });
+    // The children the board reaches by place stand where it looks for them.
+    for (GameObject* button : {&sound, &vibrate, &symbols}) checkChildSlot(p.scene, *button, slots::kSwitchOffMark);
+    for (platform::ChildSlot child : {slots::kUndoCount, slots::kUndoAdMark}) checkChildSlot(p.scene, undo, child);
+    checkChildSlot(p.scene, add, slots::kAddBowlBadge);
+    for (platform::ChildSlot child : {slots::kAddCoinsBadge, slots::kAddCoinsShine}) checkChildSlot(p.scene, bonus, child);
 
     // Celebration effects (entries 1 to 4 are used) and sounds.
     GameObject& effects = node(scene, canvas, "Effects", {0, 0});

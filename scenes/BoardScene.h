@@ -43,6 +43,10 @@ inline constexpr float kAnchorY = 140;      // the lifted ball hovers here
 inline constexpr float kPlayAreaCentreY = 1040;
 inline constexpr float kBottomBarY = 390;
 
+// Throws std::invalid_argument naming the scene, the parent and the slot when the child at the
+// slot's place under `parent` is missing or built under another name (board/ChildSlots.h).
+void checkChildSlot(const std::string& scene, const platform::GameObject& parent, platform::ChildSlot slot);
+
 // Throws std::invalid_argument naming the scene and the value when the data cannot work.
 void checkSceneData(const BoardProfile& profile, const BoardSceneData& data);
 

@@ -31,8 +31,8 @@ struct Heard {
 
 class Ads : public ::testing::Test {
 protected:
-    void SetUp() override { resetForTests(); }
-    void TearDown() override { resetForTests(); }
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
 
     // A rewarded ad that has loaded, with its handlers recording into `heard`.
     std::shared_ptr<RewardedAd> loadedRewarded(Heard& heard) {
@@ -279,7 +279,7 @@ TEST_F(Ads, ReleasedRewardedAdHearsNothing) {
 
 TEST_F(Ads, IdsAreUniqueAndFindLiveAds) {
     auto rewarded = RewardedAd::Create("r");
-    resetForTests();  // ids stay unique across resets: the runner keeps them across scenes
+    reset();  // ids stay unique across resets: the runner keeps them across scenes
     auto interstitial = InterstitialAd::Create("i");
     auto banner = BannerView::Create("b", AdSize::Banner, AdPosition::Bottom);
     EXPECT_NE(rewarded->id(), interstitial->id());
@@ -377,7 +377,7 @@ TEST_F(Ads, ResetDropsEverythingPending) {
     ad->LoadAd(AdRequest::Default());
     ad->reportOpening();
 
-    resetForTests();
+    reset();
     EXPECT_FALSE(initialized());
     EXPECT_EQ(network().fill, Fill::Manual);
     EXPECT_EQ(adUnits().rewarded, AdUnits{}.rewarded);

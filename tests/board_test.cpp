@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 
+#include "board/ChildSlots.h"
 #include "board_fixture.h"
 #include "menus/PanelShop.h"
 #include "platform/ads.h"
@@ -121,7 +122,7 @@ TEST_F(BoardPlay, ATapWithTwoFingersDoesNothing) {
     platform::Hooks::clearRecorded();
     tap(1, 2);
     EXPECT_FALSE(b.upBall);
-    EXPECT_EQ(platform::Hooks::count("sound"), 0);
+    EXPECT_EQ(platform::Hooks::count(platform::HookKind::Sound), 0);
     tap(1, 0);
     EXPECT_FALSE(b.upBall);
 }
@@ -160,7 +161,7 @@ TEST_F(BoardPlay, SolvingALevelCompletesItOncePaysAndAdvances) {
     ASSERT_TRUE(b.isCompleted);
     EXPECT_EQ(b.scorLevel, moves <= 40 ? 35 : moves <= 50 ? 25 : 20);
     // Each sorted bowl celebrated exactly once.
-    EXPECT_EQ(platform::Hooks::count("particles"), b.Rmax);
+    EXPECT_EQ(platform::Hooks::count(platform::HookKind::Particles), b.Rmax);
     EXPECT_EQ(PlayerPrefs::GetInt("level", 0), 106);
     EXPECT_EQ(PlayerPrefs::GetInt("levelCurrent", 0), 106);
     EXPECT_TRUE(b.Panellevelcompleted->activeSelf());
@@ -169,7 +170,7 @@ TEST_F(BoardPlay, SolvingALevelCompletesItOncePaysAndAdvances) {
     // Further taps leave the won board as it is, and never complete it again.
     tap(1);
     tap(1);
-    EXPECT_EQ(platform::Hooks::count("anim.play"), 1);
+    EXPECT_EQ(platform::Hooks::count(platform::HookKind::AnimPlay), 1);
     EXPECT_EQ(b.scorLevel, moves <= 40 ? 35 : moves <= 50 ? 25 : 20);
 
     const int coins = Game::Instance->Coins;
@@ -287,8 +288,8 @@ TEST_F(BoardPlay, UndoTakesMovesBackNewestFirstWithinItsBudget) {
         h.press(undo);
         h.settle();
     }
-    EXPECT_EQ(undo.child(1)->get<platform::Text>()->text, "0");
-    EXPECT_TRUE(undo.child(3)->activeSelf());
+    EXPECT_EQ(undo.child(slots::kUndoCount)->get<platform::Text>()->text, "0");
+    EXPECT_TRUE(undo.child(slots::kUndoAdMark)->activeSelf());
     move(1, e1);
     const Bowls before = tags();
     h.press(undo);
@@ -329,7 +330,7 @@ TEST_F(BoardPlay, RewardedAdLifecycleAndLogLines) {
     EXPECT_EQ(logCount("HandleFailedToReceiveAd event received with message: offline"), 1);
 
     // A request with no ad loaded changes only the pending reward.
-    EXPECT_FALSE(b.addBowl->gameObject().child(1)->activeSelf());
+    EXPECT_FALSE(b.addBowl->gameObject().child(slots::kAddBowlBadge)->activeSelf());
     const int coins = Game::Instance->Coins;
     press("Canvas/BottomBar/AddCoins");
     EXPECT_TRUE(b.isAdWatchedCoins);
@@ -342,7 +343,7 @@ TEST_F(BoardPlay, RewardedAdLifecycleAndLogLines) {
     loaded->reportLoaded();
     h.frame();
     EXPECT_EQ(logCount("HandleRewardedAdLoaded event received"), 1);
-    EXPECT_TRUE(b.addBowl->gameObject().child(1)->activeSelf()) << "ad-ready badge";
+    EXPECT_TRUE(b.addBowl->gameObject().child(slots::kAddBowlBadge)->activeSelf()) << "ad-ready badge";
     b.Nundo = 0;
     press("Canvas/BottomBar/Undo");
     EXPECT_TRUE(b.isAdWatchedUndo);

@@ -1,5 +1,6 @@
 // Rewarded boosts, the two switches and the skins, on the boards.
 
+#include "board/ChildSlots.h"
 #include "board_fixture.h"
 #include "platform/ads.h"
 #include "platform/resources.h"
@@ -46,7 +47,7 @@ TEST_F(Boosts, ExtraBowlRearrangesTheGridWhereTheBoardSaysSoOnlyOnce) {
         // Badge hidden for good, and the button asks for nothing more.
         b.rewardedAd->reportLoaded();
         h.frame();
-        EXPECT_FALSE(b.addBowl->gameObject().child(1)->activeSelf());
+        EXPECT_FALSE(b.addBowl->gameObject().child(slots::kAddBowlBadge)->activeSelf());
         b.isAdWatchedCoins = true;
         b.isAdWatched = false;
         press("Canvas/BottomBar/AddBowl");
@@ -75,13 +76,30 @@ TEST_F(Boosts, UndoRefillLetsEarlierMovesBeTakenBack) {
     ASSERT_EQ(b.Nundo, 0);
     watchFor("Canvas/BottomBar/Undo");
     EXPECT_EQ(b.Nundo, 5);
-    EXPECT_EQ(b.btnUndo->gameObject().child(1)->get<platform::Text>()->text, "5");
-    EXPECT_FALSE(b.btnUndo->gameObject().child(3)->activeSelf());
+    EXPECT_EQ(b.btnUndo->gameObject().child(slots::kUndoCount)->get<platform::Text>()->text, "5");
+    EXPECT_FALSE(b.btnUndo->gameObject().child(slots::kUndoAdMark)->activeSelf());
     press("Canvas/BottomBar/Undo");  // the first move, recorded before the budget ran out
     h.settle();
     EXPECT_EQ(b.numUndo, -1);
     EXPECT_TRUE(b.LsBall[static_cast<size_t>(e)].empty());
     EXPECT_EQ(b.LsBall[1].size(), 4u);
+}
+
+// The player reads the undos left on the button's count and "UNDO" under it: found here by
+// their names, not by the place the board writes to.
+TEST_F(Boosts, TheUndoCountShowsTheUndosLeftAndTheCaptionStaysUndo) {
+    open("Level10", 101);
+    platform::GameObject& undo = *h.find("Canvas/BottomBar/Undo");
+    const auto* count = undo.find("Count")->get<platform::Text>();
+    const auto* caption = undo.find("Caption")->get<platform::Text>();
+    EXPECT_EQ(undo.child(slots::kUndoCount), undo.find("Count"));
+    EXPECT_EQ(count->text, "5");
+    EXPECT_EQ(caption->text, "UNDO");
+    move(1, board().Rmax + 1);
+    press("Canvas/BottomBar/Undo");
+    h.settle();
+    EXPECT_EQ(count->text, "4");
+    EXPECT_EQ(caption->text, "UNDO");
 }
 
 TEST_F(Boosts, CoinBonusPaysTwoHundredThenRestsTenSeconds) {
@@ -91,14 +109,14 @@ TEST_F(Boosts, CoinBonusPaysTwoHundredThenRestsTenSeconds) {
     EXPECT_EQ(PlayerPrefs::GetInt("Coins", 0), 250);
     EXPECT_EQ(b.CoinsText->text, "250");
     EXPECT_FALSE(b.addCoins->interactable);
-    EXPECT_FALSE(b.addCoins->gameObject().child(1)->activeSelf());
-    EXPECT_FALSE(b.addCoins->gameObject().child(4)->activeSelf());
+    EXPECT_FALSE(b.addCoins->gameObject().child(slots::kAddCoinsBadge)->activeSelf());
+    EXPECT_FALSE(b.addCoins->gameObject().child(slots::kAddCoinsShine)->activeSelf());
 
     h.runFor(9.5f);
     EXPECT_FALSE(b.addCoins->interactable) << "still resting";
     h.runFor(0.6f);
     EXPECT_TRUE(b.addCoins->interactable);
-    EXPECT_TRUE(b.addCoins->gameObject().child(4)->activeSelf());
+    EXPECT_TRUE(b.addCoins->gameObject().child(slots::kAddCoinsShine)->activeSelf());
     watchFor("Canvas/BottomBar/AddCoins");
     EXPECT_EQ(PlayerPrefs::GetInt("Coins", 0), 450);
 }
@@ -247,32 +265,32 @@ TEST_F(Boosts, SwitchesRememberThemselvesAndSilenceTheBoard) {
     auto& vibrate = button("Canvas/TopBar/Vibrate");
     h.press(sound);
     EXPECT_EQ(PlayerPrefs::GetInt("IsSound", -1), 0);
-    EXPECT_TRUE(sound.child(1)->activeSelf());
+    EXPECT_TRUE(sound.child(slots::kSwitchOffMark)->activeSelf());
     h.press(vibrate);
     EXPECT_EQ(PlayerPrefs::GetInt("IsVibrate", -1), 0);
 
     Hooks::clearRecorded();
     finishWithCounterAt(0);  // taps and sorted bowls, all silent
     EXPECT_TRUE(b.isCompleted);
-    EXPECT_EQ(Hooks::count("sound"), 0);
-    EXPECT_EQ(Hooks::count("vibrate"), 0);
+    EXPECT_EQ(Hooks::count(platform::HookKind::Sound), 0);
+    EXPECT_EQ(Hooks::count(platform::HookKind::Vibrate), 0);
 
     // The next scene shows the switches off; pressing again turns them on.
     press("Canvas/BottomBar/Restart");
     h.frames(2);
-    EXPECT_TRUE(button("Canvas/TopBar/Sound").child(1)->activeSelf());
+    EXPECT_TRUE(button("Canvas/TopBar/Sound").child(slots::kSwitchOffMark)->activeSelf());
     h.press(button("Canvas/TopBar/Sound"));
     EXPECT_EQ(PlayerPrefs::GetInt("IsSound", -1), 1);
-    EXPECT_FALSE(button("Canvas/TopBar/Sound").child(1)->activeSelf());
+    EXPECT_FALSE(button("Canvas/TopBar/Sound").child(slots::kSwitchOffMark)->activeSelf());
     Hooks::clearRecorded();
     tap(1);
-    EXPECT_EQ(Hooks::count("sound"), 1) << "click sound back on";
+    EXPECT_EQ(Hooks::count(platform::HookKind::Sound), 1) << "click sound back on";
 
     // A value the game never writes counts as off.
     PlayerPrefs::SetInt("IsSound", 2);
     Hooks::clearRecorded();
     tap(1);
-    EXPECT_EQ(Hooks::count("sound"), 0);
+    EXPECT_EQ(Hooks::count(platform::HookKind::Sound), 0);
 }
 
 TEST_F(Boosts, BallSkinChangeReskinsEveryBallInItsColourOnTheNextFrame) {

@@ -1,12 +1,15 @@
-// The engine layer the scripts stand on: lifecycle, scene loads, waits, random, grid layout,
-// hit testing.
+// The engine layer the scripts stand on: the host of its services, lifecycle, scene loads,
+// waits, random, grid layout, hit testing.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/ads.h"
 #include "platform/harness.h"
+#include "platform/host.h"
 #include "platform/physics.h"
 #include "platform/runtime.h"
 #include "platform/scene.h"
@@ -224,6 +227,75 @@ TEST_F(Engine_, AHiddenObjectsWallsStopNothing) {
     h.find("Ball")->setPosition({300, 500, 0});
     h.settle();
     EXPECT_NEAR(h.find("Ball")->position().y, 320, 1.0f) << "lands on the shelf once it shows";
+}
+
+// --- the host ---
+
+// Everything a game leaves in the services while it plays: a scene with its wallet, a
+// listener, touches, a frame's time, log lines and hooks, a stored value, an initialised ad
+// network set to fill, an event waiting in its queue, draws from the generator.
+void playSomeOf(Host& host, const std::function<void(const HookEvent&)>& listener) {
+    host.engine().registerScene("One", [](Scene& s) { s.create("Wallet").add<bowlful::Game>(); });
+    host.engine().loadNow("One");
+    Hooks::setListener(listener);
+    Input::setTouchCount(2);
+    host.engine().tick(0.02f);
+    Log::write("a line of the game");
+    Hooks::emit({HookKind::Sound, "click", {}});
+    PlayerPrefs::SetInt("HostTest.Coins", 7);
+    ads::network().fill = ads::NetworkSettings::Fill::Always;
+    ads::Initialize([] {});
+    Random::next();
+}
+
+TEST(HostTest, AHostGoneLeavesNoServicePointingAtIt) {
+    int heard = 0;
+    {
+        Host host;
+        EXPECT_EQ(Host::current(), &host);
+        EXPECT_EQ(&Engine::current(), &host.engine());
+        EXPECT_EQ(&PlayerPrefs::store(), &host.prefs());
+        playSomeOf(host, [&](const HookEvent&) { ++heard; });
+        ASSERT_NE(bowlful::Game::Instance, nullptr);
+        ASSERT_EQ(heard, 1);
+        ASSERT_EQ(PlayerPrefs::GetInt("HostTest.Coins", 0), 7);
+    }
+    EXPECT_EQ(Host::current(), nullptr);
+    EXPECT_FALSE(Engine::exists());
+    EXPECT_EQ(bowlful::Game::Instance, nullptr) << "the wallet went with its scene";
+    EXPECT_EQ(PlayerPrefs::GetInt("HostTest.Coins", -1), -1) << "the store in use is not the host's";
+    EXPECT_TRUE(Log::lines().empty());
+    EXPECT_TRUE(Hooks::recorded().empty());
+    EXPECT_EQ(Input::touchCount(), 0);
+    EXPECT_EQ(Time::deltaTime(), 0);
+    EXPECT_FALSE(ads::initialized());
+    EXPECT_EQ(ads::AdQueue::pending(), 0);
+    EXPECT_EQ(ads::network().fill, ads::NetworkSettings::Fill::Manual);
+    Hooks::emit({HookKind::Url, "https://example.org/", {}});
+    EXPECT_EQ(heard, 1) << "the listener of a game that is gone heard a hook";
+    Hooks::clearRecorded();
+}
+
+// Tests make one host after another: each finds the services as the first did.
+TEST(HostTest, EachOfTwoHostsInARowStartsClean) {
+    Random::initState(0);
+    const Random::State seeded = Random::state();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("host " + std::to_string(round));
+        Host host;
+        EXPECT_EQ(host.engine().scene(), nullptr);
+        EXPECT_EQ(host.engine().frameCount(), 0);
+        EXPECT_EQ(PlayerPrefs::GetInt("HostTest.Coins", -1), -1);
+        EXPECT_TRUE(Log::lines().empty());
+        EXPECT_TRUE(Hooks::recorded().empty());
+        EXPECT_EQ(Input::touchCount(), 0);
+        EXPECT_EQ(Time::deltaTime(), 0);
+        EXPECT_EQ(Random::state(), seeded);
+        EXPECT_FALSE(ads::initialized());
+        EXPECT_EQ(ads::AdQueue::pending(), 0);
+        EXPECT_EQ(ads::network().fill, ads::NetworkSettings::Fill::Manual);
+        playSomeOf(host, [](const HookEvent&) {});
+    }
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST_F(Hints, HintsCostCoinsFromLevelSixAndNeedEnoughOfThem) {
         if (c.shows) press("Canvas/BottomBar/Hint");  // a second press while it shows is free
         EXPECT_EQ(Game::Instance->Coins, c.after);
         EXPECT_EQ(PlayerPrefs::GetInt("Coins", -1), c.after);
-        EXPECT_EQ(platform::Hooks::count("anim.trigger"), c.shows ? 0 : 1) << "the coin counter's NoCoins";
+        EXPECT_EQ(platform::Hooks::count(platform::HookKind::AnimTrigger), c.shows ? 0 : 1) << "the coin counter's NoCoins";
     }
 }
 

@@ -236,10 +236,10 @@ TEST_F(Menus, RateOpensTheStorePageWithTheIdentifierEncoded) {
         if (c.host) rate.settings = {c.host, c.id};
         press("Canvas/TopBar/Rate");
         if (c.address) {
-            ASSERT_EQ(platform::Hooks::count("url"), 1) << c.address;
+            ASSERT_EQ(platform::Hooks::count(platform::HookKind::Url), 1) << c.address;
             EXPECT_EQ(platform::Hooks::recorded().back().detail, c.address);
         } else {
-            EXPECT_EQ(platform::Hooks::count("url"), 0);
+            EXPECT_EQ(platform::Hooks::count(platform::HookKind::Url), 0);
             EXPECT_EQ(platform::Log::lines().size(), 1u);
         }
     }
@@ -295,7 +295,7 @@ TEST_F(Menus, EveryPanelAndShopOpensFromItsButtonInEveryBoardScene) {
 
         platform::Hooks::clearRecorded();
         tap("Canvas/TopBar/Rate");
-        EXPECT_EQ(platform::Hooks::count("url"), 1);
+        EXPECT_EQ(platform::Hooks::count(platform::HookKind::Url), 1);
         EXPECT_EQ(h.scene().name(), c.scene);
     }
 }

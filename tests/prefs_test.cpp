@@ -594,7 +594,7 @@ protected:
     ~FailingDisk() override { platform::storage_faults::failWrites(false); }
     int notices(const std::string& text) {
         int n = 0;
-        for (const auto& h : platform::Hooks::recorded()) n += h.kind == "notice" && h.detail == text;
+        for (const auto& h : platform::Hooks::recorded()) n += h.kind == platform::HookKind::Notice && h.detail == text;
         return n;
     }
     TempDir dir;
@@ -690,7 +690,7 @@ std::vector<std::string> siblingsNamed(const TempDir& dir, const std::string& pa
 
 int notices(const std::string& text) {
     int n = 0;
-    for (const auto& h : platform::Hooks::recorded()) n += h.kind == "notice" && h.detail == text;
+    for (const auto& h : platform::Hooks::recorded()) n += h.kind == platform::HookKind::Notice && h.detail == text;
     return n;
 }
 

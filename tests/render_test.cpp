@@ -402,7 +402,7 @@ int changedIn(const RgbImage& a, const RgbImage& b, Vec2 centre, Vec2 size) {
 TEST_F(OnScreen, TheNoVideoNoticeLeavesTheBottomButtonsInView) {
     run("load Level10\nsettle\n");
     app::Effects fx;
-    fx.onHook({"notice", "No video right now. Try again later.", {}}, h.scene());
+    fx.onHook({platform::HookKind::Notice, "No video right now. Try again later.", {}}, h.scene());
     const RgbImage with = picture([&](app::Renderer& r) { fx.draw(r); }), without = picture();
     int noticed = 0;
     for (const char* button : {"Undo", "AddBowl", "AddCoins", "Restart"}) {
@@ -566,7 +566,7 @@ TEST_F(OnScreen, CoinsTellWhatThePlayerCanAffordAndWhatIsWorn) {
     platform::Hooks::clearRecorded();
     run("set Coins int 100\nframes 1\nclick Canvas/PanelShop/Card/Panel1/ShopBall/Draw\nclick Canvas/PanelShop/Card/Panel1/Shop/List/BallItem3/Buy\n");
     int noCoins = 0;
-    for (const auto& e : platform::Hooks::recorded()) noCoins += e.kind == "anim.trigger" && e.detail == "NoCoins";
+    for (const auto& e : platform::Hooks::recorded()) noCoins += e.kind == platform::HookKind::AnimTrigger && e.detail == "NoCoins";
     EXPECT_EQ(noCoins, 2);
 }
 
@@ -857,6 +857,27 @@ TEST(WindowTest, ClicksOrTapsFinishLevelOneAndTheGameGoesOnToLevelTwo) {
         EXPECT_EQ(store->getInt("level", 1), 2);
         EXPECT_EQ(store->getInt("levelCurrent", 1), 2);
     }
+}
+
+// A web address the game opens (rating it, its store page) reaches the window's browser
+// opener. One that is not https is logged and left unopened, so no browser starts here.
+TEST(WindowTest, AWebAddressTheGameOpensReachesTheBrowserOpener) {
+    const fs::path prefs = scratch("window_url.sqlite3");
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(prefs.string() + suffix);
+    app::AppOptions options;
+    options.prefsPath = prefs.string();
+    std::vector<std::string> said;
+    const int code = app::runWindow(options, [&](long long frame) {
+        if (frame == 3) {
+            const size_t before = platform::Log::lines().size();
+            platform::Application::OpenURL("http://example.invalid/rate");
+            const auto& lines = platform::Log::lines();
+            said.assign(lines.begin() + static_cast<std::ptrdiff_t>(std::min(before, lines.size())), lines.end());
+        }
+        return frame < 5;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(said, (std::vector<std::string>{"Opening http://example.invalid/rate", "Not a web address; not opened"}));
 }
 
 TEST(WindowTest, WithoutADisplayOrAStoreTheGameSaysWhyAndStops) {

@@ -210,7 +210,7 @@ TEST_F(RunnerTest, WhatIsRecordedIsDrainedByDumpsAndCappedBetweenThem) {
     const size_t cap = Runner::kBacklog;
     for (size_t i = 0; i < cap + 50; ++i) {
         platform::Log::write("line " + std::to_string(i));
-        platform::Hooks::emit({"sound", "click " + std::to_string(i), {}});
+        platform::Hooks::emit({platform::HookKind::Sound, "click " + std::to_string(i), {}});
         ASSERT_EQ(run("frames 0\n"), 0) << err.str();
     }
     EXPECT_EQ(platform::Log::lines().size(), cap);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "board/ChildSlots.h"
+#include "platform/scene.h"
 #include "scenes/BoardScene.h"
 #include "scenes/Skins.h"
 
@@ -31,6 +33,31 @@ TEST(SceneData, ValuesOutsideWhatABoardCanHoldAreRefusedByName) {
         }
     }
     for (const BoardSceneData& d : boardSceneData()) EXPECT_NO_THROW(checkSceneData(*findProfile(d.scene), d));
+}
+
+// The children the board reaches by place: one built out of order, or not at all, stops the
+// build with the scene, the parent and the slot named.
+TEST(SceneData, AChildSlotHoldingAnotherChildIsRefusedByName) {
+    platform::Scene scene("Level3");
+    platform::GameObject& bar = scene.create("BottomBar", &scene.create("Canvas"));
+    platform::GameObject& undo = scene.create("Undo", &bar);
+    for (const char* child : {"Icon", "Caption", "Count"}) scene.create(child, &undo);
+    const struct {
+        platform::ChildSlot slot;
+        const char* message;
+    } cases[] = {
+        {slots::kUndoCount, "scene \"Level3\": child 1 of \"Canvas/BottomBar/Undo\" is \"Caption\", not its \"Count\""},
+        {slots::kUndoAdMark, "scene \"Level3\": child 3 of \"Canvas/BottomBar/Undo\" is missing, not its \"Ad\""},
+    };
+    for (const auto& c : cases) {
+        try {
+            checkChildSlot("Level3", undo, c.slot);
+            ADD_FAILURE() << c.message << " was accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+    EXPECT_NO_THROW(checkChildSlot("Level3", undo, {2, "Count"}));
 }
 
 }  // namespace

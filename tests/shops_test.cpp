@@ -13,6 +13,7 @@
 #include <set>
 #include <variant>
 
+#include "board/ChildSlots.h"
 #include "board_fixture.h"
 #include "platform/resources.h"
 #include "platform/storage_faults.h"
@@ -91,7 +92,7 @@ public:
             for (GameObject* ball : l) out.push_back(ball->get<platform::Image>()->sprite->name);
         return out;
     }
-    std::string bowlSprite(int bowl) { return slot(bowl).child(1)->get<platform::Image>()->sprite->name; }
+    std::string bowlSprite(int bowl) { return slot(bowl).child(slots::kBowlPicture)->get<platform::Image>()->sprite->name; }
     int linesWith(const std::string& text) {
         int n = 0;
         for (const std::string& l : platform::Log::lines()) n += l.find(text) != std::string::npos;
@@ -128,7 +129,7 @@ TEST_F(Shops, BuyingNeedsTheWholePriceAndThenOffersTheSkin) {
             platform::Hooks::clearRecorded();
             ASSERT_TRUE(h.press(part(shop.path, 1, 2)));  // "B", 500
             const bool bought = coins >= 500;
-            EXPECT_EQ(platform::Hooks::count("anim.trigger"), bought ? 0 : 1);
+            EXPECT_EQ(platform::Hooks::count(platform::HookKind::AnimTrigger), bought ? 0 : 1);
             if (!bought) {
                 EXPECT_EQ(platform::Hooks::recorded().back().detail, "NoCoins");
             }
@@ -239,9 +240,9 @@ TEST_F(Shops, ADrawNeedsItsPriceTakesItAndUnlocksOneSkinNotOwned) {
             EXPECT_EQ(button(d.path + "/DrawPanel/Card/Preview").get<platform::Image>()->sprite,
                       part(d.path, drawnIndex, 1).get<platform::Image>()->sprite);
             // The confetti waits for the next frame.
-            EXPECT_EQ(platform::Hooks::count("particles"), 0);
+            EXPECT_EQ(platform::Hooks::count(platform::HookKind::Particles), 0);
             h.frame();
-            EXPECT_EQ(platform::Hooks::count("particles"), 1);
+            EXPECT_EQ(platform::Hooks::count(platform::HookKind::Particles), 1);
             EXPECT_EQ(platform::Hooks::recorded().back().detail, "confetti");
             press(d.path + "/DrawPanel/Card/Claim");
         }

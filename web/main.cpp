@@ -10,10 +10,8 @@
 #include <emscripten/html5.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -22,8 +20,10 @@
 #include "app/options.h"
 #include "app/render.h"
 #include "app/runner.h"
+#include "app/save_session.h"
 #include "app/window.h"
 #include "platform/harness.h"
+#include "platform/host.h"
 #include "platform/prefs.h"
 #include "platform/runtime.h"
 #include "scenes/BoardScene.h"
@@ -37,19 +37,25 @@ constexpr const char* kSavePath = "/save/prefs.sqlite3";
 
 // The page's one game: it lives as long as the tab.
 struct Page {
-    std::unique_ptr<platform::Harness> harness;
+    std::unique_ptr<platform::Host> host;
+    std::unique_ptr<platform::Harness> hands;  // the runner's taps and frames, on the same game
     std::unique_ptr<Runner> runner;
     std::unique_ptr<WindowGame> window;
     std::ostringstream out, err;
     std::string lastOut, lastErr;
     std::uint64_t syncedCommits = 0;  // the store's commit count at the last write-back
-    bool saveSetAside = false;        // the player is told once the first scene is up
 };
 Page* g_page = nullptr;
 
+// On the page, over the canvas.
+void showOnPage(const std::string& text) {
+    EM_ASM({ Module.bowlfulProblem(UTF8ToString($0)); }, text.c_str());
+}
+
+// On the page, and in the console.
 void showProblem(const std::string& text) {
     std::cerr << "bowlful: " << text << "\n";
-    EM_ASM({ Module.bowlfulProblem(UTF8ToString($0)); }, text.c_str());
+    showOnPage(text);
 }
 
 void requestSync() {
@@ -58,27 +64,10 @@ void requestSync() {
 
 // The store committed since the last look: the folder goes to IndexedDB.
 void syncIfCommitted(Page& page) {
-    const std::uint64_t commits = page.harness->prefs().commitCount();
+    const std::uint64_t commits = page.host->prefs().commitCount();
     if (commits == page.syncedCommits) return;
     page.syncedCommits = commits;
     requestSync();
-}
-
-// The browser's storage can hand back a folder where the save file belongs (written by
-// something other than this game): the store could never open it, and the page would stop on
-// every load. It is moved aside like a damaged save, and the game starts on a fresh one.
-// Returns false, with `error`, when it cannot be moved.
-bool setAsideIfNotAFile(const char* path, bool& setAside, std::string& error) {
-    struct stat st{};
-    if (::lstat(path, &st) != 0 || S_ISREG(st.st_mode)) return true;
-    const std::string target = platform::freeSiblingName(path, "corrupt");
-    if (::rename(path, target.c_str()) != 0) {
-        error = std::string("the saved game is not a file and could not be moved aside: ") + std::strerror(errno);
-        return false;
-    }
-    setAside = true;
-    std::cerr << "bowlful: the saved game was not a file; moved aside to \"" << target << "\" and started afresh\n";
-    return true;
 }
 
 void onFrame() {
@@ -91,7 +80,6 @@ void onFrame() {
     if (!drawn) {  // for the bench: when the player first sees the game, from the page's start
         drawn = true;
         EM_ASM({ Module.bowlfulFirstFrame = performance.now(); });
-        if (g_page->saveSetAside) platform::Hooks::emit({"notice", kSaveSetAsideNotice, {}});
     }
     syncIfCommitted(*g_page);
 }
@@ -124,7 +112,7 @@ EMSCRIPTEN_KEEPALIVE const char* bowlful_errors() { return g_page ? g_page->last
 EMSCRIPTEN_KEEPALIVE const char* bowlful_locate(const char* what) {
     static std::string answer;
     answer.clear();
-    platform::Scene* scene = g_page ? g_page->harness->engine().scene() : nullptr;
+    platform::Scene* scene = g_page ? g_page->host->engine().scene() : nullptr;
     const std::string name = what ? what : "";
     if (!scene || name.empty()) return "";
     platform::GameObject* o = name.find('/') != std::string::npos ? scene->findPath(name) : scene->root().findInTree(name);
@@ -141,33 +129,32 @@ EMSCRIPTEN_KEEPALIVE const char* bowlful_locate(const char* what) {
 int main() {
     bowlful_keep_audio_runtime();
     static Page page;
-    std::string error;
-    std::unique_ptr<platform::PrefStore> store;
+    platform::Log::setEcho(true);  // the game's log goes to the browser's console
     struct stat before{};
     const bool hadSave = ::stat(kSavePath, &before) == 0 && S_ISREG(before.st_mode);
-    if (setAsideIfNotAFile(kSavePath, page.saveSetAside, error)) store = platform::PrefStore::open(kSavePath, error);
-    if (!store) {
-        showProblem("your progress cannot be kept in this browser: " + error);
+    // The browser's storage can hand back a folder where the save file belongs (written by
+    // something other than this game): it goes aside like a damaged save, or the page would
+    // stop on every load.
+    OpenedSave save = openSave(kSavePath, std::cerr, NotAFile::SetAside);
+    if (!save.store) {
+        showOnPage("your progress cannot be kept in this browser: " + save.why);
         return 1;
     }
-    if (!store->movedAsidePath().empty())
-        std::cerr << "bowlful: the saved game was damaged; moved aside to \"" << store->movedAsidePath()
-                  << "\" and started afresh\n";
     // Whatever opening did to the folder (a fresh file, a damaged one moved aside) is kept; a
     // sound save opens without a write, and is not copied back for nothing.
-    if (!hadSave || !store->movedAsidePath().empty() || page.saveSetAside) requestSync();
+    if (!hadSave || save.setAside) requestSync();
 
-    page.harness = std::make_unique<platform::Harness>(std::move(store));
-    platform::Log::setEcho(true);
-    bowlful::registerGameScenes(page.harness->engine());
+    page.host = std::make_unique<platform::Host>(std::move(save.store));
+    page.hands = std::make_unique<platform::Harness>(*page.host);
+    bowlful::registerGameScenes(page.host->engine());
     // The runner takes the network's fill as it finds it, and the window's overlay presents
     // the ads: the runner first, so the overlay is the presenter that stays.
     AppOptions options;
     platform::ads::network().fill = options.adFill;
-    page.runner = std::make_unique<Runner>(*page.harness, page.out, page.err);
+    page.runner = std::make_unique<Runner>(*page.hands, page.out, page.err);
     page.runner->setEntryScene(bowlful::kEntryScene);
     int code = 0;
-    page.window = WindowGame::open(options, page.harness->prefs(), page.harness->engine(), code);
+    page.window = WindowGame::open(options, *page.host, save.notice, code);
     if (!page.window) {
         showProblem("the game cannot draw in this browser (no canvas or WebGL)");
         return code;
