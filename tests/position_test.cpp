@@ -237,20 +237,30 @@ TEST_F(PositionTest, ParIsCountedFromTheLoadedPositionNotFromTheOneOnScreen) {
 }
 
 TEST_F(PositionTest, ARetryDealsTheLevelAgainWithItsOwnPar) {
-    Board& first = openCase({"Level7", 30, 30, ""});
-    first.thinkNow();
-    const int par = first.snapshot().par;
+    // Opened without the frames that would work the deal's par out (a large board's takes a
+    // few).
+    platform::PlayerPrefs::SetInt("levelCurrent", 30);
+    platform::PlayerPrefs::SetInt("level", 30);
+    h.load("Level14");
+    h.frame();
+    Board& first = board();
+    first.dealNow();
+    ASSERT_EQ(first.snapshot().par, 0);
     const std::string dealt = first.snapshot().position;
-    ASSERT_GT(par, 3);
-    ASSERT_EQ(first.load("- / 0 0 0 1 / 1 1 1 0 / 2 2 2 2 / 3 3 3 3 / 4 4 4 4 / - / -"), "");
+    // Loaded before the deal's par is known: the loaded position's par must not pass for it.
+    ASSERT_EQ(first.load("- / 0 0 0 1 / 1 1 1 0 / 2 2 2 2 / 3 3 3 3 / 4 4 4 4 / 5 5 5 5 / 6 6 6 6 / 7 7 7 7 / "
+                         "8 8 8 8 / 9 9 9 9 / 10 10 10 10 / 11 11 11 11 / - / -"),
+              "");
     first.thinkNow();
     ASSERT_EQ(first.snapshot().par, 3);
     first.ReloadLevel();
     h.frames(2);
     Board& again = board();
-    again.dealNow();
+    again.thinkNow();
     EXPECT_EQ(again.snapshot().position, dealt);
-    EXPECT_EQ(again.snapshot().par, par) << "the loaded position's par is not the level's";
+    const SolveResult fewest = solve(again.position());
+    ASSERT_TRUE(fewest.shortest);
+    EXPECT_EQ(again.snapshot().par, static_cast<int>(fewest.moves.size())) << "the loaded position's par is not the level's";
 }
 
 }  // namespace
