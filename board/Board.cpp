@@ -469,8 +469,9 @@ void Board::validBall() {
 
 void Board::funcValidBall(int ind, BallList& ball, const std::string& bowl) {
     const auto k = static_cast<size_t>(ind);
+    // The list holds the bowl's balls; the state holds their colours, which decide.
+    (void)ball;
     const rules::BowlTags& tags = state_.position.bowls[k];
-    (void)ball;  // the state holds the bowl's colours
     isb[k] = rules::isBowlSorted(tags);
     if (!tags.empty()) {
         if (isb[k] && !Onisb[k]) {
@@ -720,6 +721,7 @@ std::string Board::load(const std::string& desc) {
     // A deal still being checked would land on top of the loaded position later.
     dealNow();
     if (isCompleted) return "the level is won; a position can be loaded only while the level is in play";
+    if (!Scrollview) return "the board has no grid of bowls";
     ParsedPosition parsed = parsePosition(desc, nBow, Rmax);
     if (!parsed.state) return parsed.error;
     if (isAdBow && !parsed.state->position.extraBowlOpen)
@@ -754,7 +756,7 @@ void Board::layOut() {
             paintBall(ball, std::stoi(tags[i]));
             if (slot && ball->parent() != slot) ball->setParent(slot);
             const Vec3 at = slot ? slot->position() : Vec3{};
-            const Vec3 rest = i < restAt_.size() ? restAt_[i] : slot->child(0)->localPosition();
+            const Vec3 rest = i < restAt_.size() ? restAt_[i] : Vec3{};
             freeze(ball);
             platform::glideTo(*ball, {at.x + rest.x, at.y + rest.y, rest.z});
             release(ball);
