@@ -132,7 +132,7 @@ public:
         }
         if (!b || b->LsBall.empty()) return;
         // The board's position is a value it keeps; the balls' heights must tell the same story.
-        EXPECT_EQ(describePosition(b->positionByHeight(), b->upBall ? std::optional<int>(b->nTable) : std::nullopt),
+        EXPECT_EQ(describePosition(b->positionByHeight(), b->snapshot().lifted),
                   b->snapshot().position)
             << what << ": the balls lie otherwise than the board's position says";
         std::map<std::string, int> balls;
