@@ -142,11 +142,6 @@ std::string tagsText(const std::vector<std::string>& tags) {
     return toText(a);
 }
 
-std::string spriteName(const GameObject* o) {
-    const auto* image = o ? o->get<platform::Image>() : nullptr;
-    return image && image->sprite ? image->sprite->name : std::string();
-}
-
 Json moveJson(rules::Move m) {
     Json a = jarr();
     a.add(jnum(m.from));
@@ -156,80 +151,74 @@ Json moveJson(rules::Move m) {
 
 std::string moveText(rules::Move m) { return std::to_string(m.from) + ">" + std::to_string(m.to); }
 
+// The board's part of the dump, from its snapshot.
 Json boardState(Board& b) {
+    const Board::Snapshot s = b.snapshot();
     Json j = jobj();
-    j.set("controller", jstr(b.profile().controller));
-    j.set("level", jnum(b.level));
-    j.set("levelCurrent", jnum(b.levelCurrent));
+    j.set("controller", jstr(s.controller));
+    j.set("level", jnum(s.level));
+    j.set("levelCurrent", jnum(s.levelCurrent));
     Json bowls = jarr(), balls = jarr(), symbols = jarr(), sprites = jarr(), bodies = jarr(), drawn = jarr(),
          offsets = jarr();
-    for (int k = 0; k < static_cast<int>(b.LsBall.size()); ++k) {
+    for (size_t k = 0; k < s.balls.size(); ++k) {
         Json tags = jarr(), faces = jarr(), marks = jarr(), at = jarr(), seen = jarr();
-        for (const GameObject* ball : b.ballsBottomUp(k)) {
-            tags.add(jstr(ball->tag));
-            faces.add(jstr(spriteName(ball)));
-            const auto* image = ball->get<platform::Image>();
-            marks.add(jnum(image ? image->symbol : 0));
-            const platform::Vec3 p = ball->position(), d = platform::drawnPosition(*ball);
-            at.add(point(p.x, p.y));
-            seen.add(point(d.x, d.y));
+        for (const Board::Snapshot::Ball& ball : s.balls[k]) {
+            tags.add(jstr(ball.tag));
+            faces.add(jstr(ball.sprite));
+            marks.add(jnum(ball.symbol));
+            at.add(point(ball.at.x, ball.at.y));
+            seen.add(point(ball.drawn.x, ball.drawn.y));
         }
         bowls.add(std::move(tags));
         balls.add(std::move(faces));
         symbols.add(std::move(marks));
         bodies.add(std::move(at));
         drawn.add(std::move(seen));
-        GameObject* slot = b.Scrollview ? b.Scrollview->find("Bowl" + std::to_string(k)) : nullptr;
-        sprites.add(slot ? jstr(spriteName(slot->child(1))) : jnull());
-        if (slot) {
-            const platform::Vec3 p = slot->position(), d = platform::drawnPosition(*slot);
-            offsets.add(point(d.x - p.x, d.y - p.y));
-        } else {
-            offsets.add(jnull());
-        }
+        const auto& slot = s.slots[k];
+        sprites.add(slot ? jstr(slot->sprite) : jnull());
+        offsets.add(slot ? point(slot->offset.x, slot->offset.y) : jnull());
     }
     j.set("bowls", std::move(bowls));
+    j.set("position", jstr(s.position));
     j.set("ballSprites", std::move(balls));
     j.set("ballSymbols", std::move(symbols));
     j.set("bowlSprites", std::move(sprites));
     j.set("ballBodies", std::move(bodies));
     j.set("ballDrawn", std::move(drawn));
     j.set("bowlOffsets", std::move(offsets));
-    j.set("upBall", jbool(b.upBall));
-    j.set("nTable", jnum(b.nTable));
-    j.set("numUndo", jnum(b.numUndo));
-    j.set("Nundo", jnum(b.Nundo));
-    j.set("scorLevel", jreal(b.scorLevel));
-    j.set("isCompleted", jbool(b.isCompleted));
-    j.set("isAdBow", jbool(b.isAdBow));
-    j.set("isAdWatched", jbool(b.isAdWatched));
-    j.set("isAdWatchedUndo", jbool(b.isAdWatchedUndo));
-    j.set("isAdWatchedCoins", jbool(b.isAdWatchedCoins));
-    j.set("isAdWatchedGift", jbool(b.isAdWatchedGift));
-    j.set("rewardedLoaded", jbool(b.RewardedAdLoaded()));
-    j.set("rewardedShowing", jbool(b.rewardedAd && b.rewardedAd->showing()));
-    j.set("interstitialLoaded", jbool(b.InterstitialLoaded()));
-    j.set("interstitialShown", jbool(b.interstitial && b.interstitial->shown()));
-    j.set("bannerLoaded", jbool(b.bannerView && b.bannerView->IsLoaded()));
+    j.set("upBall", jbool(s.lifted.has_value()));
+    j.set("nTable", jnum(s.nTable));
+    j.set("numUndo", jnum(s.numUndo));
+    j.set("Nundo", jnum(s.undoBudget));
+    j.set("scorLevel", jreal(s.moves));
+    j.set("isCompleted", jbool(s.completed));
+    j.set("isAdBow", jbool(s.extraBowlOpen));
+    j.set("isAdWatched", jbool(s.isAdWatched));
+    j.set("isAdWatchedUndo", jbool(s.isAdWatchedUndo));
+    j.set("isAdWatchedCoins", jbool(s.isAdWatchedCoins));
+    j.set("isAdWatchedGift", jbool(s.isAdWatchedGift));
+    j.set("rewardedLoaded", jbool(s.rewardedLoaded));
+    j.set("rewardedShowing", jbool(s.rewardedShowing));
+    j.set("interstitialLoaded", jbool(s.interstitialLoaded));
+    j.set("interstitialShown", jbool(s.interstitialShown));
+    j.set("bannerLoaded", jbool(s.bannerLoaded));
     const GameObject* hand = b.gameObject().scene().findPath("Canvas/FirstMoveHand");
     const auto* teacher = hand ? hand->get<FirstMoveHand>() : nullptr;
     j.set("hand", teacher && teacher->pointingAt() >= 0 ? jnum(teacher->pointingAt()) : jnull());
-    const bool panel = b.Panellevelcompleted && b.Panellevelcompleted->activeInHierarchy();
-    j.set("panelShown", jbool(panel));
-    j.set("panelOpacity", jreal(panel ? std::round(platform::drawnOpacity(*b.Panellevelcompleted) * 100) / 100 : 0.0f));
-    j.set("giftButtonShown", jbool(b.buttonGift && b.buttonGift->gameObject().activeInHierarchy()));
-    j.set("txtPru", b.txtPru ? jstr(b.txtPru->text) : jnull());
-    j.set("PanelCoins", b.PanelCoins ? jstr(b.PanelCoins->text) : jnull());
+    j.set("panelShown", jbool(s.panelShown));
+    j.set("panelOpacity", jreal(s.panelOpacity));
+    j.set("giftButtonShown", jbool(s.giftButtonShown));
+    j.set("txtPru", s.percentText ? jstr(*s.percentText) : jnull());
+    j.set("PanelCoins", s.rewardText ? jstr(*s.rewardText) : jnull());
     // What the board has worked out so far (the `hint` command works it out at once).
-    j.set("dealing", jbool(b.dealing()));
-    const Analysis& a = b.analysis();
-    j.set("par", a.par() > 0 ? jnum(a.par()) : jnull());
-    j.set("hint", a.hint() ? moveJson(*a.hint()) : jnull());
-    j.set("hintShown", b.shownHint() ? moveJson(*b.shownHint()) : jnull());
-    j.set("deadEnd", jbool(a.deadEnd()));
-    j.set("extraBowlWouldSave", jbool(a.extraBowlWouldSave()));
-    j.set("parText", b.ParText ? jstr(b.ParText->text) : jnull());
-    j.set("deadEndText", b.DeadEndText && b.DeadEndText->gameObject().activeInHierarchy() ? jstr(b.DeadEndText->text) : jnull());
+    j.set("dealing", jbool(s.dealing));
+    j.set("par", s.par > 0 ? jnum(s.par) : jnull());
+    j.set("hint", s.hint ? moveJson(*s.hint) : jnull());
+    j.set("hintShown", s.hintShown ? moveJson(*s.hintShown) : jnull());
+    j.set("deadEnd", jbool(s.deadEnd));
+    j.set("extraBowlWouldSave", jbool(s.extraBowlWouldSave));
+    j.set("parText", s.parText ? jstr(*s.parText) : jnull());
+    j.set("deadEndText", s.deadEndText ? jstr(*s.deadEndText) : jnull());
     return j;
 }
 
@@ -649,6 +638,16 @@ void Runner::registerBuiltins() {
             out_ << "hint: none, no moves lead to a win" << (b.analysis().extraBowlWouldSave() ? " (the extra bowl would)" : "") << "\n";
         else
             out_ << "hint: none\n";
+    });
+
+    addCommand("position", "position [<bowl 0> / <bowl 1> / ...]", [this](const Args& a) {
+        Board& b = boardOf(scene());
+        if (a.empty()) {
+            out_ << b.snapshot().position << "\n";
+            return;
+        }
+        const std::string why = b.load(joinWords(a, 0));
+        if (!why.empty()) throw RunnerError("position: " + why);
     });
 
     addCommand("play-solution", "play-solution", [this](const Args& a) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "board/ChildSlots.h"
 #include "board/Deal.h"
@@ -67,6 +68,7 @@ void setChildActive(platform::Button* button, platform::ChildSlot child, bool ac
 
 Board::Board(const BoardProfile& profile) : profile_(profile), analysis_(tuning::kSolverStatesPerPosition) {
     LsBall.resize(static_cast<size_t>(profile.nBow()));
+    state_.position.bowls.resize(static_cast<size_t>(profile.nBow()));
     for (int k = 0; k <= profile.N; ++k) slotNames_.push_back("Bowl" + std::to_string(k));
     if (profile.design == BoardDesign::Early) {
         // The early boards keep fixed-size arrays from construction on.
@@ -152,7 +154,15 @@ void Board::Start() {
     UndoMove.clear();
     // Same storage for every board: the early boards' named lists refer into it.
     for (auto& list : LsBall) list.clear();
+    state_.start(rules::Position{std::vector<rules::BowlTags>(LsBall.size()), false});
+    namesFromState();
     if (!early) Log::write("Count = " + std::to_string(LsBall.size()));
+    // The scene stacks each filled bowl's balls from the floor; a loaded position stacks its
+    // balls the same way, in any bowl.
+    restAt_.clear();
+    for (int c = 0; Scrollview && c < Scrollview->childCount(); ++c)
+        for (int i = 2; i < Scrollview->child(c)->childCount(); ++i)
+            if (static_cast<size_t>(i - 2) >= restAt_.size()) restAt_.push_back(Scrollview->child(c)->child(i)->localPosition());
     bindBowlTaps();
     if (profile_.boardRmax) Rmax = *profile_.boardRmax;
     hideHint();
@@ -267,6 +277,11 @@ void Board::placeDeal(const DealPlan& plan) {
         const rules::DealSlot slot = plan.order[i];
         FillBowl(slotName(slot.bowl), LsBall[static_cast<size_t>(slot.bowl)], slot.layer, Scrollview, plan.colours[i]);
     }
+    rules::Position dealt = plan.position;
+    dealt.bowls.resize(LsBall.size());
+    dealt.extraBowlOpen = isAdBow;
+    state_.start(std::move(dealt));
+    namesFromState();
 }
 
 void Board::dealNow() {
@@ -274,7 +289,8 @@ void Board::dealNow() {
 }
 
 void Board::noteParOnce() {
-    if (analysis_.par() <= 0) return;
+    // Par of a loaded position is not the level's.
+    if (analysis_.par() <= 0 || positionLoaded_) return;
     const LevelNotes* notes = DealBook::find(levelCurrent, dealShape());
     if (notes && notes->par == 0) DealBook::addPar(levelCurrent, dealShape(), analysis_.parWay());
 }
@@ -293,6 +309,14 @@ void Board::FillBowl(const std::string& bowlName, BallList& list, int i, GameObj
         image->sprite = static_cast<size_t>(c) + 1 < sheet.size() ? sheet[static_cast<size_t>(c) + 1] : nullptr;
     nuball[static_cast<size_t>(c)] += 1;
     list.push_back(ball);
+}
+
+void Board::paintBall(GameObject* ball, int c) {
+    const BallSheet loaded = loadBallSheet(PlayerPrefs::GetString(keys::kStrBall, keys::kStrBallDefault));
+    strBall = loaded.name;
+    ball->tag = std::to_string(c);
+    if (auto* image = ball->get<platform::Image>())
+        image->sprite = static_cast<size_t>(c) + 1 < loaded.sprites.size() ? loaded.sprites[static_cast<size_t>(c) + 1] : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -320,36 +344,47 @@ void Board::tapBowl(int a, BallList& list, int indx) {
     hideHint();
     removeRigidboyd();
     pos = Scrollview->child(indx)->child(slots::kBowlAnchor)->position();
-    if (upBall) {
-        if (nTable == a) {
-            rig->setKinematic(false);
-            upBall = false;
+    const std::optional<int> from = state_.lifted;
+    // The rules decide what the tap does; the balls then show it.
+    switch (state_.tap(a)) {
+        case BoardState::Tap::Nothing:
+            break;
+        case BoardState::Tap::Lifted:
             clickSound();
-        } else {
-            moveBall(list, LsBall[static_cast<size_t>(nTable)], a);
-            // A drop that landed clicks; a refused one has made its own sound.
-            if (!upBall) clickSound();
-        }
-    } else if (!list.empty()) {
-        clickSound();
-        upBallselect(list, pos);
-        nTable = a;
+            upBallselect(list, pos);
+            break;
+        case BoardState::Tap::PutBack:
+            rig->setKinematic(false);
+            clickSound();
+            break;
+        case BoardState::Tap::Refused:
+            // Every drop attempt counts, a refused one too.
+            scorLevel += 1;
+            // The lifted ball falls home and the tapped bowl's top ball rises instead.
+            rig->setKinematic(false);
+            refuseDrop(a);
+            upBallselect(list, pos);
+            break;
+        case BoardState::Tap::Dropped:
+            scorLevel += 1;
+            moveBall(list, LsBall[static_cast<size_t>(*from)], a);
+            clickSound();  // a refused drop makes its own sound instead
+            break;
     }
+    namesFromState();
     validBall();
 }
 
-int Board::posMax(const BallList& bll) const {
-    int best = -1;
-    float top = 0;
-    for (size_t i = 0; i < bll.size(); ++i) {
-        const float y = bll[i]->position().y;
-        if (best < 0 || y > top) {
-            best = static_cast<int>(i);
-            top = y;
-        }
-    }
-    return best;
+void Board::namesFromState() {
+    UndoMove.clear();
+    for (const BoardState::Step& step : state_.history) UndoMove.emplace_back(step.move.to, step.move.from);
+    numUndo = static_cast<int>(UndoMove.size()) - 1;
+    upBall = state_.lifted.has_value();
+    // nTable keeps the last lifted bowl once the ball is down.
+    if (state_.lifted) nTable = *state_.lifted;
 }
+
+int Board::posMax(const BallList& bll) const { return static_cast<int>(bll.size()) - 1; }
 
 void Board::upBallselect(BallList& bll, Vec3 pose) {
     maxBall = posMax(bll);
@@ -363,26 +398,30 @@ void Board::upBallselect(BallList& bll, Vec3 pose) {
 }
 
 void Board::moveBall(BallList& bCurnt, BallList& bMove, int table) {
-    scorLevel += 1;
-    if (!rules::canDrop(tagsOf(bottomUp(bCurnt)), ballSelct->tag)) {
-        // The lifted ball falls home and the tapped bowl's top ball rises instead.
-        rig->setKinematic(false);
-        refuseDrop(table);
-        upBallselect(bCurnt, pos);
-        nTable = table;
-        return;
-    }
     const bool wasEmpty = bCurnt.empty();
     std::erase(bMove, ballSelct);
     bCurnt.push_back(ballSelct);
-    UndoMove.emplace_back(table, nTable);
-    numUndo += 1;
-    platform::glideTo(*ballSelct, {pos.x, pos.y, 0});
+    const Vec3 drop = dropPoint(bCurnt, ballSelct, pos);
+    platform::glideTo(*ballSelct, {drop.x, drop.y, 0});
     if (!wasEmpty) Log::write("Bowl" + std::to_string(table));
     ballSelct->setParent(Scrollview->find(slotName(table)));
     rig->setKinematic(false);
     upBall = false;
     positionChanged();
+}
+
+Vec3 Board::dropPoint(const BallList& bowl, const GameObject* ball, Vec3 anchor) const {
+    // A ball let go a moment ago may not have fallen clear of the anchor yet; one dropped onto
+    // it from the same point would share its place, and the physics could part them either way
+    // up. It starts above that one instead, so the bowl stacks in the order of the drops.
+    Vec3 at = anchor;
+    for (const GameObject* other : bowl) {
+        if (other == ball) continue;
+        const auto* body = other->get<platform::Rigidbody>();
+        const float diameter = 2 * (body ? body->radius() : 0);
+        at.y = std::max(at.y, other->position().y + diameter);
+    }
+    return at;
 }
 
 void Board::refuseDrop(int table) {
@@ -431,8 +470,11 @@ void Board::validBall() {
 
 void Board::funcValidBall(int ind, BallList& ball, const std::string& bowl) {
     const auto k = static_cast<size_t>(ind);
-    isb[k] = rules::isBowlSorted(tagsOf(ball));
-    if (!ball.empty()) {
+    // The list holds the bowl's balls; the state holds their colours, which decide.
+    (void)ball;
+    const rules::BowlTags& tags = state_.position.bowls[k];
+    isb[k] = rules::isBowlSorted(tags);
+    if (!tags.empty()) {
         if (isb[k] && !Onisb[k]) {
             GameObject* slot = Scrollview->find(bowl);
             const int e = platform::Random::range(1, 5);
@@ -533,24 +575,22 @@ void Board::UndoMoveBall() {
         RequestReward(RewardKind::UndoRefill);
         return;
     }
-    if (numUndo < 0) return;
-    const int bowlNew = UndoMove[static_cast<size_t>(numUndo)].bowlNew;
-    if (bowlNew < 0 || bowlNew >= nBow) return;
+    if (state_.history.empty()) return;
     if (upBall) putBackLifted();
-    undo(LsBall[static_cast<size_t>(bowlNew)]);
+    undo(LsBall[static_cast<size_t>(state_.history.back().move.to)]);
 }
 
 void Board::undo(BallList& source) {
     maxBall = posMax(source);
-    const int k = UndoMove[static_cast<size_t>(numUndo)].bowlLast;
-    GameObject* slot = k >= 0 && k < nBow ? Scrollview->find(slotName(k)) : nullptr;
-    if (slot && maxBall >= 0) {
-        pos = slot->child(slots::kBowlAnchor)->position();
-        GameObject* ball = source[static_cast<size_t>(maxBall)];
-        moveBallUndo(LsBall[static_cast<size_t>(k)], source, pos);
-        // The ball belongs to its new slot from now on, so it follows that slot on re-layout.
-        ball->setParent(slot);
-    }
+    const int k = state_.history.back().move.from;
+    state_.undo();
+    namesFromState();
+    GameObject* slot = Scrollview->find(slotName(k));
+    pos = slot->child(slots::kBowlAnchor)->position();
+    GameObject* ball = source[static_cast<size_t>(maxBall)];
+    moveBallUndo(LsBall[static_cast<size_t>(k)], source, pos);
+    // The ball belongs to its new slot from now on, so it follows that slot on re-layout.
+    ball->setParent(slot);
     Nundo -= 1;
     setUndoLabel();
     if (Nundo == 0) setChildActive(btnUndo, slots::kUndoAdMark, true);
@@ -560,9 +600,8 @@ void Board::moveBallUndo(BallList& destination, BallList& source, Vec3 dropPosit
     scorLevel += 1;
     GameObject* ball = source[static_cast<size_t>(maxBall)];
     freeze(ball);
-    platform::glideTo(*ball, {dropPosition.x, dropPosition.y, 0});
-    UndoMove.erase(UndoMove.begin() + numUndo);
-    numUndo -= 1;
+    const Vec3 drop = dropPoint(destination, ball, dropPosition);
+    platform::glideTo(*ball, {drop.x, drop.y, 0});
     release(ball);
     destination.push_back(ball);
     source.erase(source.begin() + maxBall);
@@ -594,6 +633,7 @@ void Board::grantExtraBowl() {
     applyExtraBowlLayout();
     if (GameObject* extra = Scrollview->find(slotName(0))) extra->SetActive(true);
     isAdBow = true;
+    state_.position.extraBowlOpen = true;
     positionChanged();
     // One extra bowl a scene: the button says so rather than staying bright for nothing.
     if (addBowl) addBowl->interactable = false;
@@ -668,11 +708,125 @@ Board::BallList Board::ballsBottomUp(int bowl) const {
     return balls;
 }
 
-rules::Position Board::position() const {
+rules::Position Board::positionByHeight() const {
     rules::Position p;
     for (int k = 0; k < static_cast<int>(LsBall.size()); ++k) p.bowls.push_back(tagsOf(ballsBottomUp(k)));
     p.extraBowlOpen = isAdBow;
     return p;
+}
+
+// ---------------------------------------------------------------------------------------
+// The position as a value
+
+std::string Board::load(const std::string& desc) {
+    // A deal still being checked would land on top of the loaded position later.
+    dealNow();
+    if (isCompleted) return "the level is won; a position can be loaded only while the level is in play";
+    if (!Scrollview) return "the board has no grid of bowls";
+    ParsedPosition parsed = parsePosition(desc, nBow, Rmax);
+    if (!parsed.state) return parsed.error;
+    if (isAdBow && !parsed.state->position.extraBowlOpen)
+        return "the extra bowl is open on this board; the position must open it too (a leading + on bowl 0)";
+    if (parsed.state->position.extraBowlOpen && !isAdBow) grantExtraBowl();
+    state_ = std::move(*parsed.state);
+    layOut();
+    namesFromState();
+    // As a fresh deal: nothing counted, no bowl celebrated, par from this position.
+    scorLevel = 0;
+    std::fill(isb.begin(), isb.end(), false);
+    std::fill(Onisb.begin(), Onisb.end(), false);
+    positionLoaded_ = true;
+    hideHint();
+    analysis_.dealt(position());
+    updateDeadEndNotice();
+    return {};
+}
+
+void Board::layOut() {
+    std::vector<GameObject*> balls;
+    for (auto& list : LsBall) {
+        balls.insert(balls.end(), list.begin(), list.end());
+        list.clear();
+    }
+    size_t next = 0;
+    for (int k = 0; k < nBow; ++k) {
+        GameObject* slot = Scrollview->find(slotName(k));
+        const rules::BowlTags& tags = state_.position.bowls[static_cast<size_t>(k)];
+        for (size_t i = 0; i < tags.size() && next < balls.size(); ++i) {
+            GameObject* ball = balls[next++];
+            paintBall(ball, std::stoi(tags[i]));
+            if (slot && ball->parent() != slot) ball->setParent(slot);
+            const Vec3 at = slot ? slot->position() : Vec3{};
+            const Vec3 rest = i < restAt_.size() ? restAt_[i] : Vec3{};
+            freeze(ball);
+            platform::glideTo(*ball, {at.x + rest.x, at.y + rest.y, rest.z});
+            release(ball);
+            LsBall[static_cast<size_t>(k)].push_back(ball);
+        }
+    }
+    ballSelct = nullptr;
+    rig = nullptr;
+    if (state_.lifted) {
+        const int k = *state_.lifted;
+        upBallselect(LsBall[static_cast<size_t>(k)], Scrollview->find(slotName(k))->child(slots::kBowlAnchor)->position());
+    }
+}
+
+Board::Snapshot Board::snapshot() const {
+    Snapshot s;
+    s.controller = profile_.controller;
+    s.level = level;
+    s.levelCurrent = levelCurrent;
+    s.position = describePosition(state_.position, state_.lifted);
+    for (int k = 0; k < static_cast<int>(LsBall.size()); ++k) {
+        std::vector<Snapshot::Ball> bowl;
+        for (const GameObject* ball : LsBall[static_cast<size_t>(k)]) {
+            const auto* image = ball->get<platform::Image>();
+            bowl.push_back({ball->tag, image && image->sprite ? image->sprite->name : std::string(),
+                            image ? image->symbol : 0, ball->position(), platform::drawnPosition(*ball)});
+        }
+        s.balls.push_back(std::move(bowl));
+        const GameObject* slot = Scrollview ? Scrollview->find(slotName(k)) : nullptr;
+        if (!slot) {
+            s.slots.emplace_back();
+            continue;
+        }
+        const GameObject* picture = slot->child(slots::kBowlPicture);
+        const auto* image = picture ? picture->get<platform::Image>() : nullptr;
+        const Vec3 p = slot->position(), d = platform::drawnPosition(*slot);
+        s.slots.push_back(Snapshot::Slot{image && image->sprite ? image->sprite->name : std::string(),
+                                         {d.x - p.x, d.y - p.y, d.z - p.z}});
+    }
+    s.lifted = state_.lifted;
+    s.nTable = nTable;
+    s.numUndo = numUndo;
+    s.undoBudget = Nundo;
+    s.moves = scorLevel;
+    s.completed = isCompleted;
+    s.extraBowlOpen = isAdBow;
+    s.isAdWatched = isAdWatched;
+    s.isAdWatchedUndo = isAdWatchedUndo;
+    s.isAdWatchedCoins = isAdWatchedCoins;
+    s.isAdWatchedGift = isAdWatchedGift;
+    s.rewardedLoaded = RewardedAdLoaded();
+    s.rewardedShowing = rewardedAd && rewardedAd->showing();
+    s.interstitialLoaded = InterstitialLoaded();
+    s.interstitialShown = interstitial && interstitial->shown();
+    s.bannerLoaded = bannerView && bannerView->IsLoaded();
+    s.panelShown = Panellevelcompleted && Panellevelcompleted->activeInHierarchy();
+    s.panelOpacity = s.panelShown ? std::round(platform::drawnOpacity(*Panellevelcompleted) * 100) / 100 : 0.0f;
+    s.giftButtonShown = buttonGift && buttonGift->gameObject().activeInHierarchy();
+    if (txtPru) s.percentText = txtPru->text;
+    if (PanelCoins) s.rewardText = PanelCoins->text;
+    s.dealing = dealing();
+    s.par = analysis_.par();
+    s.hint = analysis_.hint();
+    s.hintShown = shownHint_;
+    s.deadEnd = analysis_.deadEnd();
+    s.extraBowlWouldSave = analysis_.extraBowlWouldSave();
+    if (ParText) s.parText = ParText->text;
+    if (DeadEndText && DeadEndText->gameObject().activeInHierarchy()) s.deadEndText = DeadEndText->text;
+    return s;
 }
 
 void Board::positionChanged() {

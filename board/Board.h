@@ -11,6 +11,7 @@
 #include "ads/AdPlacements.h"
 #include "board/Analysis.h"
 #include "board/BoardProfile.h"
+#include "board/BoardState.h"
 #include "board/Deal.h"
 #include "board/Rules.h"
 #include "board/Tuning.h"
@@ -72,6 +73,10 @@ public:
     platform::Animator* NoCoinsAnim = nullptr;
 
     // --- board state ---
+    // The position itself is the state (state()); these keep the names the board has always
+    // had and are rewritten from it after every change: UndoMove and numUndo from its history,
+    // upBall and nTable from its lifted ball, LsBall holds each bowl's ball objects from the
+    // bottom up, as the state holds their colours.
     std::vector<LastMove> UndoMove;
     std::vector<int> nuball;
     int nTable = 0;
@@ -115,8 +120,11 @@ public:
 
     // --- moves ---
     void Bowl(int indx);
+    // Shows the top ball of bll lifted to the anchor position `pose`.
     void upBallselect(BallList& bll, platform::Vec3 pose);
+    // List index of the top ball of a bowl's list (its last: lists run bottom-up); -1 when empty.
     int posMax(const BallList& bll) const;
+    // Shows the drop the state has accepted: the lifted ball goes from bMove onto bCurnt, bowl `table`.
     void moveBall(BallList& bCurnt, BallList& bMove, int table);
     void removeRigidboyd();
 
@@ -154,9 +162,64 @@ public:
     // Coins a hint costs on this level: nothing on the first levels.
     int hintPrice() const;
     // The balls on the board as the rules see them; a lifted ball is on top of its bowl.
-    rules::Position position() const;
-    // Bowl k's balls as they lie, from the bottom up (a lifted ball last).
+    const rules::Position& position() const { return state_.position; }
+    // The position, the lifted ball and the history of positions.
+    const BoardState& state() const { return state_; }
+    // Puts the board into the position the text describes (BoardState.h), as a deal would: the
+    // history cleared, no move counted, the analysis and par starting from it. The extra bowl
+    // is granted when the text opens it. Returns what is wrong with the text, or why this
+    // board cannot take it, and then changes nothing; empty when loaded.
+    std::string load(const std::string& desc);
+    // The position read from the balls' heights, as the physics has them (a lifted ball on top
+    // of its bowl); it must always equal position().
+    rules::Position positionByHeight() const;
+    // Bowl k's balls as they lie by height, from the bottom up (a lifted ball last).
     BallList ballsBottomUp(int bowl) const;
+
+    // The board as a reader sees it: the runner's dump, the page and the tests read this.
+    struct Snapshot {
+        struct Ball {
+            std::string tag;
+            std::string sprite;  // the sprite it wears, "" for none
+            int symbol = 0;      // the colour-blind mark drawn on it, 0 for none
+            platform::Vec3 at;     // where its body is
+            platform::Vec3 drawn;  // where it is drawn
+        };
+        struct Slot {
+            std::string sprite;       // the bowl's picture
+            platform::Vec3 offset;    // drawn minus laid-out position (a shake)
+        };
+        std::string controller;
+        int level = 0;
+        int levelCurrent = 0;
+        std::string position;  // the text form, lifted ball marked
+        std::vector<std::vector<Ball>> balls;     // per bowl, from the bottom up
+        std::vector<std::optional<Slot>> slots;   // per bowl; empty where the scene has no slot
+        std::optional<int> lifted;
+        int nTable = 0;
+        int numUndo = -1;
+        int undoBudget = 0;
+        float moves = 0;  // the move counter; the reward once the level is won
+        bool completed = false;
+        bool extraBowlOpen = false;
+        bool isAdWatched = false, isAdWatchedUndo = false, isAdWatchedCoins = false, isAdWatchedGift = false;
+        bool rewardedLoaded = false, rewardedShowing = false, interstitialLoaded = false, interstitialShown = false,
+             bannerLoaded = false;
+        bool panelShown = false;
+        float panelOpacity = 0;  // to a hundredth; 0 while hidden
+        bool giftButtonShown = false;
+        std::optional<std::string> percentText;  // txtPru
+        std::optional<std::string> rewardText;   // PanelCoins
+        bool dealing = false;
+        int par = 0;  // 0 until known
+        std::optional<rules::Move> hint;
+        std::optional<rules::Move> hintShown;
+        bool deadEnd = false;
+        bool extraBowlWouldSave = false;
+        std::optional<std::string> parText;
+        std::optional<std::string> deadEndText;  // while the notice shows
+    };
+    Snapshot snapshot() const;
     const Analysis& analysis() const { return analysis_; }
     // Works out the hint, the dead end and par now instead of over the next frames.
     void thinkNow();
@@ -200,6 +263,15 @@ private:
     void setUndoLabel();
     void putBackLifted();
     void refuseDrop(int table);
+    // Where a ball let go over a bowl's anchor starts its fall.
+    platform::Vec3 dropPoint(const BallList& bowl, const platform::GameObject* ball, platform::Vec3 anchor) const;
+    // The state changed: the board's old names follow it.
+    void namesFromState();
+    // Puts every ball object where the state says, colours them anew, glides them there and
+    // lets them settle; the state's lifted ball hovers.
+    void layOut();
+    // Gives a ball the tag and sprite of colour c.
+    void paintBall(platform::GameObject* ball, int c);
     // The sheet of that name, or the default one when the game does not have it.
     struct BallSheet {
         std::string name;  // the sheet the balls really wear
@@ -219,6 +291,10 @@ private:
     bool hintWanted_ = false;                 // pressed; shows once the analysis has it
     std::optional<rules::Move> shownHint_;
     platform::Vec3 liftedFrom_;  // where the lifted ball rested, relative to its slot
+    BoardState state_;
+    // Where the ball of each layer rests in its slot, as the scene built them (0: the floor).
+    std::vector<platform::Vec3> restAt_;
+    bool positionLoaded_ = false;  // load() put the board into a position of its own: no par to note
 };
 
 // The eight list-of-lists controllers: the board with their own profile.

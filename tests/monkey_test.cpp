@@ -131,6 +131,10 @@ public:
             EXPECT_TRUE(amounts_.count(static_cast<int>(b->scorLevel))) << what << ": a won level owes " << b->scorLevel;
         }
         if (!b || b->LsBall.empty()) return;
+        // The board's position is a value it keeps; the balls' heights must tell the same story.
+        EXPECT_EQ(describePosition(b->positionByHeight(), b->snapshot().lifted),
+                  b->snapshot().position)
+            << what << ": the balls lie otherwise than the board's position says";
         std::map<std::string, int> balls;
         for (size_t k = 0; k < b->LsBall.size(); ++k) {
             EXPECT_LE(b->LsBall[k].size(), 4u) << what << ": bowl " << k << " holds more than four";

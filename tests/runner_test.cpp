@@ -676,4 +676,30 @@ TEST(RunnerExecutable, BadCommandLinesAndStoresAreRefusedWithAReason) {
     EXPECT_EQ(runGame("--help").code, 0);
 }
 
+
+// The position of the board as text: a player pastes one in, and reads the current one back.
+TEST_F(RunnerTest, PositionPutsTheBoardIntoTheTextAndPrintsItBack) {
+    const std::string text = "+4^ / 0 0 0 0 / 1 1 1 1 / 2 2 2 2 / 3 3 3 3 / 4 4 4 / - / -";
+    ASSERT_EQ(run("set level int 30\nset levelCurrent int 30\nload Level7\nposition " + text +
+                  "\nposition\nsettle\ndump\ntap Bowl5\nposition\n"),
+              0)
+        << err.str();
+    const auto lines = linesOf(out.str());
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], text);
+    EXPECT_EQ(field(lines[1], "position"), "\"" + text + "\"");
+    EXPECT_EQ(field(lines[1], "isAdBow"), "true");
+    EXPECT_EQ(field(lines[1], "upBall"), "true");
+    EXPECT_EQ(lines[2], "+- / 0 0 0 0 / 1 1 1 1 / 2 2 2 2 / 3 3 3 3 / 4 4 4 4 / - / -") << "the lifted ball landed";
+}
+
+TEST_F(RunnerTest, PositionRefusesBadTextByNameAndTheBoardStaysAsItWas) {
+    ASSERT_EQ(run("set level int 30\nset levelCurrent int 30\nload Level7\nposition\n"), 0) << err.str();
+    const std::string dealt = linesOf(out.str()).back();
+    EXPECT_EQ(run("position - / 0 0 0 0 / 5 5 5 5 / 1 1 1 1 / 2 2 2 2 / 3 3 3 3 / 4 4 4 4 / -\n"), 1);
+    EXPECT_EQ(err.str(), "test:1: position: bowl 2: colour 5 is out of range; this level's colours are 0 to 4\n");
+    ASSERT_EQ(run("position\n"), 0) << err.str();
+    EXPECT_EQ(linesOf(out.str()).back(), dealt);
+}
+
 }  // namespace
