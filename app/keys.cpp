@@ -93,13 +93,12 @@ std::string pressGameKey(platform::Scene& scene, GameKey key) {
 }
 
 void registerKeyCommands(Runner& runner) {
-    runner.addCommand("key", "key <escape|ctrl+z|backspace|r|h>", [&runner](const std::vector<std::string>& a) {
-        Runner::expectArgs(a, 1, 1);
+    runner.addCommand({"key", "key <escape|ctrl+z|backspace|r|h>", 1, 1, true, [&runner](const std::vector<std::string>& a) {
         const auto key = gameKeyNamed(a[0]);
         if (!key) throw RunnerError("no game key \"" + a[0] + "\" (escape, ctrl+z, backspace, r, h)");
         const std::string why = pressGameKey(runner.harness().scene(), *key);
         if (!why.empty()) runner.out() << "key " << a[0] << ": ignored, " << why << "\n";
-    });
+    }});
 }
 
 }  // namespace bowlful::app

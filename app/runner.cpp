@@ -277,9 +277,10 @@ Runner::Runner(platform::Harness& harness, std::ostream& out, std::ostream& err)
 platform::Harness& Runner::harness() { return harness_; }
 std::ostream& Runner::out() { return out_; }
 
-void Runner::addCommand(const std::string& name, const std::string& usage, Command command, bool needsScene) {
-    std::string line = usage.rfind(name, 0) == 0 ? usage : usage.empty() ? name : name + " " + usage;
-    commands_[name] = Entry{std::move(line), std::move(command), needsScene};
+void Runner::addCommand(CommandRow row) {
+    if (row.usage.rfind(row.name, 0) != 0) row.usage = row.usage.empty() ? row.name : row.name + " " + row.usage;
+    std::string name = row.name;
+    commands_[std::move(name)] = std::move(row);
 }
 
 void Runner::setAdFill(platform::ads::NetworkSettings::Fill fill) {
@@ -389,11 +390,12 @@ int Runner::run(std::istream& script, const std::string& sourceName) {
 void Runner::execute(const std::vector<std::string>& words) {
     auto it = commands_.find(words[0]);
     if (it == commands_.end()) throw RunnerError("unknown command " + quoted(words[0]) + " (help lists them)");
-    const Entry& entry = it->second;
-    if (entry.needsScene) ensureScene();
+    const CommandRow& entry = it->second;
     const std::vector<std::string> args(words.begin() + 1, words.end());
     try {
-        entry.command(args);
+        expectArgs(args, entry.minWords, entry.maxWords);
+        if (entry.needsScene) ensureScene();
+        entry.run(args);
     } catch (const UsageError& e) {
         throw RunnerError(words[0] + ": " + e.what() + "; usage: " + entry.usage);
     } catch (const std::invalid_argument& e) {
@@ -406,41 +408,35 @@ void Runner::registerBuiltins() {
     using Args = std::vector<std::string>;
     using platform::PlayerPrefs;
 
-    addCommand("help", "help", [this](const Args& a) {
-        expectArgs(a, 0, 0);
+    addCommand({"help", "help", 0, 0, false, [this](const Args&) {
         for (const auto& [name, entry] : commands_) out_ << entry.usage << "\n";
-    }, false);
+    }});
 
-    addCommand("echo", "echo <text...>", [this](const Args& a) { out_ << joinWords(a, 0) << "\n"; }, false);
+    addCommand({"echo", "echo <text...>", 0, Runner::kAnyCount, false, [this](const Args& a) { out_ << joinWords(a, 0) << "\n"; }});
 
-    addCommand("load", "load <Scene>", [this](const Args& a) {
-        expectArgs(a, 1, 1);
+    addCommand({"load", "load <Scene>", 1, 1, false, [this](const Args& a) {
         open(a[0]);
-    }, false);
+    }});
 
-    addCommand("frames", "frames <N>", [this](const Args& a) {
-        expectArgs(a, 1, 1);
+    addCommand({"frames", "frames <N>", 1, 1, true, [this](const Args& a) {
         scene();
         harness_.frames(toInt(a[0], "the frame count", 0, 1'000'000));
-    });
+    }});
 
-    addCommand("settle", "settle [max frames]", [this](const Args& a) {
-        expectArgs(a, 0, 1);
+    addCommand({"settle", "settle [max frames]", 0, 1, true, [this](const Args& a) {
         const int cap = a.empty() ? 600 : toInt(a[0], "the frame cap", 1, 1'000'000);
         scene();
         const int ran = harness_.settle(cap);
         if (ran >= cap && !scene().physics().atRest())
             out_ << "settle: balls still moving after " << ran << " frames\n";
-    });
+    }});
 
-    addCommand("wait", "wait <seconds>", [this](const Args& a) {
-        expectArgs(a, 1, 1);
+    addCommand({"wait", "wait <seconds>", 1, 1, true, [this](const Args& a) {
         scene();
         harness_.runFor(toFloat(a[0], "the game time", 0, 3600));
-    });
+    }});
 
-    addCommand("tap", "tap <BowlK|grid index> [touches]", [this](const Args& a) {
-        expectArgs(a, 1, 2);
+    addCommand({"tap", "tap <BowlK|grid index> [touches]", 1, 2, true, [this](const Args& a) {
         Board& b = boardOf(scene());
         if (!b.Scrollview) throw RunnerError("the board has no grid of bowls");
         GameObject& grid = *b.Scrollview;
@@ -456,10 +452,9 @@ void Runner::registerBuiltins() {
         const int touches = a.size() > 1 ? toInt(a[1], "the number of touches", 0, 10) : 1;
         if (!harness_.press(*slot, touches))
             out_ << "tap " << slot->name() << ": ignored, " << ignoredBecause(*slot) << "\n";
-    });
+    }});
 
-    addCommand("click", "click <object path>", [this](const Args& a) {
-        expectArgs(a, 1, 1);
+    addCommand({"click", "click <object path>", 1, 1, true, [this](const Args& a) {
         platform::Scene& s = scene();
         GameObject* o = &s.root();
         std::string walked;
@@ -481,10 +476,9 @@ void Runner::registerBuiltins() {
         }
         if (!o->get<platform::Button>()) throw RunnerError("object " + quoted(path) + " has no button");
         if (!harness_.press(*o)) out_ << "click " << path << ": ignored, " << ignoredBecause(*o) << "\n";
-    });
+    }});
 
-    addCommand("locate", "locate <object path or name>", [this](const Args& a) {
-        expectArgs(a, 1, 1);
+    addCommand({"locate", "locate <object path or name>", 1, 1, true, [this](const Args& a) {
         platform::Scene& s = scene();
         GameObject* o = a[0].find('/') != std::string::npos ? s.findPath(a[0]) : s.root().findInTree(a[0]);
         if (!o) throw RunnerError("no object " + quoted(a[0]) + " in scene " + quoted(s.name()));
@@ -492,10 +486,9 @@ void Runner::registerBuiltins() {
         const platform::Vec3 at = platform::drawnPosition(*o);
         out_ << o->path() << ": " << toText(jreal(std::round(at.x * 10) / 10)) << " " << toText(jreal(std::round(at.y * 10) / 10))
              << (o->activeInHierarchy() ? "" : " (hidden)") << "\n";
-    });
+    }});
 
-    addCommand("texts", "texts", [this](const Args& a) {
-        expectArgs(a, 0, 0);
+    addCommand({"texts", "texts", 0, 0, true, [this](const Args&) {
         // Every text the player can see, with the path of its object, in drawing order.
         const auto visit = [this](auto& self, const GameObject& o) -> void {
             if (!o.activeInHierarchy() || platform::drawnOpacity(o) <= 0) return;
@@ -504,17 +497,16 @@ void Runner::registerBuiltins() {
                 if (const GameObject* c = o.child(i)) self(self, *c);
         };
         visit(visit, scene().root());
-    });
+    }});
 
-    addCommand("press-at", "press-at <x> <y> [touches]", [this](const Args& a) {
-        expectArgs(a, 2, 3);
+    addCommand({"press-at", "press-at <x> <y> [touches]", 2, 3, true, [this](const Args& a) {
         const float x = toFloat(a[0], "x", -1e6f, 1e6f), y = toFloat(a[1], "y", -1e6f, 1e6f);
         const int touches = a.size() > 2 ? toInt(a[2], "the number of touches", 0, 10) : 1;
         scene();
         if (!harness_.pressAt({x, y}, touches)) out_ << "press-at " << a[0] << " " << a[1] << ": no button there\n";
-    });
+    }});
 
-    addCommand("ad", "ad <rewarded|interstitial|banner> <event> [message...]", [this](const Args& a) {
+    addCommand({"ad", "ad <rewarded|interstitial|banner> <event> [message...]", 0, Runner::kAnyCount, true, [this](const Args& a) {
         if (a.size() < 2) expectArgs(a, 2, 2);
         Board& b = boardOf(scene());
         const std::string& kind = a[0];
@@ -555,9 +547,9 @@ void Runner::registerBuiltins() {
         } else {
             throw RunnerError("unknown ad " + quoted(kind) + " (rewarded, interstitial, banner)");
         }
-    });
+    }});
 
-    addCommand("set", "set <key> int|float|text <value>", [](const Args& a) {
+    addCommand({"set", "set <key> int|float|text <value>", 0, Runner::kAnyCount, false, [](const Args& a) {
         if (a.size() < 2) expectArgs(a, 3, 3);
         const std::string& key = a[0];
         if (key.empty()) throw RunnerError("the key is empty");
@@ -576,27 +568,24 @@ void Runner::registerBuiltins() {
         } else {
             throw RunnerError("unknown value type " + quoted(type) + " (int, float, text)");
         }
-    }, false);
+    }});
 
-    addCommand("disk", "disk full|ok", [](const Args& a) {
-        expectArgs(a, 1, 1);
+    addCommand({"disk", "disk full|ok", 1, 1, false, [](const Args& a) {
         if (a[0] != "full" && a[0] != "ok") throw RunnerError("disk takes full or ok, not " + quoted(a[0]));
         if (platform::PlayerPrefs::store().path().empty())
             throw RunnerError("the preferences live in memory; disk needs --prefs FILE");
         platform::storage_faults::failWrites(a[0] == "full");
-    }, false);
+    }});
 
-    addCommand("get", "get <key>", [this](const Args& a) {
-        expectArgs(a, 1, 1);
+    addCommand({"get", "get <key>", 1, 1, false, [this](const Args& a) {
         out_ << toText(prefValue(a[0])) << "\n";
-    }, false);
+    }});
 
-    addCommand("dump", "dump", [this](const Args& a) {
-        expectArgs(a, 0, 0);
+    addCommand({"dump", "dump", 0, 0, true, [this](const Args&) {
         out_ << dump() << "\n";
-    });
+    }});
 
-    addCommand("expect", "expect <field[.field|.index...]> <value...>", [this](const Args& a) {
+    addCommand({"expect", "expect <field[.field|.index...]> <value...>", 0, Runner::kAnyCount, true, [this](const Args& a) {
         if (a.size() < 2) expectArgs(a, 2, 2);
         // The state as dump would print it, without taking the log from the next dump.
         const Json state = stateOf(harness_.engine(), logMark_, hookMark_);
@@ -610,10 +599,9 @@ void Runner::registerBuiltins() {
         const std::string want = joinWords(a, 1);
         const bool same = got == want || (at->kind == Json::Kind::String && at->text == want);
         if (!same) throw RunnerError("expect " + path + ": is " + got + ", not " + want);
-    });
+    }});
 
-    addCommand("solve", "solve", [this](const Args& a) {
-        expectArgs(a, 0, 0);
+    addCommand({"solve", "solve", 0, 0, true, [this](const Args&) {
         const SolveResult r = solve(boardOf(scene()).position());
         if (r.outcome == SolveOutcome::Unsolvable) {
             out_ << "solution: none, no moves lead to a win\n";
@@ -626,10 +614,9 @@ void Runner::registerBuiltins() {
         out_ << "solution (" << r.moves.size() << " moves" << (r.shortest ? ", fewest" : "") << "):";
         for (const rules::Move& m : r.moves) out_ << " " << moveText(m);
         out_ << "\n";
-    });
+    }});
 
-    addCommand("hint", "hint", [this](const Args& a) {
-        expectArgs(a, 0, 0);
+    addCommand({"hint", "hint", 0, 0, true, [this](const Args&) {
         Board& b = boardOf(scene());
         b.thinkNow();
         if (const auto m = b.analysis().hint())
@@ -638,9 +625,9 @@ void Runner::registerBuiltins() {
             out_ << "hint: none, no moves lead to a win" << (b.analysis().extraBowlWouldSave() ? " (the extra bowl would)" : "") << "\n";
         else
             out_ << "hint: none\n";
-    });
+    }});
 
-    addCommand("position", "position [<bowl 0> / <bowl 1> / ...]", [this](const Args& a) {
+    addCommand({"position", "position [<bowl 0> / <bowl 1> / ...]", 0, Runner::kAnyCount, true, [this](const Args& a) {
         Board& b = boardOf(scene());
         if (a.empty()) {
             out_ << b.snapshot().position << "\n";
@@ -648,10 +635,9 @@ void Runner::registerBuiltins() {
         }
         const std::string why = b.load(joinWords(a, 0));
         if (!why.empty()) throw RunnerError("position: " + why);
-    });
+    }});
 
-    addCommand("play-solution", "play-solution", [this](const Args& a) {
-        expectArgs(a, 0, 0);
+    addCommand({"play-solution", "play-solution", 0, 0, true, [this](const Args&) {
         Board* b = &boardOf(scene());
         if (b->upBall) throw RunnerError("a ball is lifted; tap a bowl to put it down first");
         harness_.settle();
@@ -677,7 +663,7 @@ void Runner::registerBuiltins() {
                                   " holds " + tagsText(now.bowls[static_cast<size_t>(m.from)]));
         }
         out_ << "played " << total << " moves\n";
-    });
+    }});
 }
 
 }  // namespace bowlful::app

@@ -29,8 +29,19 @@ public:
 
     // args are the command's words after its name; a handler throws RunnerError for bad input.
     using Command = std::function<void(const std::vector<std::string>& args)>;
-    // A command that needs a scene opens the entry scene first when nothing is loaded yet.
-    void addCommand(const std::string& name, const std::string& usage, Command command, bool needsScene = true);
+    static constexpr std::size_t kAnyCount = static_cast<std::size_t>(-1);
+    // One row of the command table every front end shares (the window's, the page's, the
+    // node runner's): the runner checks the number of words against it before the handler
+    // runs, and a command that needs a scene opens the entry scene first when nothing is
+    // loaded yet.
+    struct CommandRow {
+        std::string name;
+        std::string usage;  // as help shows it: "tap <BowlK|grid index> [touches]"
+        std::size_t minWords = 0, maxWords = kAnyCount;
+        bool needsScene = true;
+        Command run;
+    };
+    void addCommand(CommandRow row);
 
     // Runs every line; stops at the first failing line with "<source>:<line>: <message>" on
     // the error stream and returns non-zero; 0 when all lines ran.
@@ -65,12 +76,6 @@ public:
     static void expectArgs(const std::vector<std::string>& args, size_t min, size_t max);
 
 private:
-    struct Entry {
-        std::string usage;
-        Command command;
-        bool needsScene = true;
-    };
-
     void registerBuiltins();
     void execute(const std::vector<std::string>& words);
     void ensureScene();
@@ -81,7 +86,7 @@ private:
     platform::Harness& harness_;
     std::ostream& out_;
     std::ostream& err_;
-    std::map<std::string, Entry> commands_;
+    std::map<std::string, CommandRow> commands_;
     std::string entryScene_;
     size_t logMark_ = 0;
     size_t hookMark_ = 0;

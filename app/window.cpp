@@ -549,14 +549,13 @@ bool parsePictureSize(const std::string& text, int& width, int& height) {
 }
 
 void registerRenderCommands(Runner& runner) {
-    runner.addCommand("screenshot", "screenshot <path.png> [WIDTHxHEIGHT]", [&runner](const std::vector<std::string>& a) {
-        Runner::expectArgs(a, 1, 2);
+    runner.addCommand({"screenshot", "screenshot <path.png> [WIDTHxHEIGHT]", 1, 2, true, [&runner](const std::vector<std::string>& a) {
         int w = 1080, h = 1920;
         if (a.size() == 2 && !parsePictureSize(a[1], w, h))
             throw RunnerError("the size must be WIDTHxHEIGHT in pixels, 16 to 8192 each (like 540x960), not \"" + a[1] + "\"");
         std::string error;
         if (!saveScreenshot(runner.harness().scene(), a[0], w, h, error)) throw RunnerError(error);
-    });
+    }});
 }
 
 }  // namespace bowlful::app
