@@ -295,8 +295,9 @@ TEST_F(BoardPlay, UndoTakesMovesBackNewestFirstWithinItsBudget) {
     h.press(undo);
     h.settle();
     EXPECT_EQ(tags(), before);
-    EXPECT_TRUE(b.isAdWatchedUndo);
-    EXPECT_FALSE(b.isAdWatched || b.isAdWatchedCoins || b.isAdWatchedGift);
+    const Board::Snapshot asked = b.snapshot();
+    EXPECT_TRUE(asked.isAdWatchedUndo);
+    EXPECT_FALSE(asked.isAdWatched || asked.isAdWatchedCoins || asked.isAdWatchedGift);
 }
 
 TEST_F(BoardPlay, UndoWhileABallIsLiftedPutsItBackFirst) {
@@ -333,7 +334,7 @@ TEST_F(BoardPlay, RewardedAdLifecycleAndLogLines) {
     EXPECT_FALSE(b.addBowl->gameObject().child(slots::kAddBowlBadge)->activeSelf());
     const int coins = Game::Instance->Coins;
     press("Canvas/BottomBar/AddCoins");
-    EXPECT_TRUE(b.isAdWatchedCoins);
+    EXPECT_TRUE(b.snapshot().isAdWatchedCoins);
     EXPECT_EQ(platform::Hooks::recorded().back().detail, kNoVideoNotice) << "the player is told";
     h.frames(3);
     EXPECT_EQ(Game::Instance->Coins, coins);
@@ -344,13 +345,20 @@ TEST_F(BoardPlay, RewardedAdLifecycleAndLogLines) {
     h.frame();
     EXPECT_EQ(logCount("HandleRewardedAdLoaded event received"), 1);
     EXPECT_TRUE(b.addBowl->gameObject().child(slots::kAddBowlBadge)->activeSelf()) << "ad-ready badge";
-    b.Nundo = 0;
+    // Spend the undo budget as a player does: a move and its undo, five times.
+    for (int tries = 0; tries < 10 && b.snapshot().undoBudget > 0; ++tries) {
+        move(1, b.Rmax + 1);
+        press("Canvas/BottomBar/Undo");
+        h.settle();
+    }
+    ASSERT_EQ(b.snapshot().undoBudget, 0);
     press("Canvas/BottomBar/Undo");
-    EXPECT_TRUE(b.isAdWatchedUndo);
-    EXPECT_FALSE(b.isAdWatchedCoins);
+    EXPECT_TRUE(b.snapshot().isAdWatchedUndo);
+    EXPECT_FALSE(b.snapshot().isAdWatchedCoins) << "a request replaces the pending reward";
     EXPECT_TRUE(loaded->showing());
     h.frames(3);  // the headless network finishes the ad: earned, then closed
-    EXPECT_EQ(b.Nundo, 5);
+    EXPECT_EQ(b.snapshot().undoBudget, 5);
+    EXPECT_TRUE(b.snapshot().isAdWatchedUndo) << "granting leaves the pending reward as it is";
     EXPECT_EQ(Game::Instance->Coins, coins);
     EXPECT_NE(b.rewardedAd, loaded) << "closed asks for the next ad";
 }

@@ -44,14 +44,15 @@ TEST_F(Boosts, ExtraBowlRearrangesTheGridWhereTheBoardSaysSoOnlyOnce) {
             EXPECT_EQ(grid->paddingTop(), -100);
         }
 
-        // Badge hidden for good, and the button asks for nothing more.
+        // Badge hidden for good, and the button asks for nothing more: the coin bonus asked
+        // for while no video was ready stays the pending reward.
+        press("Canvas/BottomBar/AddCoins");
         b.rewardedAd->reportLoaded();
         h.frame();
         EXPECT_FALSE(b.addBowl->gameObject().child(slots::kAddBowlBadge)->activeSelf());
-        b.isAdWatchedCoins = true;
-        b.isAdWatched = false;
         press("Canvas/BottomBar/AddBowl");
-        EXPECT_FALSE(b.isAdWatched);
+        EXPECT_TRUE(b.snapshot().isAdWatchedCoins);
+        EXPECT_FALSE(b.snapshot().isAdWatched);
         EXPECT_FALSE(b.rewardedAd->showing());
 
         // The extra bowl plays like any other, and its moves are taken back.
@@ -214,11 +215,12 @@ TEST_F(Boosts, AGiftGrantedAfterTheRewardWasPaidOwesNothingNew) {
     Board& b = open("Level10", 106, 106);
     finishWithCounterAt(0);
     h.settle();
+    press(kGiftButton);  // no video ready: the gift is only the pending reward
+    ASSERT_TRUE(b.snapshot().isAdWatchedGift);
     press(kNextButton);
     ASSERT_EQ(PlayerPrefs::GetInt("Coins", 0), 35);
-    b.isAdWatchedGift = true;
     b.AdClose();  // what a reward that reached the board now would grant
-    EXPECT_EQ(b.scorLevel, 35);
+    EXPECT_EQ(b.snapshot().moves, 35);
     EXPECT_EQ(logCount(kRewardPaidLog), 1);
     h.frames(2);
     EXPECT_EQ(PlayerPrefs::GetInt("Coins", 0), 35);
@@ -252,7 +254,7 @@ TEST_F(Boosts, TapsAndUndoAfterTheWinChangeNothingThatIsPaid) {
         EXPECT_EQ(b.PanelCoins->text, shown);
         EXPECT_EQ(logCount(kWonTapLog), 2 * (b.Rmax + 1));
         EXPECT_EQ(logCount(kWonUndoLog), 2);
-        EXPECT_FALSE(b.isAdWatchedUndo);
+        EXPECT_FALSE(b.snapshot().isAdWatchedUndo);
         press(kNextButton);
         h.frames(2);
         EXPECT_EQ(PlayerPrefs::GetInt("Coins", 0), std::stoi(shown));

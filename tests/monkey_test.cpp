@@ -165,7 +165,7 @@ private:
         if (!b.rewardedAd || b.rewardedAd->id() == watchedAd_) return;
         watchedAd_ = b.rewardedAd->id();
         // The ad lives no longer than the board that holds it.
-        b.rewardedAd->OnAdOpening.attach([this, &b] { coinVideos_ += b.isAdWatchedCoins ? 1 : 0; });
+        b.rewardedAd->OnAdOpening.attach([this, &b] { coinVideos_ += b.snapshot().isAdWatchedCoins ? 1 : 0; });
     }
 
     // A level reward of 20 made tenfold moves the coins by the bonus's 200 too: paid by Next,

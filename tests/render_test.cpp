@@ -415,13 +415,13 @@ TEST_F(OnScreen, TheNoVideoNoticeLeavesTheBottomButtonsInView) {
 
 TEST_F(OnScreen, TheUndoAdBadgeLeavesTheCaptionWhole) {
     run("load Level10\nsettle\n");
-    board().Nundo = 1;
-    // One move and its undo spend the last undo; the badge then asks for an ad.
+    // A move and its undo, as often as the budget allows; the badge then asks for an ad.
     const SolveResult solution = solve(board().position());
     ASSERT_FALSE(solution.moves.empty());
     const auto move = solution.moves.begin();
-    run("tap Bowl" + std::to_string(move->from) + "\ntap Bowl" + std::to_string(move->to) +
-        "\nsettle\nclick Canvas/BottomBar/Undo\nsettle\n");
+    for (int tries = 0; tries < 10 && board().snapshot().undoBudget > 0; ++tries)
+        run("tap Bowl" + std::to_string(move->from) + "\ntap Bowl" + std::to_string(move->to) +
+            "\nsettle\nclick Canvas/BottomBar/Undo\nsettle\n");
     GameObject& badge = at("Canvas/BottomBar/Undo/Ad");
     ASSERT_TRUE(badge.activeSelf());
     const RgbImage shown = picture();
@@ -470,8 +470,7 @@ TEST_F(OnScreen, ARestingCoinBonusKeepsItsLabelAndLooksResting) {
     GameObject& bonus = at("Canvas/BottomBar/AddCoins");
     const auto face = [&](const RgbImage& image) { return pixelAt(image, {centreOf(bonus).x - 60, centreOf(bonus).y - 20}); };
     const RgbImage ready = picture();
-    board().isAdWatchedCoins = true;
-    board().AdClose();
+    run("ad rewarded loaded\nframes 1\nclick Canvas/BottomBar/AddCoins\nad rewarded earned\nad rewarded closed\nframes 1\n");  // watched to the end
     const RgbImage resting = picture();
     EXPECT_TRUE(bonus.find("Amount")->activeInHierarchy());
     EXPECT_EQ(bonus.find("Amount")->get<platform::Text>()->text, "+200");
@@ -492,8 +491,7 @@ TEST_F(OnScreen, TheUsedExtraBowlButtonDimsAndIgnoresPresses) {
     run("load Level10\nsettle\n");
     GameObject& add = at("Canvas/BottomBar/AddBowl");
     const RgbImage before = picture();
-    board().isAdWatched = true;
-    board().AdClose();
+    run("ad rewarded loaded\nframes 1\nclick Canvas/BottomBar/AddBowl\nad rewarded earned\nad rewarded closed\nframes 1\n");  // watched to the end
     EXPECT_FALSE(add.get<platform::Button>()->interactable);
     EXPECT_FALSE(h.press(add));
     EXPECT_GT(changedIn(before, picture(), centreOf(add), add.size), 2000) << "the button looks used";
