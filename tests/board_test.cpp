@@ -345,13 +345,7 @@ TEST_F(BoardPlay, RewardedAdLifecycleAndLogLines) {
     h.frame();
     EXPECT_EQ(logCount("HandleRewardedAdLoaded event received"), 1);
     EXPECT_TRUE(b.addBowl->gameObject().child(slots::kAddBowlBadge)->activeSelf()) << "ad-ready badge";
-    // Spend the undo budget as a player does: a move and its undo, five times.
-    for (int tries = 0; tries < 10 && b.snapshot().undoBudget > 0; ++tries) {
-        move(1, b.Rmax + 1);
-        press("Canvas/BottomBar/Undo");
-        h.settle();
-    }
-    ASSERT_EQ(b.snapshot().undoBudget, 0);
+    spendUndoBudget();
     press("Canvas/BottomBar/Undo");
     EXPECT_TRUE(b.snapshot().isAdWatchedUndo);
     EXPECT_FALSE(b.snapshot().isAdWatchedCoins) << "a request replaces the pending reward";

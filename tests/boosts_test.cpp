@@ -234,8 +234,11 @@ TEST_F(Boosts, TapsAndUndoAfterTheWinChangeNothingThatIsPaid) {
         PlayerPrefs::SetInt("Coins", 0);
         if (Game::Instance) Game::Instance->Coins = 0;
         Board& b = open(scene, scene == std::string("Level5") ? 3 : 140, 140);
+        // One board is won with its undo budget spent, the other with it whole.
+        const bool spent = scene == std::string("Level10");
+        if (spent) spendUndoBudget();
         solveByTaps();
-        ASSERT_TRUE(b.isCompleted);
+        ASSERT_TRUE(b.snapshot().completed);
         h.settle();
         const std::string shown = b.PanelCoins->text;
         const Bowls won = tags();
@@ -244,11 +247,10 @@ TEST_F(Boosts, TapsAndUndoAfterTheWinChangeNothingThatIsPaid) {
             tap(bowl);
             tap(bowl % (b.Rmax + 1) + 1);
         }
-        b.Nundo = 1;
         press("Canvas/BottomBar/Undo");
-        b.Nundo = 0;
         press("Canvas/BottomBar/Undo");  // with the budget spent, not even a video is asked for
         h.settle();
+        EXPECT_EQ(b.snapshot().undoBudget, spent ? 0 : tuning::kUndoBudget);
         EXPECT_EQ(tags(), won);
         EXPECT_FALSE(b.upBall);
         EXPECT_EQ(b.PanelCoins->text, shown);
