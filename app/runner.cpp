@@ -653,7 +653,7 @@ void Runner::registerBuiltins() {
     addCommand("play-solution", "play-solution", [this](const Args& a) {
         expectArgs(a, 0, 0);
         Board* b = &boardOf(scene());
-        if (b->upBall) throw RunnerError("a ball is lifted; tap a bowl to put it down first");
+        if (b->snapshot().lifted) throw RunnerError("a ball is lifted; tap a bowl to put it down first");
         harness_.settle();
         b = &boardOf(scene());
         rules::Position expected = b->position();

@@ -808,6 +808,8 @@ Board::Snapshot Board::snapshot() const {
     s.numUndo = numUndo;
     s.undoBudget = Nundo;
     s.moves = scorLevel;
+    s.savedProgress = score;
+    s.ballSheet = strBall;
     s.completed = isCompleted;
     s.extraBowlOpen = isAdBow;
     s.isAdWatched = isAdWatched();

@@ -36,7 +36,7 @@ TEST_F(Boosts, ExtraBowlRearrangesTheGridWhereTheBoardSaysSoOnlyOnce) {
         const platform::Vec2 spacing = grid->spacing();
         watchFor("Canvas/BottomBar/AddBowl");
         EXPECT_TRUE(slot(0).activeSelf()) << c.scene;
-        EXPECT_TRUE(b.isAdBow);
+        EXPECT_TRUE(b.snapshot().extraBowlOpen);
         EXPECT_EQ(grid->columnCount(), c.columns < 0 ? columns : c.columns) << c.scene;
         EXPECT_EQ(grid->spacing().x, c.spacingX < 0 ? spacing.x : c.spacingX) << c.scene;
         EXPECT_EQ(grid->spacing().y, spacing.y) << c.scene;
@@ -58,11 +58,11 @@ TEST_F(Boosts, ExtraBowlRearrangesTheGridWhereTheBoardSaysSoOnlyOnce) {
         // The extra bowl plays like any other, and its moves are taken back.
         h.settle();
         move(1, 0);
-        EXPECT_EQ(b.LsBall[0].size(), 1u) << c.scene;
+        EXPECT_EQ(b.snapshot().balls[0].size(), 1u) << c.scene;
         press("Canvas/BottomBar/Undo");
         h.settle();
-        EXPECT_TRUE(b.LsBall[0].empty());
-        EXPECT_EQ(b.LsBall[1].size(), 4u);
+        EXPECT_TRUE(b.snapshot().balls[0].empty());
+        EXPECT_EQ(b.snapshot().balls[1].size(), 4u);
     }
 }
 
@@ -71,19 +71,19 @@ TEST_F(Boosts, UndoRefillLetsEarlierMovesBeTakenBack) {
     const int e = b.Rmax + 1, f = b.Rmax + 2;
     move(1, e);
     for (int i = 0; i < 5; ++i) move(i % 2 ? f : e, i % 2 ? e : f);  // back and forth between empty bowls
-    ASSERT_EQ(b.numUndo, 5);
+    ASSERT_EQ(b.snapshot().numUndo, 5);
     for (int i = 0; i < 5; ++i) press("Canvas/BottomBar/Undo");
     h.settle();
-    ASSERT_EQ(b.Nundo, 0);
+    ASSERT_EQ(b.snapshot().undoBudget, 0);
     watchFor("Canvas/BottomBar/Undo");
-    EXPECT_EQ(b.Nundo, 5);
+    EXPECT_EQ(b.snapshot().undoBudget, 5);
     EXPECT_EQ(b.btnUndo->gameObject().child(slots::kUndoCount)->get<platform::Text>()->text, "5");
     EXPECT_FALSE(b.btnUndo->gameObject().child(slots::kUndoAdMark)->activeSelf());
     press("Canvas/BottomBar/Undo");  // the first move, recorded before the budget ran out
     h.settle();
-    EXPECT_EQ(b.numUndo, -1);
-    EXPECT_TRUE(b.LsBall[static_cast<size_t>(e)].empty());
-    EXPECT_EQ(b.LsBall[1].size(), 4u);
+    EXPECT_EQ(b.snapshot().numUndo, -1);
+    EXPECT_TRUE(b.snapshot().balls[static_cast<size_t>(e)].empty());
+    EXPECT_EQ(b.snapshot().balls[1].size(), 4u);
 }
 
 // The player reads the undos left on the button's count and "UNDO" under it: found here by
@@ -252,7 +252,7 @@ TEST_F(Boosts, TapsAndUndoAfterTheWinChangeNothingThatIsPaid) {
         h.settle();
         EXPECT_EQ(b.snapshot().undoBudget, spent ? 0 : tuning::kUndoBudget);
         EXPECT_EQ(tags(), won);
-        EXPECT_FALSE(b.upBall);
+        EXPECT_FALSE(b.snapshot().lifted.has_value());
         EXPECT_EQ(b.PanelCoins->text, shown);
         EXPECT_EQ(logCount(kWonTapLog), 2 * (b.Rmax + 1));
         EXPECT_EQ(logCount(kWonUndoLog), 2);
@@ -275,7 +275,7 @@ TEST_F(Boosts, SwitchesRememberThemselvesAndSilenceTheBoard) {
 
     Hooks::clearRecorded();
     finishWithCounterAt(0);  // taps and sorted bowls, all silent
-    EXPECT_TRUE(b.isCompleted);
+    EXPECT_TRUE(b.snapshot().completed);
     EXPECT_EQ(Hooks::count(platform::HookKind::Sound), 0);
     EXPECT_EQ(Hooks::count(platform::HookKind::Vibrate), 0);
 
@@ -302,18 +302,18 @@ TEST_F(Boosts, BallSkinChangeReskinsEveryBallInItsColourOnTheNextFrame) {
         Board& b = open(scene, 300);
         move(1, b.Rmax + 1);
         PlayerPrefs::SetString("strBall", "S");
-        for (auto& list : b.LsBall)
+        for (auto& list : b.ballLists())
             for (auto* ball : list) EXPECT_EQ(ball->get<platform::Image>()->sprite->name, "A_" + ball->tag);
         h.frame();
         bool twoDigits = false;
-        for (auto& list : b.LsBall)
+        for (auto& list : b.ballLists())
             for (auto* ball : list) {
                 EXPECT_EQ(ball->get<platform::Image>()->sprite->name, "S_" + ball->tag) << scene;
                 twoDigits |= ball->tag.size() == 2;
             }
         if (b.profile().colourRule == ColourRule::Prefix) {
             EXPECT_TRUE(twoDigits) << "the prefix rule is exercised by colours 10 and up";
-            EXPECT_EQ(b.strBall, "S");
+            EXPECT_EQ(b.snapshot().ballSheet, "S");
         }
         PlayerPrefs::SetString("strBall", "A");
     }
@@ -333,7 +333,7 @@ TEST_F(Boosts, BowlSkinAndBackgroundAtSceneStartWithFallbacksForUnknownNames) {
     Board& again = open("Level10", 101);
     EXPECT_EQ(again.Scrollview->child(0)->child(1)->get<platform::Image>()->sprite->name, "bowl3");
     EXPECT_EQ(again.backGroung->sprite->name, "Back1");
-    EXPECT_EQ(again.LsBall[1][0]->get<platform::Image>()->sprite->name, "A_" + again.LsBall[1][0]->tag);
+    EXPECT_EQ(again.ballLists()[1][0]->get<platform::Image>()->sprite->name, "A_" + again.ballLists()[1][0]->tag);
     h.frames(3);
     EXPECT_EQ(logCount("Bowl skin 99 is not in the game; the bowls wear bowl3"), 1);
     EXPECT_EQ(logCount("Background \"Nowhere\" is not in the game; showing Back1"), 1);

@@ -131,7 +131,7 @@ TEST(RenderTest, DealtLevelTenShowsEveryBallInItsOwnColourAtAnySize) {
         Board* board = activeBoard(h.scene());
         ASSERT_NE(board, nullptr);
         int balls = 0;
-        for (const auto& list : board->LsBall)
+        for (const auto& list : board->ballLists())
             for (const GameObject* ball : list) {
                 const platform::Sprite* sprite = ball->get<platform::Image>()->sprite;
                 ASSERT_NE(sprite, nullptr);
@@ -197,7 +197,7 @@ TEST(RenderTest, WithTheSymbolsSwitchOnEveryBallOfEverySheetShowsItsSymbol) {
             const RgbImage image = readBack(png);
             Board* board = activeBoard(h.scene());
             int balls = 0;
-            for (const auto& list : board->LsBall)
+            for (const auto& list : board->ballLists())
                 for (const GameObject* ball : list) {
                     const platform::Sprite& worn = *ball->get<platform::Image>()->sprite;
                     EXPECT_EQ(worn.name.rfind(sheet + "_", 0), 0u) << worn.name;
@@ -663,7 +663,7 @@ TEST_F(AdsOnScreen, InterstitialAfterAFifthLevelStaysUntilThePlayerClosesIt) {
     ASSERT_TRUE(overlay->showing());
     spend(0.5f);
     ASSERT_TRUE(finished.expired());
-    EXPECT_EQ(activeBoard(h.scene())->levelCurrent, 6) << "level 6 loaded under the ad";
+    EXPECT_EQ(activeBoard(h.scene())->snapshot().levelCurrent, 6) << "level 6 loaded under the ad";
     overlay->click({975, 1815});
     EXPECT_TRUE(overlay->showing()) << "too early to close, and still there after the scene changed";
     spend(app::AdsOverlay::kCloseAfterSeconds);
@@ -681,7 +681,7 @@ TEST(EffectsTest, FinishedLevelBurstsShakesAndPopsTheTitleIn) {
     EXPECT_EQ(play(h, "load Level1\nframes 1\nsettle\nplay-solution\n"), "");
     platform::Hooks::setListener(nullptr);
 
-    ASSERT_TRUE(activeBoard(h.scene())->isCompleted);
+    ASSERT_TRUE(activeBoard(h.scene())->snapshot().completed);
     EXPECT_GT(fx.particleCount(), 0) << "sorted bowls burst";
     EXPECT_NE(fx.shake().x, 0.0f) << "vibration shows as a shake";
     GameObject* title = h.find("Canvas/PanelLevelCompleted/Card/Title");
@@ -821,8 +821,8 @@ TEST(WindowTest, ClicksOrTapsFinishLevelOneAndTheGameGoesOnToLevelTwo) {
                 twoFingersTried = true;
                 return true;
             }
-            if (twoFingersTried && twoFingersLifted) twoFingersLifted = board.upBall;
-            if (board.isCompleted) {
+            if (twoFingersTried && twoFingersLifted) twoFingersLifted = board.snapshot().lifted.has_value();
+            if (board.snapshot().completed) {
                 if (!nextPressed && board.Panellevelcompleted->activeInHierarchy()) {
                     pushPress(options, source, centreOf(*scene.findPath("Canvas/PanelLevelCompleted/Card/NextButton")));
                     nextPressed = true;
