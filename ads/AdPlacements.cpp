@@ -71,10 +71,7 @@ void AdPlacements::RequestBanner() {
 }
 
 void AdPlacements::RequestReward(RewardKind kind) {
-    isAdWatched = kind == RewardKind::ExtraBowl;
-    isAdWatchedUndo = kind == RewardKind::UndoRefill;
-    isAdWatchedCoins = kind == RewardKind::CoinBonus;
-    isAdWatchedGift = kind == RewardKind::Gift;
+    pending_ = kind;
     if (RewardedAdLoaded()) {
         rewardOwed_ = true;
         rewardedAd->Show();

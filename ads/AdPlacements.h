@@ -4,6 +4,7 @@
 // scene.
 
 #include <memory>
+#include <optional>
 
 #include "platform/ads.h"
 
@@ -28,11 +29,14 @@ public:
     std::shared_ptr<platform::ads::InterstitialAd> interstitial;
     std::shared_ptr<platform::ads::BannerView> bannerView;
 
-    // The pending reward: a request sets exactly one; granting clears none.
-    bool isAdWatched = false;       // extra bowl
-    bool isAdWatchedUndo = false;   // undo refill
-    bool isAdWatchedCoins = false;  // coin bonus
-    bool isAdWatchedGift = false;   // gift reward
+    // The reward the player asked for last, if any: every request replaces it, and granting
+    // leaves it as it is. The four flags the board has always tested are views of it, so no
+    // two can ever be set at once.
+    std::optional<RewardKind> pendingReward() const { return pending_; }
+    bool isAdWatched() const { return pending_ == RewardKind::ExtraBowl; }
+    bool isAdWatchedUndo() const { return pending_ == RewardKind::UndoRefill; }
+    bool isAdWatchedCoins() const { return pending_ == RewardKind::CoinBonus; }
+    bool isAdWatchedGift() const { return pending_ == RewardKind::Gift; }
 
     // Scene object creation: SDK initialisation and the first rewarded ad.
     void InitializeAds();
@@ -69,7 +73,14 @@ public:
     // Grants the pending reward (the board's reward dispatcher).
     virtual void AdClose() = 0;
 
+protected:
+    // A fresh scene owes no reward of that kind (any other pending kind stays).
+    void forgetPendingReward(RewardKind kind) {
+        if (pending_ == kind) pending_.reset();
+    }
+
 private:
+    std::optional<RewardKind> pending_;
     int rewardTokens_[6] = {};
     // A video shown by a reward request owes one reward: set when the request shows it, spent
     // by its first "earned", given up when the ad is replaced. Networks repeat and delay that

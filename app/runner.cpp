@@ -639,7 +639,7 @@ void Runner::registerBuiltins() {
 
     addCommand({"play-solution", "play-solution", 0, 0, true, [this](const Args&) {
         Board* b = &boardOf(scene());
-        if (b->upBall) throw RunnerError("a ball is lifted; tap a bowl to put it down first");
+        if (b->snapshot().lifted) throw RunnerError("a ball is lifted; tap a bowl to put it down first");
         harness_.settle();
         b = &boardOf(scene());
         rules::Position expected = b->position();

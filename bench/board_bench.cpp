@@ -31,7 +31,7 @@ double median(std::vector<double> v) {
 
 // Lifts every ball a little and lets go, so the next frames are frames of falling balls.
 void shake(bowlful::Board& board) {
-    for (auto& list : board.LsBall)
+    for (auto& list : board.ballLists())
         for (auto* ball : list) {
             auto p = ball->position();
             ball->setPosition({p.x, p.y + 40, 0});
@@ -58,7 +58,7 @@ struct BareWorld {
                 body->CreateFixture(&shape, 0);
             }
         }
-        for (auto& list : board.LsBall)
+        for (auto& list : board.ballLists())
             for (auto* ball : list) {
                 b2BodyDef def;
                 def.type = b2_dynamicBody;
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     h.settle();
     bowlful::Board& board = *bowlful::activeBoard(h.scene());
     int balls = 0;
-    for (auto& list : board.LsBall) balls += static_cast<int>(list.size());
+    for (auto& list : board.ballLists()) balls += static_cast<int>(list.size());
 
     std::vector<double> settling, justSettled, resting, taps;
     for (int r = 0; r < reps; ++r) {

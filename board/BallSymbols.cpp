@@ -30,7 +30,7 @@ void BallSymbols::ClickSymbols() {
 void BallSymbols::Update() {
     if (!board) return;
     const bool shown = on();
-    for (const auto& list : board->LsBall)
+    for (const auto& list : board->ballLists())
         for (platform::GameObject* ball : list) {
             auto* image = ball->get<platform::Image>();
             if (!image) continue;

@@ -133,7 +133,7 @@ void Board::Start() {
         std::fill(Onisb.begin(), Onisb.end(), false);
     }
     isAdBow = false;
-    isAdWatched = false;
+    forgetPendingReward(RewardKind::ExtraBowl);
     setChildActive(btnSound, slots::kSwitchOffMark, !switchOn(keys::kIsSound));
     setChildActive(btnVibrate, slots::kSwitchOffMark, !switchOn(keys::kIsVibrate));
     if (platform::Text* label = levelLabel()) label->text = "LEVEL " + std::to_string(levelCurrent);
@@ -640,30 +640,36 @@ void Board::grantExtraBowl() {
 }
 
 void Board::AdClose() {
-    if (isAdWatched) {
-        grantExtraBowl();
-    } else if (isAdWatchedUndo) {
-        Nundo = tuning::kUndoBudget;
-        setUndoLabel();
-        setChildActive(btnUndo, slots::kUndoAdMark, false);
-    } else if (isAdWatchedCoins) {
-        if (Game::Instance) Game::Instance->SetCoins(tuning::kCoinBonus);
-        if (CoinsText && Game::Instance) CoinsText->text = std::to_string(Game::Instance->Coins);
-        setChildActive(addCoins, slots::kAddCoinsBadge, false);
-        setChildActive(addCoins, slots::kAddCoinsShine, false);
-        if (addCoins) addCoins->interactable = false;
-        ButtonDelay();
-    } else if (isAdWatchedGift) {
-        // Once paid, a tenfold reward would be owed anew and paid again by the next board.
-        if (rewardPaid_) {
-            Log::write(kRewardPaidLog);
+    if (!pendingReward()) return;
+    switch (*pendingReward()) {
+        case RewardKind::ExtraBowl:
+            grantExtraBowl();
             return;
-        }
-        scorLevel *= tuning::kGiftMultiplier;
-        // The tenfold reward is what is owed now, should the game end before it is paid.
-        if (isCompleted) PlayerPrefs::SetInt(keys::kRewardPending, static_cast<int>(scorLevel));
-        if (PanelCoins) PanelCoins->text = shortest(scorLevel);
-        if (buttonGift) buttonGift->gameObject().SetActive(false);
+        case RewardKind::UndoRefill:
+            Nundo = tuning::kUndoBudget;
+            setUndoLabel();
+            setChildActive(btnUndo, slots::kUndoAdMark, false);
+            return;
+        case RewardKind::CoinBonus:
+            if (Game::Instance) Game::Instance->SetCoins(tuning::kCoinBonus);
+            if (CoinsText && Game::Instance) CoinsText->text = std::to_string(Game::Instance->Coins);
+            setChildActive(addCoins, slots::kAddCoinsBadge, false);
+            setChildActive(addCoins, slots::kAddCoinsShine, false);
+            if (addCoins) addCoins->interactable = false;
+            ButtonDelay();
+            return;
+        case RewardKind::Gift:
+            // Once paid, a tenfold reward would be owed anew and paid again by the next board.
+            if (rewardPaid_) {
+                Log::write(kRewardPaidLog);
+                return;
+            }
+            scorLevel *= tuning::kGiftMultiplier;
+            // The tenfold reward is what is owed now, should the game end before it is paid.
+            if (isCompleted) PlayerPrefs::SetInt(keys::kRewardPending, static_cast<int>(scorLevel));
+            if (PanelCoins) PanelCoins->text = shortest(scorLevel);
+            if (buttonGift) buttonGift->gameObject().SetActive(false);
+            return;
     }
 }
 
@@ -802,12 +808,14 @@ Board::Snapshot Board::snapshot() const {
     s.numUndo = numUndo;
     s.undoBudget = Nundo;
     s.moves = scorLevel;
+    s.savedProgress = score;
+    s.ballSheet = strBall;
     s.completed = isCompleted;
     s.extraBowlOpen = isAdBow;
-    s.isAdWatched = isAdWatched;
-    s.isAdWatchedUndo = isAdWatchedUndo;
-    s.isAdWatchedCoins = isAdWatchedCoins;
-    s.isAdWatchedGift = isAdWatchedGift;
+    s.isAdWatched = isAdWatched();
+    s.isAdWatchedUndo = isAdWatchedUndo();
+    s.isAdWatchedCoins = isAdWatchedCoins();
+    s.isAdWatchedGift = isAdWatchedGift();
     s.rewardedLoaded = RewardedAdLoaded();
     s.rewardedShowing = rewardedAd && rewardedAd->showing();
     s.interstitialLoaded = InterstitialLoaded();

@@ -41,7 +41,10 @@ public:
 
     const BoardProfile& profile() const { return profile_; }
 
-    // --- set by the scene, never written by code ---
+    // --- the scene's parts ---
+    // Filled in by the scene builder (scenes/BoardScene.cpp) before the board starts and never
+    // written by the board (Rmax only where the board's profile fixes it): non-owning pointers
+    // to objects of the board's own scene, which owns them and destroys them with the board.
     platform::Button* addBowl = nullptr;
     platform::Button* btnUndo = nullptr;  // child 1 count label, child 3 ad mark
     std::vector<platform::ParticleEffect*> Ps;  // entries 1 to 4 celebrate
@@ -71,36 +74,6 @@ public:
     platform::Text* DeadEndText = nullptr;
     platform::Text* ParText = nullptr;
     platform::Animator* NoCoinsAnim = nullptr;
-
-    // --- board state ---
-    // The position itself is the state (state()); these keep the names the board has always
-    // had and are rewritten from it after every change: UndoMove and numUndo from its history,
-    // upBall and nTable from its lifted ball, LsBall holds each bowl's ball objects from the
-    // bottom up, as the state holds their colours.
-    std::vector<LastMove> UndoMove;
-    std::vector<int> nuball;
-    int nTable = 0;
-    int maxBall = 0;
-    std::vector<BallList> LsBall;
-    std::vector<bool> isb;
-    std::vector<bool> Onisb;
-    bool upBall = false;
-    bool isCompleted = false;
-    bool isAdBow = false;
-    int numUndo = -1;
-    platform::GameObject* ballSelct = nullptr;
-    platform::Vec3 pos;
-    platform::Rigidbody* rig = nullptr;
-    int level = 0;
-    int levelCurrent = 0;
-    int Nundo = tuning::kUndoBudget;
-    float currentScore = 0;
-    float score = 0;
-    float scorLevel = 0;
-    int idBow = 0;
-    std::string strBall;   // the sheet the balls wear (read back under the prefix rule)
-    std::string strBall2;  // the sheet last applied by changeBall; empty at start
-    std::string strBack;
 
     // --- lifecycle ---
     void Awake() override;
@@ -175,6 +148,9 @@ public:
     rules::Position positionByHeight() const;
     // Bowl k's balls as they lie by height, from the bottom up (a lifted ball last).
     BallList ballsBottomUp(int bowl) const;
+    // Every bowl's ball objects, from the bottom up as the state holds their colours (LsBall),
+    // for readers that look at the balls themselves: their pictures, marks and bodies.
+    const std::vector<BallList>& ballLists() const { return LsBall; }
 
     // The board as a reader sees it: the runner's dump, the page and the tests read this.
     struct Snapshot {
@@ -200,6 +176,8 @@ public:
         int numUndo = -1;
         int undoBudget = 0;
         float moves = 0;  // the move counter; the reward once the level is won
+        float savedProgress = 0;  // the gift meter's progress saved before this level
+        std::string ballSheet;    // the sheet the balls wear
         bool completed = false;
         bool extraBowlOpen = false;
         bool isAdWatched = false, isAdWatchedUndo = false, isAdWatchedCoins = false, isAdWatchedGift = false;
@@ -230,6 +208,8 @@ public:
     platform::Text* levelLabel() const;
 
 protected:
+    std::vector<BallList> LsBall;  // entry k: bowl k's ball objects (the early boards name them)
+
     // Early boards: the scene switch made when the board is created.
     void runEntryCheck();
     void checkedLevel();
@@ -247,6 +227,36 @@ protected:
     virtual void bindBowlTaps();
 
 private:
+    // --- play state ---
+    // Written only by the board; readers outside it use snapshot(), state() or ballLists().
+    // The position itself is the state (state_); these keep the names the board has always
+    // had and are rewritten from it after every change: UndoMove and numUndo from its history,
+    // upBall and nTable from its lifted ball; LsBall (above) holds each bowl's ball objects
+    // from the bottom up, as the state holds their colours.
+    std::vector<LastMove> UndoMove;
+    std::vector<int> nuball;
+    int nTable = 0;
+    int maxBall = 0;
+    std::vector<bool> isb;
+    std::vector<bool> Onisb;
+    bool upBall = false;
+    bool isCompleted = false;
+    bool isAdBow = false;
+    int numUndo = -1;
+    platform::GameObject* ballSelct = nullptr;
+    platform::Vec3 pos;
+    platform::Rigidbody* rig = nullptr;
+    int level = 0;
+    int levelCurrent = 0;
+    int Nundo = tuning::kUndoBudget;
+    float currentScore = 0;
+    float score = 0;
+    float scorLevel = 0;
+    int idBow = 0;
+    std::string strBall;   // the sheet the balls wear (read back under the prefix rule)
+    std::string strBall2;  // the sheet last applied by changeBall; empty at start
+    std::string strBack;
+
     DealShape dealShape() const;
     // The deal's check is done: the balls take its colours and the analysis starts.
     void dealChecked();

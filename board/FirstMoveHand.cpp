@@ -28,8 +28,9 @@ void FirstMoveHand::show(bool on) {
 void FirstMoveHand::Update() {
     if (done_ || !board) return;
     const Board& b = *board;
-    const bool firstLevel = b.levelCurrent == 1 && b.level == 1;
-    if (!firstLevel || b.numUndo >= 0 || !b.UndoMove.empty() || b.isCompleted) {
+    const Board::Snapshot s = b.snapshot();
+    const bool firstLevel = s.levelCurrent == 1 && s.level == 1;
+    if (!firstLevel || s.numUndo >= 0 || s.completed) {
         done_ = true;
         show(false);
         return;
@@ -38,7 +39,7 @@ void FirstMoveHand::Update() {
     if (!hint) return;  // still thinking: the hand comes in a frame or two
     // Nothing lifted: the bowl to tap. The right ball lifted: where it goes. Another ball
     // lifted: its own bowl, to put it back.
-    bowl_ = !b.upBall ? hint->from : b.nTable == hint->from ? hint->to : b.nTable;
+    bowl_ = !s.lifted ? hint->from : *s.lifted == hint->from ? hint->to : *s.lifted;
     platform::GameObject* slot = b.Scrollview ? b.Scrollview->find("Bowl" + std::to_string(bowl_)) : nullptr;
     platform::GameObject* anchor = slot ? slot->child(slots::kBowlAnchor) : nullptr;
     if (!anchor) return;

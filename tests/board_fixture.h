@@ -83,13 +83,51 @@ protected:
         return static_cast<int>(moves.size());
     }
 
-    // Plays a solution up to its last move, sets the move counter, then makes the last move.
+    // Counts one drop attempt the way a player makes one, leaving the position as it was: a
+    // ball lifted and offered to a bowl that does not take it, whose own top ball then rises
+    // and is put back.
+    void refusedDrop() {
+        const rules::Position p = board().position();
+        for (int from = 0; from < static_cast<int>(p.bowls.size()); ++from)
+            for (int to = 0; to < static_cast<int>(p.bowls.size()); ++to) {
+                const auto& source = p.bowls[static_cast<size_t>(from)];
+                const auto& target = p.bowls[static_cast<size_t>(to)];
+                if (from == to || source.empty() || target.empty() || !rules::inPlay(p, from) || !rules::inPlay(p, to) ||
+                    rules::canDrop(target, source.back()))
+                    continue;
+                tap(from);
+                tap(to);    // refused: this bowl's top ball rises instead
+                tap(to);    // and goes back down
+                h.settle();
+                return;
+            }
+        ADD_FAILURE() << "no drop here that a bowl refuses";
+    }
+
+    // Puts the board one move short of sorted (where its solution stands before the last
+    // move), with nothing counted, makes `before` drop attempts there, then the last move.
     void finishWithCounterAt(float before) {
         const auto moves = solution();
         ASSERT_FALSE(moves.empty()) << "no solution found";
-        for (size_t i = 0; i + 1 < moves.size(); ++i) move(moves[i].from, moves[i].to);
-        board().scorLevel = before;
+        rules::Position oneShort = board().position();
+        for (size_t i = 0; i + 1 < moves.size(); ++i) oneShort = rules::apply(oneShort, moves[i]);
+        ASSERT_EQ(board().load(describePosition(oneShort)), "");
+        h.settle();
+        for (int n = 0; n < static_cast<int>(before); ++n) refusedDrop();
+        ASSERT_EQ(board().snapshot().moves, before);
         move(moves.back().from, moves.back().to);
+    }
+
+    // Spends the whole undo budget as a player does: a move and its undo, until none is left.
+    void spendUndoBudget() {
+        for (int tries = 0; tries < 2 * tuning::kUndoBudget && board().snapshot().undoBudget > 0; ++tries) {
+            const auto moves = solution();
+            ASSERT_FALSE(moves.empty()) << "no move to take back";
+            move(moves.front().from, moves.front().to);
+            press("Canvas/BottomBar/Undo");
+            h.settle();
+        }
+        ASSERT_EQ(board().snapshot().undoBudget, 0);
     }
 
     int logCount(const std::string& line) {

@@ -23,7 +23,7 @@ TEST_F(BoardPlay, SameLevelDealsTheSameBoardWhateverWasDrawnBefore) {
     open("Level10", 105);
     const Bowls first = tags();
     std::vector<std::string> sprites;
-    for (auto& list : board().LsBall)
+    for (auto& list : board().ballLists())
         for (auto* ball : list) sprites.push_back(ball->get<platform::Image>()->sprite->name);
 
     platform::Random::initState(999);
@@ -35,7 +35,7 @@ TEST_F(BoardPlay, SameLevelDealsTheSameBoardWhateverWasDrawnBefore) {
     h.settle();
     EXPECT_EQ(tags(), first);
     std::vector<std::string> again;
-    for (auto& list : board().LsBall)
+    for (auto& list : board().ballLists())
         for (auto* ball : list) again.push_back(ball->get<platform::Image>()->sprite->name);
     EXPECT_EQ(again, sprites);
 }
@@ -45,7 +45,7 @@ TEST_F(BoardPlay, DealGivesFourBallsOfEachColourInTheFilledBowlsOnly) {
         Board& b = open(scene, 300);
         std::map<std::string, int> perColour;
         for (int k = 0; k < b.nBow; ++k) {
-            const auto& list = b.LsBall[static_cast<size_t>(k)];
+            const auto& list = b.ballLists()[static_cast<size_t>(k)];
             EXPECT_EQ(list.size(), k >= 1 && k <= b.Rmax ? 4u : 0u) << scene << " bowl " << k;
             for (auto* ball : list) {
                 ++perColour[ball->tag];
@@ -56,7 +56,7 @@ TEST_F(BoardPlay, DealGivesFourBallsOfEachColourInTheFilledBowlsOnly) {
         // Every filled bowl stands as a neat stack of touching balls.
         for (int k = 1; k <= b.Rmax; ++k) {
             std::vector<float> ys;
-            for (auto* ball : b.LsBall[static_cast<size_t>(k)]) ys.push_back(ball->position().y);
+            for (auto* ball : b.ballLists()[static_cast<size_t>(k)]) ys.push_back(ball->position().y);
             std::sort(ys.begin(), ys.end());
             for (size_t i = 1; i < ys.size(); ++i)
                 EXPECT_NEAR(ys[i] - ys[i - 1], 2 * kBallRadius, 1.5f) << scene << " bowl " << k;
@@ -82,31 +82,31 @@ TEST_F(BoardPlay, LiftPutBackAndDropsFollowTheColourAndRoomRules) {
 
     // Lift and put back: nothing counted or recorded.
     tap(1);
-    EXPECT_TRUE(b.upBall);
-    EXPECT_EQ(b.nTable, 1);
+    EXPECT_TRUE(b.snapshot().lifted.has_value());
+    EXPECT_EQ(b.snapshot().nTable, 1);
     tap(1);
     h.settle();
-    EXPECT_FALSE(b.upBall);
-    EXPECT_EQ(b.scorLevel, 0);
+    EXPECT_FALSE(b.snapshot().lifted.has_value());
+    EXPECT_EQ(b.snapshot().moves, 0);
 
     // Onto an empty bowl: accepted whatever the colour, recorded, no "Bowl" line.
     const std::string moved = tags()[1].back();
     move(1, empty);
-    EXPECT_EQ(b.scorLevel, 1);
-    ASSERT_EQ(b.numUndo, 0);
-    EXPECT_EQ(b.UndoMove[0].bowlNew, empty);
-    EXPECT_EQ(b.UndoMove[0].bowlLast, 1);
+    EXPECT_EQ(b.snapshot().moves, 1);
+    ASSERT_EQ(b.snapshot().numUndo, 0);
+    EXPECT_EQ(b.state().history[0].move.to, empty);
+    EXPECT_EQ(b.state().history[0].move.from, 1);
     EXPECT_EQ(tags()[static_cast<size_t>(empty)], std::vector<std::string>{moved});
     EXPECT_EQ(logCount("Bowl" + std::to_string(empty)), 0);
-    EXPECT_EQ(b.Scrollview->find("Bowl" + std::to_string(empty)), b.LsBall[static_cast<size_t>(empty)][0]->parent());
+    EXPECT_EQ(b.Scrollview->find("Bowl" + std::to_string(empty)), b.ballLists()[static_cast<size_t>(empty)][0]->parent());
 
     // Onto a full bowl: refused, counted, and the tapped bowl's top ball rises instead.
     tap(empty);
     tap(2);
-    EXPECT_EQ(b.scorLevel, 2);
-    EXPECT_EQ(b.numUndo, 0);
-    EXPECT_TRUE(b.upBall);
-    EXPECT_EQ(b.nTable, 2);
+    EXPECT_EQ(b.snapshot().moves, 2);
+    EXPECT_EQ(b.snapshot().numUndo, 0);
+    EXPECT_TRUE(b.snapshot().lifted.has_value());
+    EXPECT_EQ(b.snapshot().nTable, 2);
     tap(2);
     h.settle();
 
@@ -114,23 +114,23 @@ TEST_F(BoardPlay, LiftPutBackAndDropsFollowTheColourAndRoomRules) {
     move(source, empty);
     EXPECT_EQ(tags()[static_cast<size_t>(empty)], (std::vector<std::string>{moved, moved}));
     EXPECT_EQ(logCount("Bowl" + std::to_string(empty)), 1);
-    EXPECT_EQ(b.numUndo, 1);
+    EXPECT_EQ(b.snapshot().numUndo, 1);
 }
 
 TEST_F(BoardPlay, ATapWithTwoFingersDoesNothing) {
     Board& b = open("Level10", 101);
     platform::Hooks::clearRecorded();
     tap(1, 2);
-    EXPECT_FALSE(b.upBall);
+    EXPECT_FALSE(b.snapshot().lifted.has_value());
     EXPECT_EQ(platform::Hooks::count(platform::HookKind::Sound), 0);
     tap(1, 0);
-    EXPECT_FALSE(b.upBall);
+    EXPECT_FALSE(b.snapshot().lifted.has_value());
 }
 
 TEST_F(BoardPlay, AReleasedBallLandsInItsNewBowlWithinHalfASecond) {
     Board& b = open("Level14", 300);
     const int empty = b.Rmax + 1;
-    platform::GameObject* ball = b.LsBall[1][static_cast<size_t>(b.posMax(b.LsBall[1]))];  // bowl 1's top
+    platform::GameObject* ball = b.ballLists()[1][static_cast<size_t>(b.posMax(b.ballLists()[1]))];  // bowl 1's top
     tap(1);
     tap(empty);
     h.frames(30);  // half a second of game time
@@ -144,7 +144,7 @@ TEST_F(BoardPlay, AReleasedBallLandsInItsNewBowlWithinHalfASecond) {
     h.frames(30);
     EXPECT_TRUE(h.scene().physics().atRest());
     std::vector<float> ys;
-    for (auto* b1 : b.LsBall[1]) {
+    for (auto* b1 : b.ballLists()[1]) {
         EXPECT_NEAR(b1->position().x, slot(1).position().x, 1.0f);
         ys.push_back(b1->position().y);
     }
@@ -158,23 +158,23 @@ TEST_F(BoardPlay, SolvingALevelCompletesItOncePaysAndAdvances) {
     Board& b = open("Level10", 105, 105);
     platform::Hooks::clearRecorded();
     const int moves = solveByTaps();
-    ASSERT_TRUE(b.isCompleted);
-    EXPECT_EQ(b.scorLevel, moves <= 40 ? 35 : moves <= 50 ? 25 : 20);
+    ASSERT_TRUE(b.snapshot().completed);
+    EXPECT_EQ(b.snapshot().moves, moves <= 40 ? 35 : moves <= 50 ? 25 : 20);
     // Each sorted bowl celebrated exactly once.
     EXPECT_EQ(platform::Hooks::count(platform::HookKind::Particles), b.Rmax);
     EXPECT_EQ(PlayerPrefs::GetInt("level", 0), 106);
     EXPECT_EQ(PlayerPrefs::GetInt("levelCurrent", 0), 106);
     EXPECT_TRUE(b.Panellevelcompleted->activeSelf());
-    EXPECT_EQ(b.PanelCoins->text, std::to_string(static_cast<int>(b.scorLevel)));
+    EXPECT_EQ(b.PanelCoins->text, std::to_string(static_cast<int>(b.snapshot().moves)));
 
     // Further taps leave the won board as it is, and never complete it again.
     tap(1);
     tap(1);
     EXPECT_EQ(platform::Hooks::count(platform::HookKind::AnimPlay), 1);
-    EXPECT_EQ(b.scorLevel, moves <= 40 ? 35 : moves <= 50 ? 25 : 20);
+    EXPECT_EQ(b.snapshot().moves, moves <= 40 ? 35 : moves <= 50 ? 25 : 20);
 
     const int coins = Game::Instance->Coins;
-    const int reward = static_cast<int>(b.scorLevel);
+    const int reward = static_cast<int>(b.snapshot().moves);
     press("Canvas/PanelLevelCompleted/Card/NextButton");
     h.frame();
     EXPECT_EQ(h.engine().activeSceneName(), sceneForLevel(106));
@@ -188,8 +188,8 @@ TEST_F(BoardPlay, RewardTiersCountDropAttemptsAtTheirBounds) {
     for (auto [before, reward] : std::vector<std::pair<float, float>>{{0, 35}, {39, 35}, {40, 25}, {49, 25}, {50, 20}}) {
         Board& b = open("Level10", 101);
         finishWithCounterAt(before);
-        ASSERT_TRUE(b.isCompleted);
-        EXPECT_EQ(b.scorLevel, reward) << before + 1 << " moves";
+        ASSERT_TRUE(b.snapshot().completed);
+        EXPECT_EQ(b.snapshot().moves, reward) << before + 1 << " moves";
     }
 }
 
@@ -203,9 +203,9 @@ TEST_F(BoardPlay, GiftMeterLabelAndSavedProgressAtAndOverAFullMeter) {
     for (const Case& c : {Case{0.5f, "85%", 0.85f, false}, Case{0.8f, "100%", 0.0f, true}}) {
         PlayerPrefs::SetFloat("score", c.saved);
         Board& b = open("Level10", 106, 106);
-        EXPECT_FLOAT_EQ(b.score, c.saved);
+        EXPECT_FLOAT_EQ(b.snapshot().savedProgress, c.saved);
         finishWithCounterAt(0);  // a reward of 35
-        ASSERT_EQ(b.scorLevel, 35);
+        ASSERT_EQ(b.snapshot().moves, 35);
         EXPECT_EQ(b.txtPru->text, c.label);
         EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("score", -1), c.stored);
         EXPECT_EQ(b.buttonGift->gameObject().activeSelf(), c.gift);
@@ -238,18 +238,18 @@ TEST_F(BoardPlay, RestartReplaysTheLevelOrAfterCompletionTheNextAndPaysTheReward
     h.frame();
     h.settle();
     EXPECT_EQ(tags(), dealt);
-    EXPECT_EQ(board().scorLevel, 0);
+    EXPECT_EQ(board().snapshot().moves, 0);
     EXPECT_EQ(PlayerPrefs::GetInt("Coins", 0), 0);
 
     solveByTaps();
-    ASSERT_TRUE(board().isCompleted);
+    ASSERT_TRUE(board().snapshot().completed);
     const int shown = std::stoi(board().PanelCoins->text);
     EXPECT_EQ(PlayerPrefs::GetInt("Coins", 0), 0) << "nothing paid before the panel is left";
     press("Canvas/PanelLevelCompleted/Card/RestartButton");
     h.frame();
     h.settle();
     EXPECT_EQ(h.engine().activeSceneName(), "Level7");
-    EXPECT_EQ(board().levelCurrent, 8);
+    EXPECT_EQ(board().snapshot().levelCurrent, 8);
     EXPECT_EQ(PlayerPrefs::GetInt("Coins", 0), shown);
     EXPECT_EQ(Game::Instance->Coins, shown);
     press("Canvas/BottomBar/Restart");
@@ -264,7 +264,7 @@ TEST_F(BoardPlay, UndoTakesMovesBackNewestFirstWithinItsBudget) {
     const int e1 = b.Rmax + 1, e2 = b.Rmax + 2;
     move(1, e1);
     move(2, e2);
-    const int recorded = b.numUndo + 1;
+    const int recorded = b.snapshot().numUndo + 1;
     ASSERT_EQ(recorded, 2);
 
     auto& undo = button("Canvas/BottomBar/Undo");
@@ -273,17 +273,17 @@ TEST_F(BoardPlay, UndoTakesMovesBackNewestFirstWithinItsBudget) {
         h.settle();
     }
     EXPECT_EQ(tags(), dealt) << "every move taken back, newest first";
-    EXPECT_EQ(b.numUndo, -1);
-    EXPECT_EQ(b.Nundo, 5 - recorded);
+    EXPECT_EQ(b.snapshot().numUndo, -1);
+    EXPECT_EQ(b.snapshot().undoBudget, 5 - recorded);
 
     // Nothing recorded with budget left: nothing changes.
-    const float counter = b.scorLevel;
+    const float counter = b.snapshot().moves;
     h.press(undo);
-    EXPECT_EQ(b.Nundo, 5 - recorded);
-    EXPECT_EQ(b.scorLevel, counter);
+    EXPECT_EQ(b.snapshot().undoBudget, 5 - recorded);
+    EXPECT_EQ(b.snapshot().moves, counter);
 
     // Spend the rest of the budget; the ad mark shows at zero and the next press asks for the ad.
-    while (b.Nundo > 0) {
+    while (b.snapshot().undoBudget > 0) {
         move(1, e1);
         h.press(undo);
         h.settle();
@@ -295,22 +295,23 @@ TEST_F(BoardPlay, UndoTakesMovesBackNewestFirstWithinItsBudget) {
     h.press(undo);
     h.settle();
     EXPECT_EQ(tags(), before);
-    EXPECT_TRUE(b.isAdWatchedUndo);
-    EXPECT_FALSE(b.isAdWatched || b.isAdWatchedCoins || b.isAdWatchedGift);
+    const Board::Snapshot asked = b.snapshot();
+    EXPECT_TRUE(asked.isAdWatchedUndo);
+    EXPECT_FALSE(asked.isAdWatched || asked.isAdWatchedCoins || asked.isAdWatchedGift);
 }
 
 TEST_F(BoardPlay, UndoWhileABallIsLiftedPutsItBackFirst) {
     Board& b = open("Level10", 101);
     move(1, b.Rmax + 1);
     tap(b.Rmax + 1);  // lift the ball just moved
-    ASSERT_TRUE(b.upBall);
+    ASSERT_TRUE(b.snapshot().lifted.has_value());
     press("Canvas/BottomBar/Undo");
     h.settle();
-    EXPECT_FALSE(b.upBall);
-    EXPECT_TRUE(b.LsBall[static_cast<size_t>(b.Rmax + 1)].empty());
-    EXPECT_EQ(b.LsBall[1].size(), 4u);
+    EXPECT_FALSE(b.snapshot().lifted.has_value());
+    EXPECT_TRUE(b.snapshot().balls[static_cast<size_t>(b.Rmax + 1)].empty());
+    EXPECT_EQ(b.snapshot().balls[1].size(), 4u);
     int owners = 0;
-    for (auto& list : b.LsBall) owners += static_cast<int>(list.size());
+    for (auto& list : b.ballLists()) owners += static_cast<int>(list.size());
     EXPECT_EQ(owners, 4 * b.Rmax) << "every ball in exactly one list";
 }
 
@@ -333,7 +334,7 @@ TEST_F(BoardPlay, RewardedAdLifecycleAndLogLines) {
     EXPECT_FALSE(b.addBowl->gameObject().child(slots::kAddBowlBadge)->activeSelf());
     const int coins = Game::Instance->Coins;
     press("Canvas/BottomBar/AddCoins");
-    EXPECT_TRUE(b.isAdWatchedCoins);
+    EXPECT_TRUE(b.snapshot().isAdWatchedCoins);
     EXPECT_EQ(platform::Hooks::recorded().back().detail, kNoVideoNotice) << "the player is told";
     h.frames(3);
     EXPECT_EQ(Game::Instance->Coins, coins);
@@ -344,13 +345,14 @@ TEST_F(BoardPlay, RewardedAdLifecycleAndLogLines) {
     h.frame();
     EXPECT_EQ(logCount("HandleRewardedAdLoaded event received"), 1);
     EXPECT_TRUE(b.addBowl->gameObject().child(slots::kAddBowlBadge)->activeSelf()) << "ad-ready badge";
-    b.Nundo = 0;
+    spendUndoBudget();
     press("Canvas/BottomBar/Undo");
-    EXPECT_TRUE(b.isAdWatchedUndo);
-    EXPECT_FALSE(b.isAdWatchedCoins);
+    EXPECT_TRUE(b.snapshot().isAdWatchedUndo);
+    EXPECT_FALSE(b.snapshot().isAdWatchedCoins) << "a request replaces the pending reward";
     EXPECT_TRUE(loaded->showing());
     h.frames(3);  // the headless network finishes the ad: earned, then closed
-    EXPECT_EQ(b.Nundo, 5);
+    EXPECT_EQ(b.snapshot().undoBudget, 5);
+    EXPECT_TRUE(b.snapshot().isAdWatchedUndo) << "granting leaves the pending reward as it is";
     EXPECT_EQ(Game::Instance->Coins, coins);
     EXPECT_NE(b.rewardedAd, loaded) << "closed asks for the next ad";
 }
@@ -403,7 +405,7 @@ TEST_F(BoardPlay, AGiftMeterOutsideZeroToOneReadsAsTheNearestAndStaysStoredUntil
         platform::Log::clear();
         PlayerPrefs::SetFloat("score", c.stored);
         Board& b = open("Level10", 101);
-        EXPECT_EQ(b.score, c.read);
+        EXPECT_EQ(b.snapshot().savedProgress, c.read);
         EXPECT_EQ(linesAbout("score"), c.read == c.stored ? 0 : 1);
         EXPECT_EQ(std::bit_cast<std::uint32_t>(PlayerPrefs::GetFloat("score", 0)), std::bit_cast<std::uint32_t>(c.stored))
             << "reading rewrote the store";
@@ -428,7 +430,7 @@ TEST_F(BoardPlay, LevelsBelowOneReadAsOneAndWinningHealsTheHighestLevel) {
     h.frames(3);
     h.settle();
     EXPECT_EQ(h.engine().activeSceneName(), "Level1");
-    EXPECT_EQ(board().levelCurrent, 1);
+    EXPECT_EQ(board().snapshot().levelCurrent, 1);
     EXPECT_EQ(board().levelLabel()->text, "LEVEL 1");
     EXPECT_EQ(linesAbout("levelCurrent"), 1);
     EXPECT_EQ(linesAbout("level"), 1);
@@ -436,9 +438,9 @@ TEST_F(BoardPlay, LevelsBelowOneReadAsOneAndWinningHealsTheHighestLevel) {
 
     // Level 5 played while the stored highest level is 0: winning unlocks level 6.
     open("Level6", 5, 0);
-    EXPECT_EQ(board().level, 1);
+    EXPECT_EQ(board().snapshot().level, 1);
     solveByTaps();
-    ASSERT_TRUE(board().isCompleted);
+    ASSERT_TRUE(board().snapshot().completed);
     EXPECT_EQ(PlayerPrefs::GetInt("level", 0), 6);
     EXPECT_EQ(PlayerPrefs::GetInt("levelCurrent", 0), 6);
 }
@@ -491,8 +493,8 @@ TEST_F(BoardRules, AFullBowlRefusesEvenItsOwnColour) {
     tap(from);
     tap(onto);
     h.settle();
-    EXPECT_EQ(board().numUndo, -1) << "nothing recorded";
-    EXPECT_EQ(board().LsBall[static_cast<size_t>(onto)].size(), 4u);
+    EXPECT_EQ(board().snapshot().numUndo, -1) << "nothing recorded";
+    EXPECT_EQ(board().snapshot().balls[static_cast<size_t>(onto)].size(), 4u);
     EXPECT_EQ(tags(), before);
 }
 
@@ -503,7 +505,7 @@ TEST_F(BoardRules, ReplayingAnOldLevelNeverLowersTheHighest) {
     for (const Case& c : {Case{105, 105, 106}, Case{105, 120, 120}, Case{7, 300, 300}}) {
         open(sceneForLevel(c.played), c.played, c.highest);
         solveByTaps();
-        ASSERT_TRUE(board().isCompleted);
+        ASSERT_TRUE(board().snapshot().completed);
         EXPECT_EQ(PlayerPrefs::GetInt("level", 0), c.highestAfter) << c.played << " of " << c.highest;
         EXPECT_EQ(PlayerPrefs::GetInt("levelCurrent", 0), c.played + 1);
     }
@@ -515,10 +517,10 @@ TEST_F(BoardRules, EachUndoCountsAsAMove) {
     move(2, b.Rmax + 2);
     press("Canvas/BottomBar/Undo");
     h.settle();
-    EXPECT_EQ(b.scorLevel, 3);
+    EXPECT_EQ(b.snapshot().moves, 3);
     press("Canvas/BottomBar/Undo");
     h.settle();
-    EXPECT_EQ(b.scorLevel, 4);
+    EXPECT_EQ(b.snapshot().moves, 4);
 }
 
 TEST_F(BoardRules, AMeterFilledExactlyOffersTheGift) {
@@ -526,7 +528,7 @@ TEST_F(BoardRules, AMeterFilledExactlyOffersTheGift) {
     PlayerPrefs::SetFloat("score", 0.75f);
     Board& b = open("Level10", 106, 106);
     finishWithCounterAt(40);
-    ASSERT_EQ(b.scorLevel, 25);
+    ASSERT_EQ(b.snapshot().moves, 25);
     EXPECT_EQ(b.txtPru->text, "100%");
     EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("score", -1), 0.0f);
     EXPECT_TRUE(b.buttonGift->gameObject().activeSelf());
@@ -539,7 +541,7 @@ TEST_F(BoardRules, CompletionRequestsAnInterstitialOnlyWhenNoneIsLoaded) {
         h.frame();
         auto before = b.interstitial;
         finishWithCounterAt(0);
-        ASSERT_TRUE(b.isCompleted);
+        ASSERT_TRUE(b.snapshot().completed);
         EXPECT_EQ(b.interstitial != before, !loaded) << (loaded ? "loaded: kept" : "none loaded: asked again");
     }
 }

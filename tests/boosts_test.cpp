@@ -36,7 +36,7 @@ TEST_F(Boosts, ExtraBowlRearrangesTheGridWhereTheBoardSaysSoOnlyOnce) {
         const platform::Vec2 spacing = grid->spacing();
         watchFor("Canvas/BottomBar/AddBowl");
         EXPECT_TRUE(slot(0).activeSelf()) << c.scene;
-        EXPECT_TRUE(b.isAdBow);
+        EXPECT_TRUE(b.snapshot().extraBowlOpen);
         EXPECT_EQ(grid->columnCount(), c.columns < 0 ? columns : c.columns) << c.scene;
         EXPECT_EQ(grid->spacing().x, c.spacingX < 0 ? spacing.x : c.spacingX) << c.scene;
         EXPECT_EQ(grid->spacing().y, spacing.y) << c.scene;
@@ -44,24 +44,25 @@ TEST_F(Boosts, ExtraBowlRearrangesTheGridWhereTheBoardSaysSoOnlyOnce) {
             EXPECT_EQ(grid->paddingTop(), -100);
         }
 
-        // Badge hidden for good, and the button asks for nothing more.
+        // Badge hidden for good, and the button asks for nothing more: the coin bonus asked
+        // for while no video was ready stays the pending reward.
+        press("Canvas/BottomBar/AddCoins");
         b.rewardedAd->reportLoaded();
         h.frame();
         EXPECT_FALSE(b.addBowl->gameObject().child(slots::kAddBowlBadge)->activeSelf());
-        b.isAdWatchedCoins = true;
-        b.isAdWatched = false;
         press("Canvas/BottomBar/AddBowl");
-        EXPECT_FALSE(b.isAdWatched);
+        EXPECT_TRUE(b.snapshot().isAdWatchedCoins);
+        EXPECT_FALSE(b.snapshot().isAdWatched);
         EXPECT_FALSE(b.rewardedAd->showing());
 
         // The extra bowl plays like any other, and its moves are taken back.
         h.settle();
         move(1, 0);
-        EXPECT_EQ(b.LsBall[0].size(), 1u) << c.scene;
+        EXPECT_EQ(b.snapshot().balls[0].size(), 1u) << c.scene;
         press("Canvas/BottomBar/Undo");
         h.settle();
-        EXPECT_TRUE(b.LsBall[0].empty());
-        EXPECT_EQ(b.LsBall[1].size(), 4u);
+        EXPECT_TRUE(b.snapshot().balls[0].empty());
+        EXPECT_EQ(b.snapshot().balls[1].size(), 4u);
     }
 }
 
@@ -70,19 +71,19 @@ TEST_F(Boosts, UndoRefillLetsEarlierMovesBeTakenBack) {
     const int e = b.Rmax + 1, f = b.Rmax + 2;
     move(1, e);
     for (int i = 0; i < 5; ++i) move(i % 2 ? f : e, i % 2 ? e : f);  // back and forth between empty bowls
-    ASSERT_EQ(b.numUndo, 5);
+    ASSERT_EQ(b.snapshot().numUndo, 5);
     for (int i = 0; i < 5; ++i) press("Canvas/BottomBar/Undo");
     h.settle();
-    ASSERT_EQ(b.Nundo, 0);
+    ASSERT_EQ(b.snapshot().undoBudget, 0);
     watchFor("Canvas/BottomBar/Undo");
-    EXPECT_EQ(b.Nundo, 5);
+    EXPECT_EQ(b.snapshot().undoBudget, 5);
     EXPECT_EQ(b.btnUndo->gameObject().child(slots::kUndoCount)->get<platform::Text>()->text, "5");
     EXPECT_FALSE(b.btnUndo->gameObject().child(slots::kUndoAdMark)->activeSelf());
     press("Canvas/BottomBar/Undo");  // the first move, recorded before the budget ran out
     h.settle();
-    EXPECT_EQ(b.numUndo, -1);
-    EXPECT_TRUE(b.LsBall[static_cast<size_t>(e)].empty());
-    EXPECT_EQ(b.LsBall[1].size(), 4u);
+    EXPECT_EQ(b.snapshot().numUndo, -1);
+    EXPECT_TRUE(b.snapshot().balls[static_cast<size_t>(e)].empty());
+    EXPECT_EQ(b.snapshot().balls[1].size(), 4u);
 }
 
 // The player reads the undos left on the button's count and "UNDO" under it: found here by
@@ -214,11 +215,12 @@ TEST_F(Boosts, AGiftGrantedAfterTheRewardWasPaidOwesNothingNew) {
     Board& b = open("Level10", 106, 106);
     finishWithCounterAt(0);
     h.settle();
+    press(kGiftButton);  // no video ready: the gift is only the pending reward
+    ASSERT_TRUE(b.snapshot().isAdWatchedGift);
     press(kNextButton);
     ASSERT_EQ(PlayerPrefs::GetInt("Coins", 0), 35);
-    b.isAdWatchedGift = true;
     b.AdClose();  // what a reward that reached the board now would grant
-    EXPECT_EQ(b.scorLevel, 35);
+    EXPECT_EQ(b.snapshot().moves, 35);
     EXPECT_EQ(logCount(kRewardPaidLog), 1);
     h.frames(2);
     EXPECT_EQ(PlayerPrefs::GetInt("Coins", 0), 35);
@@ -232,8 +234,11 @@ TEST_F(Boosts, TapsAndUndoAfterTheWinChangeNothingThatIsPaid) {
         PlayerPrefs::SetInt("Coins", 0);
         if (Game::Instance) Game::Instance->Coins = 0;
         Board& b = open(scene, scene == std::string("Level5") ? 3 : 140, 140);
+        // One board is won with its undo budget spent, the other with it whole.
+        const bool spent = scene == std::string("Level10");
+        if (spent) spendUndoBudget();
         solveByTaps();
-        ASSERT_TRUE(b.isCompleted);
+        ASSERT_TRUE(b.snapshot().completed);
         h.settle();
         const std::string shown = b.PanelCoins->text;
         const Bowls won = tags();
@@ -242,17 +247,16 @@ TEST_F(Boosts, TapsAndUndoAfterTheWinChangeNothingThatIsPaid) {
             tap(bowl);
             tap(bowl % (b.Rmax + 1) + 1);
         }
-        b.Nundo = 1;
         press("Canvas/BottomBar/Undo");
-        b.Nundo = 0;
         press("Canvas/BottomBar/Undo");  // with the budget spent, not even a video is asked for
         h.settle();
+        EXPECT_EQ(b.snapshot().undoBudget, spent ? 0 : tuning::kUndoBudget);
         EXPECT_EQ(tags(), won);
-        EXPECT_FALSE(b.upBall);
+        EXPECT_FALSE(b.snapshot().lifted.has_value());
         EXPECT_EQ(b.PanelCoins->text, shown);
         EXPECT_EQ(logCount(kWonTapLog), 2 * (b.Rmax + 1));
         EXPECT_EQ(logCount(kWonUndoLog), 2);
-        EXPECT_FALSE(b.isAdWatchedUndo);
+        EXPECT_FALSE(b.snapshot().isAdWatchedUndo);
         press(kNextButton);
         h.frames(2);
         EXPECT_EQ(PlayerPrefs::GetInt("Coins", 0), std::stoi(shown));
@@ -271,7 +275,7 @@ TEST_F(Boosts, SwitchesRememberThemselvesAndSilenceTheBoard) {
 
     Hooks::clearRecorded();
     finishWithCounterAt(0);  // taps and sorted bowls, all silent
-    EXPECT_TRUE(b.isCompleted);
+    EXPECT_TRUE(b.snapshot().completed);
     EXPECT_EQ(Hooks::count(platform::HookKind::Sound), 0);
     EXPECT_EQ(Hooks::count(platform::HookKind::Vibrate), 0);
 
@@ -298,18 +302,18 @@ TEST_F(Boosts, BallSkinChangeReskinsEveryBallInItsColourOnTheNextFrame) {
         Board& b = open(scene, 300);
         move(1, b.Rmax + 1);
         PlayerPrefs::SetString("strBall", "S");
-        for (auto& list : b.LsBall)
+        for (auto& list : b.ballLists())
             for (auto* ball : list) EXPECT_EQ(ball->get<platform::Image>()->sprite->name, "A_" + ball->tag);
         h.frame();
         bool twoDigits = false;
-        for (auto& list : b.LsBall)
+        for (auto& list : b.ballLists())
             for (auto* ball : list) {
                 EXPECT_EQ(ball->get<platform::Image>()->sprite->name, "S_" + ball->tag) << scene;
                 twoDigits |= ball->tag.size() == 2;
             }
         if (b.profile().colourRule == ColourRule::Prefix) {
             EXPECT_TRUE(twoDigits) << "the prefix rule is exercised by colours 10 and up";
-            EXPECT_EQ(b.strBall, "S");
+            EXPECT_EQ(b.snapshot().ballSheet, "S");
         }
         PlayerPrefs::SetString("strBall", "A");
     }
@@ -329,7 +333,7 @@ TEST_F(Boosts, BowlSkinAndBackgroundAtSceneStartWithFallbacksForUnknownNames) {
     Board& again = open("Level10", 101);
     EXPECT_EQ(again.Scrollview->child(0)->child(1)->get<platform::Image>()->sprite->name, "bowl3");
     EXPECT_EQ(again.backGroung->sprite->name, "Back1");
-    EXPECT_EQ(again.LsBall[1][0]->get<platform::Image>()->sprite->name, "A_" + again.LsBall[1][0]->tag);
+    EXPECT_EQ(again.ballLists()[1][0]->get<platform::Image>()->sprite->name, "A_" + again.ballLists()[1][0]->tag);
     h.frames(3);
     EXPECT_EQ(logCount("Bowl skin 99 is not in the game; the bowls wear bowl3"), 1);
     EXPECT_EQ(logCount("Background \"Nowhere\" is not in the game; showing Back1"), 1);

@@ -27,7 +27,7 @@ TEST_F(EarlyBoards, FirstLaunchStaysOnLevelOne) {
     h.load(kEntryScene);
     h.frames(2);
     EXPECT_EQ(h.engine().activeSceneName(), "Level1");
-    EXPECT_EQ(board().levelCurrent, 1);
+    EXPECT_EQ(board().snapshot().levelCurrent, 1);
     EXPECT_EQ(board().levelLabel()->text, "LEVEL 1");
 }
 
@@ -39,7 +39,7 @@ TEST_F(EarlyBoards, LevelOneSendsAReturningPlayerToTheBoardOfTheSavedLevel) {
     for (auto& [saved, scene] : expected) {
         EXPECT_EQ(landOn("Level1", saved, saved), scene) << saved;
         EXPECT_EQ(PlayerPrefs::GetInt("levelCurrent", 0), saved) << "the saved level is left alone";
-        EXPECT_EQ(board().levelCurrent, saved);
+        EXPECT_EQ(board().snapshot().levelCurrent, saved);
     }
 }
 
@@ -66,7 +66,7 @@ TEST_F(EarlyBoards, LevelTwoDealsFourThreeAndOne) {
         EXPECT_EQ(v.Ball3.size(), 1u);
         EXPECT_TRUE(v.BallAd.empty());
         std::map<std::string, int> perColour;
-        for (auto& list : b.LsBall)
+        for (auto& list : b.ballLists())
             for (auto* ball : list) ++perColour[ball->tag];
         EXPECT_EQ(perColour, (std::map<std::string, int>{{"0", 4}, {"1", 4}})) << levelNumber;
     }
@@ -101,8 +101,8 @@ TEST_F(EarlyBoards, LevelOnePaysItsOwnTiers) {
     for (auto [before, reward] : std::vector<std::pair<float, float>>{{6, 30}, {7, 20}, {9, 20}, {10, 10}}) {
         Board& b = open("Level1", 1);
         finishWithCounterAt(before);
-        ASSERT_TRUE(b.isCompleted);
-        EXPECT_EQ(b.scorLevel, reward) << before + 1 << " moves";
+        ASSERT_TRUE(b.snapshot().completed);
+        EXPECT_EQ(b.snapshot().moves, reward) << before + 1 << " moves";
     }
 }
 
@@ -113,9 +113,9 @@ TEST_F(EarlyBoards, AFirstLaunchPlaysThroughLevelsOneToNine) {
     for (int level = 1; level <= 9; ++level) {
         h.settle();
         ASSERT_EQ(h.engine().activeSceneName(), sceneForLevel(level)) << "level " << level;
-        ASSERT_EQ(board().levelCurrent, level);
+        ASSERT_EQ(board().snapshot().levelCurrent, level);
         solveByTaps();
-        ASSERT_TRUE(board().isCompleted) << "level " << level;
+        ASSERT_TRUE(board().snapshot().completed) << "level " << level;
         press("Canvas/PanelLevelCompleted/Card/NextButton");
         h.frames(2);
     }

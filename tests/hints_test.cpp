@@ -34,7 +34,7 @@ TEST_F(Hints, FollowingTheHintWinsLevelFourteenInExactlyParMoves) {
     PlayerPrefs::SetInt("Coins", 10000);
     Board& b = open("Level14", 263);
     int moves = 0;
-    while (!b.isCompleted && moves < 200) {
+    while (!b.snapshot().completed && moves < 200) {
         const auto hint = pressHint();
         ASSERT_TRUE(hint) << "no hint after " << moves << " moves";
         EXPECT_TRUE(shown("Canvas/HintFrom") && shown("Canvas/HintTo"));
@@ -43,11 +43,11 @@ TEST_F(Hints, FollowingTheHintWinsLevelFourteenInExactlyParMoves) {
         EXPECT_FALSE(shown("Canvas/HintFrom")) << "the markers go with the player's tap";
         ++moves;
     }
-    ASSERT_TRUE(b.isCompleted);
+    ASSERT_TRUE(b.snapshot().completed);
     ASSERT_GT(b.analysis().par(), 0);
     EXPECT_EQ(moves, b.analysis().par());
     EXPECT_EQ(b.ParText->text, "Moves " + std::to_string(moves) + " \u00b7 Best " + std::to_string(moves));
-    EXPECT_EQ(b.scorLevel, moves <= 50 ? 35 : 25) << "a hint is not a move";
+    EXPECT_EQ(b.snapshot().moves, moves <= 50 ? 35 : 25) << "a hint is not a move";
     EXPECT_EQ(Game::Instance->Coins, 10000 - tuning::kHintPrice * moves);
 }
 

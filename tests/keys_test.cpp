@@ -81,13 +81,13 @@ TEST_F(Keys, UndoKeysTakeAMoveBackOnlyWhileTheBoardIsOnTop) {
         SCOPED_TRACE(key);
         run("load Level10\nsettle\n");
         makeAMove();
-        ASSERT_EQ(board().UndoMove.size(), 1u);
+        ASSERT_EQ(board().state().history.size(), 1u);
         EXPECT_EQ(run(std::string("key ") + key + "\n"), "");
-        EXPECT_EQ(board().UndoMove.size(), 0u);
+        EXPECT_EQ(board().state().history.size(), 0u);
         makeAMove();
         EXPECT_EQ(run(std::string("click Canvas/TopBar/Shop\nframes 1\nkey ") + key + "\n"),
                   std::string("key ") + key + ": ignored, a panel is open\n");
-        EXPECT_EQ(board().UndoMove.size(), 1u) << "the shop covers the board";
+        EXPECT_EQ(board().state().history.size(), 1u) << "the shop covers the board";
     }
 }
 
@@ -95,14 +95,14 @@ TEST_F(Keys, RRetriesTheLevelFromTheBoardOrTheCompletionCard) {
     run("set levelCurrent int 40\nset level int 40\nload Level10\nsettle\n");
     makeAMove();
     run("key r\nframes 2\n");
-    EXPECT_TRUE(board().UndoMove.empty()) << "the level was dealt again";
-    EXPECT_EQ(board().levelCurrent, 40);
+    EXPECT_TRUE(board().state().history.empty()) << "the level was dealt again";
+    EXPECT_EQ(board().snapshot().levelCurrent, 40);
 
     run("play-solution\nwait 3\n");
-    ASSERT_TRUE(board().isCompleted);
+    ASSERT_TRUE(board().snapshot().completed);
     run("key R\nframes 2\n");
-    EXPECT_FALSE(board().isCompleted);
-    EXPECT_EQ(board().levelCurrent, 41) << "completing stored the next level; the card's retry plays it";
+    EXPECT_FALSE(board().snapshot().completed);
+    EXPECT_EQ(board().snapshot().levelCurrent, 41) << "completing stored the next level; the card's retry plays it";
 }
 
 TEST_F(Keys, HintAndUnknownKeys) {

@@ -132,7 +132,7 @@ TEST_F(Menus, AnUnlockedLevelStartsOnItsBoardALockedOneDoesNothing) {
         h.frames(2);
         EXPECT_EQ(h.scene().name(), c.scene);
         EXPECT_EQ(PlayerPrefs::GetInt("levelCurrent", -1), c.level);
-        EXPECT_EQ(board().levelCurrent, c.level);
+        EXPECT_EQ(board().snapshot().levelCurrent, c.level);
     }
     openMenu(10);
     EXPECT_FALSE(h.press(*items().child(10)));

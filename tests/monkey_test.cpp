@@ -127,18 +127,18 @@ public:
         if (b) watchRewardedAd(*b);
         // What Next would pay is a reward the card can show: moves and repeated rewards after
         // the win change nothing.
-        if (b && b->isCompleted) {
-            EXPECT_TRUE(amounts_.count(static_cast<int>(b->scorLevel))) << what << ": a won level owes " << b->scorLevel;
+        if (b && b->snapshot().completed) {
+            EXPECT_TRUE(amounts_.count(static_cast<int>(b->snapshot().moves))) << what << ": a won level owes " << b->snapshot().moves;
         }
-        if (!b || b->LsBall.empty()) return;
+        if (!b || b->ballLists().empty()) return;
         // The board's position is a value it keeps; the balls' heights must tell the same story.
         EXPECT_EQ(describePosition(b->positionByHeight(), b->snapshot().lifted),
                   b->snapshot().position)
             << what << ": the balls lie otherwise than the board's position says";
         std::map<std::string, int> balls;
-        for (size_t k = 0; k < b->LsBall.size(); ++k) {
-            EXPECT_LE(b->LsBall[k].size(), 4u) << what << ": bowl " << k << " holds more than four";
-            for (const GameObject* ball : b->LsBall[k]) ++balls[ball->tag];
+        for (size_t k = 0; k < b->ballLists().size(); ++k) {
+            EXPECT_LE(b->snapshot().balls[k].size(), 4u) << what << ": bowl " << k << " holds more than four";
+            for (const GameObject* ball : b->ballLists()[k]) ++balls[ball->tag];
         }
         for (const auto& [tag, n] : balls) EXPECT_EQ(n, 4) << what << ": colour " << tag << " has " << n << " balls";
     }
@@ -165,7 +165,7 @@ private:
         if (!b.rewardedAd || b.rewardedAd->id() == watchedAd_) return;
         watchedAd_ = b.rewardedAd->id();
         // The ad lives no longer than the board that holds it.
-        b.rewardedAd->OnAdOpening.attach([this, &b] { coinVideos_ += b.isAdWatchedCoins ? 1 : 0; });
+        b.rewardedAd->OnAdOpening.attach([this, &b] { coinVideos_ += b.snapshot().isAdWatchedCoins ? 1 : 0; });
     }
 
     // A level reward of 20 made tenfold moves the coins by the bonus's 200 too: paid by Next,
@@ -213,7 +213,7 @@ private:
         // Frames may have carried out a scene load asked for earlier.
         if (activeBoard(h_.scene()) != &before) return "win: the scene changed first";
         Board& b = before;
-        if (b.upBall || b.isCompleted || !b.Scrollview) return "nothing to win";
+        if (b.snapshot().lifted.has_value() || b.snapshot().completed || !b.Scrollview) return "nothing to win";
         const SolveResult r = solve(b.position(), {200'000, 0});
         if (r.outcome != SolveOutcome::Solved) return "no win found";
         for (const rules::Move& m : r.moves) {

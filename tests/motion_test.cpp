@@ -176,7 +176,7 @@ TEST_F(Motion, TheCardsButtonsTakeNoPressUntilTheCardIsFullyShown) {
                 for (const Move& mv : moves)
                     run("tap Bowl" + std::to_string(mv.from) + "\nsettle\ntap Bowl" + std::to_string(mv.to) +
                         (&mv == &moves.back() ? "\n" : "\nsettle\n"));
-                ASSERT_TRUE(activeBoard(h.scene())->isCompleted);
+                ASSERT_TRUE(activeBoard(h.scene())->snapshot().completed);
                 const int coins = platform::PlayerPrefs::GetInt("Coins", 0);
                 m.reach();
                 const float shown = opacity();
@@ -194,8 +194,8 @@ TEST_F(Motion, TheCardsButtonsTakeNoPressUntilTheCardIsFullyShown) {
                 h.frames(2);
                 EXPECT_EQ(platform::PlayerPrefs::GetInt("Coins", 0), coins) << "no reward paid";
                 Board* now = activeBoard(h.scene());
-                EXPECT_TRUE(now->isCompleted && now->levelCurrent == 3) << "the won board is still there";
-                if (!now->isCompleted) continue;
+                EXPECT_TRUE(now->snapshot().completed && now->snapshot().levelCurrent == 3) << "the won board is still there";
+                if (!now->snapshot().completed) continue;
 
                 h.settle();
                 ASSERT_EQ(opacity(), 1.0f);
@@ -203,8 +203,8 @@ TEST_F(Motion, TheCardsButtonsTakeNoPressUntilTheCardIsFullyShown) {
                 EXPECT_TRUE(press());
                 h.frames(2);
                 EXPECT_EQ(h.engine().activeSceneName(), "Level5");
-                EXPECT_FALSE(activeBoard(h.scene())->isCompleted);
-                EXPECT_EQ(activeBoard(h.scene())->levelCurrent, 4);
+                EXPECT_FALSE(activeBoard(h.scene())->snapshot().completed);
+                EXPECT_EQ(activeBoard(h.scene())->snapshot().levelCurrent, 4);
             }
 }
 

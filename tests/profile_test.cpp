@@ -47,7 +47,7 @@ TEST_F(Wallet, ARewardPaidBeforeAnyShopStartsAddsToTheStoredBalance) {
     platform::PlayerPrefs::SetInt("Coins", 1000);
     Board& b = open("Level7", 7);
     finishWithCounterAt(0);
-    ASSERT_TRUE(b.isCompleted);
+    ASSERT_TRUE(b.snapshot().completed);
     b.NextLevel();
     EXPECT_EQ(platform::PlayerPrefs::GetInt("Coins", 0), 1035);
 }
@@ -56,7 +56,7 @@ TEST_F(Wallet, ARewardPaidBeforeAnyShopStartsAddsToTheStoredBalance) {
 TEST_F(Wallet, EarlyLevelsAreWinnableWithoutTheExtraBowl) {
     for (int level : {1, 2, 3, 4, 5, 6, 8}) {
         open(sceneForLevel(level), level, level);
-        EXPECT_EQ(board().levelCurrent, level);
+        EXPECT_EQ(board().snapshot().levelCurrent, level);
         EXPECT_EQ(solve(board().position()).outcome, SolveOutcome::Solved) << "level " << level;
     }
 }

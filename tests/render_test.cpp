@@ -131,7 +131,7 @@ TEST(RenderTest, DealtLevelTenShowsEveryBallInItsOwnColourAtAnySize) {
         Board* board = activeBoard(h.scene());
         ASSERT_NE(board, nullptr);
         int balls = 0;
-        for (const auto& list : board->LsBall)
+        for (const auto& list : board->ballLists())
             for (const GameObject* ball : list) {
                 const platform::Sprite* sprite = ball->get<platform::Image>()->sprite;
                 ASSERT_NE(sprite, nullptr);
@@ -197,7 +197,7 @@ TEST(RenderTest, WithTheSymbolsSwitchOnEveryBallOfEverySheetShowsItsSymbol) {
             const RgbImage image = readBack(png);
             Board* board = activeBoard(h.scene());
             int balls = 0;
-            for (const auto& list : board->LsBall)
+            for (const auto& list : board->ballLists())
                 for (const GameObject* ball : list) {
                     const platform::Sprite& worn = *ball->get<platform::Image>()->sprite;
                     EXPECT_EQ(worn.name.rfind(sheet + "_", 0), 0u) << worn.name;
@@ -415,13 +415,13 @@ TEST_F(OnScreen, TheNoVideoNoticeLeavesTheBottomButtonsInView) {
 
 TEST_F(OnScreen, TheUndoAdBadgeLeavesTheCaptionWhole) {
     run("load Level10\nsettle\n");
-    board().Nundo = 1;
-    // One move and its undo spend the last undo; the badge then asks for an ad.
+    // A move and its undo, as often as the budget allows; the badge then asks for an ad.
     const SolveResult solution = solve(board().position());
     ASSERT_FALSE(solution.moves.empty());
     const auto move = solution.moves.begin();
-    run("tap Bowl" + std::to_string(move->from) + "\ntap Bowl" + std::to_string(move->to) +
-        "\nsettle\nclick Canvas/BottomBar/Undo\nsettle\n");
+    for (int tries = 0; tries < 10 && board().snapshot().undoBudget > 0; ++tries)
+        run("tap Bowl" + std::to_string(move->from) + "\ntap Bowl" + std::to_string(move->to) +
+            "\nsettle\nclick Canvas/BottomBar/Undo\nsettle\n");
     GameObject& badge = at("Canvas/BottomBar/Undo/Ad");
     ASSERT_TRUE(badge.activeSelf());
     const RgbImage shown = picture();
@@ -470,8 +470,7 @@ TEST_F(OnScreen, ARestingCoinBonusKeepsItsLabelAndLooksResting) {
     GameObject& bonus = at("Canvas/BottomBar/AddCoins");
     const auto face = [&](const RgbImage& image) { return pixelAt(image, {centreOf(bonus).x - 60, centreOf(bonus).y - 20}); };
     const RgbImage ready = picture();
-    board().isAdWatchedCoins = true;
-    board().AdClose();
+    run("ad rewarded loaded\nframes 1\nclick Canvas/BottomBar/AddCoins\nad rewarded earned\nad rewarded closed\nframes 1\n");  // watched to the end
     const RgbImage resting = picture();
     EXPECT_TRUE(bonus.find("Amount")->activeInHierarchy());
     EXPECT_EQ(bonus.find("Amount")->get<platform::Text>()->text, "+200");
@@ -492,8 +491,7 @@ TEST_F(OnScreen, TheUsedExtraBowlButtonDimsAndIgnoresPresses) {
     run("load Level10\nsettle\n");
     GameObject& add = at("Canvas/BottomBar/AddBowl");
     const RgbImage before = picture();
-    board().isAdWatched = true;
-    board().AdClose();
+    run("ad rewarded loaded\nframes 1\nclick Canvas/BottomBar/AddBowl\nad rewarded earned\nad rewarded closed\nframes 1\n");  // watched to the end
     EXPECT_FALSE(add.get<platform::Button>()->interactable);
     EXPECT_FALSE(h.press(add));
     EXPECT_GT(changedIn(before, picture(), centreOf(add), add.size), 2000) << "the button looks used";
@@ -665,7 +663,7 @@ TEST_F(AdsOnScreen, InterstitialAfterAFifthLevelStaysUntilThePlayerClosesIt) {
     ASSERT_TRUE(overlay->showing());
     spend(0.5f);
     ASSERT_TRUE(finished.expired());
-    EXPECT_EQ(activeBoard(h.scene())->levelCurrent, 6) << "level 6 loaded under the ad";
+    EXPECT_EQ(activeBoard(h.scene())->snapshot().levelCurrent, 6) << "level 6 loaded under the ad";
     overlay->click({975, 1815});
     EXPECT_TRUE(overlay->showing()) << "too early to close, and still there after the scene changed";
     spend(app::AdsOverlay::kCloseAfterSeconds);
@@ -683,7 +681,7 @@ TEST(EffectsTest, FinishedLevelBurstsShakesAndPopsTheTitleIn) {
     EXPECT_EQ(play(h, "load Level1\nframes 1\nsettle\nplay-solution\n"), "");
     platform::Hooks::setListener(nullptr);
 
-    ASSERT_TRUE(activeBoard(h.scene())->isCompleted);
+    ASSERT_TRUE(activeBoard(h.scene())->snapshot().completed);
     EXPECT_GT(fx.particleCount(), 0) << "sorted bowls burst";
     EXPECT_NE(fx.shake().x, 0.0f) << "vibration shows as a shake";
     GameObject* title = h.find("Canvas/PanelLevelCompleted/Card/Title");
@@ -823,8 +821,8 @@ TEST(WindowTest, ClicksOrTapsFinishLevelOneAndTheGameGoesOnToLevelTwo) {
                 twoFingersTried = true;
                 return true;
             }
-            if (twoFingersTried && twoFingersLifted) twoFingersLifted = board.upBall;
-            if (board.isCompleted) {
+            if (twoFingersTried && twoFingersLifted) twoFingersLifted = board.snapshot().lifted.has_value();
+            if (board.snapshot().completed) {
                 if (!nextPressed && board.Panellevelcompleted->activeInHierarchy()) {
                     pushPress(options, source, centreOf(*scene.findPath("Canvas/PanelLevelCompleted/Card/NextButton")));
                     nextPressed = true;

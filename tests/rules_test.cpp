@@ -285,8 +285,8 @@ TEST_F(Deals, ACheckLongerThanAFrameGoesOnBehindHiddenBowlsAndARetryReusesItsVer
     platform::Input::setTouchCount(1);
     b.Bowl(0);  // not even one that reaches the board some other way: its bowls are empty yet
     platform::Input::setTouchCount(0);
-    EXPECT_FALSE(b.upBall);
-    EXPECT_FALSE(b.isCompleted) << "empty bowls are not a won board";
+    EXPECT_FALSE(b.snapshot().lifted.has_value());
+    EXPECT_FALSE(b.snapshot().completed) << "empty bowls are not a won board";
 
     h.settle();
     EXPECT_FALSE(b.dealing());

@@ -181,7 +181,7 @@ TEST_F(RunnerTest, DumpShowsTheBoardTheStoreAndOnlyNewLogLines) {
 
     // Lift the top ball of bowl 1 and drop it on empty bowl 9.
     bowlful::Board& b = board();
-    const auto& bowl1 = b.LsBall[1];
+    const auto& bowl1 = b.ballLists()[1];
     const auto top = *std::max_element(bowl1.begin(), bowl1.end(),
                                        [](auto* x, auto* y) { return x->position().y < y->position().y; });
     ASSERT_EQ(run("tap Bowl1\ntap Bowl9\nsettle\ndump\n"), 0) << err.str();

@@ -88,7 +88,7 @@ public:
 
     std::vector<std::string> ballSprites() {
         std::vector<std::string> out;
-        for (const auto& l : board().LsBall)
+        for (const auto& l : board().ballLists())
             for (GameObject* ball : l) out.push_back(ball->get<platform::Image>()->sprite->name);
         return out;
     }

@@ -167,12 +167,12 @@ TEST_F(XWindow, KeysActOnTheGameAndTheWindowIsRememberedAsItWasLeft) {
              for (int bowl : {solution.moves.front().from, solution.moves.front().to})
                  board.Scrollview->find("Bowl" + std::to_string(bowl))->get<platform::Button>()->click();
              platform::Input::setTouchCount(0);
-             movesMade = static_cast<int>(board.UndoMove.size());
+             movesMade = static_cast<int>(board.state().history.size());
          }},
         {10, nullptr, [&](SDL_Window* w, platform::Scene&) { type(w, "ctrl+z"); }},
-        {5, [](SDL_Window*, platform::Scene& scene) { return activeBoard(scene)->UndoMove.empty(); },
+        {5, [](SDL_Window*, platform::Scene& scene) { return activeBoard(scene)->state().history.empty(); },
          [&](SDL_Window* w, platform::Scene& scene) {
-             movesAfterUndo = static_cast<int>(activeBoard(scene)->UndoMove.size());
+             movesAfterUndo = static_cast<int>(activeBoard(scene)->state().history.size());
              scene.findPath("Canvas/TopBar/Shop")->get<platform::Button>()->click();
              shopOpened = scene.findPath("Canvas/PanelShop")->activeSelf();
              type(w, "Escape");
