@@ -16,21 +16,52 @@ double linear(std::uint8_t v) {
     return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
 
-// Machado et al. 2009, deuteranopia at severity 1.0.
-constexpr double kDeuteranopia[3][3] = {
+// Machado et al. 2009, severity 1.0: what a dichromat sees, linear RGB to linear RGB.
+using Simulation = double[3][3];
+constexpr Simulation kDeuteranopia = {
     {0.367322, 0.860646, -0.227968},
     {0.280085, 0.672501, 0.047413},
     {-0.011820, 0.042940, 0.968881},
 };
+constexpr Simulation kProtanopia = {
+    {0.152286, 1.052583, -0.204868},
+    {0.114503, 0.786281, 0.099216},
+    {-0.003882, -0.048116, 1.051998},
+};
+constexpr Simulation kTritanopia = {
+    {1.255528, -0.076749, -0.178779},
+    {-0.078411, 0.930809, 0.147602},
+    {0.004733, 0.691367, 0.303900},
+};
+
+const Simulation* simulationOf(Vision vision) {
+    switch (vision) {
+        case Vision::Normal: return nullptr;
+        case Vision::Deuteranopia: return &kDeuteranopia;
+        case Vision::Protanopia: return &kProtanopia;
+        case Vision::Tritanopia: return &kTritanopia;
+    }
+    return nullptr;
+}
 
 }  // namespace
 
+const char* visionName(Vision vision) {
+    switch (vision) {
+        case Vision::Normal: return "normal";
+        case Vision::Deuteranopia: return "deuteranopia";
+        case Vision::Protanopia: return "protanopia";
+        case Vision::Tritanopia: return "tritanopia";
+    }
+    return "?";
+}
+
 Lab toLab(platform::Color c, Vision vision) {
     double rgb[3] = {linear(c.r), linear(c.g), linear(c.b)};
-    if (vision == Vision::Deuteranopia) {
+    if (const Simulation* m = simulationOf(vision)) {
         double seen[3];
         for (int i = 0; i < 3; ++i)
-            seen[i] = std::clamp(kDeuteranopia[i][0] * rgb[0] + kDeuteranopia[i][1] * rgb[1] + kDeuteranopia[i][2] * rgb[2], 0.0, 1.0);
+            seen[i] = std::clamp((*m)[i][0] * rgb[0] + (*m)[i][1] * rgb[1] + (*m)[i][2] * rgb[2], 0.0, 1.0);
         std::copy(seen, seen + 3, rgb);
     }
     const double x = 0.4124564 * rgb[0] + 0.3575761 * rgb[1] + 0.1804375 * rgb[2];

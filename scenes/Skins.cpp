@@ -13,27 +13,28 @@ using platform::SpriteKind;
 namespace {
 
 // The palettes keep every two colours a board deals (the first twelve) apart by a CIEDE2000
-// distance of at least 10, with normal vision and for a deuteranope too; build/bench/palette_bench
-// prints the figures. Colours 12 and 13 are spares no board deals yet.
+// distance of at least 10, with normal vision and for a deuteranope, a protanope and a
+// tritanope too; build/bench/palette_bench prints the figures, and its --search nudged the
+// colours there. Colours 12 and 13 are spares no board deals yet.
 // Classic: bright, saturated colours.
 constexpr Color kClassic[kSheetColours] = {
-    {217, 59, 8, 255}, {45, 146, 215, 255}, {36, 137, 62, 255}, {249, 211, 3, 255},
-    {158, 14, 185, 255}, {236, 116, 16, 255}, {76, 175, 194, 255}, {225, 39, 131, 255},
-    {116, 69, 50, 255}, {195, 197, 91, 255}, {43, 2, 175, 255}, {240, 252, 242, 255},
+    {222, 47, 0, 255}, {37, 134, 205, 255}, {42, 136, 69, 255}, {255, 224, 34, 255},
+    {150, 26, 189, 255}, {225, 128, 16, 255}, {76, 175, 194, 255}, {225, 39, 131, 255},
+    {116, 69, 50, 255}, {195, 197, 93, 255}, {45, 5, 160, 255}, {240, 252, 242, 255},
     {84, 110, 122, 255}, {0, 121, 107, 255},
 };
 // Light and sweet, yet each hue its own: neighbours differ in hue or clearly in lightness.
 constexpr Color kCandy[kSheetColours] = {
-    {218, 80, 95, 255}, {53, 161, 255, 255}, {9, 215, 149, 255}, {245, 220, 4, 255},
-    {235, 146, 250, 255}, {233, 176, 95, 255}, {122, 237, 244, 255}, {233, 114, 183, 255},
-    {198, 133, 45, 255}, {248, 255, 136, 255}, {0, 99, 255, 255}, {240, 240, 246, 255},
+    {218, 80, 95, 255}, {0, 146, 255, 255}, {43, 205, 151, 255}, {245, 220, 4, 255},
+    {198, 159, 223, 255}, {233, 176, 95, 255}, {123, 237, 254, 255}, {249, 99, 183, 255},
+    {198, 133, 45, 255}, {248, 255, 136, 255}, {16, 99, 251, 255}, {235, 242, 242, 255},
     {150, 160, 175, 255}, {40, 180, 150, 255},
 };
 // Deep stones, kept apart by hue first: no two greens, blues or oranges alike.
 constexpr Color kJewel[kSheetColours] = {
-    {186, 0, 20, 255}, {60, 44, 195, 255}, {3, 143, 88, 255}, {247, 206, 63, 255},
-    {156, 0, 231, 255}, {249, 122, 0, 255}, {51, 168, 170, 255}, {167, 24, 95, 255},
-    {108, 72, 46, 255}, {128, 153, 55, 255}, {3, 29, 99, 255}, {233, 236, 208, 255},
+    {186, 2, 8, 255}, {62, 38, 177, 255}, {8, 141, 87, 255}, {247, 206, 63, 255},
+    {156, 0, 231, 255}, {237, 110, 0, 255}, {51, 168, 170, 255}, {167, 24, 95, 255},
+    {104, 73, 53, 255}, {138, 162, 86, 255}, {3, 29, 99, 255}, {233, 236, 208, 255},
     {60, 65, 75, 255}, {240, 130, 170, 255},
 };
 

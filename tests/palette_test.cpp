@@ -1,5 +1,5 @@
 // The ball sheets stay readable: every two colours a board deals look apart, with normal
-// vision by a clear margin, and as far as the palettes allow for a deuteranope.
+// vision and for each of the three kinds of dichromat.
 
 #include <gtest/gtest.h>
 
@@ -47,6 +47,30 @@ TEST(ColourDistance, Ciede2000MatchesThePublishedTestData) {
         << "red and green look alike to a deuteranope";
 }
 
+TEST(ColourDistance, EachDichromacySeesThePrimariesAsPublished) {
+    // Each primary through the published severity-1.0 matrix (its column, clamped to the gamut)
+    // and encoded back to 8-bit sRGB by hand: the simulated primary must look like that colour.
+    struct Case {
+        Vision vision;
+        platform::Color primary, seen;
+    };
+    constexpr platform::Color kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255};
+    const Case cases[] = {
+        {Vision::Deuteranopia, kRed, {163, 144, 0, 255}}, {Vision::Deuteranopia, kGreen, {239, 214, 58, 255}},
+        {Vision::Deuteranopia, kBlue, {0, 61, 251, 255}}, {Vision::Protanopia, kRed, {109, 95, 0, 255}},
+        {Vision::Protanopia, kGreen, {255, 229, 0, 255}}, {Vision::Protanopia, kBlue, {0, 89, 255, 255}},
+        {Vision::Tritanopia, kRed, {255, 0, 15, 255}},    {Vision::Tritanopia, kGreen, {0, 247, 217, 255}},
+        {Vision::Tritanopia, kBlue, {0, 107, 150, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(colour::visionName(c.vision)) + " " + std::to_string(c.primary.r) + "," +
+                     std::to_string(c.primary.g) + "," + std::to_string(c.primary.b));
+        EXPECT_LT(colour::ciede2000(colour::toLab(c.primary, c.vision), colour::toLab(c.seen)), 0.5);
+        EXPECT_LT(colour::ciede2000(colour::toLab({200, 200, 200, 255}, c.vision), colour::toLab({200, 200, 200, 255})), 0.05)
+            << "a grey stays the same grey";
+    }
+}
+
 // The closest two colours of a sheet among those a board deals, and how many pairs are
 // closer than 10.
 struct Spread {
@@ -68,12 +92,14 @@ Spread spreadOf(const std::string& sheet, Vision vision) {
     return s;
 }
 
-TEST(Palettes, EveryTwoColoursOfASheetLookApart) {
-    for (const std::string& sheet : ballSheetNames()) {
-        SCOPED_TRACE(sheet);
-        EXPECT_GE(spreadOf(sheet, Vision::Normal).closest, 10.0);
-        EXPECT_EQ(spreadOf(sheet, Vision::Deuteranopia).below10, 0);
-    }
+TEST(Palettes, EveryTwoColoursOfASheetLookApartForEveryEye) {
+    for (const std::string& sheet : ballSheetNames())
+        for (Vision vision : colour::kVisions) {
+            SCOPED_TRACE(sheet + " " + colour::visionName(vision));
+            const Spread s = spreadOf(sheet, vision);
+            EXPECT_GE(s.closest, 10.0);
+            EXPECT_EQ(s.below10, 0);
+        }
 }
 
 }  // namespace
