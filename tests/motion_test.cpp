@@ -385,7 +385,7 @@ TEST_F(Motion, TheExtraBowlsReflowGlidesEveryBowlAndBallToItsNewPlace) {
             float away = 0;
             for (size_t i = 0; i < slots.size(); ++i) {
                 const float step = std::hypot(nowSlots[i].x - slots[i].x, nowSlots[i].y - slots[i].y);
-                EXPECT_LE(step, platform::kGlideMaxStep + 0.5f) << scene << ", bowl slot " << i << ", frame " << f;
+                EXPECT_LE(step, platform::kGlideMaxStep + 0.01f) << scene << ", bowl slot " << i << ", frame " << f;
                 sceneLongest = std::max(sceneLongest, step);
                 const platform::Vec3 at = h.find("Canvas/Scrollview")->child(static_cast<int>(i))->position();
                 away = std::max(away, std::hypot(nowSlots[i].x - at.x, nowSlots[i].y - at.y));
@@ -394,7 +394,7 @@ TEST_F(Motion, TheExtraBowlsReflowGlidesEveryBowlAndBallToItsNewPlace) {
             if (away > 0) arrived = f + 1;
             for (size_t k = 0; k < balls.size(); ++k)
                 for (size_t j = 0; j < balls[k].size() && j < nowBalls[k].size(); ++j)
-                    EXPECT_LE(distance(nowBalls[k][j], balls[k][j]), platform::kGlideMaxStep + 0.5f)
+                    EXPECT_LE(distance(nowBalls[k][j], balls[k][j]), platform::kGlideMaxStep + 0.01f)
                         << scene << ", bowl " << k << ", ball " << j << ", frame " << f;
             slots = std::move(nowSlots);
             balls = nowBalls;
