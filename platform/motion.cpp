@@ -34,6 +34,33 @@ Motion& motionOf(GameObject& object) {
     return object.add<Motion>();
 }
 
+// The slides of the object and its ancestors: how far from where they are they are drawn.
+Vec2 slidesOf(const GameObject& object) {
+    Vec2 d;
+    for (const GameObject* o = &object; o; o = o->parent())
+        if (const auto* m = o->get<Motion>()) {
+            const Vec2 s = m->slideOffset();
+            d.x += s.x;
+            d.y += s.y;
+        }
+    return d;
+}
+
+// How long a glide or a slide takes whose way is `way` pixels long, in seconds.
+float glideSeconds(float way) { return kGlideBaseSeconds + way / kGlideSpeed; }
+
+// Moves `drawn` towards `want`, by at most one frame's kGlideMaxStep; true when it got there.
+bool stepTowards(Vec2& drawn, Vec2 want) {
+    const float dx = want.x - drawn.x, dy = want.y - drawn.y, d = std::hypot(dx, dy);
+    const float most = kGlideMaxStep * Time::deltaTime() * 60;
+    if (d > most) {
+        drawn = {drawn.x + dx * most / d, drawn.y + dy * most / d};
+        return false;
+    }
+    drawn = want;
+    return true;
+}
+
 }  // namespace
 
 Motion::~Motion() { std::erase(everyMotion(), this); }
@@ -41,25 +68,27 @@ Motion::~Motion() { std::erase(everyMotion(), this); }
 void Motion::onAttached() { everyMotion().push_back(this); }
 
 Vec2 Motion::onCurve(double t) const {
-    const Vec3 at = gameObject().position();
+    // Where the object is drawn once there: its bowl may still be sliding to its new place.
+    const Vec3 p = gameObject().position();
+    const Vec2 slid = slidesOf(gameObject());
+    const Vec2 at{p.x + slid.x, p.y + slid.y};
     const float s = smooth(static_cast<float>((t - glideStart_) / glideSeconds_));
     const float r = 1 - s, a = r * r * r, b = 3 * r * r * s, c = 3 * r * s * s, d = s * s * s;
     return {a * from_.x + b * over_.x + c * down_.x + d * at.x, a * from_.y + b * over_.y + c * down_.y + d * at.y};
 }
 
 void Motion::Update() {
+    if (sliding()) {
+        const float u = smooth(static_cast<float>((now() - slideStart_) / slideSeconds_));
+        const Vec2 want{slideStartOffset_.x * (1 - u), slideStartOffset_.y * (1 - u)};
+        // Arrived: drawn where it is from now on.
+        if (stepTowards(slide_, want) && u >= 1) slideSeconds_ = 0;
+    }
     if (!gliding()) return;
     const Vec2 want = onCurve(now());
-    const float dx = want.x - drawn_.x, dy = want.y - drawn_.y, d = std::hypot(dx, dy);
-    const float most = kGlideMaxStep * Time::deltaTime() * 60;
-    if (d > most) {
-        drawn_ = {drawn_.x + dx * most / d, drawn_.y + dy * most / d};
-        return;
-    }
-    drawn_ = want;
-    const Vec3 at = gameObject().position();
-    // Arrived: drawn on the body from now on.
-    if (now() >= glideStart_ + glideSeconds_ && drawn_.x == at.x && drawn_.y == at.y) glideSeconds_ = 0;
+    if (!stepTowards(drawn_, want)) return;
+    // Arrived: drawn on the body (and its bowl's slide) from now on.
+    if (now() >= glideStart_ + glideSeconds_) glideSeconds_ = 0;
 }
 
 Vec3 Motion::glided(Vec3 at) const { return gliding() ? Vec3{drawn_.x, drawn_.y, at.z} : at; }
@@ -77,13 +106,14 @@ float Motion::opacity(double t) const {
 }
 
 bool Motion::running(double t) const {
-    return gliding() ||
+    return gliding() || sliding() ||
            (shakeStart_ >= 0 && t < shakeStart_ + kShakeSeconds) || (fading_ && t < fadeStart_ + fadeSeconds_);
 }
 
 void glideTo(GameObject& object, Vec3 world) {
     const Vec3 drawn = drawnPosition(object);
     object.setPosition(world);
+    motionOf(object).slideSeconds_ = 0;  // the glide takes over from a slide of its own
     const float dx = world.x - drawn.x, dy = world.y - drawn.y;
     const float length = std::hypot(dx, dy);
     Motion& m = motionOf(object);
@@ -100,7 +130,19 @@ void glideTo(GameObject& object, Vec3 world) {
     // Length of the way, roughly: between the straight line and the way up, across and down.
     const float way = (length + (top - drawn.y) + std::fabs(dx) + (top - world.y)) / 2;
     m.glideStart_ = now();
-    m.glideSeconds_ = kGlideBaseSeconds + way / kGlideSpeed;
+    m.glideSeconds_ = glideSeconds(way);
+}
+
+void slideFrom(GameObject& object, Vec3 drawnFrom) {
+    Motion& m = motionOf(object);
+    m.slideSeconds_ = 0;
+    const Vec3 drawn = drawnPosition(object);  // where it is drawn without a slide of its own
+    const Vec2 offset{drawnFrom.x - drawn.x, drawnFrom.y - drawn.y};
+    const float length = std::hypot(offset.x, offset.y);
+    if (length < kGlideMinPixels) return;
+    m.slideStartOffset_ = m.slide_ = offset;
+    m.slideStart_ = now();
+    m.slideSeconds_ = glideSeconds(length);
 }
 
 void shake(GameObject& object) { motionOf(object).shakeStart_ = now(); }
@@ -127,7 +169,14 @@ bool travelling(const GameObject& object) {
 Vec3 drawnPosition(const GameObject& object) {
     const double t = now();
     Vec3 p = object.position();
-    if (const auto* m = object.get<Motion>()) p = m->glided(p);
+    const auto* own = object.get<Motion>();
+    if (own && own->gliding()) {
+        p = own->glided(p);  // the glide's way already ends where the slides draw it
+    } else {
+        const Vec2 s = slidesOf(object);
+        p.x += s.x;
+        p.y += s.y;
+    }
     for (const GameObject* o = &object; o; o = o->parent())
         if (const auto* m = o->get<Motion>()) {
             const Vec2 d = m->shakeOffset(t);

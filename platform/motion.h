@@ -41,9 +41,13 @@ public:
     float opacity(double now) const;
     bool running(double now) const;
     bool gliding() const { return glideSeconds_ > 0; }
+    bool sliding() const { return slideSeconds_ > 0; }
+    // How far from where it is the object and what it holds are drawn by its slide.
+    Vec2 slideOffset() const { return sliding() ? slide_ : Vec2{}; }
 
 private:
     friend void glideTo(GameObject&, Vec3);
+    friend void slideFrom(GameObject&, Vec3);
     friend void shake(GameObject&);
     friend void fadeIn(GameObject&, float, float);
     friend void holdHidden(GameObject&);
@@ -57,6 +61,9 @@ private:
     Vec2 drawn_;  // where the glide has got to, frame by frame
     double glideStart_ = 0;
     float glideSeconds_ = 0;
+    Vec2 slideStartOffset_, slide_;  // the slide's offset at its start and as drawn now
+    double slideStart_ = 0;
+    float slideSeconds_ = 0;
     double shakeStart_ = -1;
     double fadeStart_ = 0;  // fully transparent until then
     float fadeSeconds_ = 0;
@@ -66,6 +73,11 @@ private:
 // Moves `object` to `world` at once and draws it travelling there from where it is drawn now:
 // straight up or down for a vertical move, along an arc for a sideways one.
 void glideTo(GameObject& object, Vec3 world);
+// Draws `object` and everything under it travelling from `drawnFrom` (where it was drawn
+// before it moved) in a straight line to where it is now, at the pace of glideTo and never more
+// than kGlideMaxStep a frame. For a container that moved at once with what it holds: a bowl
+// the grid re-flows, its balls with it. A ball's own glide meanwhile ends where its bowl is drawn.
+void slideFrom(GameObject& object, Vec3 drawnFrom);
 // Draws `object` and everything under it shaking sideways for a moment.
 void shake(GameObject& object);
 // Draws `object` and everything under it invisible for `delay` seconds, then fading in over
@@ -77,7 +89,7 @@ void holdHidden(GameObject& object);
 
 // True while the object's own glide runs (glides are for objects without children: balls).
 bool travelling(const GameObject& object);
-// Where the object is drawn (its own glide and the shakes of it and its ancestors).
+// Where the object is drawn (its own glide, the slides and the shakes of it and its ancestors).
 Vec3 drawnPosition(const GameObject& object);
 // How opaque the object is drawn, 0 to 1 (the fades of it and its ancestors).
 float drawnOpacity(const GameObject& object);

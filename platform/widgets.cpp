@@ -35,6 +35,10 @@ void GridLayout::setPaddingTop(float top) {
     paddingTop_ = top;
     markDirty();
 }
+void GridLayout::setCentreShortRow(bool centre) {
+    centreShortRow_ = centre;
+    markDirty();
+}
 void GridLayout::setCellSize(Vec2 cell) {
     cell_ = cell;
     markDirty();
@@ -45,17 +49,30 @@ void GridLayout::apply() {
     std::vector<GameObject*> cells;
     for (const auto& c : gameObject().children())
         if (c->activeSelf()) cells.push_back(c.get());
+    std::vector<const GameObject*> before = std::move(placed_);
+    placed_.assign(cells.begin(), cells.end());
     if (cells.empty()) return;
-    const int used = std::min<int>(columns_, static_cast<int>(cells.size()));
-    const float blockW = used * cell_.x + (used - 1) * spacing_.x;
-    const float x0 = -blockW / 2 + cell_.x / 2;
-    for (size_t i = 0; i < cells.size(); ++i) {
-        const int col = static_cast<int>(i) % columns_;
-        const int row = static_cast<int>(i) / columns_;
-        Vec3 p = cells[i]->localPosition();
-        p.x = x0 + col * (cell_.x + spacing_.x);
+    const int count = static_cast<int>(cells.size());
+    const float pitch = cell_.x + spacing_.x;
+    // The left cell's centre of a row of n cells, the row centred on the grid.
+    auto rowStart = [&](int n) { return -(n * cell_.x + (n - 1) * spacing_.x) / 2 + cell_.x / 2; };
+    const int fullRows = count / columns_;
+    const float x0 = rowStart(std::min(columns_, count));
+    for (int i = 0; i < count; ++i) {
+        const int col = i % columns_;
+        const int row = i / columns_;
+        const bool shortRow = centreShortRow_ && row == fullRows;
+        Vec3 p = cells[static_cast<size_t>(i)]->localPosition();
+        p.x = (shortRow ? rowStart(count - fullRows * columns_) : x0) + col * pitch;
         p.y = -paddingTop_ - cell_.y / 2 - row * (cell_.y + spacing_.y);
-        cells[i]->setLocalPosition(p);
+        GameObject& cell = *cells[static_cast<size_t>(i)];
+        if (glideOnReflow && std::find(before.begin(), before.end(), &cell) != before.end()) {
+            const Vec3 drawn = drawnPosition(cell);
+            cell.setLocalPosition(p);
+            slideFrom(cell, drawn);
+        } else {
+            cell.setLocalPosition(p);
+        }
     }
 }
 

@@ -51,9 +51,17 @@ public:
 };
 
 // Places the active children of its object in rows from the top, centred horizontally.
-// The object's position is the centre of its top edge.
+// The object's position is the centre of its top edge. A last row shorter than the others
+// starts under the first column (reading order, as in a list of numbered levels), or is
+// centred under the full rows when centreShortRow is set (a board of bowls, a shop's shelf).
+// With glideOnReflow set, a child that a later layout moves is drawn gliding there, with
+// everything it holds (see slideFrom in motion.h); the first layout places without gliding.
 class GridLayout : public CloneableComponent<GridLayout> {
 public:
+    bool centreShortRow() const { return centreShortRow_; }
+    void setCentreShortRow(bool centre);
+    bool glideOnReflow = false;
+
     int columnCount() const { return columns_; }
     void setColumnCount(int columns);
     Vec2 spacing() const { return spacing_; }
@@ -73,7 +81,11 @@ private:
     Vec2 spacing_;
     float paddingTop_ = 0;
     Vec2 cell_{100, 100};
+    bool centreShortRow_ = false;
     bool dirty_ = true;
+    // The children shown at the last layout, compared by address only (never followed): a
+    // child shown only now has no place to glide from.
+    std::vector<const GameObject*> placed_;
 };
 
 class AudioSource : public CloneableComponent<AudioSource> {

@@ -137,6 +137,10 @@ void buildBoardScene(Scene& scene, const BoardSceneRow& row) {
     layout.setColumnCount(d.columns);
     layout.setSpacing(d.spacing);
     layout.setPaddingTop(d.paddingTop);
+    // A short row sits in the middle under the full one, and when the extra bowl re-flows the
+    // grid the bowls the player was watching travel to their new places rather than jump.
+    layout.setCentreShortRow(true);
+    layout.glideOnReflow = true;
     for (int k = 1; k <= p.N; ++k) buildSlot(p, scene, grid, k, ballsInBowl(p, d, k));
     buildSlot(p, scene, grid, 0, 0).SetActive(false);
 

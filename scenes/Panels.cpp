@@ -68,6 +68,7 @@ GameObject& grid(Scene& scene, GameObject& parent, std::string name, Vec2 top, i
     layout.setColumnCount(columns);
     layout.setCellSize(cell);
     layout.setSpacing(spacing);
+    layout.setCentreShortRow(true);  // a shelf's last few items in the middle, not to one side
     return o;
 }
 
@@ -95,6 +96,8 @@ GameObject& buildLevelMenu(Scene& scene, GameObject& canvas) {
     text(scene, card, "Title", "LEVELS", {0, 660}, {600, 110}, 80);
     onClick(closeButton(scene, card, {430, 670}), [&panel] { panel.SetActive(false); });
     GameObject& items = grid(scene, card, "Items", {0, 560}, 5, {160, 160}, {24, 24});
+    // Level numbers read like a page: the last few start under the first column.
+    items.get<platform::GridLayout>()->setCentreShortRow(false);
     GameObject& last = iconButton(scene, card, "Last", "button.blue", Icon::Back, {-300, -560}, {220, 140});
     GameObject& home = iconButton(scene, card, "Home", "button", Icon::Home, {0, -560}, {220, 140});
     GameObject& next = iconButton(scene, card, "Next", "button.blue", Icon::Forward, {300, -560}, {220, 140});

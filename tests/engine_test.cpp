@@ -10,6 +10,7 @@
 #include "platform/ads.h"
 #include "platform/harness.h"
 #include "platform/host.h"
+#include "platform/motion.h"
 #include "platform/physics.h"
 #include "platform/runtime.h"
 #include "platform/scene.h"
@@ -158,6 +159,38 @@ TEST_F(Engine_, GridLayoutPlacesActiveChildrenByColumnsAndSpacing) {
     h.frame();
     EXPECT_EQ(at(2).x, 500 + 55);
     EXPECT_EQ(at(4).y, 1000 - 100 - 220);
+}
+
+// A grid that centres its short last row: two cells under three sit half a step in, each side.
+// A child shown only now has no old place to glide from; the first layout places all at once.
+TEST_F(Engine_, GridLayoutCentresAShortLastRowWhenAskedAndGlidesOnlyWhatItMoves) {
+    h.engine().registerScene("Grid", [](Scene& s) {
+        GameObject& g = s.create("Grid");
+        g.setLocalPosition({500, 1000, 0});
+        auto& grid = g.add<GridLayout>();
+        grid.setCellSize({100, 200});
+        grid.setColumnCount(3);
+        grid.setSpacing({10, 20});
+        grid.setCentreShortRow(true);
+        grid.glideOnReflow = true;
+        for (int i = 0; i < 6; ++i) s.create("C" + std::to_string(i), &g);
+        g.child(5)->SetActive(false);
+    });
+    h.load("Grid");
+    GameObject& g = *h.find("Grid");
+    auto at = [&](int i) { return g.child(i)->position(); };
+    EXPECT_EQ(at(0).x, 500 - 110) << "a full row as ever";
+    EXPECT_EQ(at(3).x, 500 - 55);
+    EXPECT_EQ(at(4).x, 500 + 55);
+    EXPECT_FALSE(platform::moving(h.scene())) << "the first layout places without gliding";
+    g.child(5)->SetActive(true);
+    h.frame();
+    EXPECT_EQ(at(5).x, 500 + 110) << "the row is full again";
+    EXPECT_EQ(platform::drawnPosition(*g.child(5)).x, 500 + 110) << "shown where it stands";
+    EXPECT_EQ(platform::drawnPosition(*g.child(3)).x, 500 - 55) << "drawn where it was, then travelling";
+    EXPECT_EQ(at(3).x, 500 - 110);
+    h.settle();
+    EXPECT_EQ(platform::drawnPosition(*g.child(3)).x, 500 - 110);
 }
 
 TEST_F(Engine_, HitTestFindsTheTopmostUsableButton) {

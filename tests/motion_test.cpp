@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <tuple>
 #include <string>
@@ -16,8 +18,10 @@
 #include "board/Tuning.h"
 #include "dump_json.h"
 #include "platform/harness.h"
+#include "platform/widgets.h"
 #include "platform/motion.h"
 #include "platform/prefs.h"
+#include "scenes/Art.h"
 #include "scenes/BoardScene.h"
 
 namespace bowlful::testing {
@@ -310,6 +314,102 @@ TEST_F(Motion, AFallbackBallSheetStillTakesTheNextSkin) {
             EXPECT_EQ(field(dump(), "ballSprites"), want) << "sheet " << sheet;
         }
     }
+}
+
+// A level played on each board scene (levels 1, 2, 3, 5, then the first of each band).
+const std::vector<std::pair<std::string, int>> kEveryBoard = {
+    {"Level1", 1},   {"Level2", 2},    {"Level5", 3},    {"Level6", 5},    {"Level7", 7},    {"Level8", 13},
+    {"Level9", 41},  {"Level10", 101}, {"Level11", 131}, {"Level12", 161}, {"Level13", 201}, {"Level14", 251}};
+
+// Where each shown bowl slot of the board is drawn, in grid order.
+std::vector<platform::Vec3> drawnSlots(platform::Harness& h) {
+    std::vector<platform::Vec3> at;
+    for (const auto& slot : h.find("Canvas/Scrollview")->children())
+        if (slot->activeInHierarchy()) at.push_back(platform::drawnPosition(*slot));
+    return at;
+}
+
+// Every row of bowls, full or short, stands in the middle of the screen: as much room to its
+// left as to its right, before and after the extra bowl re-flows the grid.
+TEST_F(Motion, EveryRowOfBowlsIsCentredWithAndWithoutTheExtraBowl) {
+    for (const auto& [scene, level] : kEveryBoard) {
+        open(scene, level);
+        for (const char* layout : {"dealt", "with the extra bowl"}) {
+            if (layout != std::string("dealt"))
+                run("ad rewarded loaded\nframes 1\nclick Canvas/BottomBar/AddBowl\nad rewarded earned\nframes 1\n"
+                    "ad rewarded closed\nsettle\nexpect isAdBow true\n");
+            const float cell = h.find("Canvas/Scrollview")->get<platform::GridLayout>()->cellSize().x;
+            std::map<long, std::pair<float, float>> rows;  // by drawn height: leftmost and rightmost centre
+            for (const platform::Vec3& at : drawnSlots(h)) {
+                auto [it, fresh] = rows.try_emplace(std::lround(at.y), at.x, at.x);
+                it->second = {std::min(it->second.first, at.x), std::max(it->second.second, at.x)};
+            }
+            EXPECT_GE(rows.size(), scene == std::string("Level1") || scene == std::string("Level2") ? 1u : 2u)
+                << scene << ", " << layout;
+            for (const auto& [y, ends] : rows) {
+                const float left = ends.first - cell / 2, right = kCanvasWidth - (ends.second + cell / 2);
+                EXPECT_NEAR(left, right, 1.0f) << scene << ", " << layout << ": the row at height " << y;
+            }
+        }
+    }
+}
+
+// The extra bowl re-flows the grid (a bowl more to a row): the bowls the player was watching,
+// and the balls in them, travel to their new places, never more than kGlideMaxStep from one
+// frame to the next, while taps, bodies and rules have them there at once. At rest every ball
+// is drawn on its body again.
+TEST_F(Motion, TheExtraBowlsReflowGlidesEveryBowlAndBallToItsNewPlace) {
+    float longest = 0, farthest = 0;
+    for (const auto& [scene, level] : kEveryBoard) {
+        float sceneLongest = 0, sceneFarthest = 0;
+        int arrived = 0;  // the frame from which every bowl is drawn at its place
+        open(scene, level);
+        run("ad rewarded loaded\nframes 1\nclick Canvas/BottomBar/AddBowl\n");
+        std::vector<platform::Vec3> slots = drawnSlots(h);
+        std::vector<std::vector<Point>> balls = pointsPerBowl(field(dump(), "ballDrawn"));
+        run("ad rewarded earned\n");
+        for (int f = 1; f <= 60; ++f) {
+            run("frames 1\n");
+            std::vector<platform::Vec3> nowSlots = drawnSlots(h);
+            const std::string state = dump();
+            const std::vector<std::vector<Point>> nowBalls = pointsPerBowl(field(state, "ballDrawn"));
+            if (f == 1) {
+                ASSERT_EQ(field(state, "isAdBow"), "true") << scene;
+                ASSERT_EQ(nowSlots.size(), slots.size() + 1) << scene << ": the extra bowl shows";
+                // It had no place before: it appears where it stands.
+                const platform::Vec3 extra = nowSlots.back();
+                const platform::Vec3 body = h.find("Canvas/Scrollview/Bowl0")->position();
+                EXPECT_EQ(extra.x, body.x) << scene;
+            }
+            nowSlots.pop_back();
+            float away = 0;
+            for (size_t i = 0; i < slots.size(); ++i) {
+                const float step = std::hypot(nowSlots[i].x - slots[i].x, nowSlots[i].y - slots[i].y);
+                EXPECT_LE(step, platform::kGlideMaxStep + 0.01f) << scene << ", bowl slot " << i << ", frame " << f;
+                sceneLongest = std::max(sceneLongest, step);
+                const platform::Vec3 at = h.find("Canvas/Scrollview")->child(static_cast<int>(i))->position();
+                away = std::max(away, std::hypot(nowSlots[i].x - at.x, nowSlots[i].y - at.y));
+            }
+            sceneFarthest = std::max(sceneFarthest, away);
+            if (away > 0) arrived = f + 1;
+            for (size_t k = 0; k < balls.size(); ++k)
+                for (size_t j = 0; j < balls[k].size() && j < nowBalls[k].size(); ++j)
+                    EXPECT_LE(distance(nowBalls[k][j], balls[k][j]), platform::kGlideMaxStep + 0.01f)
+                        << scene << ", bowl " << k << ", ball " << j << ", frame " << f;
+            slots = std::move(nowSlots);
+            balls = nowBalls;
+        }
+        std::printf("%-8s re-flow: the farthest bowl starts %6.1f px from its place, steps at most %4.1f px a frame, "
+                    "all arrive by frame %d\n", scene.c_str(), sceneFarthest, sceneLongest, arrived);
+        longest = std::max(longest, sceneLongest);
+        farthest = std::max(farthest, sceneFarthest);
+        run("ad rewarded closed\nsettle\n");
+        const std::string rest = dump();
+        EXPECT_EQ(field(rest, "ballDrawn"), field(rest, "ballBodies")) << scene;
+        EXPECT_EQ(field(rest, "bowlOffsets").find_first_not_of("[0,] "), std::string::npos) << field(rest, "bowlOffsets");
+    }
+    EXPECT_GT(farthest, 100.0f) << "a bowl is seen on its way, not at its new place at once";
+    EXPECT_GT(longest, 20.0f) << "and it moves briskly";
 }
 
 }  // namespace

@@ -6,15 +6,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 #include <variant>
 
 #include "board/ChildSlots.h"
 #include "board_fixture.h"
+#include "platform/motion.h"
 #include "platform/resources.h"
 #include "platform/storage_faults.h"
 #include "scenes/Catalogues.h"
@@ -492,6 +495,30 @@ TEST_F(Shops, DrawClaimAndSelectABowlTheReloadedBoardWearsIt) {
     openShop(2);
     EXPECT_EQ(marked(kShopBowl), std::vector<int>{drawn});
     EXPECT_FALSE(part(kShopBowl, drawn, 2).activeSelf());
+}
+
+// Every shelf of every shop and of the ball sheet stands in the middle of its card: a last row
+// with fewer items than the others (the backgrounds: a row of three over two) is centred under
+// the full rows, as much room to its left as to its right.
+TEST_F(Shops, EveryRowOfEveryShopIsCentredUnderTheFullOnes) {
+    start(0);
+    for (const auto& [shop, tab] : std::vector<std::pair<std::string, int>>{
+             {kShop, 1}, {kShopBall, 1}, {kShopBowl, 2}, {kShopBack, 3}, {kSheet, 0}}) {
+        open("Level10", 1, 20);
+        if (tab == 0) openSheet();
+        else openShop(tab);
+        GameObject& grid = list(shop);
+        std::map<long, std::pair<float, float>> rows;  // by height: leftmost and rightmost centre
+        for (const auto& item : grid.children())
+            if (item->activeSelf()) {
+                const platform::Vec3 at = platform::drawnPosition(*item);
+                auto [it, fresh] = rows.try_emplace(std::lround(at.y), at.x, at.x);
+                it->second = {std::min(it->second.first, at.x), std::max(it->second.second, at.x)};
+            }
+        ASSERT_FALSE(rows.empty()) << shop;
+        for (const auto& [y, ends] : rows)
+            EXPECT_NEAR((ends.first + ends.second) / 2, grid.position().x, 1.0f) << shop << ": the row at height " << y;
+    }
 }
 
 TEST_F(Shops, ABackgroundSelectionReloadsAndTheBoardShowsIt) {
