@@ -181,9 +181,15 @@ const Renderer::Entry* Renderer::text(const std::string& value, int pixelSize, i
         TTF_Font* font = fonts_.at(pixelSize);
         if (!font) return nullptr;
         // Shrink a text that would overflow its rectangle, so labels never spill out.
-        int tw = 0, th = 0;
-        if (maxWidth > 0 && TTF_SizeUTF8(font, value.c_str(), &tw, &th) == 0 && tw > maxWidth)
-            font = fonts_.at(std::max(6, pixelSize * maxWidth / tw));
+        // A text of several lines is as wide as its widest line.
+        int tw = 0;
+        for (size_t from = 0; from <= value.size();) {
+            const size_t end = std::min(value.find('\n', from), value.size());
+            int lw = 0, lh = 0;
+            if (TTF_SizeUTF8(font, value.substr(from, end - from).c_str(), &lw, &lh) == 0) tw = std::max(tw, lw);
+            from = end + 1;
+        }
+        if (maxWidth > 0 && tw > maxWidth) font = fonts_.at(std::max(6, pixelSize * maxWidth / tw));
         auto render = [&](SDL_Color c) {
             SDL_Surface* s = value.find('\n') == std::string::npos ? TTF_RenderUTF8_Blended(font, value.c_str(), c)
                                                                    : TTF_RenderUTF8_Blended_Wrapped(font, value.c_str(), c, 0);

@@ -206,7 +206,7 @@ void Board::Update() {
         analysis_.step(tuning::kSolverStatesPerFrame);
         noteParOnce();
         updateDeadEndNotice();
-        if (hintWanted_ && analysis_.hint()) ShowHint();
+        if (hintWanted_ && (analysis_.hint() || analysis_.deadEnd())) ShowHint();
     }
 
     if (strBall2 != PlayerPrefs::GetString(keys::kStrBall, keys::kStrBallDefault)) changeBall();
@@ -848,15 +848,24 @@ void Board::thinkNow() {
     analysis_.finish();
     noteParOnce();
     updateDeadEndNotice();
-    if (hintWanted_ && analysis_.hint()) ShowHint();
+    if (hintWanted_ && (analysis_.hint() || analysis_.deadEnd())) ShowHint();
 }
+
+// Under the bottom bar: above it stands the lost-position notice.
+constexpr ButtonNote::Side kHintNoteSide = ButtonNote::Side::Below;
 
 void Board::ShowHint() {
     if (isCompleted) return;
     const auto move = analysis_.hint();
     if (!move) {
-        // Still thinking: the hint shows as soon as it is known. A lost position has none.
-        setHintWanted(!analysis_.deadEnd());
+        // A lost position has no hint: the button says so, and charges nothing.
+        if (analysis_.deadEnd()) {
+            setHintWanted(false);
+            if (note && btnHint) note->say(btnHint->gameObject(), kNoMoveNote, kHintNoteSide);
+            return;
+        }
+        // Still thinking: the hint shows as soon as it is known.
+        setHintWanted(true);
         return;
     }
     setHintWanted(false);
@@ -865,6 +874,8 @@ void Board::ShowHint() {
         if (!Game::Instance || !Game::Instance->HasEnoughCoins(price)) {
             Log::write("You don't have enough Coins!");
             if (NoCoinsAnim) NoCoinsAnim->SetTrigger("NoCoins");
+            if (note && btnHint) note->sayCoinsMissing(btnHint->gameObject(), price, Game::Instance ? Game::Instance->Coins : 0,
+                                                     kHintNoteSide);
             return;
         }
         Game::Instance->UseCoins(price);
@@ -906,11 +917,17 @@ void Board::hideHint() {
 }
 
 void Board::updateDeadEndNotice() {
-    if (!DeadEndText) return;
     const bool show = analysis_.deadEnd() && !isCompleted;
+    const bool rescue = show && !isAdBow && analysis_.extraBowlWouldSave();
+    // The ways out glow while the notice shows: undo when there is a move to take back, the
+    // extra bowl when it would save the position, retry always.
+    if (WayOutUndo) WayOutUndo->SetActive(show && !state_.history.empty());
+    if (WayOutBowl) WayOutBowl->SetActive(rescue);
+    if (WayOutRetry) WayOutRetry->SetActive(show);
+    if (DeadEndPanel) DeadEndPanel->SetActive(show);
+    if (!DeadEndText) return;
     DeadEndText->gameObject().SetActive(show);
     if (!show) return;
-    const bool rescue = !isAdBow && analysis_.extraBowlWouldSave();
     DeadEndText->text = std::string("No moves lead to a win from here\n") +
                         (rescue ? "The extra bowl would still save it" : "Undo or retry");
 }

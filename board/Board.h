@@ -15,6 +15,7 @@
 #include "board/Deal.h"
 #include "board/Rules.h"
 #include "board/Tuning.h"
+#include "common/ButtonNote.h"
 #include "platform/object.h"
 #include "platform/physics.h"
 #include "platform/widgets.h"
@@ -66,14 +67,21 @@ public:
     platform::Image* Gift = nullptr;
     platform::Text* CoinsText = nullptr;
     // The hint and the lost-position notice: the button, two markers the board puts over the
-    // bowls to lift from and drop on, the notice's text, the completion panel's moves and par,
-    // and the coin counter's animator for a hint the player cannot pay.
+    // bowls to lift from and drop on, the notice's panel and text, the glows that mark the ways
+    // out of a lost position (undo, the extra bowl, retry), the completion panel's moves and
+    // par, the coin counter's animator for a hint the player cannot pay, and the note that
+    // tells the player by the hint button why it showed nothing.
     platform::Button* btnHint = nullptr;
     platform::GameObject* HintFrom = nullptr;
     platform::GameObject* HintTo = nullptr;
+    platform::GameObject* DeadEndPanel = nullptr;
     platform::Text* DeadEndText = nullptr;
+    platform::GameObject* WayOutUndo = nullptr;
+    platform::GameObject* WayOutBowl = nullptr;
+    platform::GameObject* WayOutRetry = nullptr;
     platform::Text* ParText = nullptr;
     platform::Animator* NoCoinsAnim = nullptr;
+    ButtonNote* note = nullptr;
 
     // --- lifecycle ---
     void Awake() override;

@@ -31,6 +31,9 @@ namespace {
     throw std::invalid_argument("scene \"" + p.scene + "\": " + what);
 }
 
+// How much larger than its button a way-out glow is, in canvas points.
+constexpr float kWayOutRim = 36;
+
 std::string named(platform::ChildSlot slot) { return std::string(slot.name); }
 
 // How many balls the deal puts into bowl k.
@@ -160,6 +163,16 @@ void buildBoardScene(Scene& scene, const BoardSceneRow& row) {
 
     // Bottom bar: undo, extra bowl, coin bonus, hint, restart.
     GameObject& bottom = node(scene, canvas, "BottomBar", {kCanvasWidth / 2, kBottomBarY});
+    // The ways out of a lost position glow behind their buttons (built first, so drawn under
+    // them): undo, the extra bowl, retry. The board shows them with its notice.
+    const auto wayOut = [&](std::string name, float x) -> GameObject& {
+        GameObject& glow = image(scene, bottom, std::move(name), "hint.from", {x, 0}, {170 + kWayOutRim, 150 + kWayOutRim});
+        glow.SetActive(false);
+        return glow;
+    };
+    GameObject& wayOutUndo = wayOut("WayOutUndo", -400);
+    GameObject& wayOutBowl = wayOut("WayOutBowl", -200);
+    GameObject& wayOutRetry = wayOut("WayOutRetry", 400);
     GameObject& undo = button(scene, bottom, "Undo", "button.blue", {-400, 0}, {170, 150});
     icon(scene, undo, "Icon", Icon::Undo, {0, 10}, {80, 80});
     text(scene, undo, named(slots::kUndoCount), std::to_string(tuning::kUndoBudget), {52, 46}, {50, 50}, 34);
@@ -195,7 +208,10 @@ void buildBoardScene(Scene& scene, const BoardSceneRow& row) {
         hand.add<FirstMoveHand>().board = &board;
         icon(scene, hand, "Picture", Icon::Hand, {12, 70}, {150, 150}).SetActive(false);
     }
-    GameObject& deadEnd = text(scene, canvas, "DeadEnd", "", {kCanvasWidth / 2, kBottomBarY + 150}, {1000, 120}, 34);
+    // A box of its own between the bottom bar and the bowls, so it reads as a message and not
+    // as part of the board.
+    GameObject& deadEnd = image(scene, canvas, "DeadEnd", "card.dark", {kCanvasWidth / 2, kBottomBarY + 170}, {1000, 150});
+    GameObject& deadEndText = text(scene, deadEnd, "Text", "", {0, 0}, {940, 130}, 44);
     deadEnd.SetActive(false);
     restart.get<platform::Button>()->addListener([&board] { board.ReloadLevel(); });
     // The children the board reaches by place stand where it looks for them.
@@ -271,11 +287,24 @@ void buildBoardScene(Scene& scene, const BoardSceneRow& row) {
     board.btnHint = hint.get<platform::Button>();
     board.HintFrom = &hintFrom;
     board.HintTo = &hintTo;
-    board.DeadEndText = deadEnd.get<platform::Text>();
+    board.DeadEndPanel = &deadEnd;
+    board.DeadEndText = deadEndText.get<platform::Text>();
+    board.WayOutUndo = &wayOutUndo;
+    board.WayOutBowl = &wayOutBowl;
+    board.WayOutRetry = &wayOutRetry;
     board.ParText = par.get<platform::Text>();
     board.NoCoinsAnim = coins.get<platform::Animator>();
 
-    buildPanels(scene, canvas, topBar, board);
+    // The note a refused press leaves by its button ("Need 175 more coins").
+    GameObject& noteBox = image(scene, canvas, "ButtonNote", "card.dark", {0, 0}, {780, 100});
+    auto& note = noteBox.add<ButtonNote>();
+    note.label = text(scene, noteBox, "Text", "", {0, 0}, {740, 90}, 42).get<platform::Text>();
+    noteBox.SetActive(false);
+    board.note = &note;
+
+    buildPanels(scene, canvas, topBar, board, note);
+    // Over everything, the open shop panel too.
+    noteBox.setParent(&canvas);
 }
 
 void registerGameScenes(platform::Engine& engine) {

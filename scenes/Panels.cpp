@@ -195,8 +195,9 @@ DrawParts buildDraw(Scene& scene, GameObject& shop, Vec2 listTop, int columns, V
 
 template <class ShopClass>
 ShopClass& addDrawShop(GameObject& object, const DrawParts& d, platform::Text* coins, GameObject& shopPanel,
-                       platform::Animator* noCoins) {
+                       platform::Animator* noCoins, ButtonNote& note) {
     auto& shop = object.add<ShopClass>();
+    shop.note = &note;
     shop.priceText = d.price;
     shop.NoCoinsAnim = noCoins;
     shop.CoinsText = coins;
@@ -228,7 +229,8 @@ GameObject& tabButton(Scene& scene, GameObject& parent, std::string name, const 
     return tab;
 }
 
-PanelShop& buildShopPanel(Scene& scene, GameObject& canvas, const ShopCatalogues& c, platform::Text* topBarCoins) {
+PanelShop& buildShopPanel(Scene& scene, GameObject& canvas, const ShopCatalogues& c, platform::Text* topBarCoins,
+                          ButtonNote& note) {
     GameObject& panel = backdrop(scene, canvas, "PanelShop", "panel.dark", {kCanvasWidth / 2, kCanvasHeight / 2});
     // The card's paper ends under the tallest tab's draw button.
     GameObject& card = node(scene, panel, "Card", {0, -10}, {1020, 1700});
@@ -259,12 +261,13 @@ PanelShop& buildShopPanel(Scene& scene, GameObject& canvas, const ShopCatalogues
     shop.ItemTemplate = &pricedItemTemplate(scene, templates(scene, priced));
     shop.ShopScrollView = &pricedList;
     shop.PanelShop = &panel;
+    shop.note = &note;
 
     text(scene, panel1, "DrawCaption", "OR TRY YOUR LUCK", {0, 120}, {800, 60}, 44, kInk);
     GameObject& ballDraw = node(scene, panel1, "ShopBall", {0, 0});
     auto& shopBall = addDrawShop<ShopBall>(
         ballDraw, buildDraw(scene, ballDraw, {0, 70}, 4, {200, 200}, {130, 130}, -270, kShopBallRules.drawPrice),
-        shopCoins, panel, coins.get<platform::Animator>());
+        shopCoins, panel, coins.get<platform::Animator>(), note);
     for (const BallSkinEntry& e : c.balls)
         shopBall.ShopItemsList.push_back({ballPicture(e.sheet), e.owned, e.sheet});
 
@@ -273,7 +276,7 @@ PanelShop& buildShopPanel(Scene& scene, GameObject& canvas, const ShopCatalogues
     GameObject& bowlDraw = node(scene, panel2, "ShopBowl", {0, 0});
     auto& shopBowl = addDrawShop<ShopBowl>(
         bowlDraw, buildDraw(scene, bowlDraw, {0, 490}, 3, {260, 300}, {140, 220}, -300, kShopBowlRules.drawPrice),
-        shopCoins, panel, coins.get<platform::Animator>());
+        shopCoins, panel, coins.get<platform::Animator>(), note);
     for (const BowlSkinEntry& e : c.bowls)
         shopBowl.ShopItemsList.push_back(
             {e.number, platform::Resources::sprite("bowl" + std::to_string(e.number)), e.owned});
@@ -283,7 +286,7 @@ PanelShop& buildShopPanel(Scene& scene, GameObject& canvas, const ShopCatalogues
     GameObject& backDraw = node(scene, panel3, "ShopBack", {0, 0});
     auto& shopBack = addDrawShop<ShopBack>(
         backDraw, buildDraw(scene, backDraw, {0, 490}, 3, {260, 380}, {200, 340}, -440, kShopBackRules.drawPrice),
-        shopCoins, panel, coins.get<platform::Animator>());
+        shopCoins, panel, coins.get<platform::Animator>(), note);
     for (const BackgroundEntry& e : c.backgrounds)
         shopBack.ShopItemsList.push_back({e.name, platform::Resources::sprite(e.name), e.owned});
 
@@ -305,7 +308,7 @@ PanelShop& buildShopPanel(Scene& scene, GameObject& canvas, const ShopCatalogues
 
 // --- ball skin sheet -------------------------------------------------------------------------
 
-ShopBallnew& buildBallSheet(Scene& scene, GameObject& canvas, const ShopCatalogues& c) {
+ShopBallnew& buildBallSheet(Scene& scene, GameObject& canvas, const ShopCatalogues& c, ButtonNote& note) {
     // Clear above the sheet, so the board stays in view; still no clicks reach it.
     GameObject& panel = backdrop(scene, canvas, "PanelBalls", "", {kCanvasWidth / 2, kCanvasHeight / 2});
     // The card stands on the banner's strip, not under it.
@@ -324,6 +327,7 @@ ShopBallnew& buildBallSheet(Scene& scene, GameObject& canvas, const ShopCatalogu
     shop.ItemTemplate = &pricedItemTemplate(scene, templates(scene, card));
     shop.ShopScrollView = &list;
     shop.ShopPanel = &panel;
+    shop.note = &note;
     onClick(close, [&shop] { shop.CloseShop(); });
     panel.SetActive(false);
     return shop;
@@ -331,7 +335,7 @@ ShopBallnew& buildBallSheet(Scene& scene, GameObject& canvas, const ShopCatalogu
 
 }  // namespace
 
-void buildPanels(Scene& scene, GameObject& canvas, GameObject& topBar, Board&) {
+void buildPanels(Scene& scene, GameObject& canvas, GameObject& topBar, Board&, ButtonNote& note) {
     const ShopCatalogues& catalogues = shopCatalogues();
     checkCatalogues(scene.name(), catalogues);
 
@@ -340,8 +344,8 @@ void buildPanels(Scene& scene, GameObject& canvas, GameObject& topBar, Board&) {
         if (GameObject* value = coins->find("Value")) topBarCoins = value->get<platform::Text>();
 
     GameObject& menu = buildLevelMenu(scene, canvas);
-    ShopBallnew& balls = buildBallSheet(scene, canvas, catalogues);
-    PanelShop& shop = buildShopPanel(scene, canvas, catalogues, topBarCoins);
+    ShopBallnew& balls = buildBallSheet(scene, canvas, catalogues, note);
+    PanelShop& shop = buildShopPanel(scene, canvas, catalogues, topBarCoins, note);
 
     // The row under the level label.
     onClick(iconButton(scene, topBar, "Levels", "button.round", Icon::Menu, {-420, 0}, {100, 100}),

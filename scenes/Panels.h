@@ -7,8 +7,11 @@
 namespace bowlful {
 
 class Board;
+class ButtonNote;
 
-// Adds the panels under `canvas`; `topBar` is where the opening buttons go.
-void buildPanels(platform::Scene& scene, platform::GameObject& canvas, platform::GameObject& topBar, Board& board);
+// Adds the panels under `canvas`; `topBar` is where the opening buttons go. The shops tell
+// missing coins with `note`.
+void buildPanels(platform::Scene& scene, platform::GameObject& canvas, platform::GameObject& topBar, Board& board,
+                 ButtonNote& note);
 
 }  // namespace bowlful

@@ -91,6 +91,8 @@ void PricedBallShop::OnShopItemsBtnClicked(int itemIndex) {
     if (!wallet || wallet->Coins < item.Price) {
         if (NoCoinsAnim) NoCoinsAnim->SetTrigger("NoCoins");
         platform::Log::write(kNotEnoughCoins);
+        if (platform::Button* buy = buttonOf(itemIndex, kBuy); buy && note)
+            note->sayCoinsMissing(buy->gameObject(), item.Price, wallet ? wallet->Coins : 0);
         return;
     }
     {

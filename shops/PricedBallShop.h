@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ButtonNote.h"
 #include "platform/object.h"
 #include "platform/resources.h"
 #include "platform/widgets.h"
@@ -29,6 +30,7 @@ public:
     // --- set by the scene ---
     std::vector<ShopItem> ShopItemsList;
     platform::Animator* NoCoinsAnim = nullptr;
+    ButtonNote* note = nullptr;  // says by the buy button how many coins are missing
     platform::Text* CoinsText = nullptr;
     // List item: child 0 selection marker, 1 picture, 2 buy button (child 0 price label),
     // 3 select button.

@@ -92,6 +92,7 @@ void RandomUnlockShop<Item>::PurchasedItem() {
     if (!wallet || wallet->Coins < rules_.drawPrice) {
         if (NoCoinsAnim) NoCoinsAnim->SetTrigger("NoCoins");
         platform::Log::write(kNotEnoughCoins);
+        if (btn && note) note->sayCoinsMissing(btn->gameObject(), rules_.drawPrice, wallet ? wallet->Coins : 0);
         return;
     }
     Doanim();

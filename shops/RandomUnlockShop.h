@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ButtonNote.h"
 #include "platform/object.h"
 #include "platform/resources.h"
 #include "platform/widgets.h"
@@ -71,6 +72,7 @@ public:
     platform::GameObject* panelShop = nullptr;
     platform::Text* priceText = nullptr;            // the draw button's price, red when out of reach
     platform::Animator* NoCoinsAnim = nullptr;      // "NoCoins" when a draw is refused
+    ButtonNote* note = nullptr;                     // says by the draw button how many coins are missing
 
     // --- state ---
     int itemIspur = 0;  // items not owned, counted at every draw

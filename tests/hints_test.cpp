@@ -7,8 +7,11 @@
 
 #include "board/Rules.h"
 #include "board/Solver.h"
+#include "board/ChildSlots.h"
 #include "board/Tuning.h"
 #include "board_fixture.h"
+#include "common/ButtonNote.h"
+#include "runner_fixture.h"
 #include "profile/LevelRouting.h"
 
 namespace bowlful::testing {
@@ -114,6 +117,82 @@ TEST_F(Hints, ALostPositionSaysSoAndAnUndoThatSavesItTakesTheNoticeAway) {
     h.frames(120);
     EXPECT_FALSE(shown("Canvas/DeadEnd"));
     EXPECT_FALSE(b.analysis().deadEnd());
+}
+
+// Lost positions on level 7, found with the rules: one the extra bowl would save, one with the
+// extra bowl already open and filled, and one a move away from the first kind (bowl 3 to 1).
+constexpr const char* kSavedByTheBowl = "- / 3 3 3 / 1 / 1 1 0 3 / 2 / 2 0 4 4 / 1 2 0 0 / 2 4 4";
+constexpr const char* kLostForGood = "+4 / 4 4 0 2 / 0 3 0 2 / 3 / 1 1 3 2 / 1 / 1 4 3 2 / 0";
+constexpr const char* kOneMoveFromLost = "- / 3 / 0 1 2 4 / 3 0 3 / 0 1 1 4 / 2 / 2 4 1 / 2 3 0 4";
+
+using HintsOnScreen = RunnerFixture;
+
+TEST_F(HintsOnScreen, ALostPositionShowsItsNoticeInABoxOverTheBarWithItsWaysOutMarked) {
+    struct Case {
+        const char* name;
+        const char* position;
+        const char* move;  // taps that lead into the lost position, "" for none
+        bool undo, bowl;   // which of the two conditional ways out glow (retry always does)
+        const char* second;
+    };
+    for (const Case& c : {Case{"loaded, the extra bowl saves it", kSavedByTheBowl, "", false, true,
+                               "The extra bowl would still save it"},
+                          Case{"loaded, the extra bowl open", kLostForGood, "", false, false, "Undo or retry"},
+                          Case{"played into", kOneMoveFromLost, "tap Bowl3\ntap Bowl1\n", true, true,
+                               "The extra bowl would still save it"}}) {
+        SCOPED_TRACE(c.name);
+        open("Level7", 7);
+        run(std::string("position ") + c.position + "\nframes 120\n");
+        if (*c.move) {
+            EXPECT_FALSE(locate("Canvas/DeadEnd").shown) << "not before the position is lost";
+        }
+        run(std::string(c.move) + "settle\nframes 120\n");
+        EXPECT_EQ(textAt("Canvas/DeadEnd/Text"), std::string("No moves lead to a win from here\n") + c.second);
+        // A box of its own, between the bar's buttons and the lowest bowl.
+        platform::GameObject* panel = h.find("Canvas/DeadEnd");
+        ASSERT_TRUE(panel && panel->get<platform::Image>() && panel->get<platform::Image>()->sprite);
+        const float top = panel->position().y + panel->size.y / 2, bottom = panel->position().y - panel->size.y / 2;
+        platform::GameObject* undo = h.find("Canvas/BottomBar/Undo");
+        EXPECT_GT(bottom, undo->position().y + undo->size.y / 2);
+        Board& b = *activeBoard(h.scene());
+        for (int k = 0; k < b.Scrollview->childCount(); ++k) {
+            platform::GameObject* slot = b.Scrollview->child(k);
+            if (!slot->activeInHierarchy()) continue;
+            const platform::GameObject* bowl = slot->child(slots::kBowlPicture);
+            EXPECT_LT(top, bowl->position().y - bowl->size.y / 2) << slot->name() << " is covered";
+        }
+        EXPECT_EQ(locate("Canvas/BottomBar/WayOutUndo").shown, c.undo);
+        EXPECT_EQ(locate("Canvas/BottomBar/WayOutBowl").shown, c.bowl);
+        EXPECT_TRUE(locate("Canvas/BottomBar/WayOutRetry").shown);
+        if (!c.undo) continue;
+        run("click Canvas/BottomBar/Undo\nsettle\nframes 120\n");
+        EXPECT_FALSE(locate("Canvas/DeadEnd").shown);
+        for (const char* glow : {"WayOutUndo", "WayOutBowl", "WayOutRetry"})
+            EXPECT_FALSE(locate(std::string("Canvas/BottomBar/") + glow).shown) << glow;
+    }
+}
+
+TEST_F(HintsOnScreen, TheHintOnALostPositionSaysWhyByItsButtonAndCostsNothing) {
+    // Pressed once the board knows, and pressed while it is still thinking.
+    for (bool thinking : {false, true}) {
+        SCOPED_TRACE(thinking ? "pressed while thinking" : "pressed once known");
+        open("Level7", 7, 100);
+        run(std::string("position ") + kSavedByTheBowl + "\n" + (thinking ? "" : "frames 120\n") +
+            "click Canvas/BottomBar/Hint\n");
+        for (int i = 0; i < 120 && !textAt("Canvas/ButtonNote/Text"); ++i) run("frames 1\n");
+        EXPECT_EQ(textAt("Canvas/ButtonNote/Text"), kNoMoveNote);
+        EXPECT_EQ(textAt("Canvas/BottomBar/Hint/Caption"), "HINT") << "not left thinking";
+        const Place note = locate("Canvas/ButtonNote"), hint = locate("Canvas/BottomBar/Hint");
+        EXPECT_LE(std::fabs(note.x - hint.x), 390);
+        EXPECT_LE(std::fabs(note.y - hint.y), 200);
+        EXPECT_EQ(run("get Coins\n"), "100\n");
+        EXPECT_FALSE(locate("Canvas/HintFrom").shown);
+        run("wait " + std::to_string(kButtonNoteSeconds - 0.25f) + "\n");
+        EXPECT_TRUE(locate("Canvas/ButtonNote").shown);
+        run("wait 0.5\n");
+        EXPECT_FALSE(locate("Canvas/ButtonNote").shown);
+        EXPECT_FALSE(textAt("Canvas/ButtonNote/Text"));
+    }
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include "board/ChildSlots.h"
 #include "board_fixture.h"
 #include "platform/motion.h"
+#include "common/ButtonNote.h"
+#include "runner_fixture.h"
 #include "platform/resources.h"
 #include "platform/storage_faults.h"
 #include "scenes/Catalogues.h"
@@ -656,6 +658,51 @@ TEST(ShopCatalogues, CataloguesThatCannotWorkAreRefusedByName) {
         } catch (const std::invalid_argument& e) {
             EXPECT_EQ(std::string(e.what()), c.message);
         }
+    }
+}
+
+using MissingCoins = RunnerFixture;
+
+// Every priced press the balance cannot pay says by its button how many coins are missing, for
+// a couple of seconds; the log line and the coin counter's "NoCoins" stay.
+TEST_F(MissingCoins, ABuyADrawAndAHintTooDearSayHowManyCoinsAreMissingByTheirButton) {
+    struct Case {
+        const char* what;
+        const char* scene;
+        int level;
+        int coins;
+        const char* opening;  // clicks that bring the button on screen
+        const char* button;
+        const char* note;
+    };
+    const char* const openShop = "click Canvas/TopBar/Shop\n";
+    for (const Case& c : {
+             Case{"buy (500)", "Level7", 7, 325, openShop, "Canvas/PanelShop/Card/Panel1/Shop/List/BallItem1/Buy",
+                  "Need 175 more coins"},
+             Case{"buy on the ball sheet (800)", "Level7", 7, 0, "click Canvas/TopBar/Balls\n",
+                  "Canvas/PanelBalls/Card/List/BallItem2/Buy", "Need 800 more coins"},
+             Case{"ball draw (300)", "Level7", 7, 125, openShop, "Canvas/PanelShop/Card/Panel1/ShopBall/Draw",
+                  "Need 175 more coins"},
+             Case{"bowl draw (300)", "Level7", 7, 299, "click Canvas/TopBar/Shop\nframes 2\nclick Canvas/PanelShop/Card/Tab2\n",
+                  "Canvas/PanelShop/Card/Panel2/ShopBowl/Draw", "Need 1 more coin"},
+             Case{"hint (25)", "Level10", 101, 10, "", "Canvas/BottomBar/Hint", "Need 15 more coins"},
+         }) {
+        SCOPED_TRACE(c.what);
+        open(c.scene, c.level, c.coins);
+        run(std::string(c.opening) + "frames 2\ndump\n");
+        EXPECT_FALSE(textAt("Canvas/ButtonNote/Text"));
+        const std::string dump = run(std::string("click ") + c.button + "\nframes 1\ndump\n");
+        EXPECT_EQ(textAt("Canvas/ButtonNote/Text"), c.note);
+        const Place note = locate("Canvas/ButtonNote"), pressed = locate(c.button);
+        EXPECT_LE(std::fabs(note.x - pressed.x), 390) << "by the button";
+        EXPECT_LE(std::fabs(note.y - pressed.y), 200) << "by the button";
+        EXPECT_NE(dump.find("You don't have enough Coins!"), std::string::npos);
+        EXPECT_NE(dump.find("NoCoins"), std::string::npos);
+        EXPECT_EQ(run("get Coins\n"), std::to_string(c.coins) + "\n");
+        run("wait " + std::to_string(kButtonNoteSeconds - 0.25f) + "\n");
+        EXPECT_EQ(textAt("Canvas/ButtonNote/Text"), c.note) << "still there just before its time";
+        run("wait 0.5\n");
+        EXPECT_FALSE(textAt("Canvas/ButtonNote/Text")) << "gone after its time";
     }
 }
 

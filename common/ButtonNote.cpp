@@ -1,0 +1,39 @@
+#include "common/ButtonNote.h"
+
+#include <algorithm>
+
+#include "platform/runtime.h"
+
+namespace bowlful {
+
+std::string coinsMissingNote(int missing) {
+    return "Need " + std::to_string(missing) + " more coin" + (missing == 1 ? "" : "s");
+}
+
+void ButtonNote::say(const platform::GameObject& pressed, std::string words, Side side) {
+    platform::GameObject& self = gameObject();
+    if (label) label->text = std::move(words);
+    const platform::Vec3 at = pressed.position();
+    const platform::GameObject* canvas = self.parent();
+    const float halfWidth = self.size.x / 2;
+    float x = at.x;
+    const float reach = pressed.size.y / 2 + kButtonNoteGap + self.size.y / 2;
+    float y = side == Side::Above ? at.y + reach : at.y - reach;
+    if (canvas && canvas->size.x > 2 * halfWidth) x = std::clamp(x, halfWidth, canvas->size.x - halfWidth);
+    if (canvas && canvas->size.y > self.size.y) y = std::clamp(y, self.size.y / 2, canvas->size.y - self.size.y / 2);
+    self.setPosition({x, y, at.z});
+    self.SetActive(true);
+    left_ = kButtonNoteSeconds;
+}
+
+void ButtonNote::sayCoinsMissing(const platform::GameObject& pressed, int price, int balance, Side side) {
+    say(pressed, coinsMissingNote(std::max(1, price - balance)), side);
+}
+
+void ButtonNote::Update() {
+    if (left_ <= 0) return;
+    left_ -= platform::Time::deltaTime();
+    if (left_ <= 0) gameObject().SetActive(false);
+}
+
+}  // namespace bowlful

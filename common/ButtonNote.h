@@ -1,0 +1,40 @@
+#pragma once
+// A short message shown by the button the player just pressed, where the finger is: why the
+// press did nothing ("Need 175 more coins", "No move leads to a win from here"). One per
+// scene, drawn over everything; it goes by itself after kButtonNoteSeconds.
+
+#include <string>
+
+#include "platform/object.h"
+#include "platform/widgets.h"
+
+namespace bowlful {
+
+inline constexpr float kButtonNoteSeconds = 2.5f;  // how long a note stays, in seconds of game time
+inline constexpr float kButtonNoteGap = 20;        // canvas points between the button's edge and the note
+
+inline constexpr const char* kNoMoveNote = "No move leads to a win from here";
+
+// "Need 175 more coins" ("Need 1 more coin").
+std::string coinsMissingNote(int missing);
+
+class ButtonNote : public platform::Script {
+public:
+    // --- set by the scene ---
+    platform::Text* label = nullptr;  // the words; the note's own object carries the box
+
+    // Which side of the pressed button the note takes.
+    enum class Side { Above, Below };
+
+    // Shows `words` by `pressed` (kept inside the canvas), for kButtonNoteSeconds from now.
+    void say(const platform::GameObject& pressed, std::string words, Side side = Side::Above);
+    // The coins a price needs beyond the balance, by the pressed button.
+    void sayCoinsMissing(const platform::GameObject& pressed, int price, int balance, Side side = Side::Above);
+
+    void Update() override;
+
+private:
+    float left_ = 0;  // seconds until the note goes
+};
+
+}  // namespace bowlful
