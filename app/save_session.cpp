@@ -9,6 +9,7 @@
 
 #include "app/window.h"
 #include "platform/prefs.h"
+#include "platform/prefs_lock.h"
 
 namespace bowlful::app {
 
@@ -45,6 +46,7 @@ OpenedSave openSave(const std::string& path, std::ostream& err, NotAFile notAFil
     if (!opened.store) {
         err << named(path) << "cannot be used: " << error << "\n";
         opened.why = error;
+        opened.inUse = error.find(platform::kInUseByAnotherGame) != std::string::npos;
         return opened;
     }
     const platform::PrefStore& store = *opened.store;

@@ -15,11 +15,17 @@ namespace bowlful::app {
 // What the player is told when the save was damaged and the game starts on a fresh one.
 inline constexpr const char* kSaveSetAsideNotice = "Your save was damaged: it is kept aside and the game starts afresh.";
 
+// What a game started a second time on the same save shows in a box: the box wraps nothing, so
+// the lines are short enough for a narrow screen.
+inline constexpr const char* kAlreadyOpenTitle = "Bowlful is already open";
+inline constexpr const char* kAlreadyOpenMessage = "Bowlful is already open.\nSwitch to its window to play.";
+
 struct OpenedSave {
     std::unique_ptr<platform::PrefStore> store;  // null: the save cannot be used
     std::string why;     // when it cannot: the store's reason, for a message box or the page
     std::string notice;  // what the player is told once the first scene is up; empty: nothing
     bool setAside = false;  // a damaged save (or what stood in its place) was moved aside
+    bool inUse = false;     // it cannot be used because another running game holds it
 };
 
 // What stands at the save's path when it is not a file (a folder, written by something other

@@ -20,6 +20,7 @@
 #include "app/effects.h"
 #include "app/icon.h"
 #include "app/keys.h"
+#include "app/raise_request.h"
 #include "app/render.h"
 #include "app/runner.h"
 #include "app/window_settings.h"
@@ -96,6 +97,13 @@ private:
     const Presses& presses_;
 };
 
+// The frame the window manager put around the window; none when it does not say.
+FrameBorders frameOf(SDL_Window* window) {
+    FrameBorders frame;
+    if (SDL_GetWindowBordersSize(window, &frame.top, &frame.left, nullptr, nullptr) != 0) return {};
+    return frame;
+}
+
 class Window {
 public:
     // Plays the game of `host`, whose scenes are registered; `startupNotice` is told the
@@ -110,7 +118,11 @@ public:
         platform::ads::network().fill = options.adFill;
         platform::Hooks::setListener([this](const platform::HookEvent& e) { onHook(e); });
         engine_->loadNow(kEntryScene);
+        frame_ = frameOf(window_);
     }
+
+    // Another copy of the game started on this save asks this window forward through `raise`.
+    void listenForRaise(RaiseListener* raise) { raise_ = raise; }
 
     ~Window() {
         // The window closing closes the game: its scene goes now, while the store is still
@@ -141,6 +153,7 @@ public:
         if (quit_) return false;
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e);
+        if (raise_ && raise_->raiseRequested()) comeForward();
         const Uint64 now = SDL_GetPerformanceCounter();
         if (drawn_ == 0) last_ = now;
         const float dt = static_cast<float>(std::min(0.25, (now - last_) / frequency_));
@@ -208,6 +221,14 @@ private:
             if (platform::Scene* scene = engine_->scene()) effects_.onHook(e, *scene);
             break;
         }
+    }
+
+    // The player started the game again while it was open: this window comes to the front, as
+    // far as the desktop lets it.
+    void comeForward() {
+        platform::Log::write("Another copy of the game was started; this window comes forward");
+        if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
+        SDL_RaiseWindow(window_);
     }
 
     // A message to the player over the scene (the same toast as the game's own notices).
@@ -323,7 +344,9 @@ private:
         if (!on && !settings_.fullscreen) {
             // Back to the window the player had; not every desktop (or none at all) restores it.
             SDL_SetWindowSize(window_, windowed.width, windowed.height);
-            if (windowed.x && windowed.y) SDL_SetWindowPosition(window_, *windowed.x, *windowed.y);
+            // SDL places the inside here (the frame goes round it), as it tells the place.
+            if (windowed.x && windowed.y)
+                SDL_SetWindowPosition(window_, *windowed.x + frame_.left, *windowed.y + frame_.top);
             settings_ = windowed;
             settings_.fullscreen = false;
         }
@@ -337,14 +360,16 @@ private:
             settings_.width = w.data1;
             settings_.height = w.data2;
         } else if (w.event == SDL_WINDOWEVENT_MOVED) {
-            settings_.x = w.data1;
-            settings_.y = w.data2;
+            frame_ = frameOf(window_);
+            rememberPlace(settings_, w.data1, w.data2, frame_);
         }
     }
 
     SDL_Window* window_;
     SDL_Renderer* sdl_;
     WindowSettings& settings_;
+    FrameBorders frame_;  // as the window last stood framed (a fullscreen window has none)
+    RaiseListener* raise_ = nullptr;
     Audio audio_;
     Renderer renderer_;
     Effects effects_;
@@ -393,11 +418,18 @@ int runWindow(const AppOptions& options, const std::function<bool(long long)>& a
     const std::string prefsPath = options.prefsPath.empty() ? platform::defaultPrefsPath() : options.prefsPath;
     OpenedSave save = openSave(prefsPath, std::cerr);
     if (!save.store) {
+        // Started again while it is open: the open game comes forward.
+        if (save.inUse && askRunningGameToRaise(prefsPath))
+            std::cerr << "bowlful: the game is already open; its window was asked to come forward\n";
         // Started from a menu nobody reads stderr; a box says it where there is a display
         // (not for a run that asked for a driver that draws nowhere: tests, benchmarks).
         const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-        if (!asked || (std::string(asked) != "offscreen" && std::string(asked) != "dummy"))
-            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Bowlful cannot start", save.why.c_str(), nullptr);
+        if (!asked || (std::string(asked) != "offscreen" && std::string(asked) != "dummy")) {
+            if (save.inUse)
+                SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, kAlreadyOpenTitle, kAlreadyOpenMessage, nullptr);
+            else
+                SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Bowlful cannot start", save.why.c_str(), nullptr);
+        }
         return kExitPrefs;
     }
 
@@ -409,16 +441,19 @@ int runWindow(const AppOptions& options, const std::function<bool(long long)>& a
     int code = 0;
     platform::Host host(std::move(save.store));
     registerGameScenes(host.engine());
+    std::string noRaise;
+    const std::unique_ptr<RaiseListener> raise = RaiseListener::listen(prefsPath, noRaise);
+    if (!raise) platform::Log::write("A second copy of the game cannot bring this window forward: " + noRaise);
     {
         Window game(window, sdl, host, options, settings, save.notice);
+        game.listenForRaise(raise.get());
         code = game.run(afterFrame);
     }
     // Where the window stands as it closes (a desktop need not say when it moves a window).
     if (!(SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))) {
         int wx = 0, wy = 0;
         SDL_GetWindowPosition(window, &wx, &wy);
-        settings.x = wx;
-        settings.y = wy;
+        rememberPlace(settings, wx, wy, frameOf(window));
         SDL_GetWindowSize(window, &settings.width, &settings.height);
     }
     if (!settingsPath.empty()) {

@@ -34,7 +34,7 @@ std::unique_ptr<StoreLock> StoreLock::take(const std::string& path, std::string&
     if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
         const int err = errno;
         ::close(fd);
-        error = err == EAGAIN || err == EACCES ? "Preferences at " + path + " are already in use by another game"
+        error = err == EAGAIN || err == EACCES ? "Preferences at " + path + " are " + kInUseByAnotherGame
                                                : "Cannot lock preferences at " + path + ": " + std::strerror(err);
         errno = err;
         return nullptr;

@@ -13,6 +13,9 @@
 
 namespace platform {
 
+// How the refusal of a store another game holds ends, for whoever must tell that case apart.
+inline constexpr const char* kInUseByAnotherGame = "already in use by another game";
+
 class StoreLock {
 public:
     // Locks the file at `path`, creating it empty when it does not exist (SQLite takes an empty

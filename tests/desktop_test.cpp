@@ -2,19 +2,26 @@
 // its rotation, and a window that keeps the terminal quiet.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/log_file.h"
 #include "app/options.h"
+#include "app/raise_request.h"
+#include "app/save_session.h"
 #include "app/window.h"
+#include "app/window_settings.h"
 #include "platform/prefs.h"
 #include "platform/runtime.h"
 #include "platform/storage_faults.h"
@@ -156,6 +163,134 @@ TEST(DesktopWindowTest, AFullDiskAtStartOpensTheWindowAllTheSame) {
               std::string::npos)
         << said;
     EXPECT_NE(bytesOf(dir.file("state/bowlful.log")).find(" Count = 8\n"), std::string::npos) << "the saved level 12 dealt";
+}
+
+// A desktop places a new window by its frame's corner and tells where its inside is. Kept as
+// the frame's corner, the place stays put however often the game starts.
+TEST(WindowPlaceTest, TheWindowReopensWhereItWasWhateverTheFrame) {
+    for (const app::FrameBorders frame : {app::FrameBorders{}, app::FrameBorders{20, 1}, app::FrameBorders{37, 4}}) {
+        SCOPED_TRACE(std::to_string(frame.top) + "," + std::to_string(frame.left));
+        app::WindowSettings s;
+        app::rememberPlace(s, 71, 140, frame);  // the player left its inside at 71,140
+        for (int start = 0; start < 3; ++start) {
+            // The desktop puts the frame at the remembered corner; the inside lands inside it.
+            const int insideX = *s.x + frame.left, insideY = *s.y + frame.top;
+            EXPECT_EQ(insideX, 71);
+            EXPECT_EQ(insideY, 140);
+            app::rememberPlace(s, insideX, insideY, frame);  // closed again where it opened
+        }
+    }
+}
+
+// Sets XDG_RUNTIME_DIR for one test and puts it back after.
+class RuntimeFolder {
+public:
+    explicit RuntimeFolder(const std::string& path) {
+        if (!path.empty()) std::filesystem::create_directories(path);
+        if (const char* was = std::getenv("XDG_RUNTIME_DIR")) was_ = was;
+        if (path.empty()) ::unsetenv("XDG_RUNTIME_DIR");
+        else ::setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
+    }
+    ~RuntimeFolder() {
+        if (was_.empty()) ::unsetenv("XDG_RUNTIME_DIR");
+        else ::setenv("XDG_RUNTIME_DIR", was_.c_str(), 1);
+    }
+
+private:
+    std::string was_;
+};
+
+// Writes `bytes` into the pipe at `path` as any program of the user could.
+void sendToPipe(const std::string& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+}
+
+TEST(RaiseRequestTest, OnlyTheFixedRaiseLineFromTheUsersOwnPipeBringsTheWindowForward) {
+    TempDir dir("bowlful-raise");
+    const RuntimeFolder runtime(dir.file("run"));
+    const std::string prefs = dir.file("prefs.sqlite3");
+    std::ofstream(prefs) << "";
+    EXPECT_FALSE(app::askRunningGameToRaise(prefs)) << "nobody listens yet";
+
+    std::string error;
+    auto listener = app::RaiseListener::listen(prefs, error);
+    ASSERT_TRUE(listener) << error;
+    struct stat folder{};
+    ASSERT_EQ(::stat(dir.file("run/bowlful").c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u) << "the folder is the user's alone";
+    EXPECT_FALSE(listener->raiseRequested());
+
+    EXPECT_TRUE(app::askRunningGameToRaise(prefs));
+    EXPECT_TRUE(app::askRunningGameToRaise(prefs));
+    EXPECT_TRUE(listener->raiseRequested()) << "two copies started: one raise";
+    EXPECT_FALSE(listener->raiseRequested()) << "and only once";
+
+    // Anything but whole "raise" lines asks nothing.
+    const std::string pipe = app::raisePipePath(prefs);
+    for (const std::string bytes : {"raise", "raise\nraise", "RAISE\n", "raise\n/usr/bin/xterm\n", "open /etc/passwd\n"}) {
+        SCOPED_TRACE(bytes);
+        sendToPipe(pipe, bytes);
+        EXPECT_FALSE(listener->raiseRequested());
+    }
+
+    // Another save's game is not the one asked.
+    const std::string other = dir.file("other.sqlite3");
+    std::ofstream(other) << "";
+    EXPECT_FALSE(app::askRunningGameToRaise(other));
+    EXPECT_FALSE(listener->raiseRequested());
+
+    listener.reset();
+    EXPECT_FALSE(std::filesystem::exists(pipe)) << "the pipe goes with the game";
+    EXPECT_FALSE(app::askRunningGameToRaise(prefs));
+}
+
+TEST(RaiseRequestTest, AFolderOthersCanEnterOrNoRuntimeFolderMeansNoListening) {
+    TempDir dir("bowlful-raise-open");
+    const std::string prefs = dir.file("prefs.sqlite3");
+    std::ofstream(prefs) << "";
+    std::string error;
+    {
+        const RuntimeFolder none("");
+        EXPECT_EQ(app::raisePipePath(prefs), "");
+        EXPECT_FALSE(app::RaiseListener::listen(prefs, error));
+        EXPECT_FALSE(app::askRunningGameToRaise(prefs));
+    }
+    const RuntimeFolder runtime(dir.file("run"));
+    std::filesystem::create_directories(dir.file("run/bowlful"));
+    ::chmod(dir.file("run/bowlful").c_str(), 0755);
+    EXPECT_FALSE(app::RaiseListener::listen(prefs, error));
+    EXPECT_NE(error.find("is not a folder of this user's alone"), std::string::npos) << error;
+
+    // A plain file at the pipe's name in a private folder is not written to.
+    ::chmod(dir.file("run/bowlful").c_str(), 0700);
+    const std::string pipe = app::raisePipePath(prefs);
+    std::ofstream(pipe) << "";
+    EXPECT_FALSE(app::askRunningGameToRaise(prefs));
+    EXPECT_EQ(bytesOf(pipe), "");
+}
+
+// The save held by another running game is told apart from a save that cannot be used.
+TEST(DesktopWindowTest, ASaveHeldByAnotherGameIsToldApart) {
+    TempDir dir("bowlful-in-use");
+    const std::string prefs = dir.file("prefs.sqlite3");
+    std::ostringstream said;
+    app::OpenedSave first = app::openSave(prefs, said);
+    ASSERT_TRUE(first.store) << said.str();
+    EXPECT_FALSE(first.inUse);
+    app::OpenedSave second = app::openSave(prefs, said);
+    EXPECT_FALSE(second.store);
+    EXPECT_TRUE(second.inUse);
+    EXPECT_NE(said.str().find("\"" + prefs + "\" cannot be used: Preferences at " + prefs + " are already in use by another game"),
+              std::string::npos)
+        << "stderr keeps the technical line: " << said.str();
+
+    std::filesystem::create_directories(dir.file("folder.sqlite3"));
+    app::OpenedSave folder = app::openSave(dir.file("folder.sqlite3"), said);
+    EXPECT_FALSE(folder.store);
+    EXPECT_FALSE(folder.inUse) << said.str();
 }
 
 }  // namespace

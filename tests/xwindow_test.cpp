@@ -12,12 +12,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <SDL.h>
+#include "x_windows.h"
 
+#include "app/save_session.h"
 #include "app/window.h"
 #include "app/window_settings.h"
 #include "board/Board.h"
@@ -133,6 +136,13 @@ int playSession(const std::vector<Step>& steps) {
     return code;
 }
 
+// A step that quits the game as closing its window does.
+const auto kQuit = [](SDL_Window*, platform::Scene&) {
+    SDL_Event q{};
+    q.type = SDL_QUIT;
+    SDL_PushEvent(&q);
+};
+
 class XWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -143,6 +153,10 @@ protected:
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("XDG_CONFIG_HOME", kScratch.c_str(), 1);
+        setenv("XDG_STATE_HOME", kScratch.c_str(), 1);
+        fs::create_directories(kScratch / "run");
+        fs::permissions(kScratch / "run", fs::perms::owner_all);
+        setenv("XDG_RUNTIME_DIR", (kScratch / "run").c_str(), 1);
     }
     static void TearDownTestSuite() {
         std::error_code ec;
@@ -216,11 +230,7 @@ TEST_F(XWindow, KeysActOnTheGameAndTheWindowIsRememberedAsItWasLeft) {
 
     // The next run opens as the window was closed.
     Size place;
-    const auto quit = [](SDL_Window*, platform::Scene&) {
-        SDL_Event q{};
-        q.type = SDL_QUIT;
-        SDL_PushEvent(&q);
-    };
+    const auto quit = kQuit;
     playSession({{5, nullptr,
                   [&](SDL_Window* w, platform::Scene&) {
                       reopened = sizeOf(w);
@@ -236,6 +246,147 @@ TEST_F(XWindow, KeysActOnTheGameAndTheWindowIsRememberedAsItWasLeft) {
     EXPECT_LE(reopened.h, 1024);
     EXPECT_NEAR(static_cast<double>(reopened.w) / reopened.h, 1080.0 / 1920, 0.01) << reopened;
 }
+
+// A window manager on the virtual display, as a desktop has one: it frames the window with a
+// title bar. Openbox, when it is installed; it tells SDL how large its frame is.
+class WindowManager {
+public:
+    explicit WindowManager(const std::string& display) {
+        if (std::system("command -v openbox >/dev/null 2>&1") != 0) return;
+        const fs::path ready = kScratch / "wm-ready";
+        fs::remove(ready);
+        pid_ = fork();
+        if (pid_ == 0) {
+            setenv("DISPLAY", display.c_str(), 1);
+            const int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, STDOUT_FILENO);
+            dup2(devnull, STDERR_FILENO);
+            const std::string startup = "touch " + ready.string();
+            execlp("openbox", "openbox", "--sm-disable", "--startup", startup.c_str(), nullptr);
+            _exit(127);
+        }
+        // Openbox runs its startup command once it manages the screen.
+        for (int i = 0; i < 200 && !fs::exists(ready); ++i) usleep(50'000);
+        running_ = fs::exists(ready);
+    }
+    ~WindowManager() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool running() const { return running_; }
+
+private:
+    pid_t pid_ = -1;
+    bool running_ = false;
+};
+
+Size insideCorner(SDL_Window* w) {
+    Size at;
+    SDL_GetWindowPosition(w, &at.w, &at.h);
+    return at;
+}
+int titleBarOf(SDL_Window* w) {
+    int top = 0;
+    return SDL_GetWindowBordersSize(w, &top, nullptr, nullptr, nullptr) == 0 ? top : 0;
+}
+
+// Under a window manager the window is placed by its frame but tells where its inside is: it
+// reopens exactly where the player left it, not lower by the title bar at every start.
+TEST_F(XWindow, TheWindowReopensWhereItWasInsideAFrame) {
+    const WindowManager wm(display_.name());
+    if (!wm.running()) GTEST_SKIP() << "no window manager to frame the window (bash tools/setup.sh installs openbox)";
+    std::error_code ec;
+    fs::remove(kScratch / "bowlful" / "window.conf", ec);
+    Size started, left, reopened;
+    int titleBar = 0;
+    const auto framed = [](SDL_Window* w, platform::Scene&) { return titleBarOf(w) > 0; };
+    playSession({
+        {10, framed,
+         [&](SDL_Window* w, platform::Scene&) {
+             started = insideCorner(w);
+             xdotool("windowmove 71 140");  // as a player drags it there
+         }},
+        {5, [&](SDL_Window* w, platform::Scene&) { return insideCorner(w) != started; },
+         [](SDL_Window*, platform::Scene&) {}},
+        {10, nullptr,
+         [&](SDL_Window* w, platform::Scene&) {
+             left = insideCorner(w);
+             titleBar = titleBarOf(w);
+         }},
+        {1, nullptr, kQuit},
+    });
+    ASSERT_GT(titleBar, 0) << "the window manager framed the window";
+    ASSERT_NE(left, started) << "the window was moved";
+    for (int start = 0; start < 2; ++start) {
+        playSession({{10, framed, [&](SDL_Window* w, platform::Scene&) { reopened = insideCorner(w); }}, {1, nullptr, kQuit}});
+        EXPECT_EQ(reopened, left) << "start " << start << ": reopened where it was left";
+    }
+}
+
+#ifdef BOWLFUL_EXE
+// Started again on the save the open game holds, the game says so in a box that fits a narrow
+// screen, the open game's window comes forward, and the terminal has the technical line.
+TEST_F(XWindow, ASecondCopyBringsTheOpenGameForwardAndSaysItIsOpen) {
+    const std::string prefs = (kScratch / "prefs.sqlite3").string();
+    const std::string errPath = (kScratch / "second-stderr.txt").string();
+    constexpr int kNarrowScreen = 360;  // px, a small phone held upright
+    pid_t second = -1;
+    int secondStatus = -1;
+    bool cameForward = false;
+    test::FoundWindow::Size boxSize;
+    const auto heard = [&] {
+        for (const std::string& line : platform::Log::lines())
+            if (line.find("Another copy of the game was started") != std::string::npos) cameForward = true;
+        return cameForward;
+    };
+    const int code = playSession({
+        {30, nullptr,
+         [&](SDL_Window*, platform::Scene&) {
+             second = fork();
+             if (second == 0) {
+                 setpgid(0, 0);  // SDL shows the box from a child of its own: both go together
+                 const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                 dup2(err, STDERR_FILENO);
+                 execl(BOWLFUL_EXE, "bowlful", "--prefs", prefs.c_str(), nullptr);
+                 _exit(127);
+             }
+             ASSERT_GT(second, 0);
+         }},
+        {1, [&](SDL_Window*, platform::Scene&) { return heard() && test::windowTitled(display_.name(), app::kAlreadyOpenTitle).id; },
+         [&](SDL_Window*, platform::Scene&) {
+             const test::FoundWindow found = test::windowTitled(display_.name(), app::kAlreadyOpenTitle);
+             ASSERT_NE(found.id, 0u) << "the box shows";
+             boxSize = found.size;
+             const std::string close = "xdotool windowfocus --sync " + std::to_string(found.id) + " key Return";
+             ASSERT_EQ(std::system(close.c_str()), 0) << close;
+         }},
+        {1, [&](SDL_Window*, platform::Scene&) { return waitpid(second, &secondStatus, WNOHANG) == second; },
+         [&](SDL_Window*, platform::Scene&) { second = -1; }},
+        {1, nullptr, kQuit},
+    });
+    if (second > 0) {
+        kill(-second, SIGKILL);
+        waitpid(second, &secondStatus, 0);
+    }
+    EXPECT_EQ(code, 0) << "the open game played on";
+    EXPECT_TRUE(cameForward) << "the open game was asked forward";
+    EXPECT_GT(boxSize.w, 0);
+    EXPECT_LE(boxSize.w, kNarrowScreen) << "the box fits a narrow screen: " << boxSize.w << "x" << boxSize.h;
+    ASSERT_TRUE(WIFEXITED(secondStatus)) << secondStatus;
+    EXPECT_EQ(WEXITSTATUS(secondStatus), app::kExitPrefs);
+    std::ifstream errFile(errPath);
+    const std::string said((std::istreambuf_iterator<char>(errFile)), {});
+    EXPECT_NE(said.find("bowlful: the preferences \"" + prefs + "\" cannot be used: Preferences at " + prefs +
+                        " are already in use by another game\n"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("bowlful: the game is already open; its window was asked to come forward\n"), std::string::npos)
+        << said;
+}
+
+#endif  // BOWLFUL_EXE
 
 TEST(WindowSettingsTest, WhatCannotBeUsedKeepsItsDefaultAndIsNamed) {
     fs::create_directories(kScratch);

@@ -1,0 +1,114 @@
+#include "app/raise_request.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace bowlful::app {
+
+namespace {
+
+constexpr std::size_t kMostReadPerCall = 4096;  // bytes; more than any run of requests a frame
+
+// $XDG_RUNTIME_DIR/bowlful, or empty when the desktop gives no runtime folder.
+std::string pipeFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || runtime[0] != '/') return "";
+    return std::string(runtime) + "/bowlful";
+}
+
+// The folder is the user's own, a real folder that nobody else can enter.
+bool isPrivateFolder(const std::string& folder) {
+    struct stat st{};
+    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+// An open pipe of the user's own (not a file or a device someone put at its name).
+bool isOwnPipe(int fd) {
+    struct stat st{};
+    return ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+}  // namespace
+
+std::string raisePipePath(const std::string& prefsPath) {
+    const std::string folder = pipeFolder();
+    struct stat st{};
+    if (folder.empty() || ::stat(prefsPath.c_str(), &st) != 0) return "";
+    return folder + "/raise-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
+}
+
+std::unique_ptr<RaiseListener> RaiseListener::listen(const std::string& prefsPath, std::string& error) {
+    const std::string path = raisePipePath(prefsPath);
+    if (path.empty()) {
+        error = "no runtime folder (XDG_RUNTIME_DIR) to listen in";
+        return nullptr;
+    }
+    const std::string folder = pipeFolder();
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = "cannot make \"" + folder + "\": " + std::strerror(errno);
+        return nullptr;
+    }
+    if (!isPrivateFolder(folder)) {
+        error = "\"" + folder + "\" is not a folder of this user's alone";
+        return nullptr;
+    }
+    ::unlink(path.c_str());  // left by a game that held this save before and ended
+    if (::mkfifo(path.c_str(), 0600) != 0) {
+        error = "cannot make \"" + path + "\": " + std::strerror(errno);
+        return nullptr;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0 || !isOwnPipe(fd)) {
+        error = "cannot listen on \"" + path + "\": " + (fd < 0 ? std::strerror(errno) : "not our pipe");
+        if (fd >= 0) ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<RaiseListener>(new RaiseListener(fd, path));
+}
+
+RaiseListener::~RaiseListener() {
+    // The name goes with the game, unless another game has put its own pipe there since.
+    struct stat held{}, named{};
+    if (::fstat(fd_, &held) == 0 && ::lstat(path_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino)
+        ::unlink(path_.c_str());
+    ::close(fd_);
+}
+
+bool RaiseListener::raiseRequested() {
+    std::string arrived;
+    char buffer[512];
+    while (arrived.size() < kMostReadPerCall) {
+        const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+        if (n <= 0) break;  // nothing more now (EAGAIN), or no writer at the moment
+        arrived.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (arrived.empty()) return false;
+    // Only whole "raise" lines: a request of any other shape is not ours, and asks nothing.
+    const std::string_view request = kRaiseRequest;
+    if (arrived.size() % request.size() != 0) return false;
+    for (std::size_t at = 0; at < arrived.size(); at += request.size())
+        if (std::string_view(arrived).substr(at, request.size()) != request) return false;
+    return true;
+}
+
+bool askRunningGameToRaise(const std::string& prefsPath) {
+    const std::string path = raisePipePath(prefsPath);
+    if (path.empty() || !isPrivateFolder(pipeFolder())) return false;
+    // Not waiting: with nobody reading, opening fails at once (ENXIO).
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    const std::string_view request = kRaiseRequest;
+    const bool sent = isOwnPipe(fd) && ::write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size());
+    ::close(fd);
+    return sent;
+}
+
+}  // namespace bowlful::app
