@@ -236,7 +236,7 @@ TEST_F(Motion, ARefusedDropShakesTheTappedBowlWithItsOwnSound) {
             EXPECT_LE(distance(topDrawn(now, 2), lifted), 60.0f) << "frame " << f;
             lifted = topDrawn(now, 2);
         }
-        EXPECT_GT(swing, 5.0f);
+        EXPECT_GE(swing, 24.0f) << "a refusal the eye catches: the bowl swings at least 24 canvas pixels";
         run("settle\nexpect bowlOffsets.2 [0,0]\n");
     }
 }
