@@ -56,8 +56,8 @@ Button* buttonIn(GameObject& panel, const std::string& name) {
     return nullptr;
 }
 
-// The board whose R asked to restart, and when (game seconds). The board's life token: a
-// restarted board is a new one, and asks anew.
+// The board whose R asked to restart (by its life token: a restarted board is a new object,
+// and asks anew), and when, in game seconds.
 struct RestartAsked {
     std::weak_ptr<const char> board;
     double at = 0;
