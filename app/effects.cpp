@@ -19,7 +19,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kShakeSeconds = 0.3f;
-constexpr float kNoticeSeconds = 2.5f;
 constexpr Color kConfetti[] = {
     {255, 82, 82, 255}, {255, 193, 7, 255}, {76, 217, 100, 255}, {64, 156, 255, 255},
     {224, 64, 251, 255}, {255, 145, 0, 255}, {0, 229, 255, 255}, {255, 255, 255, 255},

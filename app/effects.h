@@ -36,6 +36,8 @@ public:
     // A press on a button that cannot be pressed now: it shakes its head.
     void refuse(const platform::GameObject& button);
 
+    // How long a notice shows, in seconds.
+    static constexpr float kNoticeSeconds = 2.5f;
     // Where the notices show: above the bottom bar's buttons, below the bowls.
     static constexpr platform::Vec2 kNoticeCentre{540, 545};
     static constexpr platform::Vec2 kNoticeSize{940, 110};

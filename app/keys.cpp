@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <ostream>
 
+#include "app/effects.h"
 #include "app/runner.h"
+#include "board/Board.h"
 #include "platform/widgets.h"
 #include "scenes/Art.h"
+#include "scenes/BoardScene.h"
 
 namespace bowlful::app {
 
@@ -52,6 +56,30 @@ Button* buttonIn(GameObject& panel, const std::string& name) {
     return nullptr;
 }
 
+// The board whose R asked to restart (by its life token: a restarted board is a new object,
+// and asks anew), and when, in game seconds.
+struct RestartAsked {
+    std::weak_ptr<const char> board;
+    double at = 0;
+};
+RestartAsked& restartAsked() {
+    static RestartAsked asked;
+    return asked;
+}
+
+// True when this R only asks (and shows the question); false when it may restart now.
+bool asksBeforeRestart(platform::Scene& scene) {
+    Board* board = activeBoard(scene);
+    if (!board || board->state().history.empty()) return false;  // no moves to lose
+    const std::shared_ptr<const char> token = board->gameObject().lifeToken().lock();
+    const double now = platform::Engine::exists() ? platform::Engine::current().time() : 0;
+    RestartAsked& asked = restartAsked();
+    if (asked.board.lock() == token && now - asked.at < Effects::kNoticeSeconds) return false;
+    asked = {token, now};
+    platform::Hooks::emit({platform::HookKind::Notice, kRestartQuestion, {}});
+    return true;
+}
+
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
@@ -77,19 +105,23 @@ GameObject* topPanel(platform::Scene& scene) {
 
 std::string pressGameKey(platform::Scene& scene, GameKey key) {
     const Binding& b = bindingOf(key);
+    const std::string ignored = "ignored, ";
     Button* button = nullptr;
     if (GameObject* panel = topPanel(scene)) {
-        if (!b.panelButton) return "a panel is open";
+        if (!b.panelButton) return ignored + "a panel is open";
         button = buttonIn(*panel, b.panelButton);
         if (!button && key == GameKey::Back) button = buttonIn(*panel, kClaim);
-        if (!button) return "the panel on top has no " + std::string(b.panelButton) + " button";
+        if (!button) return ignored + "the panel on top has no " + std::string(b.panelButton) + " button";
     } else {
-        if (!b.boardButton) return "no panel is open";
+        if (!b.boardButton) return ignored + "no panel is open";
         GameObject* o = scene.findPath(b.boardButton);
         button = o && o->activeInHierarchy() ? o->get<Button>() : nullptr;
-        if (!button) return "this board has no " + std::string(b.boardButton);
+        if (!button) return ignored + "this board has no " + std::string(b.boardButton);
+        // The completion card's retry (above) loses nothing: the level is won and saved.
+        if (key == GameKey::Retry && button->interactable && asksBeforeRestart(scene))
+            return std::string("asks first: ") + kRestartQuestion;
     }
-    return button->click() ? "" : button->gameObject().name() + " cannot be pressed now";
+    return button->click() ? "" : ignored + button->gameObject().name() + " cannot be pressed now";
 }
 
 void registerKeyCommands(Runner& runner) {
@@ -97,7 +129,7 @@ void registerKeyCommands(Runner& runner) {
         const auto key = gameKeyNamed(a[0]);
         if (!key) throw RunnerError("no game key \"" + a[0] + "\" (escape, ctrl+z, backspace, r, h)");
         const std::string why = pressGameKey(runner.harness().scene(), *key);
-        if (!why.empty()) runner.out() << "key " << a[0] << ": ignored, " << why << "\n";
+        if (!why.empty()) runner.out() << "key " << a[0] << ": " << why << "\n";
     }});
 }
 

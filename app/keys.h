@@ -18,8 +18,14 @@ enum class GameKey { Back, Undo, Retry, Hint };
 // "escape", "ctrl+z", "backspace", "r", "h" (any case); nothing for other names.
 std::optional<GameKey> gameKeyNamed(const std::string& name);
 
-// Presses the key's button in the scene. Empty when a button took the press, else why
-// nothing happened ("no panel is open", "a panel is open", ...).
+// R on a board with moves on it asks first, with this notice: a stray key should not throw
+// the player's moves away. A second R while the notice shows (Effects::kNoticeSeconds)
+// restarts; R before any move, and the RETRY button, restart at once.
+inline constexpr const char* kRestartQuestion = "Press R again to restart";
+
+// Presses the key's button in the scene. Empty when a button took the press, else what
+// happened instead: "ignored, " and why ("ignored, a panel is open", ...), or
+// "asks first: Press R again to restart".
 std::string pressGameKey(platform::Scene& scene, GameKey key);
 
 // The full-screen panel the player sees on top (shop, sheet, level menu, completion card,

@@ -449,7 +449,6 @@ void Board::validBall() {
     for (int k = 0; k <= profile_.completionLast; ++k)
         if (!isb[static_cast<size_t>(k)]) return;
     if (isCompleted) return;
-    movesMade_ = static_cast<int>(scorLevel);
     scorLevel = static_cast<float>(profile_.tiers.rewardFor(scorLevel));
     {
         // The level won and its reward are one commit: whenever the game ends from here on, the
@@ -515,7 +514,9 @@ void Board::LevelCompleted() {
     }
     if (PanelCoins) PanelCoins->text = shortest(scorLevel);
     if (ParText) {
-        ParText->text = "Moves " + std::to_string(movesMade_);
+        // The moves the player sees made: the drops that landed, less those undone. The reward
+        // above counts every attempt and undo; the card compares the way found with the best.
+        ParText->text = "Moves " + std::to_string(state_.history.size());
         if (analysis_.par() > 0) ParText->text += " \u00b7 Best " + std::to_string(analysis_.par());
     }
 }

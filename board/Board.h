@@ -304,7 +304,6 @@ private:
     Analysis analysis_;
     std::optional<FairDeal> deal_;            // the deal while its check runs
     bool sentOn_ = false;                     // the entry check sent the player to another board
-    int movesMade_ = 0;                       // moves counted when the level was won
     bool rewardPaid_ = false;                 // Next has paid the level's reward into the wallet
     bool hintWanted_ = false;                 // pressed; shows once the analysis has it
     std::optional<rules::Move> shownHint_;

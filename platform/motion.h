@@ -25,8 +25,10 @@ inline constexpr float kGlideMaxStep = 55.0f;  // pixels per frame
 // kArcMaxPixels).
 inline constexpr float kArcRise = 0.45f;
 inline constexpr float kArcMaxPixels = 200.0f;
+// A shaken object swings sideways three times over kShakeSeconds, its swings dying away from
+// kShakePixels (canvas pixels, about a third of a bowl's width: seen at a glance on a phone).
 inline constexpr float kShakeSeconds = 0.36f;
-inline constexpr float kShakePixels = 16.0f;
+inline constexpr float kShakePixels = 30.0f;
 
 // The motions of one object; added to it by the calls below. It steps its glide every frame.
 class Motion : public Script {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/effects.h"
 #include "app/keys.h"
 #include "app/runner.h"
 #include "board/Board.h"
@@ -94,7 +95,7 @@ TEST_F(Keys, UndoKeysTakeAMoveBackOnlyWhileTheBoardIsOnTop) {
 TEST_F(Keys, RRetriesTheLevelFromTheBoardOrTheCompletionCard) {
     run("set levelCurrent int 40\nset level int 40\nload Level10\nsettle\n");
     makeAMove();
-    run("key r\nframes 2\n");
+    run("key r\nkey r\nframes 2\n");
     EXPECT_TRUE(board().state().history.empty()) << "the level was dealt again";
     EXPECT_EQ(board().snapshot().levelCurrent, 40);
 
@@ -103,6 +104,45 @@ TEST_F(Keys, RRetriesTheLevelFromTheBoardOrTheCompletionCard) {
     run("key R\nframes 2\n");
     EXPECT_FALSE(board().snapshot().completed);
     EXPECT_EQ(board().snapshot().levelCurrent, 41) << "completing stored the next level; the card's retry plays it";
+}
+
+// R throws moves away, so once the player has moved it asks first; a second R while the
+// question shows restarts. With no move on the board, and by the RETRY button, it restarts at once.
+TEST_F(Keys, RAfterAMoveAsksOnceAndASecondRWhileTheQuestionShowsRestarts) {
+    const std::string asks = "key r: asks first: Press R again to restart\n";
+    const std::string soon = std::to_string(app::Effects::kNoticeSeconds * 0.8);
+    const std::string late = std::to_string(app::Effects::kNoticeSeconds * 1.2);
+    run("set levelCurrent int 40\nset level int 40\nload Level10\nsettle\n");
+    auto restarted = [&] { return board().state().history.empty(); };
+
+    // A ball lifted, no move made: nothing to lose, R deals again at once (the lift is gone).
+    EXPECT_EQ(run("tap Bowl1\nexpect upBall true\nkey r\nframes 2\n"), "");
+    EXPECT_FALSE(board().snapshot().lifted);
+
+    makeAMove();
+    run("dump\n");  // takes the hooks so far
+    EXPECT_EQ(run("key r\n"), asks);
+    const std::string hooks = run("frames 2\ndump\n");
+    EXPECT_NE(hooks.find("{\"kind\":\"notice\",\"detail\":\"Press R again to restart\"}"), std::string::npos) << hooks;
+    EXPECT_FALSE(restarted()) << "the first R only asks";
+    EXPECT_EQ(run("wait " + soon + "\nkey r\nframes 2\n"), "");
+    EXPECT_TRUE(restarted()) << "the second R while the question shows restarts";
+
+    // The question goes with its notice: an R after it asks again.
+    makeAMove();
+    EXPECT_EQ(run("key r\nwait " + late + "\nkey r\nframes 2\n"), asks + asks);
+    EXPECT_FALSE(restarted());
+    EXPECT_EQ(run("key R\nframes 2\n"), "");
+    EXPECT_TRUE(restarted());
+
+    // The RETRY button asks nothing, even while the key's question shows; and the board it
+    // deals asks anew: an R soon after is a first one.
+    makeAMove();
+    EXPECT_EQ(run("key r\nclick Canvas/BottomBar/Restart\nframes 2\n"), asks);
+    EXPECT_TRUE(restarted());
+    makeAMove();
+    EXPECT_EQ(run("key r\nframes 2\n"), asks);
+    EXPECT_FALSE(restarted());
 }
 
 TEST_F(Keys, HintAndUnknownKeys) {

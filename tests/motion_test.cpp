@@ -240,8 +240,37 @@ TEST_F(Motion, ARefusedDropShakesTheTappedBowlWithItsOwnSound) {
             EXPECT_LE(distance(topDrawn(now, 2), lifted), 60.0f) << "frame " << f;
             lifted = topDrawn(now, 2);
         }
-        EXPECT_GT(swing, 5.0f);
+        EXPECT_GE(swing, 24.0f) << "a refusal the eye catches: the bowl swings at least 24 canvas pixels";
         run("settle\nexpect bowlOffsets.2 [0,0]\n");
+    }
+}
+
+// The completion card counts the moves the player made: a refused drop and a move taken back
+// are not among them, though the reward counts them (the counter the board reports), and so the
+// fewest moves played after either reads as the best.
+TEST_F(Motion, TheCardCountsTheMovesThatStandNotRefusalsOrUndos) {
+    struct Case {
+        const char* position;  // on level 30's board of bowls 0 to 7, five colours
+        const char* before;    // played before the fewest moves to the win
+        int counted;           // the board's move counter after `before`
+        const char* card;
+    };
+    const Case cases[] = {
+        // Five moves; a tap on the full bowl 3 refuses bowl 1's ball and lifts bowl 3's, put back.
+        {"- / 0 0 1 1 / 1 1 0 / 2 2 2 2 / 3 3 3 3 / 4 4 4 4 / 0 / -", "tap Bowl1\ntap Bowl3\ntap Bowl3\n", 1,
+         "Moves 5 \u00b7 Best 5"},
+        // Eleven moves; the first two of them made and taken back first.
+        {"- / 0 1 2 0 / 1 2 0 1 / 2 0 1 / 3 3 3 3 / 4 4 4 4 / 2 / -",
+         "tap Bowl1\ntap Bowl7\nsettle\ntap Bowl1\ntap Bowl6\nsettle\nkey ctrl+z\nsettle\nkey ctrl+z\nsettle\n", 4,
+         "Moves 11 \u00b7 Best 11"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.card);
+        open("Level7", 30);
+        run(std::string("position ") + c.position + "\n" + c.before + "expect scorLevel " + std::to_string(c.counted) +
+            "\nexpect upBall false\nexpect numUndo -1\n");
+        run("play-solution\nexpect isCompleted true\n");
+        EXPECT_EQ(field(dump(), "parText"), std::string("\"") + c.card + "\"");
     }
 }
 
