@@ -53,7 +53,9 @@ View View::fit(int outW, int outH) {
     v.outH = outH;
     v.scale = std::min(outW / kCanvasWidth, outH / kCanvasHeight);
     v.x = (outW - kCanvasWidth * v.scale) / 2;
-    v.y = (outH - kCanvasHeight * v.scale) / 2;
+    // Standing on the bottom edge: the banner strip at the canvas's foot is the output's foot
+    // on a tall phone too; the spare height goes above, where the backdrop reaches.
+    v.y = outH - kCanvasHeight * v.scale;
     return v;
 }
 
@@ -344,8 +346,12 @@ void Renderer::drawObject(GameObject& o, const PoseSource* poses) {
     if (spansCanvas(o)) {
         // The scene's backdrop and its dimming layers reach over the whole output, so a window
         // of another shape shows the background at its sides, not bars (a shake shows no seam).
+        // It keeps its centre, so it reaches twice its furthest distance to an output edge.
         const float margin = shake_.x != 0 || shake_.y != 0 ? 40.0f : 0.0f;
-        const Vec2 out{view_.outW / view_.scale + margin, view_.outH / view_.scale + margin};
+        const Vec2 low = view_.toCanvas({0, static_cast<float>(view_.outH)});
+        const Vec2 high = view_.toCanvas({static_cast<float>(view_.outW), 0});
+        const Vec2 out{2 * std::max(centre.x - low.x, high.x - centre.x) + margin,
+                       2 * std::max(centre.y - low.y, high.y - centre.y) + margin};
         const auto* img = o.get<platform::Image>();
         SDL_RenderSetClipRect(sdl_, nullptr);
         drawSprite(*img->sprite, centre, {std::max(size.x, out.x), std::max(size.y, out.y)}, img->color, 1);

@@ -18,7 +18,8 @@
 
 namespace bowlful::app {
 
-// Where the canvas lands in the output: one uniform scale, centred.
+// Where the canvas lands in the output: one uniform scale, centred across and standing on the
+// bottom edge (the banner docks there on any shape of window).
 struct View {
     float scale = 1;
     float x = 0, y = 0;  // output pixel of the canvas's top-left corner

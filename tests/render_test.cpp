@@ -94,10 +94,11 @@ RgbImage readBack(const fs::path& path) {
                                          << int{want.r} << "," << int{want.g} << "," << int{want.b} << ")";
 }
 
-// Where a canvas point (1080x1920, y up) lands in a w x h picture: scaled to fit, centred.
+// Where a canvas point (1080x1920, y up) lands in a w x h picture: scaled to fit, centred
+// across, standing on the bottom edge.
 SDL_FPoint onScreen(int w, int h, Vec2 canvas) {
     const float scale = std::min(w / 1080.0f, h / 1920.0f);
-    return {(w - 1080 * scale) / 2 + canvas.x * scale, (h - 1920 * scale) / 2 + (1920 - canvas.y) * scale};
+    return {(w - 1080 * scale) / 2 + canvas.x * scale, h - canvas.y * scale};
 }
 
 Vec2 centreOf(const GameObject& o) { return {o.position().x, o.position().y}; }
@@ -112,9 +113,10 @@ TEST(RenderTest, DealtLevelTenShowsEveryBallInItsOwnColourAtAnySize) {
         const char* size;
         int w, h;
     };
-    // Portrait as designed, a smaller window, and a square one that letterboxes the canvas.
+    // Portrait as designed, a smaller window, a square one that letterboxes the canvas, a wide
+    // one, and a tall phone whose spare height stands above the canvas.
     for (const Case& c : {Case{"1080x1920", 1080, 1920}, Case{"540x960", 540, 960}, Case{"1000x1000", 1000, 1000},
-                          Case{"1920x1080", 1920, 1080}}) {
+                          Case{"1920x1080", 1920, 1080}, Case{"1080x2400", 1080, 2400}}) {
         SCOPED_TRACE(c.size);
         platform::Harness h;
         registerGameScenes(h.engine());
@@ -153,6 +155,11 @@ TEST(RenderTest, DealtLevelTenShowsEveryBallInItsOwnColourAtAnySize) {
                     << "the side of the picture at row " << y;
                 EXPECT_FALSE(near(image.at(1, y), {14, 10, 28, 255}, 2)) << "a letterbox bar at row " << y;
             }
+        }
+        if (onScreen(c.w, c.h, {0, 1920}).y >= 2) {
+            // Above the canvas too: the backdrop, not a bar.
+            for (int x : {1, c.w / 2, c.w - 2})
+                EXPECT_FALSE(near(image.at(x, 1), {14, 10, 28, 255}, 2)) << "a letterbox bar at column " << x;
         }
     }
 }
@@ -650,6 +657,27 @@ TEST_F(AdsOnScreen, RewardedVideoPaysOnlyWhenWatchedToTheEnd) {
     EXPECT_FALSE(overlay->showing()) << "the countdown ran out and the video closed";
     spend(1.5f);
     EXPECT_TRUE(extraBowl());
+}
+
+TEST_F(AdsOnScreen, TheBannerStandsOnTheBottomEdgeOfAnyWindow) {
+    ASSERT_TRUE(overlay->bannerVisible());
+    struct Case {
+        const char* shape;
+        int w, h;
+    };
+    // As designed, a tall phone (20:9) with height to spare, and a wide desktop window.
+    for (const Case& c : {Case{"portrait", 1080, 1920}, Case{"tall phone", 1080, 2400}, Case{"wide", 1920, 1080}}) {
+        SCOPED_TRACE(c.shape);
+        const RgbImage image = app::renderScene(h.scene(), c.w, c.h, [&](app::Renderer& r) { overlay->draw(r); });
+        const float scale = std::min(c.w / 1080.0f, c.h / 1920.0f);
+        const int strip = static_cast<int>(app::AdsOverlay::kBannerHeight * scale);
+        // The strip's pale face from the window's last row up to its own height, and not above.
+        // Sampled left of centre: the banner's texts and button stand to the right.
+        const int x = c.w / 2 - static_cast<int>(150 * scale);
+        for (int y : {c.h - 1, c.h - strip / 4, c.h - strip + 6})
+            EXPECT_TRUE(near(image.at(x, y), {250, 248, 255, 255}, 3)) << "row " << y;
+        EXPECT_FALSE(near(image.at(x, c.h - strip - 8), {250, 248, 255, 255}, 12)) << "the board, above the strip";
+    }
 }
 
 TEST_F(AdsOnScreen, InterstitialAfterAFifthLevelStaysUntilThePlayerClosesIt) {
