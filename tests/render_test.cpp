@@ -887,6 +887,41 @@ TEST(WindowTest, ClicksOrTapsFinishLevelOneAndTheGameGoesOnToLevelTwo) {
 
 // A web address the game opens (rating it, its store page) reaches the window's browser
 // opener. One that is not https is logged and left unopened, so no browser starts here.
+TEST(WindowTest, AClickAtABowlsDrawnPlaceLiftsFromItInATallOrAWideWindow) {
+    struct Case {
+        const char* shape;
+        int w, h;
+    };
+    for (const Case& c : {Case{"tall phone", 540, 1200}, Case{"wide", 1600, 900}}) {
+        SCOPED_TRACE(c.shape);
+        const fs::path prefs = scratch("window_shape_prefs.sqlite3");
+        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(prefs.string() + suffix);
+        app::AppOptions options;
+        options.prefsPath = prefs.string();
+        options.width = c.w;
+        options.height = c.h;
+        options.sizeGiven = true;  // as --size asks: not the size remembered
+        std::optional<int> lifted;
+        bool pressed = false;
+        const int code = app::runWindow(options, [&](long long frame) {
+            platform::Scene& scene = *platform::Engine::current().scene();
+            if (frame > 600) return false;
+            if (frame < 10 || !scene.physics().atRest() || platform::moving(scene)) return true;
+            Board& board = *activeBoard(scene);
+            if (!pressed) {
+                pushPress(options, Source::Mouse, centreOf(*board.Scrollview->find("Bowl2")));
+                pressed = true;
+                return true;
+            }
+            lifted = board.snapshot().lifted;
+            return false;
+        });
+        EXPECT_EQ(code, 0);
+        // The press lands at the drawn place of a window this size: only there is the bowl hit.
+        EXPECT_EQ(lifted, std::optional<int>(2)) << "the ball of the bowl clicked is lifted";
+    }
+}
+
 TEST(WindowTest, AWebAddressTheGameOpensReachesTheBrowserOpener) {
     const fs::path prefs = scratch("window_url.sqlite3");
     for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(prefs.string() + suffix);
