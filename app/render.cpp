@@ -369,18 +369,21 @@ void Renderer::drawObject(GameObject& o, const PoseSource* poses) {
         auto mul = [](int x, int y) { return static_cast<std::uint8_t>(x * y / 255); };
         return Color{mul(c.r, dim.r), mul(c.g, dim.g), mul(c.b, dim.b), mul(c.a, dim.a)};
     };
-    if (auto* img = o.get<platform::Image>(); img && img->enabled && img->sprite && size.x > 0 && size.y > 0) {
-        const Color tint = dimmed(img->color);
+    // A spinning picture shows its faces before its own sprite.
+    const auto* picture = o.get<platform::Image>();
+    const Sprite* own = !picture ? nullptr : moving_ ? platform::drawnSprite(o) : picture->sprite;
+    if (picture && picture->enabled && own && size.x > 0 && size.y > 0) {
+        const Color tint = dimmed(picture->color);
         // A ball with a symbol of its own (the symbols switch) is drawn as that ball with it.
         Sprite marked;
-        const bool mark = img->symbol > 0 && img->sprite->kind == SpriteKind::Ball && img->sprite->variant != img->symbol;
+        const bool mark = picture->symbol > 0 && own->kind == SpriteKind::Ball && own->variant != picture->symbol;
         if (mark) {
-            marked = *img->sprite;
-            marked.variant = img->symbol;
+            marked = *own;
+            marked.variant = picture->symbol;
         }
-        const Sprite& sprite = mark ? marked : *img->sprite;
+        const Sprite& sprite = mark ? marked : *own;
         if (size.x == o.size.x && size.y == o.size.y) {
-            drawSprite(sprite, centre, size, tint, img->fillAmount, alpha);
+            drawSprite(sprite, centre, size, tint, picture->fillAmount, alpha);
         } else {
             // Mid-animation: stretch the art of the resting size instead of drawing new art each frame.
             const SDL_Rect rest = screenRect(centre, o.size), now = screenRect(centre, size);

@@ -7,6 +7,7 @@
 
 #include "platform/runtime.h"
 #include "platform/scene.h"
+#include "platform/widgets.h"
 
 namespace platform {
 
@@ -105,8 +106,18 @@ float Motion::opacity(double t) const {
     return fadeSeconds_ > 0 ? smooth(static_cast<float>((t - fadeStart_) / fadeSeconds_)) : 1;
 }
 
+const Sprite* Motion::spinFace(double t) const {
+    if (faces_.empty() || spinSeconds_ <= 0 || t < spinStart_ || t >= spinStart_ + spinSeconds_) return nullptr;
+    // Quick faces first, slow ones last: three quarters of them are gone by half time, and the
+    // last one lingers, as a wheel slowing to a stop.
+    const double rest = 1 - (t - spinStart_) / spinSeconds_;
+    const double through = 1 - rest * rest;
+    const size_t n = faces_.size();
+    return faces_[std::min(n - 1, static_cast<size_t>(through * static_cast<double>(n)))];
+}
+
 bool Motion::running(double t) const {
-    return gliding() || sliding() ||
+    return gliding() || sliding() || spinFace(t) ||
            (shakeStart_ >= 0 && t < shakeStart_ + kShakeSeconds) || (fading_ && t < fadeStart_ + fadeSeconds_);
 }
 
@@ -159,6 +170,29 @@ void holdHidden(GameObject& object) {
     m.fading_ = true;
     m.fadeStart_ = std::numeric_limits<double>::infinity();
     m.fadeSeconds_ = 0;
+}
+
+void spin(GameObject& object, std::vector<const Sprite*> faces, float seconds) {
+    Motion& m = motionOf(object);
+    m.faces_ = std::move(faces);
+    m.spinStart_ = now();
+    m.spinSeconds_ = std::max(0.0f, seconds);
+}
+
+void stopSpin(GameObject& object) {
+    if (auto* m = object.get<Motion>()) m->faces_.clear();
+}
+
+bool spinning(const GameObject& object) {
+    const auto* m = object.get<Motion>();
+    return m && m->spinFace(now());
+}
+
+const Sprite* drawnSprite(const GameObject& object) {
+    const auto* m = object.get<Motion>();
+    if (const Sprite* face = m ? m->spinFace(now()) : nullptr) return face;
+    const auto* img = object.get<Image>();
+    return img ? img->sprite : nullptr;
 }
 
 bool travelling(const GameObject& object) {

@@ -8,7 +8,10 @@
 // Motions follow the engine's game clock, frame by frame, so a picture taken between two frames
 // shows exactly what the window shows.
 
+#include <vector>
+
 #include "platform/object.h"
+#include "platform/resources.h"
 
 namespace platform {
 
@@ -44,6 +47,8 @@ public:
     bool running(double now) const;
     bool gliding() const { return glideSeconds_ > 0; }
     bool sliding() const { return slideSeconds_ > 0; }
+    // The face a spin draws at time `now`; nullptr when no spin runs then.
+    const Sprite* spinFace(double now) const;
     // How far from where it is the object and what it holds are drawn by its slide.
     Vec2 slideOffset() const { return sliding() ? slide_ : Vec2{}; }
 
@@ -53,6 +58,8 @@ private:
     friend void shake(GameObject&);
     friend void fadeIn(GameObject&, float, float);
     friend void holdHidden(GameObject&);
+    friend void spin(GameObject&, std::vector<const Sprite*>, float);
+    friend void stopSpin(GameObject&);
 
     // Where a glide's curve is at time t: a cubic curve from `from`, up over `over` (above its
     // start) and `down` (above its end), to wherever the object is now, so a ball leaves its
@@ -70,6 +77,9 @@ private:
     double fadeStart_ = 0;  // fully transparent until then
     float fadeSeconds_ = 0;
     bool fading_ = false;
+    std::vector<const Sprite*> faces_;  // what a spin shows before the image's own sprite
+    double spinStart_ = 0;
+    float spinSeconds_ = 0;
 };
 
 // Moves `object` to `world` at once and draws it travelling there from where it is drawn now:
@@ -89,13 +99,23 @@ void fadeIn(GameObject& object, float delay, float seconds);
 // fadeIn() shows it.
 void holdHidden(GameObject& object);
 
+// Draws `object`'s image as each of `faces` in turn for `seconds`, slowing, and then as the
+// image's own sprite, which is what it holds all along: only the drawing spins.
+void spin(GameObject& object, std::vector<const Sprite*> faces, float seconds);
+// Ends the object's spin at once: it is drawn as its own sprite from now on.
+void stopSpin(GameObject& object);
+// True while the object's spin runs.
+bool spinning(const GameObject& object);
+// The sprite the object's image is drawn with now: a face of its spin, or its own.
+const Sprite* drawnSprite(const GameObject& object);
+
 // True while the object's own glide runs (glides are for objects without children: balls).
 bool travelling(const GameObject& object);
 // Where the object is drawn (its own glide, the slides and the shakes of it and its ancestors).
 Vec3 drawnPosition(const GameObject& object);
 // How opaque the object is drawn, 0 to 1 (the fades of it and its ancestors).
 float drawnOpacity(const GameObject& object);
-// True while an active object of the scene travels, shakes or waits to be shown.
+// True while an active object of the scene travels, shakes, spins or waits to be shown.
 bool moving(const Scene& scene);
 
 }  // namespace platform

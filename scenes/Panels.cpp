@@ -159,6 +159,7 @@ struct DrawParts {
     platform::Image* preview;
     platform::ParticleEffect* confetti;
     platform::Button* claim;
+    platform::Button* panelTap;  // anywhere on the draw panel off its claim button
     platform::Text* price;
 };
 
@@ -178,6 +179,9 @@ DrawParts buildDraw(Scene& scene, GameObject& shop, Vec2 listTop, int columns, V
     const platform::Vec3 at = shop.position();
     GameObject& panel =
         backdrop(scene, shop, "DrawPanel", "panel.dark", {kCanvasWidth / 2 - at.x, kCanvasHeight / 2 - at.y});
+    // Under the card and over the whole screen: a tap anywhere but the claim shows the skin at
+    // once. It has no picture of its own, so a press does not squeeze the panel.
+    d.panelTap = &node(scene, panel, "Tap", {0, 0}, kScreen).add<platform::Button>();
     GameObject& card = image(scene, panel, "Card", "panel", {0, 0}, {720, 900});
     text(scene, card, "Title", "NEW!", {0, 370}, {600, 110}, 80, kInk);
     const float grow = std::min(400 / picture.x, 440 / picture.y);
@@ -208,6 +212,7 @@ ShopClass& addDrawShop(GameObject& object, const DrawParts& d, platform::Text* c
     shop.preview = d.preview;
     shop.conf3 = d.confetti;
     shop.btnCalaim = d.claim;
+    shop.panelTap = d.panelTap;
     shop.panelShop = &shopPanel;
     return shop;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/ButtonExtension.h"
+#include "platform/motion.h"
 #include "platform/prefs.h"
 #include "platform/runtime.h"
 #include "platform/scene.h"
@@ -72,21 +73,30 @@ void RandomUnlockShop<Item>::Start() {
     previousSelectedIndex = s;
     newSelectIndex = s;
     SelectItemStar(s);
-    btnCalaim->addListener([this] { BtnSelectItem(); });
+    btnCalaim->addListener([this] {
+        if (!revealDraw()) BtnSelectItem();
+    });
+    if (panelTap) panelTap->addListener([this] { revealDraw(); });
 }
 
 template <class Item>
 void RandomUnlockShop<Item>::Update() {
     followStore();
     showPrice(btn, priceText, rules_.drawPrice, drawFace_);
+    if (confettiDue_ && !revealing()) {
+        confettiDue_ = false;
+        if (conf3) conf3->Play();
+    }
 }
 
 template <class Item>
 void RandomUnlockShop<Item>::PurchasedItem() {
     // Skins another shop unlocked meanwhile are not drawn again.
     followStore();
-    itemIspur = static_cast<int>(
-        std::count_if(ShopItemsList.begin(), ShopItemsList.end(), [](const ShopItem& it) { return !it.IsPurchased; }));
+    std::vector<int> locked;
+    for (int i = 0; i < static_cast<int>(ShopItemsList.size()); ++i)
+        if (!ShopItemsList[static_cast<size_t>(i)].IsPurchased) locked.push_back(i);
+    itemIspur = static_cast<int>(locked.size());
     if (itemIspur == 0) return;
     Game* wallet = shopWallet();
     if (!wallet || wallet->Coins < rules_.drawPrice) {
@@ -109,14 +119,47 @@ void RandomUnlockShop<Item>::PurchasedItem() {
         wallet->UseCoins(rules_.drawPrice);
     }
     setCoinsUI();
+    spinPreview(locked);
 }
 
+// The confetti plays on the first frame that shows the drawn skin (Update), never at the press.
 template <class Item>
 void RandomUnlockShop<Item>::Doanim() {
     if (panel_dice) panel_dice->SetActive(true);
-    platform::waitSeconds(gameObject(), 0, [this] {
-        if (conf3) conf3->Play();
-    });
+    confettiDue_ = true;
+}
+
+// The preview already holds the drawn skin; only its drawing spins. Each picture differs from
+// the one before, and the first and last are not the drawn one, so the spin always lands.
+template <class Item>
+void RandomUnlockShop<Item>::spinPreview(const std::vector<int>& locked) {
+    if (!preview || locked.size() < 2) return;  // one skin left: nothing to choose among
+    std::vector<const platform::Sprite*> faces;
+    int last = -1;
+    for (int n = 0; n < kDrawSpinFaces; ++n) {
+        const bool end = n == 0 || n == kDrawSpinFaces - 1;
+        std::vector<int> options;
+        for (int i : locked)
+            if (i != last && !(end && i == rang)) options.push_back(i);
+        if (options.empty())
+            for (int i : locked)
+                if (i != rang) options.push_back(i);
+        last = options[spinOrder_() % options.size()];
+        faces.push_back(ShopItemsList[static_cast<size_t>(last)].Image);
+    }
+    platform::spin(preview->gameObject(), std::move(faces), kDrawSpinSeconds);
+}
+
+template <class Item>
+bool RandomUnlockShop<Item>::revealing() const {
+    return preview && platform::spinning(preview->gameObject());
+}
+
+template <class Item>
+bool RandomUnlockShop<Item>::revealDraw() {
+    if (!revealing()) return false;
+    platform::stopSpin(preview->gameObject());
+    return true;
 }
 
 // The claim unlocks the drawn entry and nothing more: the selection, and so the one item that

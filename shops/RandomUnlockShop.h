@@ -5,6 +5,7 @@
 // (`ShopBowl`) and backgrounds (`ShopBack`) run this one implementation; what differs is the
 // catalogue entry and the row of `RandomShopRules` below.
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,13 @@ inline constexpr RandomShopRules kShopBowlRules{"bowl draw shop", "bowlIsPurchas
                                                 false, true, 300, true};
 inline constexpr RandomShopRules kShopBackRules{"background draw shop", "themeIsPurchased", "themeSelected", "isTheme",
                                                 false, true, 1000, true};
+
+// A draw's result is known and stored at once; the draw panel then spins through the skins
+// still locked for this long, slowing, before it shows the one drawn (a tap shows it sooner).
+inline constexpr float kDrawSpinSeconds = 1.0f;
+// How many pictures the spin shows on its way (odd: with two skins locked it alternates them,
+// starting and ending on the one not drawn).
+inline constexpr int kDrawSpinFaces = 15;
 
 // Catalogue entries, fields in the order the scenes list them.
 struct BallDrawItem {
@@ -68,7 +76,8 @@ public:
     platform::GameObject* panel_dice = nullptr;
     platform::Image* preview = nullptr;
     platform::ParticleEffect* conf3 = nullptr;
-    platform::Button* btnCalaim = nullptr;
+    platform::Button* btnCalaim = nullptr;  // during the spin it shows the result; then it claims
+    platform::Button* panelTap = nullptr;   // the draw panel off its claim: shows the result at once
     platform::GameObject* panelShop = nullptr;
     platform::Text* priceText = nullptr;            // the draw button's price, red when out of reach
     platform::Animator* NoCoinsAnim = nullptr;      // "NoCoins" when a draw is refused
@@ -85,8 +94,11 @@ public:
     void Update() override;
 
     void PurchasedItem();  // one draw
-    void Doanim();         // the draw panel now, the confetti on the next frame
+    void Doanim();         // the draw panel now, the confetti once the drawn skin shows
     void BtnSelectItem();  // the claim
+    // Ends the spin of the draw panel at once, showing the drawn skin; false when none ran.
+    bool revealDraw();
+    bool revealing() const;  // the draw panel still spins
     void SelectItemStar(int index);
     void setCoinsUI();
 
@@ -103,9 +115,14 @@ private:
     void setMarkers(int index, bool shown) const;
     void unlockEntry(int index) const;
     void followStore();
+    void spinPreview(const std::vector<int>& locked);
 
     const RandomShopRules& rules_;
     const platform::Sprite* drawFace_ = nullptr;  // the draw button's own look
+    bool confettiDue_ = false;  // a draw whose confetti waits for its skin to show
+    // Which pictures a spin shows: a sequence of the shop's own, so the game's shared random
+    // generator (and every deal and draw after) stays as it would be without the spin.
+    std::minstd_rand spinOrder_;
 };
 
 extern template class RandomUnlockShop<BallDrawItem>;

@@ -61,10 +61,13 @@ TEST_F(Keys, EscapeClosesThePanelOnTopAndNothingElse) {
         EXPECT_FALSE(shown(c.panel));
         EXPECT_EQ(run("key Esc\n"), "key Esc: ignored, no panel is open\n");
     }
-    // A draw's card over the shop: Esc claims the skin (the card's only way out), then closes the shop.
+    // A draw's card over the shop: Esc shows the drawn skin while the card still spins, then
+    // claims it (the card's only way out), then closes the shop.
     run("set Coins int 1000\nload Level10\nclick Canvas/TopBar/Shop\nframes 2\nclick Canvas/PanelShop/Card/Panel1/ShopBall/Draw\nframes 2\n");
     const std::string drawPanel = "Canvas/PanelShop/Card/Panel1/ShopBall/DrawPanel";
     ASSERT_TRUE(shown(drawPanel));
+    run("key escape\n");
+    EXPECT_TRUE(shown(drawPanel)) << "the spin skipped to its end, the skin not yet claimed";
     run("key escape\n");
     EXPECT_FALSE(shown(drawPanel));
     EXPECT_TRUE(shown("Canvas/PanelShop"));

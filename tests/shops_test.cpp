@@ -244,10 +244,13 @@ TEST_F(Shops, ADrawNeedsItsPriceTakesItAndUnlocksOneSkinNotOwned) {
             EXPECT_GE(drawnIndex, 1);
             EXPECT_EQ(button(d.path + "/DrawPanel/Card/Preview").get<platform::Image>()->sprite,
                       part(d.path, drawnIndex, 1).get<platform::Image>()->sprite);
-            // The confetti waits for the next frame.
+            // The confetti waits for the drawn skin to show, after the spin.
+            h.frame();
             EXPECT_EQ(platform::Hooks::count(platform::HookKind::Particles), 0);
+            h.runFor(kDrawSpinSeconds);
             h.frame();
             EXPECT_EQ(platform::Hooks::count(platform::HookKind::Particles), 1);
+            ASSERT_FALSE(platform::Hooks::recorded().empty());
             EXPECT_EQ(platform::Hooks::recorded().back().detail, "confetti");
             press(d.path + "/DrawPanel/Card/Claim");
         }
@@ -275,6 +278,96 @@ TEST_F(Shops, ClaimUnlocksTheDrawnEntryAndLeavesTheSelectionAlone) {
     EXPECT_EQ(marked(kShopBall), std::vector<int>{3});
     EXPECT_EQ(PlayerPrefs::GetString("strBall", ""), "S");
     EXPECT_FALSE(button("Canvas/PanelShop").activeSelf());
+}
+
+// The draw is made, paid and stored at the press; the panel then spins through the skins still
+// locked before it shows the one drawn, and only then do the confetti and the claim come.
+TEST_F(Shops, TheDrawPanelSpinsBeforeItShowsTheDrawnSkin) {
+    enum class Reveal { Waiting, TappingThePanel, PressingClaim };
+    const char* const named[] = {"waiting", "tapping the panel", "pressing claim"};
+    for (const DrawShop& d : kDraws) {
+        for (Reveal how : {Reveal::Waiting, Reveal::TappingThePanel, Reveal::PressingClaim}) {
+            SCOPED_TRACE(d.path + ", shown by " + named[static_cast<int>(how)]);
+            freshStore();
+            const std::string owned = d.purchaseKey + std::string("4");
+            start(d.price, {{owned.c_str(), 1}});
+            openShop(d.tab);
+            std::set<const platform::Sprite*> locked;
+            for (int i = 0; i < list(d.path).childCount(); ++i)
+                if (part(d.path, i, 2).activeSelf()) locked.insert(part(d.path, i, 1).get<platform::Image>()->sprite);
+            ASSERT_GE(locked.size(), 3u);
+            platform::Hooks::clearRecorded();
+            press(d.path + "/Draw");
+
+            // Stored at once, as without the spin.
+            int drawn = -1;
+            for (int i = 1; i < list(d.path).childCount(); ++i)
+                if (i != 4 && stored(d.purchaseKey + std::to_string(i)) == 1) drawn = i;
+            ASSERT_GE(drawn, 1);
+            EXPECT_EQ(stored("Coins"), 0);
+            const platform::Sprite* result = part(d.path, drawn, 1).get<platform::Image>()->sprite;
+            GameObject& preview = button(d.path + "/DrawPanel/Card/Preview");
+            EXPECT_EQ(preview.get<platform::Image>()->sprite, result) << "the panel holds the result from the press";
+
+            std::set<const platform::Sprite*> shown;
+            EXPECT_NE(platform::drawnSprite(preview), result) << "the spin starts elsewhere";
+            for (int f = 0; f < 20; ++f) {
+                const platform::Sprite* now = platform::drawnSprite(preview);
+                EXPECT_TRUE(locked.count(now)) << "frame " << f << " shows a skin not on offer";
+                shown.insert(now);
+                h.frame();
+            }
+            EXPECT_GE(shown.size(), 2u) << "the picture changes while it spins";
+            EXPECT_EQ(platform::Hooks::count(platform::HookKind::Particles), 0);
+            EXPECT_TRUE(part(d.path, drawn, 2).activeSelf());
+
+            if (how == Reveal::Waiting) h.runFor(kDrawSpinSeconds);
+            if (how == Reveal::TappingThePanel) press(d.path + "/DrawPanel/Tap");
+            if (how == Reveal::PressingClaim) press(d.path + "/DrawPanel/Card/Claim");
+            EXPECT_EQ(platform::drawnSprite(preview), result);
+            EXPECT_TRUE(drawPanelShown(d.path)) << "shown, not yet claimed";
+            EXPECT_TRUE(part(d.path, drawn, 2).activeSelf());
+            h.frame();
+            EXPECT_EQ(platform::drawnSprite(preview), result);
+            EXPECT_EQ(platform::Hooks::count(platform::HookKind::Particles), 1);
+            h.frames(10);
+            EXPECT_EQ(platform::Hooks::count(platform::HookKind::Particles), 1) << "one confetti a draw";
+
+            press(d.path + "/DrawPanel/Card/Claim");
+            EXPECT_FALSE(drawPanelShown(d.path));
+            EXPECT_FALSE(part(d.path, drawn, 2).activeSelf());
+        }
+    }
+}
+
+// The pictures the spin shows come from a sequence of the shop's own: the shared generator is
+// left exactly where the draw alone leaves it, so every deal and draw after is as it was.
+TEST_F(Shops, TheSpinTakesNothingFromTheSharedRandomGenerator) {
+    for (const DrawShop& d : kDraws) {
+        for (int seed : {1, 7, 12345}) {
+            SCOPED_TRACE(d.path + " seed " + std::to_string(seed));
+            freshStore();
+            const std::string owned = d.purchaseKey + std::string("2");
+            start(d.price, {{owned.c_str(), 1}});
+            openShop(d.tab);
+            const int count = list(d.path).childCount();
+            platform::Random::initState(seed);
+            press(d.path + "/Draw");
+            const platform::Random::State atPress = platform::Random::state();
+            h.runFor(kDrawSpinSeconds);
+            const platform::Random::State afterSpin = platform::Random::state();
+
+            // The draw alone: uniform picks over the catalogue until one not owned, the one drawn.
+            platform::Random::initState(seed);
+            int pick = 0;
+            do {
+                pick = platform::Random::range(0, count);
+            } while (pick == 0 || pick == 2);  // owned from the start: the first skin, and "2"
+            EXPECT_EQ(stored(d.purchaseKey + std::to_string(pick)), 1);
+            EXPECT_EQ(atPress, platform::Random::state());
+            EXPECT_EQ(afterSpin, platform::Random::state());
+        }
+    }
 }
 
 TEST_F(Shops, WithEverythingOwnedADrawDoesNothing) {
@@ -482,6 +575,7 @@ TEST_F(Shops, DrawClaimAndSelectABowlTheReloadedBoardWearsIt) {
     press(kShopBowl + "/Draw");
     const int drawn = h.find(kShopBowl)->get<ShopBowl>()->rang;
     ASSERT_GE(drawn, 1);
+    h.runFor(kDrawSpinSeconds);  // the card shows the bowl drawn
     press(kShopBowl + "/DrawPanel/Card/Claim");
     ASSERT_TRUE(h.press(entry(kShopBowl, drawn)));
     EXPECT_FALSE(button("Canvas/PanelShop").activeSelf());
