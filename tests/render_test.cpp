@@ -399,6 +399,19 @@ int changedIn(const RgbImage& a, const RgbImage& b, Vec2 centre, Vec2 size) {
     return n;
 }
 
+// The canvas columns (left, right) where `with` differs from `without` inside a rectangle.
+std::pair<float, float> changedColumns(const RgbImage& with, const RgbImage& without, Vec2 centre, Vec2 size) {
+    float left = centre.x + size.x, right = centre.x - size.x;
+    for (float y = centre.y - size.y / 2; y < centre.y + size.y / 2; ++y)
+        for (float x = centre.x - size.x / 2; x < centre.x + size.x / 2; ++x) {
+            const auto p = pixelAt(with, {x, y}), q = pixelAt(without, {x, y});
+            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) <= 30) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    return {left, right};
+}
+
 TEST_F(OnScreen, TheNoVideoNoticeLeavesTheBottomButtonsInView) {
     run("load Level10\nsettle\n");
     app::Effects fx;
@@ -566,6 +579,35 @@ TEST_F(OnScreen, CoinsTellWhatThePlayerCanAffordAndWhatIsWorn) {
     int noCoins = 0;
     for (const auto& e : platform::Hooks::recorded()) noCoins += e.kind == platform::HookKind::AnimTrigger && e.detail == "NoCoins";
     EXPECT_EQ(noCoins, 2);
+}
+
+TEST_F(OnScreen, EveryDrawButtonReadsItsWordAndPriceApart) {
+    // The widest price is the themes' 1000: "DRAW1000" ran together once.
+    for (const char* tab : {"Panel1/ShopBall", "Panel2/ShopBowl", "Panel3/ShopBack"}) {
+        SCOPED_TRACE(tab);
+        const std::string tabButton = std::string("Tab") + tab[5];
+        run("set Coins int 5000\nload Level10\nclick Canvas/TopBar/Shop\nframes 1\nclick Canvas/PanelShop/Card/" + tabButton + "\nframes 2\n");
+        GameObject& draw = at(std::string("Canvas/PanelShop/Card/") + tab + "/Draw");
+        GameObject& word = *draw.find("Caption");
+        GameObject& price = *draw.find("Price");
+        EXPECT_EQ(word.get<platform::Text>()->text, "DRAW");
+        const RgbImage both = picture();
+        word.SetActive(false);
+        const RgbImage noWord = picture();
+        word.SetActive(true);
+        price.SetActive(false);
+        const RgbImage noPrice = picture();
+        price.SetActive(true);
+        const auto [wordLeft, wordRight] = changedColumns(both, noWord, centreOf(draw), draw.size);
+        const auto [priceLeft, priceRight] = changedColumns(both, noPrice, centreOf(draw), draw.size);
+        ASSERT_LT(wordLeft, wordRight) << "the word is drawn";
+        ASSERT_LT(priceLeft, priceRight) << "the price is drawn";
+        // At least a space of the caption's font (about a third of its size) between them.
+        EXPECT_GE(priceLeft - wordRight, word.get<platform::Text>()->fontSize / 3)
+            << "\"" << word.get<platform::Text>()->text << "\" ends at " << wordRight << ", \""
+            << price.get<platform::Text>()->text << "\" starts at " << priceLeft;
+        EXPECT_LE(priceRight, centreOf(draw).x + draw.size.x / 2) << "the price stays on its button";
+    }
 }
 
 TEST_F(OnScreen, TheHintsPriceSaysFreeOrWhetherItCanBePaid) {
