@@ -131,7 +131,9 @@ GameObject& pricedItemTemplate(Scene& scene, GameObject& parent) {
     text(scene, buy, "Price", "0", {22, 0}, {130, 60}, 40);
     icon(scene, buy, "Coin", Icon::Coin, {-62, 0}, {46, 46});
     GameObject& select = button(scene, item, "Select", "button.blue", {0, -90}, {190, 84});
-    select.get<platform::Button>()->disabledTint = kDimmedButton;  // the skin worn: "IN USE"
+    // The skin worn: "IN USE", not pressable, on its own dark face (PricedBallShop::kWornFace)
+    // rather than dimmed, which would grey the words too.
+    select.get<platform::Button>()->disabledTint = kWhite;
     text(scene, select, "Caption", PricedBallShop::kUseCaption, {0, 0}, {170, 60}, 40);
     select.SetActive(false);
     return item;

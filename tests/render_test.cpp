@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -35,6 +36,7 @@
 #include "platform/widgets.h"
 #include "scenes/BoardScene.h"
 #include "scenes/Skins.h"
+#include "shops/PricedBallShop.h"
 #include "shops/ShopSupport.h"
 
 namespace {
@@ -412,6 +414,19 @@ std::pair<float, float> changedColumns(const RgbImage& with, const RgbImage& wit
     return {left, right};
 }
 
+// WCAG's relative luminance of a pixel and the contrast ratio of two (1 to 21).
+double luminance(RgbImage::Pixel p) {
+    auto linear = [](int c) {
+        const double v = c / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(p.r) + 0.7152 * linear(p.g) + 0.0722 * linear(p.b);
+}
+double contrast(RgbImage::Pixel a, RgbImage::Pixel b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 TEST_F(OnScreen, TheNoVideoNoticeLeavesTheBottomButtonsInView) {
     run("load Level10\nsettle\n");
     app::Effects fx;
@@ -608,6 +623,38 @@ TEST_F(OnScreen, EveryDrawButtonReadsItsWordAndPriceApart) {
             << price.get<platform::Text>()->text << "\" starts at " << priceLeft;
         EXPECT_LE(priceRight, centreOf(draw).x + draw.size.x / 2) << "the price stays on its button";
     }
+}
+
+TEST_F(OnScreen, TheWornSkinsInUseReadsClearlyAndCannotBePressed) {
+    run("set itemIsPurchased1 int 1\nload Level10\nclick Canvas/TopBar/Shop\nframes 2\n");
+    GameObject& select = at("Canvas/PanelShop/Card/Panel1/Shop/List/BallItem0/Select");
+    GameObject& caption = *select.child(0);
+    ASSERT_EQ(caption.get<platform::Text>()->text, "IN USE");
+    EXPECT_FALSE(h.press(select)) << "the skin worn is not selected again";
+    EXPECT_FALSE(select.get<platform::Button>()->interactable);
+    // The letters' cores against the lightest of the face behind them (its gloss included).
+    const RgbImage shown = picture();
+    caption.SetActive(false);
+    const RgbImage bare = picture();
+    caption.SetActive(true);
+    RgbImage::Pixel letters{0, 0, 0}, behind{0, 0, 0};
+    const Vec2 c = centreOf(caption), box = caption.size;
+    for (float y = c.y - box.y / 2; y < c.y + box.y / 2; ++y)
+        for (float x = c.x - box.x / 2; x < c.x + box.x / 2; ++x) {
+            if (luminance(pixelAt(shown, {x, y})) > luminance(letters)) letters = pixelAt(shown, {x, y});
+            if (luminance(pixelAt(bare, {x, y})) > luminance(behind)) behind = pixelAt(bare, {x, y});
+        }
+    const double ratio = contrast(letters, behind);
+    std::cout << "\"IN USE\" contrast " << ratio << ":1 (letters " << letters.r << "," << letters.g << "," << letters.b
+              << " on " << behind.r << "," << behind.g << "," << behind.b << ")\n";
+    EXPECT_GE(ratio, 4.5);
+    // The owned skin not worn still reads "USE" on a button that takes the press.
+    GameObject& other = at("Canvas/PanelShop/Card/Panel1/Shop/List/BallItem1/Select");
+    EXPECT_EQ(other.child(0)->get<platform::Text>()->text, "USE");
+    EXPECT_NE(other.get<platform::Image>()->sprite, select.get<platform::Image>()->sprite) << "worn and not worn look alike";
+    run("click Canvas/PanelShop/Card/Panel1/Shop/List/BallItem1/Select\nclick Canvas/TopBar/Shop\nframes 1\n");
+    EXPECT_EQ(other.get<platform::Image>()->sprite, platform::Resources::sprite(PricedBallShop::kWornFace)) << "the face follows the skin worn";
+    EXPECT_NE(select.get<platform::Image>()->sprite, platform::Resources::sprite(PricedBallShop::kWornFace));
 }
 
 TEST_F(OnScreen, TheHintsPriceSaysFreeOrWhetherItCanBePaid) {
