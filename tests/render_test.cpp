@@ -657,6 +657,38 @@ TEST_F(OnScreen, TheWornSkinsInUseReadsClearlyAndCannotBePressed) {
     EXPECT_NE(select.get<platform::Image>()->sprite, platform::Resources::sprite(PricedBallShop::kWornFace));
 }
 
+TEST_F(OnScreen, TheSymbolsSwitchSaysWhatItDoesAndItsWordCoversNothing) {
+    run("set levelCurrent int 117\nset level int 117\nload Level10\nsettle\n");
+    GameObject& symbols = at("Canvas/TopBar/Symbols");
+    GameObject& caption = *symbols.find("Caption");
+    EXPECT_EQ(caption.get<platform::Text>()->text, "SYMBOLS");
+    constexpr int kW = 540, kH = 960;  // the window's first size
+    const RgbImage shown = app::renderScene(h.scene(), kW, kH);
+    caption.SetActive(false);
+    const RgbImage bare = app::renderScene(h.scene(), kW, kH);
+    caption.SetActive(true);
+    // The word's pixels, as a rectangle on the picture.
+    int left = kW, right = -1, top = kH, bottom = -1;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const auto p = shown.at(x, y), q = bare.at(x, y);
+            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) <= 30) continue;
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    ASSERT_GE(right, left) << "the word is drawn";
+    const SDL_FPoint below = onScreen(kW, kH, {centreOf(symbols).x, centreOf(symbols).y - symbols.size.y / 2});
+    EXPECT_GE(top, below.y - 1) << "the word stands under its switch";
+    for (const char* path : {"Canvas/TopBar/Sound", "Canvas/TopBar/Vibrate", "Canvas/TopBar/Symbols", "Canvas/TopBar/Coins",
+                             "Canvas/TopBar/Levels", "Canvas/TopBar/Rate", "Canvas/TopBar/Balls", "Canvas/TopBar/Shop",
+                             "Canvas/Board/LevelLabel"}) {
+        GameObject& o = at(path);
+        const SDL_FPoint a = onScreen(kW, kH, {centreOf(o).x - o.size.x / 2, centreOf(o).y + o.size.y / 2});
+        const SDL_FPoint b = onScreen(kW, kH, {centreOf(o).x + o.size.x / 2, centreOf(o).y - o.size.y / 2});
+        const bool apart = right < a.x || left >= b.x || bottom < a.y || top >= b.y;
+        EXPECT_TRUE(apart) << "the word (" << left << "," << top << ")-(" << right << "," << bottom << ") overlaps " << path;
+    }
+}
+
 TEST_F(OnScreen, TheHintsPriceSaysFreeOrWhetherItCanBePaid) {
     struct Case {
         int level, coins;
