@@ -23,6 +23,7 @@
 #include "app/ads_overlay.h"
 #include "app/art.h"
 #include "app/effects.h"
+#include "app/icon.h"
 #include "app/png.h"
 #include "app/render.h"
 #include "app/runner.h"
@@ -372,6 +373,38 @@ TEST(ArtTest, EveryPictogramAndBallSymbolIsDrawnAndUnlikeTheOthers) {
                                : "icons " + std::to_string(a + 1) + " and " + std::to_string(b + 1))
                     << " look alike";
             }
+}
+
+TEST(ArtTest, TheGamesIconShowsBowlsWithColouredBallsDownTo16Pixels) {
+    for (int side : {16, 48, 256}) {
+        SCOPED_TRACE(side);
+        const app::art::Pixmap icon = app::gameIcon(side);
+        ASSERT_EQ(icon.width, side);
+        // Whole pixels of the ball colours and of the bowls' glass, not a single dot: at 16 px
+        // each ball is a few pixels of its own colour.
+        auto count = [&](int r, int g, int b) {
+            int n = 0;
+            for (std::uint32_t p : icon.pixels)
+                n += (p >> 24) == 255 && std::abs(int(p >> 16 & 255) - r) + std::abs(int(p >> 8 & 255) - g) + std::abs(int(p & 255) - b) < 60;
+            return n;
+        };
+        const int ballPixels = side * side / 256 * 2;  // at least two whole pixels at 16 px
+        EXPECT_GE(count(229, 57, 53), ballPixels) << "red balls";
+        EXPECT_GE(count(41, 121, 255), ballPixels) << "blue balls";
+        EXPECT_GE(count(255, 193, 7), ballPixels) << "yellow balls";
+        EXPECT_GE(count(236, 240, 255), side * side / 256 * 8) << "the bowls' glass";
+        // Two bowls at least: a column of tile between two columns of glass, across the middle.
+        const int y = side * 6 / 10;
+        int walls = 0;
+        bool inGlass = false;
+        for (int x = 0; x < side; ++x) {
+            const std::uint32_t p = icon.at(x, y);
+            const bool glass = (p >> 16 & 255) > 150 && (p >> 8 & 255) > 150 && (p & 255) > 150;
+            walls += glass && !inGlass;
+            inGlass = glass;
+        }
+        EXPECT_GE(walls, 4) << "bowl walls across the middle row";
+    }
 }
 
 // --- small faults on screen, each seen in a picture ------------------------------------------
