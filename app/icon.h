@@ -7,7 +7,7 @@
 
 namespace bowlful::app {
 
-// The icon, side x side pixels, transparent around the ball.
+// The icon, side x side pixels: a rounded tile of bowls with balls, transparent at its corners.
 art::Pixmap gameIcon(int side);
 
 // Writes the icon as a side x side PNG.

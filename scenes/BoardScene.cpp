@@ -9,6 +9,7 @@
 #include "board/HintPrice.h"
 #include "board/FirstMoveHand.h"
 #include "board/Tuning.h"
+#include "common/ClosingRow.h"
 #include "platform/physics.h"
 #include "platform/resources.h"
 #include "profile/Game.h"
@@ -30,6 +31,9 @@ namespace {
 [[noreturn]] void bad(const BoardProfile& p, const std::string& what) {
     throw std::invalid_argument("scene \"" + p.scene + "\": " + what);
 }
+
+// The completion card's gift row, from the gift button's centre to the next and retry buttons'.
+constexpr float kGiftRowY = -220, kGiftRowHeight = 140;
 
 // How much larger than its button a way-out glow is, in canvas points.
 constexpr float kWayOutRim = 36;
@@ -156,6 +160,8 @@ void buildBoardScene(Scene& scene, const BoardSceneRow& row) {
     GameObject& symbols = roundButton(scene, topBar, "Symbols", Icon::Symbols, {-220, 140}, 100);
     icon(scene, symbols, named(slots::kSwitchOffMark), Icon::OffMark, {0, 0}, {80, 80}).SetActive(false);
     symbols.add<BallSymbols>().board = &board;
+    // Its icon alone does not say what it does; the word under it does, in the bottom bar's style.
+    text(scene, symbols, "Caption", "SYMBOLS", {0, -68}, {130, 30}, 24);
     GameObject& coins = image(scene, topBar, "Coins", "panel.dark", {340, 140}, {260, 84});
     icon(scene, coins, "Icon", Icon::Coin, {-90, 0}, {64, 64});
     GameObject& coinsText = text(scene, coins, "Value", "0", {30, 0}, {170, 70}, 44);
@@ -251,17 +257,22 @@ void buildBoardScene(Scene& scene, const BoardSceneRow& row) {
     icon(scene, card, "GiftIcon", Icon::Gift, {290, -100}, {90, 90});
     GameObject& percent = text(scene, card, "txtPru", "0%", {-40, -100}, {200, 50}, 34);
     GameObject& par = text(scene, card, "Par", "", {0, -30}, {700, 50}, 36, kInk);
-    GameObject& giftButton = button(scene, card, "buttonGift", "button.green", {0, -220}, {520, 110});
+    GameObject& giftButton = button(scene, card, "buttonGift", "button.green", {0, kGiftRowY}, {520, 110});
     icon(scene, giftButton, "Ad", Icon::AdBadge, {-200, 0}, {70, 70});
     text(scene, giftButton, "Caption", "GIFT  x" + std::to_string(tuning::kGiftMultiplier), {30, 0}, {380, 80}, 48);
     giftButton.SetActive(false);
-    GameObject& next = button(scene, card, "NextButton", "button", {140, -360}, {300, 120});
+    GameObject& next = button(scene, card, "NextButton", "button", {140, kGiftRowY - kGiftRowHeight}, {300, 120});
     text(scene, next, "Caption", "NEXT", {-20, 0}, {200, 80}, 54, kInk);
     icon(scene, next, "Icon", Icon::Next, {100, 0}, {60, 60}, kInk);
     next.get<platform::Button>()->addListener([&board] { board.NextLevel(); });
-    GameObject& again = button(scene, card, "RestartButton", "button.blue", {-200, -360}, {200, 120});
+    GameObject& again = button(scene, card, "RestartButton", "button.blue", {-200, kGiftRowY - kGiftRowHeight}, {200, 120});
     icon(scene, again, "Icon", Icon::Restart, {0, 0}, {70, 70});
     again.get<platform::Button>()->addListener([&board] { board.ReloadLevel(); });
+    // Without a gift to claim, the buttons close up under the meter.
+    auto& closing = card.add<ClosingRow>();
+    closing.row = &giftButton;
+    closing.height = kGiftRowHeight;
+    closing.follow();
     panel.SetActive(false);
 
     // The scene's values and objects, handed to the controller.

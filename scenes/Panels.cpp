@@ -131,7 +131,9 @@ GameObject& pricedItemTemplate(Scene& scene, GameObject& parent) {
     text(scene, buy, "Price", "0", {22, 0}, {130, 60}, 40);
     icon(scene, buy, "Coin", Icon::Coin, {-62, 0}, {46, 46});
     GameObject& select = button(scene, item, "Select", "button.blue", {0, -90}, {190, 84});
-    select.get<platform::Button>()->disabledTint = kDimmedButton;  // the skin worn: "IN USE"
+    // The skin worn: "IN USE", not pressable, on its own dark face (PricedBallShop::kWornFace)
+    // rather than dimmed, which would grey the words too.
+    select.get<platform::Button>()->disabledTint = kWhite;
     text(scene, select, "Caption", PricedBallShop::kUseCaption, {0, 0}, {170, 60}, 40);
     select.SetActive(false);
     return item;
@@ -169,9 +171,14 @@ DrawParts buildDraw(Scene& scene, GameObject& shop, Vec2 listTop, int columns, V
     DrawParts d{};
     d.list = &grid(scene, shop, "List", listTop, columns, cell, {30, 30});
     GameObject& draw = button(scene, shop, "Draw", "button.green", {0, drawY}, {460, 130});
-    icon(scene, draw, "Icon", Icon::Dice, {-150, 0}, {84, 84});
-    text(scene, draw, "Caption", "DRAW", {-30, 0}, {170, 90}, 52);
-    d.price = text(scene, draw, "Price", std::to_string(price), {125, 0}, {150, 90}, 52).get<platform::Text>();
+    // "DRAW 1000": a text shrinks to fit its box, so boxes kDrawPriceGap apart keep a space
+    // between the word and the widest price.
+    constexpr float kDrawPriceGap = 30;  // canvas points
+    constexpr Vec2 kWordBox{166, 90}, kPriceBox{150, 90};
+    constexpr float kWordX = -56, kPriceX = kWordX + kWordBox.x / 2 + kDrawPriceGap + kPriceBox.x / 2;
+    icon(scene, draw, "Icon", Icon::Dice, {-182, 0}, {76, 76});
+    text(scene, draw, "Caption", "DRAW", {kWordX, 0}, kWordBox, 52);
+    d.price = text(scene, draw, "Price", std::to_string(price), {kPriceX, 0}, kPriceBox, 52).get<platform::Text>();
     d.drawButton = &draw;
     d.itemTemplate = &drawItemTemplate(scene, templates(scene, shop), cell, picture);
 

@@ -113,6 +113,7 @@ void registerSkins() {
     Resources::add({"hint.to", SpriteKind::Flat, {105, 240, 120, 150}, {210, 255, 210, 255}, 0});
     Resources::add({"button.blue", SpriteKind::Flat, {41, 121, 255, 255}, {13, 71, 161, 255}, 1});
     Resources::add({"button.green", SpriteKind::Flat, {76, 175, 80, 255}, {27, 94, 32, 255}, 1});
+    Resources::add({"button.worn", SpriteKind::Flat, {40, 36, 84, 255}, {22, 18, 48, 255}, 1});  // the skin in use
     Resources::add({"button.muted", SpriteKind::Flat, {92, 86, 108, 255}, {58, 53, 70, 255}, 1});  // a price out of reach
     Resources::add({"button.round", SpriteKind::Flat, {255, 255, 255, 60}, {255, 255, 255, 140}, 2});
     Resources::add({"badge", SpriteKind::Flat, {229, 57, 53, 255}, {255, 255, 255, 255}, 2});

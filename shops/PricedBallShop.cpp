@@ -33,6 +33,7 @@ void PricedBallShop::Start() {
     if (Game* wallet = shopWallet()) wallet->Coins = storedCoins();
     setCoinsUI();
     if (const auto* face = ItemTemplate->child(kBuy)->get<platform::Image>()) buyFace_ = face->sprite;
+    if (const auto* face = ItemTemplate->child(kSelect)->get<platform::Image>()) selectFace_ = face->sprite;
     const int count = static_cast<int>(ShopItemsList.size());
     for (int i = 0; i < count; ++i) {
         ShopItem& item = ShopItemsList[static_cast<size_t>(i)];
@@ -68,10 +69,15 @@ void PricedBallShop::showPrices() {
     }
 }
 
-void PricedBallShop::setCaption(int item, const char* caption) const {
+// The worn skin's button reads "IN USE" on a dark face of its own, bright enough to read and
+// plainly not the blue of a button to press; the others read "USE" on their own face.
+void PricedBallShop::showWorn(int item, bool worn) const {
     platform::Button* select = buttonOf(item, kSelect);
-    GameObject* label = select ? select->gameObject().child(0) : nullptr;
-    if (auto* text = label ? label->get<platform::Text>() : nullptr) text->text = caption;
+    if (!select) return;
+    GameObject* label = select->gameObject().child(0);
+    if (auto* text = label ? label->get<platform::Text>() : nullptr) text->text = worn ? kInUseCaption : kUseCaption;
+    const platform::Sprite* wornFace = platform::Resources::sprite(kWornFace);
+    if (auto* image = select->gameObject().get<platform::Image>()) image->sprite = worn && wornFace ? wornFace : selectFace_;
 }
 
 // An owned item trades its buy button for a select button.
@@ -114,8 +120,8 @@ void PricedBallShop::moveSelection(int item) {
     setChildActive(newSelectIndex, kMarker, true);
     if (platform::Button* previous = buttonOf(previousSelectedIndex, kSelect)) previous->interactable = true;
     if (platform::Button* current = buttonOf(newSelectIndex, kSelect)) current->interactable = false;
-    setCaption(previousSelectedIndex, kUseCaption);
-    setCaption(newSelectIndex, kInUseCaption);
+    showWorn(previousSelectedIndex, false);
+    showWorn(newSelectIndex, true);
     selectBtn = buttonOf(previousSelectedIndex, kSelect);
 }
 
@@ -133,7 +139,7 @@ void PricedBallShop::SelectItemStar(int itemIndex) {
     setChildActive(itemIndex, kMarker, true);
     selectBtn = buttonOf(itemIndex, kSelect);
     if (selectBtn) selectBtn->interactable = false;
-    setCaption(itemIndex, kInUseCaption);
+    showWorn(itemIndex, true);
 }
 
 void PricedBallShop::setCoinsUI() {

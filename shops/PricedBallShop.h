@@ -55,6 +55,8 @@ public:
     // The select button's caption: the skin worn reads "IN USE", the other owned ones "USE".
     static constexpr const char* kUseCaption = "USE";
     static constexpr const char* kInUseCaption = "IN USE";
+    // The worn skin's select button wears this sprite; it cannot be pressed.
+    static constexpr const char* kWornFace = "button.worn";
 
 protected:
     // What the role does once a selection is stored.
@@ -67,9 +69,10 @@ private:
     void moveSelection(int item);
     void followStore();
     void showPrices();
-    void setCaption(int item, const char* caption) const;
+    void showWorn(int item, bool worn) const;
 
-    const platform::Sprite* buyFace_ = nullptr;  // the buy buttons' own look, from the template
+    const platform::Sprite* buyFace_ = nullptr;     // the buy buttons' own look, from the template
+    const platform::Sprite* selectFace_ = nullptr;  // the select buttons' own look, likewise
 };
 
 // Lives in the shop panel; a selection closes that panel so the player sees the board.

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include "app/ads_overlay.h"
 #include "app/art.h"
 #include "app/effects.h"
+#include "app/icon.h"
 #include "app/png.h"
 #include "app/render.h"
 #include "app/runner.h"
@@ -35,6 +37,7 @@
 #include "platform/widgets.h"
 #include "scenes/BoardScene.h"
 #include "scenes/Skins.h"
+#include "shops/PricedBallShop.h"
 #include "shops/ShopSupport.h"
 
 namespace {
@@ -379,6 +382,38 @@ TEST(ArtTest, EveryPictogramAndBallSymbolIsDrawnAndUnlikeTheOthers) {
             }
 }
 
+TEST(ArtTest, TheGamesIconShowsBowlsWithColouredBallsDownTo16Pixels) {
+    for (int side : {16, 48, 256}) {
+        SCOPED_TRACE(side);
+        const app::art::Pixmap icon = app::gameIcon(side);
+        ASSERT_EQ(icon.width, side);
+        // Whole pixels of the ball colours and of the bowls' glass, not a single dot: at 16 px
+        // each ball is a few pixels of its own colour.
+        auto count = [&](int r, int g, int b) {
+            int n = 0;
+            for (std::uint32_t p : icon.pixels)
+                n += (p >> 24) == 255 && std::abs(int(p >> 16 & 255) - r) + std::abs(int(p >> 8 & 255) - g) + std::abs(int(p & 255) - b) < 60;
+            return n;
+        };
+        const int ballPixels = side * side / 256 * 2;  // at least two whole pixels at 16 px
+        EXPECT_GE(count(229, 57, 53), ballPixels) << "red balls";
+        EXPECT_GE(count(41, 121, 255), ballPixels) << "blue balls";
+        EXPECT_GE(count(255, 193, 7), ballPixels) << "yellow balls";
+        EXPECT_GE(count(236, 240, 255), side * side / 256 * 8) << "the bowls' glass";
+        // Two bowls at least: a column of tile between two columns of glass, across the middle.
+        const int y = side * 6 / 10;
+        int walls = 0;
+        bool inGlass = false;
+        for (int x = 0; x < side; ++x) {
+            const std::uint32_t p = icon.at(x, y);
+            const bool glass = (p >> 16 & 255) > 150 && (p >> 8 & 255) > 150 && (p & 255) > 150;
+            walls += glass && !inGlass;
+            inGlass = glass;
+        }
+        EXPECT_GE(walls, 4) << "bowl walls across the middle row";
+    }
+}
+
 // --- small faults on screen, each seen in a picture ------------------------------------------
 
 // A scene played up to a point, drawn at the canvas's own size (one picture pixel a canvas pixel).
@@ -404,6 +439,32 @@ int changedIn(const RgbImage& a, const RgbImage& b, Vec2 centre, Vec2 size) {
             n += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 30;
         }
     return n;
+}
+
+// The canvas columns (left, right) where `with` differs from `without` inside a rectangle.
+std::pair<float, float> changedColumns(const RgbImage& with, const RgbImage& without, Vec2 centre, Vec2 size) {
+    float left = centre.x + size.x, right = centre.x - size.x;
+    for (float y = centre.y - size.y / 2; y < centre.y + size.y / 2; ++y)
+        for (float x = centre.x - size.x / 2; x < centre.x + size.x / 2; ++x) {
+            const auto p = pixelAt(with, {x, y}), q = pixelAt(without, {x, y});
+            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) <= 30) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    return {left, right};
+}
+
+// WCAG's relative luminance of a pixel and the contrast ratio of two (1 to 21).
+double luminance(RgbImage::Pixel p) {
+    auto linear = [](int c) {
+        const double v = c / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(p.r) + 0.7152 * linear(p.g) + 0.0722 * linear(p.b);
+}
+double contrast(RgbImage::Pixel a, RgbImage::Pixel b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 TEST_F(OnScreen, TheNoVideoNoticeLeavesTheBottomButtonsInView) {
@@ -573,6 +634,136 @@ TEST_F(OnScreen, CoinsTellWhatThePlayerCanAffordAndWhatIsWorn) {
     int noCoins = 0;
     for (const auto& e : platform::Hooks::recorded()) noCoins += e.kind == platform::HookKind::AnimTrigger && e.detail == "NoCoins";
     EXPECT_EQ(noCoins, 2);
+}
+
+TEST_F(OnScreen, EveryDrawButtonReadsItsWordAndPriceApart) {
+    // The widest price is the themes' 1000: "DRAW1000" ran together once.
+    for (const char* tab : {"Panel1/ShopBall", "Panel2/ShopBowl", "Panel3/ShopBack"}) {
+        SCOPED_TRACE(tab);
+        const std::string tabButton = std::string("Tab") + tab[5];
+        run("set Coins int 5000\nload Level10\nclick Canvas/TopBar/Shop\nframes 1\nclick Canvas/PanelShop/Card/" + tabButton + "\nframes 2\n");
+        GameObject& draw = at(std::string("Canvas/PanelShop/Card/") + tab + "/Draw");
+        GameObject& word = *draw.find("Caption");
+        GameObject& price = *draw.find("Price");
+        EXPECT_EQ(word.get<platform::Text>()->text, "DRAW");
+        const RgbImage both = picture();
+        word.SetActive(false);
+        const RgbImage noWord = picture();
+        word.SetActive(true);
+        price.SetActive(false);
+        const RgbImage noPrice = picture();
+        price.SetActive(true);
+        const auto [wordLeft, wordRight] = changedColumns(both, noWord, centreOf(draw), draw.size);
+        const auto [priceLeft, priceRight] = changedColumns(both, noPrice, centreOf(draw), draw.size);
+        ASSERT_LT(wordLeft, wordRight) << "the word is drawn";
+        ASSERT_LT(priceLeft, priceRight) << "the price is drawn";
+        // At least a space of the caption's font (about a third of its size) between them.
+        EXPECT_GE(priceLeft - wordRight, word.get<platform::Text>()->fontSize / 3)
+            << "\"" << word.get<platform::Text>()->text << "\" ends at " << wordRight << ", \""
+            << price.get<platform::Text>()->text << "\" starts at " << priceLeft;
+        EXPECT_LE(priceRight, centreOf(draw).x + draw.size.x / 2) << "the price stays on its button";
+    }
+}
+
+TEST_F(OnScreen, TheWornSkinsInUseReadsClearlyAndCannotBePressed) {
+    run("set itemIsPurchased1 int 1\nload Level10\nclick Canvas/TopBar/Shop\nframes 2\n");
+    GameObject& select = at("Canvas/PanelShop/Card/Panel1/Shop/List/BallItem0/Select");
+    GameObject& caption = *select.child(0);
+    ASSERT_EQ(caption.get<platform::Text>()->text, "IN USE");
+    EXPECT_FALSE(h.press(select)) << "the skin worn is not selected again";
+    EXPECT_FALSE(select.get<platform::Button>()->interactable);
+    // The letters' cores against the lightest of the face behind them (its gloss included).
+    const RgbImage shown = picture();
+    caption.SetActive(false);
+    const RgbImage bare = picture();
+    caption.SetActive(true);
+    RgbImage::Pixel letters{0, 0, 0}, behind{0, 0, 0};
+    const Vec2 c = centreOf(caption), box = caption.size;
+    for (float y = c.y - box.y / 2; y < c.y + box.y / 2; ++y)
+        for (float x = c.x - box.x / 2; x < c.x + box.x / 2; ++x) {
+            if (luminance(pixelAt(shown, {x, y})) > luminance(letters)) letters = pixelAt(shown, {x, y});
+            if (luminance(pixelAt(bare, {x, y})) > luminance(behind)) behind = pixelAt(bare, {x, y});
+        }
+    const double ratio = contrast(letters, behind);
+    std::cout << "\"IN USE\" contrast " << ratio << ":1 (letters " << letters.r << "," << letters.g << "," << letters.b
+              << " on " << behind.r << "," << behind.g << "," << behind.b << ")\n";
+    EXPECT_GE(ratio, 4.5);
+    // The owned skin not worn still reads "USE" on a button that takes the press.
+    GameObject& other = at("Canvas/PanelShop/Card/Panel1/Shop/List/BallItem1/Select");
+    EXPECT_EQ(other.child(0)->get<platform::Text>()->text, "USE");
+    EXPECT_NE(other.get<platform::Image>()->sprite, select.get<platform::Image>()->sprite) << "worn and not worn look alike";
+    run("click Canvas/PanelShop/Card/Panel1/Shop/List/BallItem1/Select\nclick Canvas/TopBar/Shop\nframes 1\n");
+    EXPECT_EQ(other.get<platform::Image>()->sprite, platform::Resources::sprite(PricedBallShop::kWornFace)) << "the face follows the skin worn";
+    EXPECT_NE(select.get<platform::Image>()->sprite, platform::Resources::sprite(PricedBallShop::kWornFace));
+}
+
+TEST_F(OnScreen, TheSymbolsSwitchSaysWhatItDoesAndItsWordCoversNothing) {
+    run("set levelCurrent int 117\nset level int 117\nload Level10\nsettle\n");
+    GameObject& symbols = at("Canvas/TopBar/Symbols");
+    GameObject& caption = *symbols.find("Caption");
+    EXPECT_EQ(caption.get<platform::Text>()->text, "SYMBOLS");
+    constexpr int kW = 540, kH = 960;  // the window's first size
+    const RgbImage shown = app::renderScene(h.scene(), kW, kH);
+    caption.SetActive(false);
+    const RgbImage bare = app::renderScene(h.scene(), kW, kH);
+    caption.SetActive(true);
+    // The word's pixels, as a rectangle on the picture.
+    int left = kW, right = -1, top = kH, bottom = -1;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const auto p = shown.at(x, y), q = bare.at(x, y);
+            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) <= 30) continue;
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    ASSERT_GE(right, left) << "the word is drawn";
+    const SDL_FPoint below = onScreen(kW, kH, {centreOf(symbols).x, centreOf(symbols).y - symbols.size.y / 2});
+    EXPECT_GE(top, below.y - 1) << "the word stands under its switch";
+    for (const char* path : {"Canvas/TopBar/Sound", "Canvas/TopBar/Vibrate", "Canvas/TopBar/Symbols", "Canvas/TopBar/Coins",
+                             "Canvas/TopBar/Levels", "Canvas/TopBar/Rate", "Canvas/TopBar/Balls", "Canvas/TopBar/Shop",
+                             "Canvas/Board/LevelLabel"}) {
+        GameObject& o = at(path);
+        const SDL_FPoint a = onScreen(kW, kH, {centreOf(o).x - o.size.x / 2, centreOf(o).y + o.size.y / 2});
+        const SDL_FPoint b = onScreen(kW, kH, {centreOf(o).x + o.size.x / 2, centreOf(o).y - o.size.y / 2});
+        const bool apart = right < a.x || left >= b.x || bottom < a.y || top >= b.y;
+        EXPECT_TRUE(apart) << "the word (" << left << "," << top << ")-(" << right << "," << bottom << ") overlaps " << path;
+    }
+}
+
+TEST_F(OnScreen, TheCompletionCardClosesUpWithoutAGift) {
+    struct Layout {
+        float cardHeight, bottomMargin, gapUnderMeter;  // canvas points
+        bool gift;
+    };
+    auto finish = [&](float meter) {
+        run("set levelCurrent int 117\nset level int 117\nset score float " + std::to_string(meter) +
+            "\nload Level10\nplay-solution\nwait 3\n");
+        GameObject& card = at("Canvas/PanelLevelCompleted/Card");
+        GameObject& next = *card.find("NextButton");
+        GameObject& meterBack = *card.find("GiftBack");
+        const float cardBottom = card.position().y - card.size.y / 2;
+        const float buttonsTop = next.position().y + next.size.y / 2;
+        EXPECT_GT(buttonsTop, cardBottom) << "the buttons stay on the card";
+        EXPECT_EQ(card.find("RestartButton")->position().y, next.position().y);
+        return Layout{card.size.y, next.position().y - next.size.y / 2 - cardBottom,
+                      meterBack.position().y - meterBack.size.y / 2 - buttonsTop, card.find("buttonGift")->activeSelf()};
+    };
+    const Layout gift = finish(0.99f), none = finish(0);
+    ASSERT_TRUE(gift.gift) << "a full meter offers the gift";
+    ASSERT_FALSE(none.gift);
+    EXPECT_EQ(gift.cardHeight, 900) << "with the gift the card is as it was";
+    EXPECT_EQ(none.cardHeight, gift.cardHeight - 140) << "the gift's row goes with it";
+    EXPECT_EQ(none.bottomMargin, gift.bottomMargin);
+    // No band under the meter: just the room between two rows of the card.
+    EXPECT_LE(none.gapUnderMeter, 70);
+    // The gift claimed, the card closes up there and then.
+    finish(0.99f);
+    run("ad rewarded loaded\nframes 1\nclick Canvas/PanelLevelCompleted/Card/buttonGift\nad rewarded earned\nad rewarded closed\nframes 1\n");
+    GameObject& card = at("Canvas/PanelLevelCompleted/Card");
+    ASSERT_FALSE(card.find("buttonGift")->activeSelf()) << "the gift is claimed";
+    EXPECT_EQ(card.size.y, none.cardHeight);
+    GameObject& next = *card.find("NextButton");
+    EXPECT_EQ(next.position().y - next.size.y / 2 - (card.position().y - card.size.y / 2), none.bottomMargin)
+        << "the buttons take the gift's row";
 }
 
 TEST_F(OnScreen, TheHintsPriceSaysFreeOrWhetherItCanBePaid) {
