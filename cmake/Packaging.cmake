@@ -1,17 +1,26 @@
-# Install rules and the Debian package: the executable, the desktop entry, icons drawn by the
-# game itself, the AppStream metainfo and the man page. `cmake --install build --prefix DIR`
+# Install rules and the Debian package: the executable (in games/, as Debian keeps games), the
+# desktop entry, icons drawn by the game itself, the AppStream metainfo, the man page, the
+# copyright file and the changelog. `cmake --install build --prefix DIR`
 # lays them out; `cpack -G DEB` in the build folder makes bowlful_<version>_<arch>.deb.
 
 include(GNUInstallDirs)
 
 set(BOWLFUL_APP_ID "com.bowlful.game")  # the desktop entry's, the icon's and the metainfo's name
-set(BOWLFUL_HOMEPAGE "https://bowlful.com" CACHE STRING "The game's web page (the metainfo's screenshots live under it)")
+# The game has no web site or mail address of its own yet: the package names no homepage, and
+# its maintainer field an address on the reserved .invalid domain, which reaches no one else.
+set(BOWLFUL_HOMEPAGE "" CACHE STRING "The game's web page, for the package's Homepage field (none when empty)")
+set(BOWLFUL_MAINTAINER "The Bowlful developers <maintainers@bowlful.invalid>")
 # The release's date, for the metainfo and the man page: the last commit's, so a rebuild of
 # the same source writes the same files.
 execute_process(COMMAND git log -1 --format=%cs WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
                 OUTPUT_VARIABLE BOWLFUL_RELEASE_DATE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+execute_process(COMMAND git log -1 --format=%cD WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                OUTPUT_VARIABLE BOWLFUL_RELEASE_TIME OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 if(NOT BOWLFUL_RELEASE_DATE)
   string(TIMESTAMP BOWLFUL_RELEASE_DATE "%Y-%m-%d" UTC)
+endif()
+if(NOT BOWLFUL_RELEASE_TIME)
+  string(TIMESTAMP BOWLFUL_RELEASE_TIME "%a, %d %b %Y %H:%M:%S +0000" UTC)
 endif()
 
 set(BOWLFUL_DESKTOP_DIR ${PROJECT_SOURCE_DIR}/desktop)
@@ -19,11 +28,15 @@ set(BOWLFUL_GENERATED ${PROJECT_BINARY_DIR}/desktop)
 configure_file(${BOWLFUL_DESKTOP_DIR}/${BOWLFUL_APP_ID}.metainfo.xml.in
                ${BOWLFUL_GENERATED}/${BOWLFUL_APP_ID}.metainfo.xml @ONLY)
 configure_file(${BOWLFUL_DESKTOP_DIR}/bowlful.6.in ${BOWLFUL_GENERATED}/bowlful.6 @ONLY)
-# Man pages are installed compressed; -n keeps the file the same from build to build.
-add_custom_command(OUTPUT ${BOWLFUL_GENERATED}/bowlful.6.gz
-                   COMMAND gzip -n -9 -c ${BOWLFUL_GENERATED}/bowlful.6 > ${BOWLFUL_GENERATED}/bowlful.6.gz
-                   DEPENDS ${BOWLFUL_GENERATED}/bowlful.6 VERBATIM)
-add_custom_target(bowlful_man ALL DEPENDS ${BOWLFUL_GENERATED}/bowlful.6.gz)
+configure_file(${BOWLFUL_DESKTOP_DIR}/changelog.Debian.in ${BOWLFUL_GENERATED}/changelog.Debian @ONLY)
+# The man page and the changelog are installed compressed; -n keeps each the same from build
+# to build.
+foreach(doc bowlful.6 changelog.Debian)
+  add_custom_command(OUTPUT ${BOWLFUL_GENERATED}/${doc}.gz
+                     COMMAND gzip -n -9 -c ${BOWLFUL_GENERATED}/${doc} > ${BOWLFUL_GENERATED}/${doc}.gz
+                     DEPENDS ${BOWLFUL_GENERATED}/${doc} VERBATIM)
+endforeach()
+add_custom_target(bowlful_docs ALL DEPENDS ${BOWLFUL_GENERATED}/bowlful.6.gz ${BOWLFUL_GENERATED}/changelog.Debian.gz)
 
 # The hicolor icons, drawn from the game's art when the build runs (no binaries checked in).
 set(BOWLFUL_ICONS ${BOWLFUL_GENERATED}/icons)
@@ -33,8 +46,29 @@ add_custom_command(OUTPUT ${BOWLFUL_ICONS}/512x512/apps/${BOWLFUL_APP_ID}.png
                    COMMENT "Drawing the game's icons")
 add_custom_target(bowlful_icons ALL DEPENDS ${BOWLFUL_ICONS}/512x512/apps/${BOWLFUL_APP_ID}.png)
 
-install(TARGETS bowlful RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${BOWLFUL_DESKTOP_DIR}/${BOWLFUL_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# Debian keeps games in /usr/games (on every user's PATH); the menu entry starts it from there.
+set(BOWLFUL_GAMES_DIR games)
+install(TARGETS bowlful RUNTIME DESTINATION ${BOWLFUL_GAMES_DIR})
+# A stripped install (the package's, or `cmake --install --strip`) also drops the toolchain's
+# version stamps that the C runtime's start files bring along, as Debian's own packages do.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND [[${CMAKE_STRIP}]] --remove-section=.comment --remove-section=.note
+                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${BOWLFUL_GAMES_DIR}/bowlful\")
+  endif()
+")
+# The entry names the executable by its full path under the prefix the install is made to
+# (the package's /usr, or --prefix), so the menu finds it whatever the PATH.
+install(CODE "
+  file(READ [[${BOWLFUL_DESKTOP_DIR}/${BOWLFUL_APP_ID}.desktop]] entry)
+  string(REPLACE \"Exec=bowlful\" \"Exec=\${CMAKE_INSTALL_PREFIX}/${BOWLFUL_GAMES_DIR}/bowlful\" entry \"\${entry}\")
+  file(WRITE [[${BOWLFUL_GENERATED}/${BOWLFUL_APP_ID}.desktop]] \"\${entry}\")
+")
+install(FILES ${BOWLFUL_GENERATED}/${BOWLFUL_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${BOWLFUL_DESKTOP_DIR}/copyright ${BOWLFUL_GENERATED}/changelog.Debian.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${BOWLFUL_DESKTOP_DIR}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME bowlful)
 install(DIRECTORY ${BOWLFUL_ICONS}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 install(FILES ${BOWLFUL_GENERATED}/${BOWLFUL_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${BOWLFUL_GENERATED}/bowlful.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
@@ -44,18 +78,23 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME bowlful)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Bowlful studio")
-set(CPACK_PACKAGE_CONTACT "The Bowlful studio <games@bowlful.com>")
+set(CPACK_PACKAGE_CONTACT "${BOWLFUL_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "ball sorting puzzle game")
+# Debian's description lines stay under 80 columns.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-       "Sort the coloured balls so every bowl holds one colour. A ball lands on an empty bowl, "
-       "or on a ball of its own colour in a bowl that is not full. Win coins, fill the gift meter "
-       "and spend the coins on ball skins, bowl skins and backgrounds; levels never run out.")
+       "Sort the coloured balls so every bowl holds one colour. A ball lands on an\n"
+       "empty bowl, or on a ball of its own colour in a bowl that is not full.\n"
+       "Win coins, fill the gift meter and spend the coins on ball skins, bowl skins\n"
+       "and backgrounds; levels never run out. Plays with the mouse or on a touch\n"
+       "screen, with keys to undo, retry and ask for a hint.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${BOWLFUL_HOMEPAGE})
+if(BOWLFUL_HOMEPAGE)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${BOWLFUL_HOMEPAGE})
+endif()
 # The shared libraries' packages come from dpkg-shlibdeps; the font is read at run time.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# CPack makes a Debian package whose dependencies come from the shared libraries, and the game
-# unpacked from it (dpkg -x, nothing installed on the machine) runs.
+# CPack makes a Debian package whose dependencies come from the shared libraries, that Debian's
+# checker passes, and the game unpacked from it (dpkg -x, nothing installed on the machine)
+# runs from usr/games.
 # usage: deb_test.sh <build folder> <version>
 set -euo pipefail
 build=$1
@@ -22,15 +23,23 @@ for lib in libc6 libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsqlite3-0 libbox2d2 libpng16
 done
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
-for f in ./usr/bin/bowlful ./usr/share/applications/com.bowlful.game.desktop \
+for f in ./usr/games/bowlful ./usr/share/applications/com.bowlful.game.desktop \
+         ./usr/share/doc/bowlful/copyright ./usr/share/doc/bowlful/changelog.Debian.gz \
          ./usr/share/icons/hicolor/512x512/apps/com.bowlful.game.png \
          ./usr/share/metainfo/com.bowlful.game.metainfo.xml ./usr/share/man/man6/bowlful.6.gz; do
   grep -qxF "$f" <<<"$contents" || fail "the package lacks $f"
 done
 ! grep -qE '_test$|_bench$|make_icons' <<<"$contents" || fail "the package carries build tools or tests"
 
+# Errors and warnings fail; the informational notes left are explained in the README.
+command -v lintian >/dev/null || fail "no lintian (bash tools/setup.sh installs it)"
+lint=$(lintian --pedantic "$deb" 2>&1 | grep -v 'running with root privileges' || true)
+! grep -qE '^[EW]: ' <<<"$lint" || fail "lintian: $lint"
+
 dpkg -x "$deb" "$work/root"
-game="$work/root/usr/bin/bowlful"
+grep -qxF 'Exec=/usr/games/bowlful' "$work/root/usr/share/applications/com.bowlful.game.desktop" \
+  || fail "the menu entry does not start /usr/games/bowlful"
+game="$work/root/usr/games/bowlful"
 [ "$("$game" --version)" = "bowlful $version" ] || fail "--version says $("$game" --version)"
 out=$(printf 'load Level2\nplay-solution\nexpect isCompleted true\nscreenshot %s 270x480\n' "$work/shot.png" \
       | "$game" --script -) || fail "the unpacked game's script: $out"

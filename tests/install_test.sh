@@ -10,10 +10,10 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$root" >/dev/null
 id=com.bowlful.game
-for f in bin/bowlful share/applications/$id.desktop share/metainfo/$id.metainfo.xml share/man/man6/bowlful.6.gz; do
+for f in games/bowlful share/applications/$id.desktop share/metainfo/$id.metainfo.xml share/man/man6/bowlful.6.gz; do
   [ -f "$root/$f" ] || fail "no $f in the installed tree"
 done
-[ -x "$root/bin/bowlful" ] || fail "bin/bowlful is not executable"
+[ -x "$root/games/bowlful" ] || fail "games/bowlful is not executable"
 
 # Every hicolor size from 16 to 512, each a PNG of its own size (width and height from IHDR).
 for side in 16 22 24 32 48 64 128 256 512; do
@@ -34,7 +34,7 @@ man_text=$(zcat "$root/share/man/man6/bowlful.6.gz")
 warnings=$(printf '%s\n' "$man_text" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1 || true)
 [ -z "$warnings" ] || fail "the man page: $warnings"
 man_words=$(printf '%s\n' "$man_text" | sed 's/\\-/-/g')
-options=$("$root/bin/bowlful" --help | grep -oE -- '--[a-z][a-z-]+' | sort -u)
+options=$("$root/games/bowlful" --help | grep -oE -- '--[a-z][a-z-]+' | sort -u)
 [ -n "$options" ] || fail "--help names no options"
 for option in $options; do
   grep -qF -- "$option" <<<"$man_words" || fail "the man page does not mention $option"

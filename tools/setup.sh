@@ -7,8 +7,8 @@ cd "$(dirname "$0")/.."
 packages=(build-essential cmake pkg-config libbox2d-dev libsqlite3-dev libsdl2-dev libsdl2-ttf-dev libpng-dev
           libfontconfig-dev fonts-dejavu-core libgtest-dev libgmock-dev googletest xvfb xdotool
           openbox  # a window manager that frames the window in its tests
-          # the package and its checks: cpack's dependency list, the validators, the man page
-          dpkg-dev file desktop-file-utils appstream groff-base)
+          # the package and its checks: cpack's dependency list, the validators, the man page, lintian
+          dpkg-dev file desktop-file-utils appstream groff-base lintian)
 source tools/debian-packages.sh
 install_missing "${packages[@]}"
 
