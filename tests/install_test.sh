@@ -29,6 +29,14 @@ said=$(desktop-file-validate "$root/share/applications/$id.desktop" 2>&1) || fai
 appstreamcli validate --no-net --pedantic --strict "$root/share/metainfo/$id.metainfo.xml" >/dev/null \
   || { appstreamcli validate --no-net --pedantic "$root/share/metainfo/$id.metainfo.xml"; fail "appstreamcli validate"; }
 
+# The metainfo names no web address (the game has none of its own) and rates the simulated
+# ads and the lucky draw.
+metainfo="$root/share/metainfo/$id.metainfo.xml"
+! grep -qE 'https?://|@' "$metainfo" || fail "the metainfo names an address: $(grep -E 'https?://|@' "$metainfo")"
+for key in money-advertising money-gambling; do
+  grep -qE "<content_attribute id=\"$key\">mild<" "$metainfo" || fail "the content rating lacks $key"
+done
+
 # The man page formats without warnings and names every option that --help names.
 man_text=$(zcat "$root/share/man/man6/bowlful.6.gz")
 warnings=$(printf '%s\n' "$man_text" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1 || true)
