@@ -47,4 +47,14 @@ options=$("$root/games/bowlful" --help | grep -oE -- '--[a-z][a-z-]+' | sort -u)
 for option in $options; do
   grep -qF -- "$option" <<<"$man_words" || fail "the man page does not mention $option"
 done
+# The exit codes, 0 to 5, are told alike by the man page, --help and the README.
+readme="$(dirname "$0")/../README.md"
+man_codes=$(sed -n '/^\.SH EXIT STATUS/,/^\.SH /p' <<<"$man_text")
+help_codes=$("$root/games/bowlful" --help | sed -n '/^Exit codes:/,$p')
+readme_codes=$(sed -n '/^\*\*Exit codes\*\*/,/^$/p' "$readme")
+for code in 0 1 2 3 4 5; do
+  grep -qx "\.B $code" <<<"$man_codes" || fail "the man page's exit status lacks $code"
+  grep -qE "(^|[:,;] )$code " <<<"$help_codes" || fail "--help's exit codes lack $code"
+  grep -qE "(^|[:,;] )$code " <<<"$readme_codes" || fail "the README's exit codes lack $code"
+done
 echo "install layout, validators and man page: 1 passed, 0 failed"
