@@ -162,6 +162,17 @@ public:
     // the game is closed. The window's loop paces the passes; in the page the browser does.
     bool step(const std::function<bool(long long)>& afterPass) {
         if (quit_) return false;
+        const Uint64 now = SDL_GetPerformanceCounter();
+        if (drawn_ == 0) last_ = now;
+        double elapsed = (now - last_) / frequency_;
+        last_ = now_ = now;
+        ++passes_;
+        // The time slept at rest is the game's all the same: on its clock before any input is
+        // played, so what a click starts is timed from now.
+        if (resting_) {
+            engine_->rest(elapsed);
+            elapsed = 0;
+        }
         SDL_Event e;
         bool input = false;
         while (SDL_PollEvent(&e)) {
@@ -169,25 +180,14 @@ public:
             input = true;
         }
         if (raise_ && raise_->raiseRequested()) comeForward();
-        const Uint64 now = SDL_GetPerformanceCounter();
-        if (drawn_ == 0) last_ = now;
-        const double elapsed = (now - last_) / frequency_;
-        now_ = now;
-        ++passes_;
         // At rest a pass costs a look at the clock: no game frame, no picture, until input
-        // comes or something falls due. The time slept is the game's all the same.
-        if (drawn_ > 0 && !input && atRest(elapsed)) {
-            resting_ = true;
+        // comes or something falls due.
+        resting_ = drawn_ > 0 && !input && atRest();
+        if (resting_) {
             if (afterPass && !afterPass(passes_)) quit_ = true;
             return !quit_;
         }
         const float dt = static_cast<float>(std::min(0.25, elapsed));
-        last_ = now;
-        if (resting_) {
-            resting_ = false;
-            engine_->rest(elapsed - kFrame);  // the clock catches up; one frame's step is run
-            debt_ = kFrame;
-        }
 
         // Fixed 60 Hz game frames; after a stall the game slows rather than racing to catch up.
         debt_ += dt;
@@ -226,14 +226,14 @@ public:
     long long framesDrawn() const { return drawn_; }
 
 private:
-    // Nothing on screen would change in a frame now: the game needs none for a while (taking
-    // the `elapsed` seconds since the last into account), nothing of the window's own animates,
-    // no button is held, no ad is up and nothing waits to be said or saved.
-    bool atRest(double elapsed) {
+    // Nothing on screen would change in a frame now: the game needs none for a while, nothing
+    // of the window's own animates, no button is held, no ad is up and nothing waits to be
+    // said or saved.
+    bool atRest() {
         if (effects_.animating() || !presses_.empty() || overlay_->showing() || !startupNotice_.empty() ||
             platform::PlayerPrefs::store().hasUnsaved())
             return false;
-        dueIn_ = engine_->secondsToNextFrame() - elapsed;
+        dueIn_ = engine_->secondsToNextFrame();
         return dueIn_ > 0;
     }
 

@@ -319,7 +319,6 @@ double Engine::secondsToNextFrame() const {
     double next = nextDueHook_ ? std::max(0.0, nextDueHook_()) : kNothingDue;
     for (const Wait& w : waits_) {
         if (w.owner.expired()) continue;
-        if (frame_ < w.notBeforeFrame - 1) return 0;  // waits a frame or two more: frames it is
         next = std::min(next, std::max(0.0, w.resumeAt - time_));
     }
     return next;
@@ -328,10 +327,10 @@ double Engine::secondsToNextFrame() const {
 void Engine::tick(float dt) {
     if (!scene_) return;
     ++frame_;
-    // The time the front end rested counts on the clock, not in this frame's step.
+    // The time the front end rested is on the clock already; the ad network hears of it now.
     const double rested = restDebt_;
     restDebt_ = 0;
-    time_ += dt + rested;
+    time_ += dt;
     Time::setDeltaTime(dt);
 
     runStarts();

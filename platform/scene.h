@@ -130,10 +130,13 @@ public:
     static constexpr double kNothingDue = 1e9;
     double secondsToNextFrame() const;
     bool needsFrames() const { return secondsToNextFrame() <= 0; }
-    // The front end ran no frames for `seconds` as nothing needed one: the next tick's clock
-    // moves on by them as well (waits come due, the ad network's delays run out), while its
+    // The front end ran no frames for `seconds` as nothing needed one: the clock moves on by
+    // them at once (a wait begun now ends on time), the ad network's on the next tick, whose
     // frame step (Time::deltaTime, physics) stays the one given to it.
-    void rest(double seconds) { restDebt_ += std::max(0.0, seconds); }
+    void rest(double seconds) {
+        time_ += std::max(0.0, seconds);
+        restDebt_ += std::max(0.0, seconds);
+    }
 
     // Hooks run once per frame at fixed points, for layers the engine does not know by name
     // (the ad layer drains its event queue here).
