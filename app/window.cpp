@@ -6,6 +6,7 @@
 #endif
 
 #include <charconv>
+#include <cmath>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -41,6 +42,9 @@ namespace {
 constexpr float kFrame = platform::Host::kFrame;
 constexpr int kMaxCatchUpFrames = 5;
 constexpr long long kRetryFrames = 300;  // 5 s of frames between tries of an unsaved store
+// At rest the player's window sleeps this long at most between looks at the clock; input
+// wakes it at once, and so does anything the game has due sooner.
+constexpr double kRestWakeSeconds = 1.0;
 
 // Web addresses go to the desktop's browser through SDL (xdg-open on Linux); only https ones,
 // so nothing in the game can start a local program or open a file.
@@ -133,11 +137,18 @@ public:
         overlay_.reset();
     }
 
-    int run(const std::function<bool(long long)>& afterFrame) {
+    int run(const std::function<bool(long long)>& afterPass, double restPassSeconds) {
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(sdl_, &info);
         const bool vsync = info.flags & SDL_RENDERER_PRESENTVSYNC;
-        while (step(afterFrame)) {
+        while (step(afterPass)) {
+            if (resting_) {
+                // Nothing on screen changes: sleep until input, or until the game has
+                // something due.
+                const double sleep = std::min(restPassSeconds, dueIn_);
+                SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(std::max(sleep, 0.001) * 1000)));
+                continue;
+            }
             // Without a vertical sync that holds presenting back (or one that does not really
             // wait), sleep out the rest of the frame rather than spin.
             const double spent = (SDL_GetPerformanceCounter() - now_) / frequency_;
@@ -149,15 +160,34 @@ public:
 
     // One pass of the main loop: input, the game frames that are due, one picture. False once
     // the game is closed. The window's loop paces the passes; in the page the browser does.
-    bool step(const std::function<bool(long long)>& afterFrame) {
+    bool step(const std::function<bool(long long)>& afterPass) {
         if (quit_) return false;
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) handle(e);
-        if (raise_ && raise_->raiseRequested()) comeForward();
         const Uint64 now = SDL_GetPerformanceCounter();
         if (drawn_ == 0) last_ = now;
-        const float dt = static_cast<float>(std::min(0.25, (now - last_) / frequency_));
+        double elapsed = (now - last_) / frequency_;
         last_ = now_ = now;
+        ++passes_;
+        // The time slept at rest is the game's all the same: on its clock before any input is
+        // played, so what a click starts is timed from now.
+        if (resting_) {
+            engine_->rest(elapsed);
+            elapsed = 0;
+        }
+        SDL_Event e;
+        bool input = false;
+        while (SDL_PollEvent(&e)) {
+            handle(e);
+            input = true;
+        }
+        if (raise_ && raise_->raiseRequested()) comeForward();
+        // At rest a pass costs a look at the clock: no game frame, no picture, until input
+        // comes or something falls due.
+        resting_ = drawn_ > 0 && !input && atRest();
+        if (resting_) {
+            if (afterPass && !afterPass(passes_)) quit_ = true;
+            return !quit_;
+        }
+        const float dt = static_cast<float>(std::min(0.25, elapsed));
 
         // Fixed 60 Hz game frames; after a stall the game slows rather than racing to catch up.
         debt_ += dt;
@@ -189,11 +219,24 @@ public:
 
         draw();
         ++drawn_;
-        if (afterFrame && !afterFrame(drawn_)) quit_ = true;
+        if (afterPass && !afterPass(passes_)) quit_ = true;
         return !quit_;
     }
 
+    long long framesDrawn() const { return drawn_; }
+
 private:
+    // Nothing on screen would change in a frame now: the game needs none for a while, nothing
+    // of the window's own animates, no button is held, no ad is up and nothing waits to be
+    // said or saved.
+    bool atRest() {
+        if (effects_.animating() || !presses_.empty() || overlay_->showing() || !startupNotice_.empty() ||
+            platform::PlayerPrefs::store().hasUnsaved())
+            return false;
+        dueIn_ = engine_->secondsToNextFrame();
+        return dueIn_ > 0;
+    }
+
     void draw() {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(sdl_, &w, &h);
@@ -384,7 +427,9 @@ private:
     const double frequency_ = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last_ = 0, now_ = 0;
     double debt_ = 0;
-    long long drawn_ = 0;
+    long long drawn_ = 0, passes_ = 0;
+    bool resting_ = false;  // the last pass found the game at rest and ran no frame
+    double dueIn_ = 0;      // then: seconds until the game has something due
 };
 
 void setWindowIcon(SDL_Window* window) {
@@ -407,13 +452,16 @@ bool onSomeDisplay(int x, int y) {
 
 int openSdl(const AppOptions& options, const std::string& settingsPath, WindowSettings& settings, SDL_Window*& window,
             SDL_Renderer*& sdl);
+long long lastFramesDrawn = 0;
 void closeSdl(SDL_Window* window, SDL_Renderer* sdl);
 
 }  // namespace
 
-int runWindow(const AppOptions& options) { return runWindow(options, nullptr); }
+long long framesDrawnByLastWindow() { return lastFramesDrawn; }
 
-int runWindow(const AppOptions& options, const std::function<bool(long long)>& afterFrame) {
+int runWindow(const AppOptions& options) { return runWindow(options, nullptr, kRestWakeSeconds); }
+
+int runWindow(const AppOptions& options, const std::function<bool(long long)>& afterPass, double restPassSeconds) {
     // The store first: a game that cannot keep progress should say so before it opens.
     const std::string prefsPath = options.prefsPath.empty() ? platform::defaultPrefsPath() : options.prefsPath;
     OpenedSave save = openSave(prefsPath, std::cerr);
@@ -447,7 +495,8 @@ int runWindow(const AppOptions& options, const std::function<bool(long long)>& a
     {
         Window game(window, sdl, host, options, settings, save.notice);
         game.listenForRaise(raise.get());
-        code = game.run(afterFrame);
+        code = game.run(afterPass, restPassSeconds);
+        lastFramesDrawn = game.framesDrawn();
     }
     // Where the window stands as it closes (a desktop need not say when it moves a window).
     if (!(SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))) {

@@ -31,9 +31,15 @@ inline int exitCodeOf(int played, int unsaved) { return unsaved != 0 ? unsaved :
 // Opens the window at the entry scene and plays until it is closed. Returns the exit code.
 int runWindow(const AppOptions& options);
 
-// The same, calling `afterFrame` with the count of frames drawn after every one; returning
-// false from it closes the game as if the window were closed (benchmarks, smoke runs).
-int runWindow(const AppOptions& options, const std::function<bool(long long framesDrawn)>& afterFrame);
+// The same, calling `afterPass` with the count of passes of the main loop after every one;
+// returning false from it closes the game as if the window were closed (benchmarks, smoke
+// runs). A pass draws a frame, or, while nothing on screen changes, nothing: then the loop
+// sleeps `restPassSeconds` at most between passes (waking at once on input), one frame's time
+// unless asked otherwise, so callers count passes as they would frames.
+int runWindow(const AppOptions& options, const std::function<bool(long long passes)>& afterPass,
+              double restPassSeconds = 1.0 / 60);
+// The frames the last window that closed drew (benchmarks, tests).
+long long framesDrawnByLastWindow();
 
 // The window's game a frame at a time, for a main loop that is not the game's own (in the
 // page the browser calls back once per displayed frame). It plays on the caller's host, whose

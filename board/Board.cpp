@@ -183,6 +183,10 @@ void Board::bindBowlTaps() {
     }
 }
 
+bool Board::busy() const {
+    return deal_ || (!isCompleted && analysis_.thinking()) || giftMeterFilling();
+}
+
 void Board::Update() {
     // A deal whose check outlasted the first frame goes on behind the hidden bowls.
     if (deal_ && deal_->step(kFairDealStatesPerFrame)) dealChecked();
@@ -193,7 +197,7 @@ void Board::Update() {
     // Gift meter: fills at one meter per second up to the progress including this level, once
     // the card is there to watch it fill.
     const bool cardShown = !Panellevelcompleted || platform::drawnOpacity(*Panellevelcompleted) >= 1;
-    if (isCompleted && cardShown && currentScore < 100 && currentScore <= score + scorLevel / 100) {
+    if (cardShown && giftMeterFilling()) {
         currentScore += platform::Time::deltaTime();
         if (Gift) Gift->fillAmount = currentScore;
     }

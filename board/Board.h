@@ -87,6 +87,10 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    // While a deal's check or the analysis thinks, or the gift meter fills.
+    bool busy() const override;
+    // The completion card's gift meter still has a way to fill.
+    bool giftMeterFilling() const { return isCompleted && currentScore < 100 && currentScore <= score + scorLevel / 100; }
     void OnDestroy() override;
 
     // --- deal ---

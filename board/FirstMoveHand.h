@@ -15,6 +15,7 @@ public:
     Board* board = nullptr;
 
     void Update() override;
+    bool busy() const override { return !done_; }  // the hand bobs until the first move
 
     // The bowl the hand points at; -1 while it is not shown.
     int pointingAt() const;

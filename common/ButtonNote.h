@@ -32,6 +32,7 @@ public:
     void sayCoinsMissing(const platform::GameObject& pressed, int price, int balance, Side side = Side::Above);
 
     void Update() override;
+    bool busy() const override { return left_ > 0; }  // counting down to going
 
 private:
     float left_ = 0;  // seconds until the note goes

@@ -505,6 +505,14 @@ void AdQueue::drain(double dt) {
     }
 }
 
+double AdQueue::secondsToNext() {
+    const auto& s = sim();
+    if (!s.queue.empty()) return 0;
+    double next = 1e9;
+    for (const Timer& t : s.timers) next = std::min(next, t.due - s.clock);
+    return std::max(0.0, next);
+}
+
 int AdQueue::pending() { return static_cast<int>(sim().queue.size()); }
 
 void AdQueue::clear() {

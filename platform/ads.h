@@ -207,6 +207,9 @@ private:
 struct AdQueue {
     static void drain(double dt);
     static int pending();
+    // Seconds of the network's clock until a drain has something to do: 0 with events queued,
+    // a very large number with nothing scheduled.
+    static double secondsToNext();
     static void clear();  // drops everything (tests)
 };
 

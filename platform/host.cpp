@@ -31,6 +31,7 @@ Host::Host(std::unique_ptr<PrefStore> store) : store_(std::move(store)), previou
     engine_ = std::make_unique<Engine>();
     // The ad network's events reach scripts at the start of a frame, on the main thread.
     engine_->setFrameStartHook([](float dt) { ads::AdQueue::drain(dt); });
+    engine_->setNextDueHook([] { return ads::AdQueue::secondsToNext(); });
     g_host = this;
 }
 

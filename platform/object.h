@@ -40,6 +40,9 @@ public:
     virtual void onMoved() {}
     // Called when the owner becomes active or inactive in the hierarchy.
     virtual void onActiveChanged(bool /*activeInHierarchy*/) {}
+    // True while the component changes something on its own, frame by frame (a bob, a meter
+    // filling, a slice of thinking): the game needs frames even with nothing else moving.
+    virtual bool busy() const { return false; }
 
 private:
     friend class GameObject;

@@ -40,6 +40,14 @@ bool Physics::atRest(float speed) const {
     return true;
 }
 
+bool Physics::awake() const {
+    for (const Rigidbody* r : bodies_) {
+        if (!r->body_ || r->kinematic_ || !r->body_->IsEnabled()) continue;
+        if (!r->settled() || r->body_->IsAwake()) return true;
+    }
+    return false;
+}
+
 int Physics::bodyCount() const { return static_cast<int>(bodies_.size()); }
 
 // --- Rigidbody ---

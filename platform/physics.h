@@ -27,6 +27,8 @@ public:
     // True when no dynamic body moves faster than `speed` pixels per second.
     bool atRest(float speed = kRestSpeed) const;
     int bodyCount() const;
+    // True while a dynamic body has not settled or Box2D has not put it to sleep.
+    bool awake() const;
 
 private:
     friend class Rigidbody;

@@ -8,6 +8,7 @@
 #include <malloc.h>
 #endif
 
+#include "platform/motion.h"
 #include "platform/physics.h"
 #include "platform/runtime.h"
 #include "platform/widgets.h"
@@ -310,14 +311,30 @@ void Engine::runWaits() {
         if (!w.owner.expired()) w.resume();
 }
 
+double Engine::secondsToNextFrame() const {
+    if (!scene_) return kNothingDue;
+    if (!pendingLoad_.empty() || scene_->layoutDirty_ || scene_->physics().awake() || moving(*scene_)) return 0;
+    for (const Script* s : scene_->scripts_)
+        if (s && s->gameObject().activeInHierarchy() && (!s->started_ || s->busy())) return 0;
+    double next = nextDueHook_ ? std::max(0.0, nextDueHook_()) : kNothingDue;
+    for (const Wait& w : waits_) {
+        if (w.owner.expired()) continue;
+        next = std::min(next, std::max(0.0, w.resumeAt - time_));
+    }
+    return next;
+}
+
 void Engine::tick(float dt) {
     if (!scene_) return;
     ++frame_;
+    // The time the front end rested is on the clock already; the ad network hears of it now.
+    const double rested = restDebt_;
+    restDebt_ = 0;
     time_ += dt;
     Time::setDeltaTime(dt);
 
     runStarts();
-    if (frameStartHook_) frameStartHook_(dt);
+    if (frameStartHook_) frameStartHook_(static_cast<float>(dt + rested));
 
     physicsDebt_ += dt;
     while (physicsDebt_ >= kPhysicsStep - 1e-6f) {

@@ -6,6 +6,7 @@
 // except the one object kept across loads.
 
 #include <functional>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -122,9 +123,26 @@ public:
 
     void addWait(Wait wait);
 
+    // Seconds of game time until the game next needs a frame: 0 while a body is awake,
+    // something is drawn moving, a script is busy, a scene waits to load or start, or a wait
+    // is due; kNothingDue when nothing is waited for at all. A front end may draw no frames
+    // meanwhile (waking at once on input) and hand the time it slept to rest().
+    static constexpr double kNothingDue = 1e9;
+    double secondsToNextFrame() const;
+    bool needsFrames() const { return secondsToNextFrame() <= 0; }
+    // The front end ran no frames for `seconds` as nothing needed one: the clock moves on by
+    // them at once (a wait begun now ends on time), the ad network's on the next tick, whose
+    // frame step (Time::deltaTime, physics) stays the one given to it.
+    void rest(double seconds) {
+        time_ += std::max(0.0, seconds);
+        restDebt_ += std::max(0.0, seconds);
+    }
+
     // Hooks run once per frame at fixed points, for layers the engine does not know by name
     // (the ad layer drains its event queue here).
     void setFrameStartHook(std::function<void(float dt)> hook) { frameStartHook_ = std::move(hook); }
+    // Seconds until such a layer next needs a frame (0: now), for secondsToNextFrame.
+    void setNextDueHook(std::function<double()> hook) { nextDueHook_ = std::move(hook); }
 
 private:
     void swapScene(const std::string& name);
@@ -139,6 +157,8 @@ private:
     std::string pendingLoad_;
     std::vector<Wait> waits_;
     std::function<void(float)> frameStartHook_;
+    std::function<double()> nextDueHook_;
+    double restDebt_ = 0;
     long long frame_ = 0;
     double time_ = 0;
     float physicsDebt_ = 0;

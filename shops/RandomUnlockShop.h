@@ -92,6 +92,7 @@ public:
 
     void Start() override;
     void Update() override;
+    bool busy() const override { return confettiDue_; }
 
     void PurchasedItem();  // one draw
     void Doanim();         // the draw panel now, the confetti once the drawn skin shows

@@ -114,6 +114,29 @@ TEST_F(Engine_, WaitsResumeOnALaterFrameAndEndWithTheirObject) {
     EXPECT_EQ(next, 1);
 }
 
+// A front end at rest runs no frames; the time it slept still counts, so a rest (the coin
+// bonus's 10 s) ends on the clock, on the first frame after it is due.
+TEST_F(Engine_, AtRestTheEngineSaysWhenItNextNeedsAFrameAndTheTimeRestedCounts) {
+    h.load("One");
+    h.settle();
+    Engine& e = h.engine();
+    EXPECT_FALSE(e.needsFrames());
+    EXPECT_GE(e.secondsToNextFrame(), Engine::kNothingDue) << "nothing is waited for";
+    int ended = 0;
+    waitSeconds(*h.find("A"), 10, [&] { ++ended; });
+    EXPECT_FALSE(e.needsFrames()) << "nothing is due for 10 s";
+    h.frame();
+    EXPECT_NEAR(e.secondsToNextFrame(), 10 - platform::Host::kFrame, 1e-3);
+    e.rest(9.9 - platform::Host::kFrame);
+    h.frame();
+    EXPECT_EQ(ended, 0) << "9.9 s rested and ticked";
+    EXPECT_NEAR(e.secondsToNextFrame(), 0.1 - platform::Host::kFrame, 1e-3);
+    e.rest(0.1);
+    h.frame();
+    EXPECT_EQ(ended, 1);
+    EXPECT_NEAR(e.time(), 10 + 2 * platform::Host::kFrame, 0.05);
+}
+
 TEST(Random, RestoringTheStateRepeatsTheDrawsAndSeedsAreStable) {
     Random::initState(42);
     const auto saved = Random::state();

@@ -1113,6 +1113,66 @@ TEST(WindowTest, AClickAtABowlsDrawnPlaceLiftsFromItInATallOrAWideWindow) {
     }
 }
 
+// A board at rest (level 6: no hand to show the first move) runs no frames and draws nothing,
+// while a rest of the game's own still ends on time; a click is played at once.
+TEST(WindowTest, ABoardAtRestDrawsNothingYetItsWaitsEndOnTimeAndAClickWakesIt) {
+    const fs::path prefs = scratch("window_rest_prefs.sqlite3");
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(prefs.string() + suffix);
+    {
+        std::string error;
+        auto store = platform::PrefStore::open(prefs.string(), error);
+        ASSERT_TRUE(store) << error;
+        store->setInt("level", 6);
+        store->setInt("levelCurrent", 6);
+    }
+    app::AppOptions options;
+    options.prefsPath = prefs.string();
+    options.adFill = platform::ads::NetworkSettings::Fill::Never;
+    constexpr double kRestMeasured = 1.0, kWaitSeconds = 1.5;  // real seconds
+    Uint64 restFrom = 0, waitFrom = 0, waitEnded = 0, clickedAt = 0;
+    long long ticksAtRestFrom = -1, ticksOverRest = -1, ticksAtClick = -1, ticksAfterClick = -1;
+    std::optional<int> lifted;
+    const auto seconds = [](Uint64 from) { return (SDL_GetTicks64() - from) / 1000.0; };
+    const int code = app::runWindow(options, [&](long long pass) {
+        platform::Engine& e = platform::Engine::current();
+        platform::Scene& scene = *e.scene();
+        if (pass > 20000) return false;  // stuck
+        if (pass < 10 || scene.name() != "Level6") return true;
+        Board& board = *activeBoard(scene);
+        if (ticksAtRestFrom < 0) {
+            if (e.needsFrames()) return true;
+            ticksAtRestFrom = e.frameCount();
+            restFrom = SDL_GetTicks64();
+            return true;
+        }
+        if (ticksOverRest < 0) {
+            if (seconds(restFrom) < kRestMeasured) return true;
+            ticksOverRest = e.frameCount() - ticksAtRestFrom;
+            platform::waitSeconds(board.gameObject(), static_cast<float>(kWaitSeconds), [&] { waitEnded = SDL_GetTicks64(); });
+            waitFrom = SDL_GetTicks64();
+            return true;
+        }
+        if (!waitEnded) return seconds(waitFrom) < 4 * kWaitSeconds;
+        if (ticksAtClick < 0) {
+            if (e.needsFrames()) return true;
+            ticksAtClick = e.frameCount();
+            clickedAt = SDL_GetTicks64();
+            pushPress(options, Source::Mouse, centreOf(*board.Scrollview->find("Bowl1")));
+            return true;
+        }
+        ticksAfterClick = e.frameCount() - ticksAtClick;
+        lifted = board.snapshot().lifted;
+        return false;
+    }, 0.25);
+    EXPECT_EQ(code, 0);
+    ASSERT_GE(ticksOverRest, 0) << "the board never came to rest";
+    EXPECT_LE(ticksOverRest, 3) << "frames run in a second at rest";
+    ASSERT_TRUE(waitEnded) << "a wait of " << kWaitSeconds << " s never ended at rest";
+    EXPECT_GE((waitEnded - waitFrom) / 1000.0, kWaitSeconds - 0.05) << "it ended early";
+    EXPECT_EQ(lifted, std::optional<int>(1)) << "the click was played";
+    (void)clickedAt;
+}
+
 TEST(WindowTest, AWebAddressTheGameOpensReachesTheBrowserOpener) {
     const fs::path prefs = scratch("window_url.sqlite3");
     for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(prefs.string() + suffix);
