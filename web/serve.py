@@ -27,8 +27,8 @@ class CountingWriter:
             self.server.bytes_sent += len(data)
         return self.inner.write(data)
 
-    def flush(self):
-        return self.inner.flush()
+    def __getattr__(self, name):  # flush, closed, close: the socket's own
+        return getattr(self.inner, name)
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
