@@ -2,21 +2,25 @@
 # The game for the browser: installs what it misses from Debian (emscripten, and for the
 # browser tests chromium, chromium-driver and python3-selenium), builds the libraries for
 # WebAssembly once into a cache outside the tree (web/deps.sh), builds the game into
-# build-web/, and serves it on 127.0.0.1. Safe to run again.
+# build-web/, and serves it on 127.0.0.1 as a web host would (the precompressed files, with
+# Content-Encoding). Safe to run again.
 #
 #   bash tools/web.sh                 # build, then serve (Ctrl+C stops)
 #   bash tools/web.sh --build-only    # build only
 #   bash tools/web.sh --port 8123
+#   bash tools/web.sh --dist DIR      build, then write DIR: the folder to put on any static web host
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 serve=1
 port=8080
+dist=""
 while (($#)); do
   case "$1" in
     --build-only) serve=0 ;;
     --port) port="${2:?--port needs a number}"; shift ;;
-    -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --dist) dist="${2:?--dist needs a folder}"; serve=0; shift ;;
+    -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "tools/web.sh: unknown argument \"$1\" (try --help)" >&2; exit 2 ;;
   esac
   shift
@@ -36,7 +40,11 @@ emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="
   -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" >/dev/null
 cmake --build build-web -j"$jobs"
 
+if [[ -n "$dist" ]]; then
+  python3 web/publish.py dist build-web/app "$dist" >/dev/null
+  echo "Bowlful for the web is in $dist ($(du -sh "$dist" | cut -f1)); $dist/README.txt says how to serve it"
+fi
 if ((serve)); then
   echo "Bowlful is served at http://127.0.0.1:$port/bowlful.html (Ctrl+C stops)"
-  exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/app
+  exec python3 web/serve.py build-web/app "$port"
 fi

@@ -129,7 +129,8 @@ EMSCRIPTEN_KEEPALIVE const char* bowlful_locate(const char* what) {
 int main() {
     bowlful_keep_audio_runtime();
     static Page page;
-    platform::Log::setEcho(true);  // the game's log goes to the browser's console
+    // The game's debug log goes to the browser's console only on a page opened with ?verbose.
+    platform::Log::setEcho(EM_ASM_INT({ return Module.bowlfulVerbose ? 1 : 0; }) != 0);
     struct stat before{};
     const bool hadSave = ::stat(kSavePath, &before) == 0 && S_ISREG(before.st_mode);
     // The browser's storage can hand back a folder where the save file belongs (written by

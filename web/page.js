@@ -318,4 +318,17 @@ var Module = typeof Module !== "undefined" ? Module : {};
   document.addEventListener("visibilitychange", function () {
     if (document.visibilityState === "hidden" && typeof FS !== "undefined" && Module.calledRun) Module.bowlfulSync();
   });
+
+  // Offline play: once the game runs (its files loaded, so the worker's copies of them come
+  // from the browser's cache), the service worker (web/sw.js) keeps this build for starts
+  // without the network. Browsers allow it only on a secure page (https, or this machine).
+  Module.onRuntimeInitialized = (function (before) {
+    return function () {
+      if (before) before();
+      if (!("serviceWorker" in navigator)) return;
+      navigator.serviceWorker.register("sw.js").catch(function (e) {
+        console.error("bowlful: the game cannot be kept for offline play:", e);
+      });
+    };
+  })(Module.onRuntimeInitialized);
 })();

@@ -6,14 +6,11 @@ DevTools mouse and touch events at canvas positions, the way a player's clicks a
     /usr/bin/python3 tests/web/web_test.py [-v]   (after bash tools/web.sh --build-only and tools/setup.sh)
 """
 
-import functools
-import http.server
 import json
 import os
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import unittest
 
@@ -72,16 +69,8 @@ class NodeRunnerTest(unittest.TestCase):
         self.assertEqual(bad.stderr, '<stdin>:2: unknown command "frobnicate" (help lists them)\n')
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-
-def serve(directory):
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
-                                             functools.partial(QuietHandler, directory=directory))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
+sys.path.insert(0, os.path.join(ROOT, "web"))
+from serve import serve  # noqa: E402  the page served as tools/web.sh and a web host serve it
 
 
 class Browser:
@@ -100,6 +89,7 @@ class Browser:
                     "--disable-component-update", "--disable-sync", "--no-first-run", "--window-size=540,960",
                     f"--user-data-dir={profile or self.profile.name}"]:
             options.add_argument(arg)
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})  # console.log too, not only warnings
         if os.geteuid() == 0:
             options.add_argument("--no-sandbox")  # Chromium refuses to run as root with its sandbox
         self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
@@ -186,6 +176,11 @@ class Page:
         time.sleep(1.0)  # the card comes in
         self.click("Canvas/PanelLevelCompleted/Card/NextButton")
         return self.wait("the next level", lambda: (lambda s: s if s.get("level") == 2 else None)(self.dump()))
+
+    def wait_kept_offline(self):
+        """The service worker has this build's files and answers for the page."""
+        return self.wait("the service worker to take the page", lambda: self.js(
+            "return !!navigator.serviceWorker.controller"), timeout=30)
 
     def stored(self):
         """What IndexedDB holds for the save folder: {path: "file" or "folder"}."""
@@ -483,6 +478,91 @@ class PageTest(unittest.TestCase):
                 browser.driver.refresh()
                 page.wait_started()
                 self.assertEqual(page.dump()["prefs"]["Coins"], 5)
+
+    def test_manifest_names_the_games_icons(self):
+        with open(os.path.join(PAGE_DIR, "manifest.webmanifest")) as f:
+            manifest = json.load(f)
+        self.assertEqual((manifest["name"], manifest["display"], manifest["orientation"]),
+                         ("Bowlful", "standalone", "portrait"))
+        self.assertRegex(manifest["theme_color"], r"^#[0-9a-f]{6}$")
+        sides = []
+        for icon in manifest["icons"]:
+            with open(os.path.join(PAGE_DIR, icon["src"]), "rb") as f:
+                png = f.read()
+            self.assertEqual(png[:8], b"\x89PNG\r\n\x1a\n", icon["src"])
+            width, height = int.from_bytes(png[16:20], "big"), int.from_bytes(png[20:24], "big")
+            self.assertEqual(icon["sizes"], f"{width}x{height}", icon["src"])
+            sides.append(width)
+        self.assertGreaterEqual(max(sides), 512)  # a phone's home screen and splash want a large one
+        # The page links it, and its favicon is the game's icon.
+        page = self.page.open()
+        page.wait_started()
+        links = page.js("return [...document.querySelectorAll('link')].map(l => [l.rel, l.href])")
+        self.assertIn("manifest", [rel for rel, _ in links])
+        favicon = next(href for rel, href in links if rel == "icon")
+        self.assertEqual(page.js("return fetch(arguments[0]).then(r => r.status)", favicon), 200)
+
+    def test_first_visit_sends_under_two_megabytes(self):
+        server = serve(PAGE_DIR)
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        page = Page(self.browser.driver, f"http://127.0.0.1:{server.server_address[1]}/bowlful.html").open()
+        page.wait_started()
+        page.wait_kept_offline()  # the worker's copies counted too
+        sent = server.bytes_sent
+        print(f"\nfirst visit: {sent / 1e6:.2f} MB sent by the server", file=sys.stderr)
+        self.assertLess(sent, 2_000_000)
+        # Compressed on the way: the wasm alone is larger than that unpacked.
+        self.assertGreater(os.path.getsize(os.path.join(PAGE_DIR, "bowlful.wasm")), 2_000_000)
+
+    def test_with_the_network_gone_the_game_starts_plays_and_keeps_its_save(self):
+        server = serve(PAGE_DIR)
+        page = Page(self.browser.driver, f"http://127.0.0.1:{server.server_address[1]}/bowlful.html").open()
+        page.wait_started()
+        page.run("set Coins int 77")
+        page.wait_saved()
+        page.wait_kept_offline()
+        server.shutdown()
+        server.server_close()  # nothing answers on that port any more
+        self.browser.driver.set_network_conditions(offline=True, latency=0, download_throughput=0,
+                                                   upload_throughput=0)
+        self.browser.driver.refresh()
+        page.wait_started()
+        state = page.dump()
+        self.assertEqual((state["scene"], state["level"], state["prefs"]["Coins"]), ("Level1", 1, 77))
+        self.assertGreater(self.play_by_clicks(page), 0)
+        page.wait("the completion panel", lambda: page.dump()["panelShown"])
+        time.sleep(1.0)  # the card comes in
+        page.click("Canvas/PanelLevelCompleted/Card/NextButton")
+        page.wait("level 2", lambda: page.dump().get("level") == 2)
+        page.wait_saved()
+        self.browser.driver.refresh()
+        page.wait_started()
+        state = page.wait("the board after the reload", lambda: (lambda s: s if "level" in s else None)(page.dump()))
+        self.assertEqual(state["level"], 2)
+        self.assertGreater(state["prefs"]["Coins"], 77)  # the win's coins, kept offline
+
+    def test_a_tap_leaves_the_console_quiet_unless_verbose(self):
+        for query, debug_shown in [("", False), ("?verbose", True)]:
+            with self.subTest(query=query or "plain"):
+                browser = Browser()
+                self.addCleanup(browser.close)
+                page = Page(browser.driver, self.url + query).open()
+                page.wait_started()
+                page.click("Bowl1")
+                page.wait("a ball lifted from Bowl1", lambda: page.dump()["upBall"])
+                page.click("Bowl1")
+                page.wait("the ball put back", lambda: not page.dump()["upBall"])
+                time.sleep(0.5)
+                log = browser.driver.get_log("browser")
+                # The page's own lines and failed loads (a missing favicon); not the browser's
+                # notes on its WebGL or deprecated audio.
+                ours = [e for e in log if e["source"] in ("console-api", "network", "javascript")]
+                loud = [e["message"] for e in ours if e["level"] in ("WARNING", "SEVERE")]
+                if debug_shown:
+                    self.assertTrue(any("HandleAdLoaded event received" in e["message"] for e in ours), log)
+                else:
+                    self.assertEqual(loud, [])
 
     def test_damaged_save_is_moved_aside(self):
         page = self.page.open()
