@@ -1,9 +1,15 @@
 #include "app/audio.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <string>
+
+#include "platform/runtime.h"
 
 namespace bowlful::app {
 
@@ -62,7 +68,54 @@ std::vector<float> Audio::refuse(int rate) {
     });
 }
 
+namespace {
+
+// The layers under the sound library (ALSA on Linux) print their complaints straight to the
+// terminal when no sound card answers: eight lines before the game can say a word. While the
+// audio device opens, whatever they print goes to the debug log instead (its file, and the
+// terminal only with --verbose).
+class StderrIntoLog {
+public:
+    StderrIntoLog() {
+#ifndef __EMSCRIPTEN__
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        file_ = saved_ >= 0 ? std::tmpfile() : nullptr;
+        if (!file_ || ::dup2(::fileno(file_), STDERR_FILENO) < 0) restore();
+#endif
+    }
+    ~StderrIntoLog() {
+        if (!file_) return;
+        restore();
+        std::rewind(file_);
+        char line[1024];
+        while (std::fgets(line, sizeof line, file_)) {
+            std::string text = line;
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+            if (!text.empty()) platform::Log::write(text);
+        }
+        std::fclose(file_);
+    }
+    StderrIntoLog(const StderrIntoLog&) = delete;
+    StderrIntoLog& operator=(const StderrIntoLog&) = delete;
+
+private:
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+        saved_ = -1;
+    }
+
+    int saved_ = -1;
+    std::FILE* file_ = nullptr;
+};
+
+}  // namespace
+
 bool Audio::open(std::string& error) {
+    const StderrIntoLog quiet;
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return false;

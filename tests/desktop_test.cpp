@@ -98,7 +98,8 @@ TEST(LogFileTest, LinesAreStampedAndAFullFileIsRotatedToOneOlderFile) {
 // Runs a window for a few frames on a board that logs its deal, with stderr sent to a file
 // (on a disk that refuses every write from the start, with `diskFull`); gives what reached
 // stderr.
-std::string playWindowCapturingStderr(const TempDir& dir, bool verbose, bool diskFull = false) {
+std::string playWindowCapturingStderr(const TempDir& dir, bool verbose, bool diskFull = false,
+                                      const char* audioDriver = nullptr) {
     const std::string prefs = dir.file("prefs.sqlite3");
     {
         std::string error;
@@ -115,6 +116,9 @@ std::string playWindowCapturingStderr(const TempDir& dir, bool verbose, bool dis
     std::FILE* err = std::fopen(errPath.c_str(), "w");
     ::dup2(::fileno(err), 2);
     int code = -1;
+    const char* wasDriver = std::getenv("SDL_AUDIODRIVER");
+    const std::string keptDriver = wasDriver ? wasDriver : "";
+    if (audioDriver) ::setenv("SDL_AUDIODRIVER", audioDriver, 1);
     {
         const app::DesktopLog log(dir.file("state/bowlful.log"), verbose);
         app::AppOptions options;
@@ -124,6 +128,7 @@ std::string playWindowCapturingStderr(const TempDir& dir, bool verbose, bool dis
             return frame < 30;
         });
     }
+    if (audioDriver) wasDriver ? ::setenv("SDL_AUDIODRIVER", keptDriver.c_str(), 1) : ::unsetenv("SDL_AUDIODRIVER");
     std::cerr << "after the window\n";  // the terminal alone again
     std::fflush(stderr);
     ::dup2(saved, 2);
@@ -152,6 +157,19 @@ TEST(LogFileTest, TheWindowLogsToItsFileAndPrintsOnlyProblemsUnlessVerbose) {
     for (size_t at = both.find("Count = 8\n"); at != std::string::npos; at = both.find("Count = 8\n", at + 1)) ++deals;
     EXPECT_EQ(deals, 2) << both;
     platform::Log::setEcho(false);
+}
+
+// Without a sound card the sound library's own layers (ALSA) complain; their lines go to the
+// log file, and the terminal hears only the game's one line about playing silently.
+TEST(LogFileTest, TheSoundLibrarysOwnComplaintsGoToTheLogNotTheTerminal) {
+    TempDir dir("bowlful-window-alsa");
+    const std::string said = playWindowCapturingStderr(dir, false, false, "alsa");
+    EXPECT_EQ(said.find("ALSA lib"), std::string::npos) << said;
+    EXPECT_NE(said.find("after the window\n"), std::string::npos) << "the terminal is given back" << said;
+    const std::string logged = bytesOf(dir.file("state/bowlful.log"));
+    if (said.find("no sound") != std::string::npos) {  // no card here: what ALSA said is in the file
+        EXPECT_NE(logged.find("ALSA"), std::string::npos) << logged;
+    }
 }
 
 // A full disk at start does not keep the window from opening on the saved game: it says so on
