@@ -4,10 +4,13 @@
   - the board bench (Level14) built for WebAssembly under node against the native one, in the
     same run: a settling frame, the scene build, a tap, and their ratios;
   - page load to the first drawn frame in headless Chromium (from the navigation's start);
-  - what the page downloads, gzip-compressed, as a server would send it.
+  - what the page downloads, gzip-compressed, as a server would send it;
+  - the page's share of a core over a stretch at rest (a board loaded, nothing moving) beside
+    the same stretch of play, from the renderer's own count of its busy time.
 
     bash tools/web.sh --build-only && bash tools/setup.sh
     /usr/bin/python3 bench/web_bench.py [repetitions]     (Debian's Python, which has selenium)
+    /usr/bin/python3 bench/web_bench.py --at-rest         only the share of a core, at rest and in play
 """
 
 import gzip
@@ -22,6 +25,11 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
 from web_test import PAGE_DIR, Browser, Page, serve  # noqa: E402  (one copy of the browser set-up)
 
+STRETCH_S = 20.0  # each of the two stretches, at rest and in play
+TAPS_PER_S = 2  # in play: a bowl tapped this often (a ball lifted, then put back)
+REST_GOAL_PERCENT = 3.0
+SETTLE_LEVEL6 = "set levelCurrent int 6\nset level int 6\nload Level6\nsettle"
+
 FIGURES = {"build": "scene build + deal", "settling": "frame, balls settling", "tap": "tap + frame"}
 
 
@@ -34,7 +42,77 @@ def board_bench(command, reps):
     return found
 
 
+def busy_seconds(driver):
+    """The renderer's main thread: its time in tasks (script, layout, paint, the game's frames)."""
+    metrics = driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
+    return next(m["value"] for m in metrics if m["name"] == "TaskDuration")
+
+
+def renderer_seconds(root_pid):
+    """CPU time (user + system) of the renderer processes the browser under root_pid started:
+    all of the page's threads (its compositor and raster too), not only the main one."""
+    parents, renderers = {}, []
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open(f"/proc/{name}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            with open(f"/proc/{name}/cmdline", "rb") as f:
+                command = f.read()
+        except OSError:
+            continue  # gone meanwhile
+        parents[int(name)] = (int(fields[1]), int(fields[11]) + int(fields[12]), b"--type=renderer" in command)
+    for pid, (parent, ticks, renderer) in parents.items():
+        ancestor = parent
+        while renderer and ancestor in parents and ancestor != root_pid:
+            ancestor = parents[ancestor][0]
+        if renderer and ancestor == root_pid:
+            renderers.append(ticks)
+    return sum(renderers) / os.sysconf("SC_CLK_TCK")
+
+
+def core_share(page, tap):
+    """Percent of one core over STRETCH_S of wall time: the page's main thread (its own count),
+    and the renderer processes (the system's)."""
+    driver = page.driver
+    root = driver.service.process.pid
+    busy0, cpu0, wall0 = busy_seconds(driver), renderer_seconds(root), time.monotonic()
+    next_tap = wall0
+    while time.monotonic() - wall0 < STRETCH_S:
+        if tap and time.monotonic() >= next_tap:
+            page.js("Module.runScript('tap Bowl1')")
+            next_tap += 1.0 / TAPS_PER_S
+        time.sleep(0.02 if tap else 0.5)
+    busy, cpu, wall = busy_seconds(driver) - busy0, renderer_seconds(root) - cpu0, time.monotonic() - wall0
+    return 100.0 * busy / wall, 100.0 * cpu / wall
+
+
+def rest_and_play(url):
+    browser = Browser()
+    try:
+        page = Page(browser.driver, url).open()
+        page.wait_started()
+        browser.driver.execute_cdp_cmd("Performance.enable", {"timeDomain": "threadTicks"})
+        page.run(SETTLE_LEVEL6)
+        time.sleep(2.0)  # the board's entry and the ad banner's first show are over
+        rest = core_share(page, tap=False)
+        play = core_share(page, tap=True)
+    finally:
+        browser.close()
+    print(f"page at rest {rest[1]:.1f}% of a core, in play {play[1]:.1f}%   "
+          f"({STRETCH_S:.0f} s each, Level6, headless Chromium, renderer processes; goal at rest < "
+          f"{REST_GOAL_PERCENT:g}%)")
+    print(f"  of which the page's main thread: at rest {rest[0]:.1f}%, in play {play[0]:.1f}%")
+
+
 def main():
+    if sys.argv[1:] == ["--at-rest"]:  # only the page's share of a core, at rest and in play
+        server = serve(PAGE_DIR)
+        try:
+            return rest_and_play(f"http://127.0.0.1:{server.server_address[1]}/bowlful.html")
+        finally:
+            server.shutdown()
     reps = sys.argv[1] if len(sys.argv) > 1 else "200"
     native = board_bench([os.path.join(ROOT, "build", "bench", "board_bench")], reps)
     wasm = board_bench(["node", os.path.join(ROOT, "build-web", "bench", "board_bench.js")], reps)
@@ -59,6 +137,9 @@ def main():
             time.sleep(0.3)
     finally:
         browser.close()
+    try:
+        rest_and_play(url)
+    finally:
         server.shutdown()
     print("page load to the first drawn frame, headless Chromium, from 127.0.0.1:")
     print(f"  first visit {loads[0]:7.0f} ms; return visits, median of {len(loads) - 1}: "
