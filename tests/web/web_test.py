@@ -577,6 +577,57 @@ class PageTest(unittest.TestCase):
         self.assertTrue(any(n.startswith("prefs.sqlite3.corrupt-") for n in names), names)
 
 
+import functools  # noqa: E402
+import http.server  # noqa: E402
+import threading  # noqa: E402
+import publish  # noqa: E402  the folder for a static web host, as tools/web.sh --dist writes it
+
+
+def serve_plainly(folder):
+    """The folder as the plainest static host serves it: Python's own http.server, nothing
+    compressed, no types of its own beyond the standard ones."""
+    class Quiet(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=folder))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+CACHE_NAMES = """
+  const done = arguments[arguments.length - 1];
+  caches.keys().then((names) => done(names.filter((n) => n.startsWith("bowlful-")).sort()));
+"""
+
+
+class DistTest(unittest.TestCase):
+    """The folder made for any static web host, on a host that does nothing but send files."""
+
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.addCleanup(self.folder.cleanup)
+        self.site = os.path.join(self.folder.name, "site")
+        self.build = publish.dist(PAGE_DIR, self.site)
+        server = serve_plainly(self.site)
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        self.browser = Browser()
+        self.addCleanup(self.browser.close)
+        self.page = Page(self.browser.driver, f"http://127.0.0.1:{server.server_address[1]}/")
+
+    def caches(self):
+        return self.browser.driver.execute_async_script(CACHE_NAMES)
+
+    def test_the_published_folder_loads_and_plays_level_one(self):
+        page = self.page.open()
+        page.wait_started()
+        self.assertEqual(page.dump()["scene"], "Level1")
+        page.run("play-solution")
+        state = page.wait("the completion panel", lambda: (lambda s: s if s["panelShown"] else None)(page.dump()))
+        self.assertTrue(state["isCompleted"])
+        page.wait_kept_offline()
+        self.assertEqual(self.caches(), [f"bowlful-{self.build}"])
+
 if __name__ == "__main__":
     result = unittest.main(exit=False, verbosity=2 if "-v" in sys.argv else 1).result
     # A test whose subtests fail is one failed test, however many of its cases failed.
