@@ -223,7 +223,6 @@ public:
         return !quit_;
     }
 
-    long long framesDrawn() const { return drawn_; }
 
 private:
     // Nothing on screen would change in a frame now: the game needs none for a while, nothing
@@ -452,12 +451,10 @@ bool onSomeDisplay(int x, int y) {
 
 int openSdl(const AppOptions& options, const std::string& settingsPath, WindowSettings& settings, SDL_Window*& window,
             SDL_Renderer*& sdl);
-long long lastFramesDrawn = 0;
 void closeSdl(SDL_Window* window, SDL_Renderer* sdl);
 
 }  // namespace
 
-long long framesDrawnByLastWindow() { return lastFramesDrawn; }
 
 int runWindow(const AppOptions& options) { return runWindow(options, nullptr, kRestWakeSeconds); }
 
@@ -496,7 +493,6 @@ int runWindow(const AppOptions& options, const std::function<bool(long long)>& a
         Window game(window, sdl, host, options, settings, save.notice);
         game.listenForRaise(raise.get());
         code = game.run(afterPass, restPassSeconds);
-        lastFramesDrawn = game.framesDrawn();
     }
     // Where the window stands as it closes (a desktop need not say when it moves a window).
     if (!(SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))) {

@@ -38,8 +38,6 @@ int runWindow(const AppOptions& options);
 // unless asked otherwise, so callers count passes as they would frames.
 int runWindow(const AppOptions& options, const std::function<bool(long long passes)>& afterPass,
               double restPassSeconds = 1.0 / 60);
-// The frames the last window that closed drew (benchmarks, tests).
-long long framesDrawnByLastWindow();
 
 // The window's game a frame at a time, for a main loop that is not the game's own (in the
 // page the browser calls back once per displayed frame). It plays on the caller's host, whose

@@ -96,16 +96,16 @@ void Board::runEntryCheck() {
             if (levelCurrent != 1) checkedLevel();
             return;
         case EntryCheck::BackToFirstUnlessSecond:
-            if (levelCurrent == 1 && level != 2) sendOn("Level1");
+            if (levelCurrent == 1 && level != 2) platform::loadScene("Level1");
             return;
         case EntryCheck::BackUnlessThird:
         case EntryCheck::BackUnlessPastFourth: {
             const bool stay = profile_.entryCheck == EntryCheck::BackUnlessThird ? level == 3 : level > 4;
             if (stay) return;
             if (levelCurrent == 2)
-                sendOn("Level2");
+                platform::loadScene("Level2");
             else if (levelCurrent == 1)
-                sendOn("Level1");
+                platform::loadScene("Level1");
             return;
         }
     }
@@ -113,13 +113,7 @@ void Board::runEntryCheck() {
 
 void Board::checkedLevel() {
     // A returning player goes on to the board of the saved level; nothing is written.
-    sendOn(sceneForLevel(levelCurrent));
-}
-
-void Board::sendOn(const std::string& scene) {
-    // The board the player is sent to deals the level; this one never shows, so it deals none.
-    sentOn_ = true;
-    platform::loadScene(scene);
+    platform::loadScene(sceneForLevel(levelCurrent));
 }
 
 void Board::Start() {
@@ -166,7 +160,8 @@ void Board::Start() {
     bindBowlTaps();
     if (profile_.boardRmax) Rmax = *profile_.boardRmax;
     hideHint();
-    if (!sentOn_) CreatBall();
+    // A board the entry check sent the player on from never shows: the next one deals.
+    if (!platform::sceneLoadPending()) CreatBall();
     updateDeadEndNotice();
     changeBackground();
     changeBowl();

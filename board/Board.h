@@ -225,8 +225,6 @@ protected:
     // Early boards: the scene switch made when the board is created.
     void runEntryCheck();
     void checkedLevel();
-    // The entry check sends the player on to another board scene.
-    void sendOn(const std::string& scene);
     // The body of a tap on bowl a (list `list`) at grid child indx, shared by every board.
     void tapBowl(int a, BallList& list, int indx);
     // The extra bowl: the grid's new layout and the slot "Bowl0".
@@ -307,7 +305,6 @@ private:
     mutable std::string reportedSheet_;  // a missing ball sheet already logged
     Analysis analysis_;
     std::optional<FairDeal> deal_;            // the deal while its check runs
-    bool sentOn_ = false;                     // the entry check sent the player to another board
     bool rewardPaid_ = false;                 // Next has paid the level's reward into the wallet
     bool hintWanted_ = false;                 // pressed; shows once the analysis has it
     std::optional<rules::Move> shownHint_;

@@ -557,7 +557,6 @@ AnySearch::~AnySearch() = default;
 AnySearch::AnySearch(AnySearch&&) noexcept = default;
 AnySearch& AnySearch::operator=(AnySearch&&) noexcept = default;
 bool AnySearch::step(long states) { return impl_->step(states); }
-bool AnySearch::done() const { return impl_->done; }
 const SolveResult& AnySearch::result() const { return impl_->result; }
 
 SolveResult solveAny(const rules::Position& p, long maxStates) {

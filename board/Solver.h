@@ -72,7 +72,6 @@ public:
 
     // Examines up to `states` more positions; true once the search has an outcome.
     bool step(long states);
-    bool done() const;
     const SolveResult& result() const;
 
 private:
