@@ -157,16 +157,21 @@ TEST(Random, RestoringTheStateRepeatsTheDrawsAndSeedsAreStable) {
     for (int d : draws) EXPECT_TRUE(d >= 0 && d < 10);
 }
 
+// A grid at (500, 1000): three columns of 100 x 200 cells, 10 apart across and 20 down,
+// holding `children` empty objects C0, C1 ...
+GridLayout& threeColumnGrid(Scene& s, int children) {
+    GameObject& g = s.create("Grid");
+    g.setLocalPosition({500, 1000, 0});
+    auto& grid = g.add<GridLayout>();
+    grid.setCellSize({100, 200});
+    grid.setColumnCount(3);
+    grid.setSpacing({10, 20});
+    for (int i = 0; i < children; ++i) s.create("C" + std::to_string(i), &g);
+    return grid;
+}
+
 TEST_F(Engine_, GridLayoutPlacesActiveChildrenByColumnsAndSpacing) {
-    h.engine().registerScene("Grid", [](Scene& s) {
-        GameObject& g = s.create("Grid");
-        g.setLocalPosition({500, 1000, 0});
-        auto& grid = g.add<GridLayout>();
-        grid.setCellSize({100, 200});
-        grid.setColumnCount(3);
-        grid.setSpacing({10, 20});
-        for (int i = 0; i < 5; ++i) s.create("C" + std::to_string(i), &g);
-    });
+    h.engine().registerScene("Grid", [](Scene& s) { threeColumnGrid(s, 5); });
     h.load("Grid");
     GameObject& g = *h.find("Grid");
     auto at = [&](int i) { return g.child(i)->position(); };
@@ -188,15 +193,10 @@ TEST_F(Engine_, GridLayoutPlacesActiveChildrenByColumnsAndSpacing) {
 // A child shown only now has no old place to glide from; the first layout places all at once.
 TEST_F(Engine_, GridLayoutCentresAShortLastRowWhenAskedAndGlidesOnlyWhatItMoves) {
     h.engine().registerScene("Grid", [](Scene& s) {
-        GameObject& g = s.create("Grid");
-        g.setLocalPosition({500, 1000, 0});
-        auto& grid = g.add<GridLayout>();
-        grid.setCellSize({100, 200});
-        grid.setColumnCount(3);
-        grid.setSpacing({10, 20});
+        GridLayout& grid = threeColumnGrid(s, 6);
         grid.setCentreShortRow(true);
         grid.glideOnReflow = true;
-        for (int i = 0; i < 6; ++i) s.create("C" + std::to_string(i), &g);
+        GameObject& g = grid.gameObject();
         g.child(5)->SetActive(false);
     });
     h.load("Grid");
