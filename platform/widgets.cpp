@@ -6,8 +6,13 @@
 #include "platform/motion.h"
 #include "platform/runtime.h"
 #include "platform/scene.h"
+#include "platform/words.h"
 
 namespace platform {
+
+void Text::say(std::string_view english, std::initializer_list<std::string_view> args) {
+    text = tr(english, args);
+}
 
 bool Button::click() {
     if (!interactable || !gameObject().activeInHierarchy()) return false;

@@ -4,7 +4,9 @@
 // a point into a button lives here so the headless runner and the window click the same way.
 
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/object.h"
@@ -35,6 +37,10 @@ private:
 
 class Text : public CloneableComponent<Text> {
 public:
+    // Shows `english` in the player's language (see words.h); the label keeps the English
+    // and its arguments so it can follow a change of language.
+    void say(std::string_view english, std::initializer_list<std::string_view> args = {});
+
     std::string text;
     Color color{0, 0, 0, 255};
     float fontSize = 36;
