@@ -87,25 +87,44 @@ void AdsOverlay::update(float dt) {
 
 bool AdsOverlay::click(Vec2 p) {
     if (showing()) {
-        const bool canClose = kind_ == Kind::Rewarded || age_ >= kCloseAfterSeconds;
-        if (canClose && inside(p, kClose, {kCloseSize * 1.3f, kCloseSize * 1.3f})) finish(false);
+        if (inside(p, kClose, {kCloseSize * 1.3f, kCloseSize * 1.3f})) pressClose();
         return true;  // an ad covers the whole screen
     }
     return banner_ && p.y <= kBannerHeight;
 }
 
+bool AdsOverlay::click(SDL_FPoint screen, const View& scene) {
+    return click(showing() ? View::fit(scene.outW, scene.outH).toCanvas(screen) : scene.toCanvas(screen));
+}
+
+void AdsOverlay::pressClose() {
+    const bool canClose = kind_ == Kind::Rewarded || age_ >= kCloseAfterSeconds;
+    if (showing() && canClose) finish(false);
+}
+
 void AdsOverlay::draw(Renderer& r) const {
+    const View scene = r.view();
+    const Vec2 canvas = scene.canvas;
     if (banner_) {
-        r.fillRect({540, kBannerHeight / 2}, {1080, kBannerHeight}, {250, 248, 255, 255});
-        r.fillRect({540, kBannerHeight - 2}, {1080, 4}, {200, 190, 230, 255});
-        sprite(r, iconName(Icon::AdBadge), {80, 75}, {86, 86});
-        r.drawText("Bowlful Deluxe", {400, 100}, {480, 60}, 46, kInk);
-        r.drawText("Simulated banner ad", {400, 48}, {480, 40}, 30, {110, 100, 140, 255});
-        sprite(r, "button.green", {900, 75}, {220, 96});
-        r.drawText("GET", {900, 80}, {200, 70}, 44, kWhite);
+        // Along the whole foot of the scene's canvas, what it says in the middle.
+        const float mid = canvas.x / 2, dx = mid - kCanvasWidth / 2;
+        r.fillRect({mid, kBannerHeight / 2}, {canvas.x, kBannerHeight}, {250, 248, 255, 255});
+        r.fillRect({mid, kBannerHeight - 2}, {canvas.x, 4}, {200, 190, 230, 255});
+        sprite(r, iconName(Icon::AdBadge), {dx + 80, 75}, {86, 86});
+        r.drawText("Bowlful Deluxe", {dx + 400, 100}, {480, 60}, 46, kInk);
+        r.drawText("Simulated banner ad", {dx + 400, 48}, {480, 40}, 30, {110, 100, 140, 255});
+        sprite(r, "button.green", {dx + 900, 75}, {220, 96});
+        r.drawText("GET", {dx + 900, 80}, {200, 70}, 44, kWhite);
     }
     if (!showing()) return;
-    r.fillRect({540, 960}, {1080, 1920}, {10, 8, 24, 238});
+    r.fillRect({canvas.x / 2, canvas.y / 2}, canvas, {10, 8, 24, 238});
+    // The ad itself is a phone's full screen, standing in the middle at the output's height.
+    r.setView(View::fit(scene.outW, scene.outH));
+    drawAd(r);
+    r.setView(scene);
+}
+
+void AdsOverlay::drawAd(Renderer& r) const {
     drawVideo(r, clock_);
     if (kind_ == Kind::Rewarded) {
         const int left = std::max(0, static_cast<int>(std::ceil(kRewardSeconds - age_)));

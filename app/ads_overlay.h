@@ -26,14 +26,22 @@ public:
     bool bannerVisible() const { return banner_; }
 
     void update(float dt);
-    // A click at a canvas point; true when the overlay took it, so the scene does not get it.
+    // A click at a point of the ad's canvas (the phone column's; the banner's strip is its foot
+    // in any canvas); true when the overlay took it, so the scene does not get it.
     bool click(platform::Vec2 canvasPoint);
+    // The same from an output pixel, over a scene drawn in `scene`.
+    bool click(SDL_FPoint screen, const View& scene);
+    // The ad's close button, pressed (ignored until the ad may be closed).
+    void pressClose();
+    // The banner along the foot of the renderer's view; a full-screen ad over all of it, the
+    // ad's own picture in the phone column's view of the same output.
     void draw(Renderer& renderer) const;
 
 private:
     enum class Kind { None, Rewarded, Interstitial };
     void show(platform::ads::AdKind kind, int adId);
     void finish(bool watchedToEnd);
+    void drawAd(Renderer& renderer) const;
 
     Kind kind_ = Kind::None;
     int adId_ = 0;

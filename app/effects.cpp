@@ -54,21 +54,22 @@ void Effects::onHook(const platform::HookEvent& event, platform::Scene& scene) {
         // A sorted bowl bursts where it stands; anything placed nowhere in particular rains
         // over the whole screen (the shop's confetti).
         const Vec2 at{event.at.x, event.at.y};
-        const bool placed = at.x > 0 && at.x < kCanvasWidth && at.y > 0 && at.y < kCanvasHeight;
+        const Vec2 canvas = canvasOf(&scene);
+        const bool placed = at.x > 0 && at.x < canvas.x && at.y > 0 && at.y < canvas.y;
         if (placed && event.detail.rfind("celebrate", 0) == 0) {
             burst(at, 40);
         } else if (placed) {
             burst(at, 50);
-            rain(50);
+            rain(50, canvas);
         } else {
-            rain(110);
+            rain(110, canvas);
         }
         break;
     }
     case HookKind::AnimPlay:
         if (event.detail == "anim_level_completed") {
             animate(event, scene, Motion::PopIn);
-            rain(90);
+            rain(90, canvasOf(&scene));
         } else {
             animate(event, scene, Motion::Pulse);
         }
@@ -114,11 +115,11 @@ void Effects::burst(Vec2 at, int count) {
     }
 }
 
-void Effects::rain(int count) {
+void Effects::rain(int count, Vec2 canvas) {
     std::uniform_real_distribution<float> u(0, 1);
     for (int i = 0; i < count; ++i) {
         Particle p;
-        p.pos = {u(rng_) * kCanvasWidth, kCanvasHeight + 20 + u(rng_) * 500};
+        p.pos = {u(rng_) * canvas.x, canvas.y + 20 + u(rng_) * 500};
         p.vel = {(u(rng_) - 0.5f) * 200, -(250 + 250 * u(rng_))};
         p.life = 2.2f + 1.2f * u(rng_);
         p.shape = i % 9 == 0 ? 2 : 0;

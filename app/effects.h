@@ -44,7 +44,7 @@ public:
 
     // Bursts of confetti: around a point, or falling over the whole screen.
     void burst(platform::Vec2 at, int count);
-    void rain(int count);
+    void rain(int count, platform::Vec2 canvas);
 
 private:
     struct Particle {

@@ -47,21 +47,29 @@ bool lightColour(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b > 
 
 // --- view ------------------------------------------------------------------------------------
 
-View View::fit(int outW, int outH) {
+View View::fit(int outW, int outH, Vec2 canvas) {
     View v;
     v.outW = outW;
     v.outH = outH;
-    v.scale = std::min(outW / kCanvasWidth, outH / kCanvasHeight);
-    v.x = (outW - kCanvasWidth * v.scale) / 2;
+    v.canvas = canvas.x > 0 && canvas.y > 0 ? canvas : Vec2{kCanvasWidth, kCanvasHeight};
+    v.scale = std::min(outW / v.canvas.x, outH / v.canvas.y);
+    v.x = (outW - v.canvas.x * v.scale) / 2;
     // Standing on the bottom edge: the banner strip at the canvas's foot is the output's foot
     // on a tall phone too; the spare height goes above, where the backdrop reaches.
-    v.y = outH - kCanvasHeight * v.scale;
+    v.y = outH - v.canvas.y * v.scale;
     return v;
 }
 
-SDL_FPoint View::toScreen(Vec2 c) const { return {x + c.x * scale, y + (kCanvasHeight - c.y) * scale}; }
+View View::fit(int outW, int outH, const platform::Scene* scene) { return fit(outW, outH, canvasOf(scene)); }
 
-Vec2 View::toCanvas(SDL_FPoint s) const { return {(s.x - x) / scale, kCanvasHeight - (s.y - y) / scale}; }
+Vec2 canvasOf(const platform::Scene* scene) {
+    const Vec2 own = scene ? scene->canvasSize() : Vec2{};
+    return own.x > 0 && own.y > 0 ? own : Vec2{kCanvasWidth, kCanvasHeight};
+}
+
+SDL_FPoint View::toScreen(Vec2 c) const { return {x + c.x * scale, y + (canvas.y - c.y) * scale}; }
+
+Vec2 View::toCanvas(SDL_FPoint s) const { return {(s.x - x) / scale, canvas.y - (s.y - y) / scale}; }
 
 // --- fonts -------------------------------------------------------------------------------------
 
@@ -251,7 +259,7 @@ void Renderer::fillRect(Vec2 centre, Vec2 size, Color colour) {
 void Renderer::drawSprite(const Sprite& sprite, Vec2 centre, Vec2 size, Color tint, float fill, float alpha, float angle) {
     if (size.x <= 0 || size.y <= 0 || fill <= 0 || alpha <= 0) return;
     // A flat piece as large as the canvas is a dimming layer: one blended rectangle.
-    if (sprite.kind == SpriteKind::Flat && size.x >= kCanvasWidth && size.y >= kCanvasHeight) {
+    if (sprite.kind == SpriteKind::Flat && size.x >= view_.canvas.x && size.y >= view_.canvas.y) {
         auto mul = [](int a, int b) { return static_cast<Uint8>(a * b / 255); };
         fillRect(centre, size,
                  {mul(sprite.fill.r, tint.r), mul(sprite.fill.g, tint.g), mul(sprite.fill.b, tint.b),
@@ -308,18 +316,18 @@ bool isUnder(const GameObject& o, const GameObject* root) {
 }
 
 // A backdrop or dimming layer as large as the canvas and centred on it.
-bool spansCanvas(const GameObject& o) {
+bool spansCanvas(const GameObject& o, Vec2 canvas) {
     const auto* img = o.get<platform::Image>();
     if (!img || !img->enabled || !img->sprite || img->fillAmount < 1) return false;
     if (img->sprite->kind != SpriteKind::Background && img->sprite->kind != SpriteKind::Flat) return false;
     const platform::Vec3 p = o.position();
-    return o.size.x >= kCanvasWidth && o.size.y >= kCanvasHeight && std::fabs(p.x - kCanvasWidth / 2) < 0.5f &&
-           std::fabs(p.y - kCanvasHeight / 2) < 0.5f;
+    return o.size.x >= canvas.x && o.size.y >= canvas.y && std::fabs(p.x - canvas.x / 2) < 0.5f &&
+           std::fabs(p.y - canvas.y / 2) < 0.5f;
 }
 // An opaque backdrop over the whole canvas: what lies under it need not be cleared.
-bool coversCanvas(const GameObject& o) {
+bool coversCanvas(const GameObject& o, Vec2 canvas) {
     const auto* img = o.get<platform::Image>();
-    return spansCanvas(o) && img->sprite->kind == SpriteKind::Background && img->color.a == 255 &&
+    return spansCanvas(o, canvas) && img->sprite->kind == SpriteKind::Background && img->color.a == 255 &&
            img->sprite->fill.a == 255 && img->sprite->accent.a == 255;
 }
 }  // namespace
@@ -343,7 +351,7 @@ void Renderer::drawObject(GameObject& o, const PoseSource* poses) {
             size = {size.x * pose.scale, size.y * pose.scale};
         }
     }
-    if (spansCanvas(o)) {
+    if (spansCanvas(o, view_.canvas)) {
         // The scene's backdrop and its dimming layers reach over the whole output, so a window
         // of another shape shows the background at its sides, not bars (a shake shows no seam).
         // It keeps its centre, so it reaches twice its furthest distance to an output edge.
@@ -421,8 +429,8 @@ void Renderer::drawScene(platform::Scene& scene, const PoseSource* poses) {
     SDL_SetRenderDrawColor(sdl_, kLetterbox.r, kLetterbox.g, kLetterbox.b, 255);
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     const SDL_Rect canvas{static_cast<int>(std::lround(view_.x)), static_cast<int>(std::lround(view_.y)),
-                          static_cast<int>(std::lround(kCanvasWidth * view_.scale)),
-                          static_cast<int>(std::lround(kCanvasHeight * view_.scale))};
+                          static_cast<int>(std::lround(view_.canvas.x * view_.scale)),
+                          static_cast<int>(std::lround(view_.canvas.y * view_.scale))};
     canvasRect_ = canvas;
     // Clearing a full-screen output costs as much as drawing the backdrop; when the scene's
     // first picture is an opaque backdrop over the canvas, only the letterbox bars are cleared.
@@ -451,7 +459,7 @@ void Renderer::drawScene(platform::Scene& scene, const PoseSource* poses) {
             if (!(img && img->enabled && img->sprite) && !(txt && !txt->text.empty())) return;  // draws nothing
             cleared = true;
             Pose moved;
-            if (!coversCanvas(o) || (poses && poses->animating() && poses->poseOf(o, moved))) {
+            if (!coversCanvas(o, view_.canvas) || (poses && poses->animating() && poses->poseOf(o, moved))) {
                 SDL_SetRenderDrawColor(sdl_, kLetterbox.r, kLetterbox.g, kLetterbox.b, 255);
                 SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
                 SDL_RenderFillRect(sdl_, &canvas);
@@ -506,7 +514,7 @@ RgbImage renderScene(platform::Scene& scene, int w, int h, const std::function<v
     }
     {
         Renderer renderer(sdl);
-        renderer.setView(View::fit(w, h));
+        renderer.setView(View::fit(w, h, &scene));
         renderer.drawScene(scene);
         if (over) over(renderer);
         SDL_RenderPresent(sdl);

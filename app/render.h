@@ -15,21 +15,29 @@
 #include "app/png.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
+#include "scenes/Art.h"
 
 namespace bowlful::app {
 
 // Where the canvas lands in the output: one uniform scale, centred across and standing on the
-// bottom edge (the banner docks there on any shape of window).
+// bottom edge (the banner docks there on any shape of window). The canvas is the phone
+// column's unless a scene lays itself out in another (the board screen in a wide window).
 struct View {
     float scale = 1;
     float x = 0, y = 0;  // output pixel of the canvas's top-left corner
     int outW = 0, outH = 0;
+    platform::Vec2 canvas{kCanvasWidth, kCanvasHeight};
 
-    static View fit(int outW, int outH);
+    static View fit(int outW, int outH, platform::Vec2 canvas = {kCanvasWidth, kCanvasHeight});
+    // The view of a scene: its own canvas (the phone column without a scene or a size of its own).
+    static View fit(int outW, int outH, const platform::Scene* scene);
     // Canvas point (y up) to output pixel, and back.
     SDL_FPoint toScreen(platform::Vec2 canvas) const;
     platform::Vec2 toCanvas(SDL_FPoint screen) const;
 };
+
+// The canvas a scene is laid out in: its own, or the phone column's.
+platform::Vec2 canvasOf(const platform::Scene* scene);
 
 // A passing change to how an object is drawn (an animation): scale about its centre, an
 // offset in canvas pixels.

@@ -188,6 +188,10 @@ public:
             return !quit_;
         }
         const float dt = static_cast<float>(std::min(0.25, elapsed));
+        // The scene lays itself out for the output's shape (a resized window re-lays).
+        int outW = 0, outH = 0;
+        SDL_GetRendererOutputSize(sdl_, &outW, &outH);
+        engine_->setOutputSize({static_cast<float>(outW), static_cast<float>(outH)});
 
         // Fixed 60 Hz game frames; after a stall the game slows rather than racing to catch up.
         debt_ += dt;
@@ -239,7 +243,7 @@ private:
     void draw() {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(sdl_, &w, &h);
-        renderer_.setView(View::fit(w, h));
+        renderer_.setView(View::fit(w, h, engine_->scene()));
         renderer_.setShake(effects_.shake());
         renderer_.drawScene(*engine_->scene(), &poses_);
         effects_.draw(renderer_);
@@ -278,20 +282,22 @@ private:
         if (platform::Scene* scene = engine_->scene()) effects_.onHook({platform::HookKind::Notice, message, {}}, *scene);
     }
 
-    // Window pixels (mouse) or a fraction of the window (touch) to the canvas.
-    Vec2 fromWindow(float x, float y) const {
+    // Window pixels (mouse) or a fraction of the window (touch) to output pixels.
+    SDL_FPoint fromWindow(float x, float y) const {
         int ww = 1, wh = 1, ow = 1, oh = 1;
         SDL_GetWindowSize(window_, &ww, &wh);
         SDL_GetRendererOutputSize(sdl_, &ow, &oh);
-        return renderer_.view().toCanvas({x * ow / std::max(1, ww), y * oh / std::max(1, wh)});
+        return {x * ow / std::max(1, ww), y * oh / std::max(1, wh)};
     }
-    Vec2 fromTouch(float fx, float fy) const {
+    SDL_FPoint fromTouch(float fx, float fy) const {
         int ow = 1, oh = 1;
         SDL_GetRendererOutputSize(sdl_, &ow, &oh);
-        return renderer_.view().toCanvas({fx * ow, fy * oh});
+        return {fx * ow, fy * oh};
     }
 
-    void down(long long key, Vec2 at) {
+    // Presses land on the canvas as it was last drawn, so a click hits what the player sees.
+    void down(long long key, SDL_FPoint screen) {
+        const Vec2 at = renderer_.view().toCanvas(screen);
         Press& press = presses_[key];
         press.clear();
         if (overlay_->showing()) return;
@@ -309,12 +315,13 @@ private:
     // A release: the overlay takes it first; else the button under it is clicked when it is
     // the one this press began on, with `touches` fingers on the screen (the board wants
     // exactly one: a tap while another finger rests is refused by the board, not here).
-    void up(long long key, Vec2 at, int touches) {
+    void up(long long key, SDL_FPoint screen, int touches) {
         const auto it = presses_.find(key);
         if (it == presses_.end()) return;
         const Press pressed = it->second;
         presses_.erase(it);
-        if (overlay_->click(at)) return;
+        if (overlay_->click(screen, renderer_.view())) return;
+        const Vec2 at = renderer_.view().toCanvas(screen);
         platform::Button* b = platform::hitTest(*engine_->scene(), at);
         if (!b || !pressed.is(&b->gameObject())) return;
         platform::Input::setTouchCount(touches);
@@ -367,7 +374,7 @@ private:
         }
         // An ad on screen takes the keyboard: Esc closes it once it may be closed.
         if (overlay_->showing()) {
-            if (sym == SDLK_ESCAPE) overlay_->click({975, 1815});
+            if (sym == SDLK_ESCAPE) overlay_->pressClose();
             return;
         }
         std::optional<GameKey> game;
@@ -635,6 +642,14 @@ void registerRenderCommands(Runner& runner) {
             throw RunnerError("the size must be WIDTHxHEIGHT in pixels, 16 to 8192 each (like 540x960), not \"" + a[1] + "\"");
         std::string error;
         if (!saveScreenshot(runner.harness().scene(), a[0], w, h, error)) throw RunnerError(error);
+    }});
+    // The window the game lays itself out for, as if the player resized it: the next frame
+    // re-lays the screen (a wide one puts the bars beside the bowls).
+    runner.addCommand({"window", "window <WIDTHxHEIGHT>", 1, 1, false, [&runner](const std::vector<std::string>& a) {
+        int w = 0, h = 0;
+        if (!parsePictureSize(a[0], w, h))
+            throw RunnerError("the window size must be WIDTHxHEIGHT in pixels, 16 to 8192 each (like 1920x1080), not \"" + a[0] + "\"");
+        runner.harness().engine().setOutputSize({static_cast<float>(w), static_cast<float>(h)});
     }});
 }
 

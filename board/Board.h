@@ -219,6 +219,9 @@ public:
     // Shown on the board's level label: "LEVEL 12".
     platform::Text* levelLabel() const;
 
+    // The grid's columns, spacing and padding for the extra bowl (the phone column's layout).
+    void applyExtraBowlLayout();
+
 protected:
     std::vector<BallList> LsBall;  // entry k: bowl k's ball objects (the early boards name them)
 
@@ -231,7 +234,6 @@ protected:
     virtual void grantExtraBowl();
     // Early boards with re-placing do their frame step here (between meter and skin check).
     virtual void afterGiftMeter() {}
-    void applyExtraBowlLayout();
 
     // Binds every bowl slot's click to its tap handler.
     virtual void bindBowlTaps();

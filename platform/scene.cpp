@@ -364,6 +364,7 @@ void loadScene(const std::string& name) { Engine::current().requestLoad(name); }
 void reloadScene() { Engine::current().requestReload(); }
 bool sceneLoadPending() { return Engine::exists() && !Engine::current().pendingLoad().empty(); }
 const std::string& activeSceneName() { return Engine::current().activeSceneName(); }
+Vec2 outputSize() { return Engine::exists() ? Engine::current().outputSize() : Vec2{}; }
 
 GameObject& instantiate(const GameObject& original, GameObject& parent) {
     return parent.scene().instantiate(original, parent);

@@ -49,6 +49,11 @@ public:
 
     Physics& physics() { return *physics_; }
 
+    // The rectangle of canvas points the scene is laid out in, from (0, 0) at its bottom-left;
+    // a front end fits it to its output. {0, 0} until the scene says: the front end's own.
+    Vec2 canvasSize() const { return canvasSize_; }
+    void setCanvasSize(Vec2 size) { canvasSize_ = size; }
+
     // The interface element that has focus (the shop panel's first tab at start).
     GameObject* selected() const { return selected_; }
     void setSelected(GameObject* object) { selected_ = object; }
@@ -76,6 +81,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> graveyard_;
     std::vector<Script*> scripts_;
     GameObject* selected_ = nullptr;
+    Vec2 canvasSize_;
     bool live_ = false;  // after the builder ran: new scripts wake at once
     bool layoutDirty_ = true;
     bool tearingDown_ = false;
@@ -123,6 +129,11 @@ public:
 
     void addWait(Wait wait);
 
+    // The size in pixels of what the front end draws into ({0, 0} until it says: no window,
+    // as in the headless runner). A scene may lay itself out for its shape.
+    void setOutputSize(Vec2 pixels) { outputSize_ = pixels; }
+    Vec2 outputSize() const { return outputSize_; }
+
     // Seconds of game time until the game next needs a frame: 0 while a body is awake,
     // something is drawn moving, a script is busy, a scene waits to load or start, or a wait
     // is due; kNothingDue when nothing is waited for at all. A front end may draw no frames
@@ -159,6 +170,7 @@ private:
     std::function<void(float)> frameStartHook_;
     std::function<double()> nextDueHook_;
     double restDebt_ = 0;
+    Vec2 outputSize_;
     long long frame_ = 0;
     double time_ = 0;
     float physicsDebt_ = 0;
@@ -173,6 +185,8 @@ void reloadScene();
 // scene is on its way out, and what it still hears (a late ad event) should change nothing.
 bool sceneLoadPending();
 const std::string& activeSceneName();
+// The front end's output size in pixels ({0, 0} when unknown or without an engine).
+Vec2 outputSize();
 GameObject& instantiate(const GameObject& original, GameObject& parent);
 void destroy(GameObject& object);
 void destroyChildren(GameObject& object);

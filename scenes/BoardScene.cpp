@@ -15,6 +15,7 @@
 #include "profile/Game.h"
 #include "profile/Keys.h"
 #include "profile/LevelRouting.h"
+#include "scenes/BoardSceneLayout.h"
 #include "scenes/Panels.h"
 #include "scenes/Skins.h"
 #include "scenes/Ui.h"
@@ -115,6 +116,7 @@ void buildBoardScene(Scene& scene, const BoardSceneRow& row) {
     GameObject& wallet = scene.create("Game");
     wallet.add<Game>();
 
+    scene.setCanvasSize({kCanvasWidth, kCanvasHeight});
     GameObject& canvas = node(scene, scene.root(), "Canvas", {0, 0}, {kCanvasWidth, kCanvasHeight});
     GameObject& back = image(scene, canvas, "Background", keys::kIsThemeDefault, {kCanvasWidth / 2, kCanvasHeight / 2},
                              {kCanvasWidth, kCanvasHeight});
@@ -122,7 +124,7 @@ void buildBoardScene(Scene& scene, const BoardSceneRow& row) {
     // The board controller; its child 0 is the level label.
     GameObject& boardObject = node(scene, canvas, "Board", {kCanvasWidth / 2, 1790});
     // Between the three switches on its left and the coin balance on its right.
-    text(scene, boardObject, "LevelLabel", "LEVEL 1", {20, 0}, {360, 90}, 64);
+    GameObject& levelLabel = text(scene, boardObject, "LevelLabel", "LEVEL 1", {20, 0}, {360, 90}, 64);
     Board& board = boardObject.adopt(row.make());
 
     // The grid of bowls: "Bowl1" .. "BowlN", then the hidden extra bowl "Bowl0".
@@ -316,6 +318,19 @@ void buildBoardScene(Scene& scene, const BoardSceneRow& row) {
     buildPanels(scene, canvas, topBar, board, note);
     // Over everything, the open shop panel too.
     noteBox.setParent(&canvas);
+
+    // After the board, so a frame's re-lay sees what the board did in it (the extra bowl).
+    auto& screen = canvas.add<BoardSceneLayout>();
+    screen.canvas = &canvas;
+    screen.background = &back;
+    screen.levelLabel = &levelLabel;
+    screen.topBar = &topBar;
+    screen.bottomBar = &bottom;
+    screen.grid = &grid;
+    screen.deadEnd = &deadEnd;
+    screen.hintMarks = {&hintFrom, &hintTo};
+    screen.board = &board;
+    screen.data = &d;
 }
 
 void registerGameScenes(platform::Engine& engine) {

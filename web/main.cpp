@@ -120,7 +120,7 @@ EMSCRIPTEN_KEEPALIVE const char* bowlful_locate(const char* what) {
     double w = 0, h = 0;
     emscripten_get_element_css_size("#canvas", &w, &h);
     const platform::Vec3 at = o->position();
-    const SDL_FPoint p = View::fit(static_cast<int>(w), static_cast<int>(h)).toScreen({at.x, at.y});
+    const SDL_FPoint p = View::fit(static_cast<int>(w), static_cast<int>(h), scene).toScreen({at.x, at.y});
     answer = std::to_string(p.x) + " " + std::to_string(p.y);
     return answer.c_str();
 }

@@ -1,0 +1,201 @@
+#include "scenes/BoardSceneLayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/widgets.h"
+#include "scenes/Art.h"
+
+namespace bowlful {
+
+using platform::GameObject;
+using platform::Vec2;
+using platform::Vec3;
+
+namespace {
+
+// The wide screen's measures, in canvas points.
+constexpr float kSideColumn = 420;          // each bar's column, from the window's edge
+constexpr float kWideMargin = 50;           // round the bowls, and above the columns
+constexpr float kNoticeStrip = 170;         // over the banner, under the bowls: the dead-end notice
+constexpr Vec2 kWideBowlSpacing{70, 70};    // between bowls (horizontal, vertical)
+// The left column from the top: the level label, the coin balance, then the bar's buttons in
+// rows of three, in their reading order on the phone.
+constexpr float kLabelHeight = 90, kCoinsHeight = 84, kColumnGap = 30;
+constexpr int kTopBarButtonsPerRow = 3;
+constexpr Vec2 kTopBarButtonPitch{120, 150};  // the symbols switch's caption hangs in the row gap
+// The right column: the bottom bar's row stood on end, its buttons 170 points apart.
+constexpr float kRowToColumn = 0.85f;
+constexpr float kBottomBarButtonHeight = 150, kBottomBarPortraitPitch = 200;
+
+constexpr Vec2 kPortrait{kCanvasWidth, kCanvasHeight};
+
+float leftColumnHeight(int topBarButtons) {
+    const int rows = (topBarButtons + kTopBarButtonsPerRow - 1) / kTopBarButtonsPerRow;
+    return kLabelHeight + kColumnGap + kCoinsHeight + kColumnGap + rows * kTopBarButtonPitch.y;
+}
+
+float rightColumnHeight(int bottomBarButtons) {
+    return std::max(0, bottomBarButtons - 1) * kBottomBarPortraitPitch * kRowToColumn + kBottomBarButtonHeight;
+}
+
+float gridHeight(int rows) { return rows * kCell.y + (rows - 1) * kWideBowlSpacing.y; }
+
+bool buttonChild(const GameObject& o) { return o.get<platform::Button>() != nullptr; }
+
+int buttonsUnder(const GameObject& bar) {
+    int n = 0;
+    for (const auto& c : bar.children()) n += buttonChild(*c);
+    return n;
+}
+
+// A panel over the whole canvas, laid out for the phone column.
+bool coversPortrait(const GameObject& o) {
+    const auto* img = o.get<platform::Image>();
+    return o.activeSelf() && img && img->blocksClicks && o.size.x >= kCanvasWidth && o.size.y >= kCanvasHeight;
+}
+
+}  // namespace
+
+WideGrid planWideGrid(float aspect, int bowls, int topBarButtons, int bottomBarButtons) {
+    const float columns = std::max(leftColumnHeight(topBarButtons), rightColumnHeight(bottomBarButtons));
+    const float sides = kBannerHeight + columns + 2 * kWideMargin;
+    WideGrid best{{0, std::numeric_limits<float>::max()}, 1};
+    for (int rows = 1; rows <= std::max(1, bowls); ++rows) {
+        const int perRow = (std::max(1, bowls) + rows - 1) / rows;
+        const float gridWidth = perRow * kCell.x + (perRow - 1) * kWideBowlSpacing.x;
+        const float height = std::max(sides, kBannerHeight + kNoticeStrip + gridHeight(rows) + kWideMargin);
+        const float width = gridWidth + 2 * (kSideColumn + kWideMargin);
+        const float canvasHeight = std::max(height, width / aspect);
+        if (canvasHeight < best.canvas.y) best = {{canvasHeight * aspect, canvasHeight}, rows};
+    }
+    return best;
+}
+
+void BoardSceneLayout::Awake() {
+    const auto keep = [this](GameObject* o) {
+        if (o) portrait_.push_back({o, o->localPosition(), o->size});
+    };
+    for (GameObject* o : {background, levelLabel, bottomBar, grid, deadEnd}) keep(o);
+    for (GameObject* bar : {topBar, bottomBar})
+        if (bar)
+            for (const auto& c : bar->children()) keep(c.get());
+    laidOut_ = kPortrait;
+    // Built for portrait: only a wide screen moves anything.
+    if (const Vec2 size = wanted(); size != kPortrait) layOut(size);
+}
+
+void BoardSceneLayout::Update() {
+    const Vec2 size = wanted();
+    if (size != laidOut_) layOut(size);
+    else if (wide_) relayGrid();  // the extra bowl came, or the board set its own grid
+}
+
+bool BoardSceneLayout::busy() const { return wanted() != laidOut_; }
+
+Vec2 BoardSceneLayout::wanted() const {
+    const Vec2 out = platform::outputSize();
+    if (out.x <= 0 || out.y <= 0 || out.x / out.y <= kWideAspect || !canvas || !grid) return kPortrait;
+    for (const auto& c : canvas->children())
+        if (coversPortrait(*c)) return kPortrait;
+    // Room for the extra bowl from the start, so the screen keeps its scale when it comes.
+    return planWideGrid(out.x / out.y, grid->childCount(), topBar ? buttonsUnder(*topBar) : 0,
+                        bottomBar ? buttonsUnder(*bottomBar) : 0)
+        .canvas;
+}
+
+void BoardSceneLayout::layOut(Vec2 canvasSize) {
+    // The hint's glows stand on bowls: they move with them.
+    std::vector<std::pair<GameObject*, GameObject*>> marked;
+    for (GameObject* mark : hintMarks) {
+        if (!mark || !mark->activeSelf()) continue;
+        for (const auto& slot : grid->children()) {
+            const Vec3 a = mark->position(), b = slot->position();
+            if (slot->activeSelf() && std::fabs(a.x - b.x) < 0.5f && std::fabs(a.y - b.y) < 0.5f) marked.push_back({mark, slot.get()});
+        }
+    }
+    laidOut_ = canvasSize;
+    gameObject().scene().setCanvasSize(canvasSize);
+    if (canvasSize == kPortrait) layOutPortrait();
+    else layOutWide(canvasSize);
+    if (!marked.empty()) {
+        if (auto* layout = grid->get<platform::GridLayout>()) layout->apply();
+        for (auto [mark, slot] : marked) {
+            const Vec3 at = slot->position();
+            mark->setPosition({at.x, at.y, 0});
+        }
+    }
+}
+
+void BoardSceneLayout::layOutPortrait() {
+    wide_ = false;
+    for (const Placed& p : portrait_) {
+        p.object->setLocalPosition(p.local);
+        p.object->size = p.size;
+    }
+    auto* layout = grid->get<platform::GridLayout>();
+    if (!layout || !data) return;
+    layout->setColumnCount(data->columns);
+    layout->setSpacing(data->spacing);
+    layout->setPaddingTop(data->paddingTop);
+    // The board's own grid for its extra bowl, when that is out.
+    if (const GameObject* extra = grid->find("Bowl0"); board && extra && extra->activeSelf()) board->applyExtraBowlLayout();
+}
+
+void BoardSceneLayout::layOutWide(Vec2 size) {
+    wide_ = true;
+    if (background) {
+        background->setPosition({size.x / 2, size.y / 2, 0});
+        background->size = size;
+    }
+    const float left = kSideColumn / 2, right = size.x - kSideColumn / 2;
+    const float top = size.y - kWideMargin;
+    if (levelLabel) levelLabel->setPosition({left, top - kLabelHeight / 2, 0});
+    float y = top - kLabelHeight - kColumnGap;
+    if (topBar) {
+        if (GameObject* coins = topBar->find("Coins")) coins->setPosition({left, y - kCoinsHeight / 2, 0});
+        y -= kCoinsHeight + kColumnGap + kTopBarButtonPitch.y / 2;
+        // The buttons in the order the phone's rows read: the upper row first, each from the left.
+        std::vector<const Placed*> buttons;
+        for (const Placed& p : portrait_)
+            if (p.object->parent() == topBar && buttonChild(*p.object)) buttons.push_back(&p);
+        std::stable_sort(buttons.begin(), buttons.end(), [](const Placed* a, const Placed* b) {
+            return a->local.y != b->local.y ? a->local.y > b->local.y : a->local.x < b->local.x;
+        });
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            const int row = static_cast<int>(i) / kTopBarButtonsPerRow, column = static_cast<int>(i) % kTopBarButtonsPerRow;
+            buttons[i]->object->setPosition(
+                {left + (column - 1) * kTopBarButtonPitch.x, y - row * kTopBarButtonPitch.y, 0});
+        }
+    }
+    if (bottomBar) {
+        bottomBar->setPosition({right, (kBannerHeight + size.y) / 2, 0});
+        for (const Placed& p : portrait_)
+            if (p.object->parent() == bottomBar) p.object->setLocalPosition({p.local.y, -p.local.x * kRowToColumn, p.local.z});
+    }
+    if (deadEnd) deadEnd->setPosition({size.x / 2, kBannerHeight + kNoticeStrip / 2, 0});
+    relayGrid();
+}
+
+void BoardSceneLayout::relayGrid() {
+    auto* layout = grid->get<platform::GridLayout>();
+    if (!layout) return;
+    const Vec2 out = platform::outputSize();
+    const WideGrid plan = planWideGrid(out.x / out.y, grid->childCount(), topBar ? buttonsUnder(*topBar) : 0,
+                                       bottomBar ? buttonsUnder(*bottomBar) : 0);
+    int shown = 0;
+    for (const auto& c : grid->children()) shown += c->activeSelf();
+    const int rows = std::min(plan.rows, std::max(1, shown));
+    const int columns = (std::max(1, shown) + rows - 1) / rows;
+    if (layout->columnCount() != columns) layout->setColumnCount(columns);
+    if (layout->spacing() != kWideBowlSpacing) layout->setSpacing(kWideBowlSpacing);
+    if (layout->paddingTop() != 0) layout->setPaddingTop(0);
+    const float bottom = kBannerHeight + kNoticeStrip, top = laidOut_.y - kWideMargin;
+    const Vec3 at{laidOut_.x / 2, (bottom + top) / 2 + gridHeight(rows) / 2, 0};
+    const Vec3 now = grid->position();
+    if (now.x != at.x || now.y != at.y) grid->setPosition(at);
+    grid->size = {laidOut_.x - 2 * kSideColumn, gridHeight(rows)};
+}
+
+}  // namespace bowlful
