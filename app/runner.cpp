@@ -488,6 +488,17 @@ void Runner::registerBuiltins() {
              << (o->activeInHierarchy() ? "" : " (hidden)") << "\n";
     }});
 
+    // The window the game lays itself out for, as if the player resized it: the next frame
+    // re-lays the screen (a wide one puts the bars beside the bowls).
+    addCommand({"window", "window <WIDTHxHEIGHT>", 1, 1, false, [this](const Args& a) {
+        const size_t x = a[0].find('x');
+        if (x == std::string::npos)
+            throw RunnerError("the window size must be WIDTHxHEIGHT in pixels (like 1920x1080), not " + quoted(a[0]));
+        const int w = toInt(a[0].substr(0, x), "the window width", 16, 8192);
+        const int h = toInt(a[0].substr(x + 1), "the window height", 16, 8192);
+        harness_.engine().setOutputSize({static_cast<float>(w), static_cast<float>(h)});
+    }});
+
     addCommand({"texts", "texts", 0, 0, true, [this](const Args&) {
         // Every text the player can see, with the path of its object, in drawing order.
         const auto visit = [this](auto& self, const GameObject& o) -> void {

@@ -643,14 +643,6 @@ void registerRenderCommands(Runner& runner) {
         std::string error;
         if (!saveScreenshot(runner.harness().scene(), a[0], w, h, error)) throw RunnerError(error);
     }});
-    // The window the game lays itself out for, as if the player resized it: the next frame
-    // re-lays the screen (a wide one puts the bars beside the bowls).
-    runner.addCommand({"window", "window <WIDTHxHEIGHT>", 1, 1, false, [&runner](const std::vector<std::string>& a) {
-        int w = 0, h = 0;
-        if (!parsePictureSize(a[0], w, h))
-            throw RunnerError("the window size must be WIDTHxHEIGHT in pixels, 16 to 8192 each (like 1920x1080), not \"" + a[0] + "\"");
-        runner.harness().engine().setOutputSize({static_cast<float>(w), static_cast<float>(h)});
-    }});
 }
 
 }  // namespace bowlful::app

@@ -99,9 +99,11 @@ RgbImage readBack(const fs::path& path) {
 
 // Where a canvas point (1080x1920, y up) lands in a w x h picture: scaled to fit, centred
 // across, standing on the bottom edge.
-SDL_FPoint onScreen(int w, int h, Vec2 canvas) {
-    const float scale = std::min(w / 1080.0f, h / 1920.0f);
-    return {(w - 1080 * scale) / 2 + canvas.x * scale, h - canvas.y * scale};
+// A canvas point in a w x h picture, the canvas (the phone column's unless a scene lays itself
+// out in another) scaled to fit and standing on the bottom edge.
+SDL_FPoint onScreen(int w, int h, Vec2 canvas, Vec2 size = {1080, 1920}) {
+    const float scale = std::min(w / size.x, h / size.y);
+    return {(w - size.x * scale) / 2 + canvas.x * scale, h - canvas.y * scale};
 }
 
 Vec2 centreOf(const GameObject& o) { return {o.position().x, o.position().y}; }
@@ -976,7 +978,9 @@ void pushFinger(Uint32 type, SDL_TouchID touch, SDL_FingerID finger, SDL_FPoint 
 }
 
 void pushPress(const app::AppOptions& window, Source source, Vec2 canvas) {
-    const SDL_FPoint p = onScreen(window.width, window.height, canvas);
+    const platform::Scene* scene = platform::Engine::exists() ? platform::Engine::current().scene() : nullptr;
+    const Vec2 size = scene && scene->canvasSize().x > 0 ? scene->canvasSize() : Vec2{1080, 1920};
+    const SDL_FPoint p = onScreen(window.width, window.height, canvas, size);
     if (source == Source::Mouse) {
         pushButton(SDL_MOUSEBUTTONDOWN, 0, p);
         pushButton(SDL_MOUSEBUTTONUP, 0, p);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <iostream>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@
 #include "platform/storage_faults.h"
 #include "profile/Game.h"
 #include "profile/LevelRouting.h"
+#include "runner_fixture.h"
+#include "scenes/Art.h"
 #include "scenes/BoardScene.h"
 #include "temp_dir.h"
 
@@ -255,6 +258,161 @@ TEST_F(RunnerTest, TheEntrySceneOpensBeforeTheFirstCommandThatNeedsAScene) {
     // The store is prepared first; the entry board then sends the player to the saved level.
     ASSERT_EQ(run("set levelCurrent int 101\nset level int 101\nexpect scene Level10\nexpect levelCurrent 101\n"), 0)
         << err.str();
+}
+
+// --- the board screen in a wide window ---------------------------------------------------------
+
+class WideScreen : public bowlful::testing::RunnerFixture {
+protected:
+    bowlful::Board& board() { return *bowlful::activeBoard(h.scene()); }
+    struct Box {
+        float left, right, bottom, top;
+        bool overlaps(const Box& o) const { return left < o.right && o.left < right && bottom < o.top && o.bottom < top; }
+    };
+    // Where the object at `path` is drawn (as `locate` tells it), with its rectangle.
+    Box boxOf(const std::string& path, platform::Vec2 size) {
+        const Place p = locate(path);
+        EXPECT_TRUE(p.shown) << path;
+        return {p.x - size.x / 2, p.x + size.x / 2, p.y - size.y / 2, p.y + size.y / 2};
+    }
+    Box boxOf(const std::string& path) { return boxOf(path, h.find(path)->size); }
+    // The board screen's buttons: both bars' and the level label, by path.
+    std::vector<std::string> barItems() {
+        std::vector<std::string> paths{"Canvas/Board/LevelLabel", "Canvas/TopBar/Coins"};
+        for (const char* bar : {"Canvas/TopBar", "Canvas/BottomBar"})
+            for (const auto& c : h.find(bar)->children())
+                if (c->get<platform::Button>()) paths.push_back(c->path());
+        return paths;
+    }
+    // Every object's place, by path (the balls left out when they are not asked for). The
+    // first move's hand bobs with the clock, so it has no one place.
+    std::map<std::string, platform::Vec3> places(bool balls) {
+        std::map<std::string, platform::Vec3> all;
+        const auto visit = [&](auto& self, const platform::GameObject& o) -> void {
+            if (o.name() == "FirstMoveHand") return;
+            if (balls || o.name() != "Ball") all[o.path() + "#" + std::to_string(all.size())] = o.position();
+            for (const auto& c : o.children()) self(self, *c);
+        };
+        visit(visit, h.scene().root());
+        return all;
+    }
+    void expectSamePlaces(const std::map<std::string, platform::Vec3>& a, const std::map<std::string, platform::Vec3>& b) {
+        ASSERT_EQ(a.size(), b.size());
+        for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
+            EXPECT_EQ(i->first, j->first);
+            EXPECT_NEAR(i->second.x, j->second.x, 0.01) << i->first;
+            EXPECT_NEAR(i->second.y, j->second.y, 0.01) << i->first;
+        }
+    }
+};
+
+TEST_F(WideScreen, InAWideWindowTheBarsStandBesideTheBowlsWhichTakeTheFullHeight) {
+    struct Case {
+        const char* scene;
+        int level;
+    };
+    for (const Case& c : {Case{"Level1", 1}, Case{"Level9", 41}, Case{"Level14", 263}}) {
+        SCOPED_TRACE(c.scene);
+        run("window 1920x1080\n");
+        open(c.scene, c.level);
+        // The canvas takes the window's own shape: its foot, the banner's strip, is the window's.
+        const platform::Vec2 canvas = h.scene().canvasSize();
+        EXPECT_NEAR(canvas.x / canvas.y, 1920.0f / 1080.0f, 0.001f);
+        // The window's height holds far fewer canvas points than the phone column's 1920, so
+        // every bowl is drawn that much taller.
+        EXPECT_LT(canvas.y * 1.4f, bowlful::kCanvasHeight);
+        float bowlsLeft = canvas.x, bowlsRight = 0;
+        std::vector<Box> boxes;
+        for (const auto& slot : board().Scrollview->children()) {
+            if (!slot->activeSelf()) continue;
+            const Box b = boxOf(slot->path(), bowlful::kCell);
+            bowlsLeft = std::min(bowlsLeft, b.left);
+            bowlsRight = std::max(bowlsRight, b.right);
+            boxes.push_back(b);
+        }
+        for (const std::string& item : barItems()) {
+            const Box b = boxOf(item);
+            const bool topBar = item.find("BottomBar") == std::string::npos;
+            if (topBar) EXPECT_LT(b.right, bowlsLeft) << item << " stands left of the bowls";
+            else EXPECT_GT(b.left, bowlsRight) << item << " stands right of the bowls";
+            for (const Box& other : boxes) EXPECT_FALSE(b.overlaps(other)) << item << " covers another button or a bowl";
+            boxes.push_back(b);
+        }
+        for (const Box& b : boxes) {
+            EXPECT_GE(b.bottom, bowlful::kBannerHeight) << "nothing the player needs lies under the banner";
+            EXPECT_GE(b.left, 0);
+            EXPECT_LE(b.right, canvas.x);
+            EXPECT_LE(b.top, canvas.y);
+        }
+    }
+}
+
+TEST_F(WideScreen, PressesOnTheMovedBowlsAndButtonsLandOnThem) {
+    run("window 1920x1080\n");
+    open("Level14", 263);
+    const auto pressAt = [this](const std::string& path) {
+        const Place p = locate(path);
+        EXPECT_EQ(run("press-at " + std::to_string(p.x) + " " + std::to_string(p.y) + "\nsettle\n"), "") << path;
+    };
+    const std::string dealt = board().snapshot().position;
+    pressAt("Canvas/Scrollview/Bowl1");
+    EXPECT_EQ(board().state().lifted, 1);
+    pressAt("Canvas/Scrollview/Bowl13");  // an empty bowl
+    EXPECT_FALSE(board().state().lifted);
+    EXPECT_NE(board().snapshot().position, dealt);
+    pressAt("Canvas/BottomBar/Undo");
+    EXPECT_EQ(board().snapshot().position, dealt);
+    // The shop covers the canvas: it is laid out for the phone column, so the screen stands so
+    // while it is open, and comes back beside the bowls when it closes.
+    pressAt("Canvas/TopBar/Shop");
+    ASSERT_TRUE(h.find("Canvas/PanelShop")->activeSelf());
+    EXPECT_EQ(h.scene().canvasSize(), (platform::Vec2{bowlful::kCanvasWidth, bowlful::kCanvasHeight}));
+    pressAt("Canvas/PanelShop/Card/Close");
+    EXPECT_FALSE(h.find("Canvas/PanelShop")->activeSelf());
+    EXPECT_LT(h.scene().canvasSize().y, bowlful::kCanvasHeight);
+}
+
+TEST_F(WideScreen, APortraitWindowKeepsTheBoardAsBuiltAndAResizeReLaysIt) {
+    open("Level1", 1);
+    const auto built = places(true);
+    const auto builtWithoutBalls = places(false);
+    // No wider than 4:3: the phone column, every object where the scene put it.
+    for (const char* window : {"1080x1920", "540x1200", "1440x1080"}) {
+        SCOPED_TRACE(window);
+        run(std::string("window ") + window + "\n");
+        open("Level1", 1);
+        expectSamePlaces(places(true), built);
+    }
+    // Wide and back at run time, without a new scene: every piece returns to its place.
+    run("window 1920x1080\nframes 1\nsettle\n");
+    EXPECT_NE(h.find("Canvas/BottomBar")->position().x, built.begin()->second.x);
+    EXPECT_NE(places(false), builtWithoutBalls);
+    run("window 1080x1920\nframes 1\nsettle\n");
+    expectSamePlaces(places(false), builtWithoutBalls);
+}
+
+TEST_F(WideScreen, TheExtraBowlJoinsTheWideGridAndKeepsItsOwnGridInPortrait) {
+    const char* extraBowl =
+        "ad rewarded loaded\nframes 1\nclick Canvas/BottomBar/AddBowl\nad rewarded earned\nframes 1\n"
+        "ad rewarded closed\nsettle\nexpect isAdBow true\n";
+    open("Level1", 1);
+    run(extraBowl);
+    const auto portrait = places(false);
+    run("window 1920x1080\n");
+    open("Level1", 1);
+    const platform::Vec2 canvas = h.scene().canvasSize();
+    run(extraBowl);
+    EXPECT_EQ(h.scene().canvasSize(), canvas) << "room for the extra bowl was there from the start";
+    const float column = boxOf("Canvas/TopBar/Coins").right;
+    std::vector<Box> bowls;
+    for (const auto& slot : board().Scrollview->children()) {
+        const Box b = boxOf(slot->path(), bowlful::kCell);
+        EXPECT_GT(b.left, column) << slot->path();
+        for (const Box& other : bowls) EXPECT_FALSE(b.overlaps(other)) << slot->path();
+        bowls.push_back(b);
+    }
+    run("window 1080x1920\nframes 1\nsettle\n");
+    expectSamePlaces(places(false), portrait);
 }
 
 // --- the executable ------------------------------------------------------------------------
