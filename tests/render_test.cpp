@@ -852,6 +852,31 @@ TEST_F(AdsOnScreen, RewardedVideoPaysOnlyWhenWatchedToTheEnd) {
     EXPECT_TRUE(extraBowl());
 }
 
+TEST_F(AdsOnScreen, InAWideWindowTheBannerRunsAlongTheFootAndTheAdStandsInTheMiddle) {
+    ASSERT_TRUE(overlay->bannerVisible());
+    const int w = 1920, ht = 1080;
+    h.engine().setOutputSize({w, ht});
+    h.frame();
+    const Vec2 canvas = h.scene().canvasSize();
+    ASSERT_LT(canvas.y, 1920) << "the board screen is laid out wide";
+    const RgbImage image = app::renderScene(h.scene(), w, ht, [&](app::Renderer& r) { overlay->draw(r); });
+    const int strip = static_cast<int>(app::AdsOverlay::kBannerHeight * ht / canvas.y);
+    for (int x : {4, w / 4, w - 5})
+        for (int y : {ht - 1, ht - strip + 6}) EXPECT_TRUE(near(image.at(x, y), {250, 248, 255, 255}, 3)) << x << "," << y;
+    // A click at the bottom corner is the banner's; one over the bowls is the board's.
+    const app::View view = app::View::fit(w, ht, &h.scene());
+    EXPECT_TRUE(overlay->click(SDL_FPoint{4, ht - 4.0f}, view));
+    EXPECT_FALSE(overlay->click(SDL_FPoint{w / 2.0f, ht / 2.0f}, view));
+    // The video is a phone's screen in the middle: its close button where the phone column has it.
+    ASSERT_TRUE(h.press(*h.find("Canvas/BottomBar/AddBowl")));
+    ASSERT_TRUE(overlay->showing());
+    EXPECT_TRUE(overlay->click(SDL_FPoint{w - 5.0f, 5}, view)) << "nothing under the ad gets the click";
+    EXPECT_TRUE(overlay->showing());
+    EXPECT_TRUE(overlay->click(onScreen(w, ht, {975, 1815}), view));
+    spend(1.0f);
+    EXPECT_FALSE(overlay->showing());
+}
+
 TEST_F(AdsOnScreen, TheBannerStandsOnTheBottomEdgeOfAnyWindow) {
     ASSERT_TRUE(overlay->bannerVisible());
     struct Case {
