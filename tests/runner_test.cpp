@@ -333,8 +333,11 @@ TEST_F(WideScreen, InAWideWindowTheBarsStandBesideTheBowlsWhichTakeTheFullHeight
         for (const std::string& item : barItems()) {
             const Box b = boxOf(item);
             const bool topBar = item.find("BottomBar") == std::string::npos;
-            if (topBar) EXPECT_LT(b.right, bowlsLeft) << item << " stands left of the bowls";
-            else EXPECT_GT(b.left, bowlsRight) << item << " stands right of the bowls";
+            if (topBar) {
+                EXPECT_LT(b.right, bowlsLeft) << item << " stands left of the bowls";
+            } else {
+                EXPECT_GT(b.left, bowlsRight) << item << " stands right of the bowls";
+            }
             for (const Box& other : boxes) EXPECT_FALSE(b.overlaps(other)) << item << " covers another button or a bowl";
             boxes.push_back(b);
         }
@@ -389,6 +392,33 @@ TEST_F(WideScreen, APortraitWindowKeepsTheBoardAsBuiltAndAResizeReLaysIt) {
     EXPECT_NE(places(false), builtWithoutBalls);
     run("window 1080x1920\nframes 1\nsettle\n");
     expectSamePlaces(places(false), builtWithoutBalls);
+}
+
+TEST_F(WideScreen, TheHintsGlowsStayOnTheirBowlsThroughAResize) {
+    open("Level7", 7, 100);
+    run("click Canvas/BottomBar/Hint\nframes 30\n");
+    const auto slotUnder = [this](const platform::GameObject& mark) -> const platform::GameObject* {
+        for (const auto& slot : board().Scrollview->children())
+            if (std::fabs(slot->position().x - mark.position().x) < 0.5f && std::fabs(slot->position().y - mark.position().y) < 0.5f)
+                return slot.get();
+        return nullptr;
+    };
+    std::vector<std::pair<const platform::GameObject*, const platform::GameObject*>> marks;
+    for (const char* path : {"Canvas/HintFrom", "Canvas/HintTo"}) {
+        const platform::GameObject& mark = *h.find(path);
+        ASSERT_TRUE(mark.activeSelf()) << path;
+        ASSERT_NE(slotUnder(mark), nullptr) << path;
+        marks.push_back({&mark, slotUnder(mark)});
+    }
+    const float before = marks[0].second->position().x;
+    for (const char* window : {"1920x1080", "1600x1000", "1080x1920"}) {
+        SCOPED_TRACE(window);
+        run(std::string("window ") + window + "\nframes 1\nsettle\n");
+        for (auto [mark, slot] : marks) EXPECT_EQ(slotUnder(*mark), slot) << mark->name() << " left its bowl";
+        if (std::string(window) == "1920x1080") {
+            EXPECT_NE(marks[0].second->position().x, before) << "the bowls moved";
+        }
+    }
 }
 
 TEST_F(WideScreen, TheExtraBowlJoinsTheWideGridAndKeepsItsOwnGridInPortrait) {
