@@ -77,7 +77,7 @@ void BoardSceneLayout::Awake() {
     const auto keep = [this](GameObject* o) {
         if (o) portrait_.push_back({o, o->localPosition(), o->size});
     };
-    for (GameObject* o : {background, levelLabel, bottomBar, grid, deadEnd}) keep(o);
+    for (GameObject* o : {canvas, background, levelLabel, bottomBar, grid, deadEnd}) keep(o);
     for (GameObject* bar : {topBar, bottomBar})
         if (bar)
             for (const auto& c : bar->children()) keep(c.get());
@@ -145,6 +145,7 @@ void BoardSceneLayout::layOutPortrait() {
 
 void BoardSceneLayout::layOutWide(Vec2 size) {
     wide_ = true;
+    canvas->size = size;  // what a note by a button is kept inside
     if (background) {
         background->setPosition({size.x / 2, size.y / 2, 0});
         background->size = size;

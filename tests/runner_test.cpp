@@ -375,6 +375,21 @@ TEST_F(WideScreen, PressesOnTheMovedBowlsAndButtonsLandOnThem) {
     EXPECT_LT(h.scene().canvasSize().y, bowlful::kCanvasHeight);
 }
 
+TEST_F(WideScreen, ANoteByAMovedButtonStandsByItInsideTheWindow) {
+    run("window 1920x1080\n");
+    open("Level7", 7);
+    // Too few coins for a hint: the note says so under the hint's own button, in the right column.
+    const Place hint = locate("Canvas/BottomBar/Hint");
+    run("press-at " + std::to_string(hint.x) + " " + std::to_string(hint.y) + "\nframes 60\n");
+    ASSERT_EQ(textAt("Canvas/ButtonNote/Text"), "Need 25 more coins");
+    const Box note = boxOf("Canvas/ButtonNote");
+    EXPECT_LT(note.left, hint.x);
+    EXPECT_GT(note.right, hint.x);
+    EXPECT_LE(note.right, h.scene().canvasSize().x);
+    EXPECT_LT(note.top, hint.y);
+    EXPECT_GT(note.top, hint.y - h.find("Canvas/BottomBar/Hint")->size.y);
+}
+
 TEST_F(WideScreen, APortraitWindowKeepsTheBoardAsBuiltAndAResizeReLaysIt) {
     open("Level1", 1);
     const auto built = places(true);
