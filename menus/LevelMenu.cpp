@@ -57,7 +57,6 @@ void LevelMenu::refrich() {
         if (level > maxLive) {
             g->child(kMarker)->SetActive(false);
             if (GameObject* tick = g->child(kTick)) tick->SetActive(false);
-            showWon(*g, std::nullopt, false);
             buyBtn->interactable = false;
             if (picture) picture->enabled = false;
             g->child(kLock)->SetActive(true);
