@@ -183,6 +183,27 @@ TEST_F(Stats, AWinKeepsTheLevelsFewestMovesAndAReplayThatBeatsThemSaysNewBest) {
     EXPECT_EQ(PlayerPrefs::store().value("best10"), std::nullopt) << "a level not won has no best";
 }
 
+// A quick player on a large board wins before the board has found par by itself.
+TEST_F(Stats, AWinBeforeTheBoardHasFoundParIsStillJudgedByPar) {
+    PlayerPrefs::SetInt("levelCurrent", 263);
+    PlayerPrefs::SetInt("level", 263);
+    h.load(sceneForLevel(263));
+    h.frame();
+    Board& b = player.board();
+    b.dealNow();
+    ASSERT_EQ(b.analysis().par(), 0) << "par is still being worked out";
+    const SolveResult r = solve(b.position());
+    ASSERT_EQ(r.outcome, SolveOutcome::Solved);
+    for (const rules::Move& m : r.moves) {  // tap after tap, not a frame between
+        h.press(*b.Scrollview->child(m.from == 0 ? b.nBow - 1 : m.from - 1));
+        h.press(*b.Scrollview->child(m.to == 0 ? b.nBow - 1 : m.to - 1));
+    }
+    ASSERT_TRUE(b.snapshot().completed);
+    EXPECT_TRUE(Statistics::wonInPar(263));
+    EXPECT_EQ(Statistics::read().perfectWins, 1);
+    EXPECT_EQ(Statistics::bestMoves(263), static_cast<int>(r.moves.size()));
+}
+
 TEST_F(Stats, APositionTheBoardWasPutIntoCountsTheWinButSetsNoBest) {
     Board& b = player.open(9, 9);
     const SolveResult r = solve(b.position());
