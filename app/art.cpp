@@ -456,7 +456,7 @@ Pixmap renderBackground(const Sprite& s, int w, int h, Color tint, float scale) 
             } else if (s.variant == 3) {  // rays of light fanning down from above the top edge
                 const float angle = std::atan2(x + 0.5f - w / 2.0f, y + 0.5f + h * 0.25f);
                 const float u = std::fmod(angle * 18 / 3.14159265f + 100.0f, 2.0f);  // 0..2, 18 rays
-                lift += 0.05f * smooth(0.0f, 0.3f, u) * smooth(1.0f, 0.7f, u) * (1 - t * 0.7f);
+                lift += 0.16f * smooth(0.0f, 0.25f, u) * smooth(0.9f, 0.65f, u) * (1 - t * 0.6f);
             } else if (s.variant == 4) {  // gentle rolling waves
                 const float wave = std::sin((x / period) * 1.6f + std::sin(y / (3 * period)) * 2) * 0.25f * period;
                 const float u = std::fmod(y + wave + 10000 * period, 1.5f * period) / (1.5f * period);  // 0..1

@@ -109,7 +109,7 @@ void WinNotes::onActiveChanged(bool active) {
     }
     if (milestone) {
         milestone->gameObject().SetActive(win && win->giftCoins > 0);
-        if (win && win->giftCoins > 0) milestone->say("Milestone! +{} coins", {std::to_string(win->giftCoins)});
+        if (win && win->giftCoins > 0) milestone->say("Milestone!\n+{} coins", {std::to_string(win->giftCoins)});
     }
 }
 

@@ -354,7 +354,7 @@ TEST_F(Stats, TheHundredthLevelWonGivesAGiftAndTheNextBoardWearsTheNewBackground
     EXPECT_EQ(PlayerPrefs::GetInt("Coins", -1), 40 + Milestones::kGiftCoins);
     EXPECT_EQ(PlayerPrefs::GetString("isTheme", ""), "Milestone1");
     EXPECT_TRUE(player.shown(std::string(kCard) + "Milestone"));
-    EXPECT_EQ(player.textOf(std::string(kCard) + "Milestone"), "Milestone! +100 coins");
+    EXPECT_EQ(player.textOf(std::string(kCard) + "Milestone"), "Milestone!\n+100 coins");
     EXPECT_EQ(player.textOf("Canvas/TopBar/Coins/Value"), std::to_string(40 + Milestones::kGiftCoins));
     Board& next = player.open(101, 101);
     ASSERT_NE(next.backGroung->sprite, nullptr);
