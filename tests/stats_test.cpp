@@ -29,6 +29,7 @@
 #include "profile/SaveKeys.h"
 #include "profile/Statistics.h"
 #include "scenes/BoardScene.h"
+#include "scenes/StatisticsScreen.h"
 #include "temp_dir.h"
 
 namespace bowlful::testing {
@@ -274,6 +275,14 @@ TEST_F(Stats, TheScreenOpensFromTheLevelMenuWithTheStoredFiguresAndZeroForWhatIs
         EXPECT_FALSE(player.shown("Canvas/PanelStatistics"));
         EXPECT_TRUE(player.shown("Canvas/PanelLevels")) << "closing goes back to the menu";
     }
+}
+
+TEST_F(Stats, AScreenAskedOfASceneWithoutOneIsRefusedWithALogLine) {
+    h.engine().registerScene("Bare", [](platform::Scene& scene) { scene.create("Canvas"); });
+    h.load("Bare");
+    platform::Log::clear();
+    EXPECT_FALSE(openStatistics(h.scene()));
+    EXPECT_EQ(platform::Log::lines(), std::vector<std::string>{"Scene \"Bare\" has no statistics screen"});
 }
 
 TEST(StatisticsSummary, TheFewestMovesShareIsRoundedAndNeverAboveAll) {
