@@ -6,6 +6,8 @@
 //  - "PanelShop": the shop with three tabs. BALLS holds the priced ball shop (`Shop`) and the
 //    ball draw (`ShopBall`), BOWLS the bowl draw (`ShopBowl`), THEMES the background draw
 //    (`ShopBack`); each draw has its own draw panel with preview and confetti;
+//  - "PanelStatistics": the statistics screen (scenes/StatisticsScreen.h), opened from the
+//    level menu's chart button, and the completion card's "New best" and milestone notes;
 //  - "PanelBalls": a sheet along the bottom with the priced ball skins again (`ShopBallnew`),
 //    which stays open after a selection so the player sees the board's balls change above it.
 //
