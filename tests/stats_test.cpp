@@ -520,57 +520,64 @@ TEST(StatsSaved, AnImportTakesTheNewKeysOnlyAsWholeNumbers) {
 }
 
 // A game killed at each write of a win in turn: the reopened save holds the win with all its
-// statistics, or none of it.
+// statistics (and on a milestone its gift and background), or none of it.
 TEST(StatsSaved, AKillDuringAWinKeepsTheWinAndItsStatisticsOrNone) {
     platform::storage_faults::install();
     TempDir dir("stats-kill");
     const std::string save = dir.file("prefs.sqlite3");
-    int kills = 0;
-    for (int n = 1;; ++n) {
-        SCOPED_TRACE("killed at write " + std::to_string(n));
-        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(save + suffix);
-        int moves = 0;
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            platform::Log::setEcho(false);
-            std::string error;
-            auto store = platform::PrefStore::open(save, error);
-            if (!store) ::_exit(2);
-            platform::Harness h(std::move(store));
-            Player player(h);
-            player.open(9, 9);
-            const rules::Move last = player.playAllButLast(0, moves);
-            platform::storage_faults::killAtWrite(n);
-            player.move(last);
-            platform::storage_faults::killAtWrite(0);
-            ::_exit(player.board().snapshot().completed ? 0 : 3);
+    struct Case {
+        int level;
+        std::vector<std::string> written;  // the keys the win adds to a save that has none of them
+    };
+    const Case cases[] = {
+        {9, {"levelsWon", "totalMoves", "perfectWins", "best9", "inPar9", "rewardPending"}},
+        {100,
+         {"levelsWon", "totalMoves", "perfectWins", "best100", "inPar100", "rewardPending", "Coins",
+          "milestoneBackgrounds", "isTheme"}},
+    };
+    for (const Case& c : cases) {
+        int kills = 0;
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE("level " + std::to_string(c.level) + " killed at write " + std::to_string(n));
+            for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(save + suffix);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                platform::Log::setEcho(false);
+                std::string error;
+                auto store = platform::PrefStore::open(save, error);
+                if (!store) ::_exit(2);
+                platform::Harness h(std::move(store));
+                Player player(h);
+                player.open(c.level, c.level);
+                int moves = 0;
+                const rules::Move last = player.playAllButLast(0, moves);
+                platform::storage_faults::killAtWrite(n);
+                player.move(last);
+                platform::storage_faults::killAtWrite(0);
+                ::_exit(player.board().snapshot().completed ? 0 : 3);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            auto store = openStore(save);
+            ASSERT_TRUE(store);
+            const bool won = store->getInt("level", 0) == c.level + 1;
+            for (const std::string& key : c.written) EXPECT_EQ(store->value(key).has_value(), won) << key;
+            if (won) {
+                const std::string best = "best" + std::to_string(c.level);
+                EXPECT_EQ(store->getInt(best, 0), store->getInt("totalMoves", -1));
+            }
+            if (WIFEXITED(status)) {
+                ASSERT_EQ(WEXITSTATUS(status), 0);
+                EXPECT_TRUE(won);
+                break;  // the win got through: every write point before it has been struck
+            }
+            ASSERT_TRUE(WIFSIGNALED(status));
+            ++kills;
+            ASSERT_LT(n, 50) << "the win never got through";
         }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        auto store = openStore(save);
-        ASSERT_TRUE(store);
-        const bool won = store->getInt("level", 0) == 10;
-        const auto stored = [&store](const char* key) { return store->value(key).has_value(); };
-        EXPECT_EQ(stored("levelsWon"), won);
-        EXPECT_EQ(stored("totalMoves"), won);
-        EXPECT_EQ(stored("perfectWins"), won);
-        EXPECT_EQ(stored("best9"), won);
-        EXPECT_EQ(stored("inPar9"), won);
-        EXPECT_EQ(stored("rewardPending"), won);
-        if (won) {
-            EXPECT_EQ(store->getInt("best9", 0), store->getInt("totalMoves", -1));
-        }
-        if (WIFEXITED(status)) {
-            ASSERT_EQ(WEXITSTATUS(status), 0);
-            EXPECT_TRUE(won);
-            break;  // the win got through: every write point before it has been struck
-        }
-        ASSERT_TRUE(WIFSIGNALED(status));
-        ++kills;
-        ASSERT_LT(n, 50) << "the win never got through";
+        EXPECT_GE(kills, 2);  // at least the log's frame and its sync
     }
-    EXPECT_GE(kills, 2);  // at least the log's frame and its sync
 }
 
 }  // namespace
