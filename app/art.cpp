@@ -453,6 +453,14 @@ Pixmap renderBackground(const Sprite& s, int w, int h, Color tint, float scale) 
             if (s.variant == 1) {  // broad diagonal bands
                 const float u = std::fmod(x + y * 0.6f + 10000 * period, 2 * period) / period;  // 0..2
                 lift += 0.035f * smooth(0.0f, 0.15f, u) * smooth(1.0f, 0.85f, u);
+            } else if (s.variant == 3) {  // rays of light fanning down from above the top edge
+                const float angle = std::atan2(x + 0.5f - w / 2.0f, y + 0.5f + h * 0.25f);
+                const float u = std::fmod(angle * 18 / 3.14159265f + 100.0f, 2.0f);  // 0..2, 18 rays
+                lift += 0.16f * smooth(0.0f, 0.25f, u) * smooth(0.9f, 0.65f, u) * (1 - t * 0.6f);
+            } else if (s.variant == 4) {  // gentle rolling waves
+                const float wave = std::sin((x / period) * 1.6f + std::sin(y / (3 * period)) * 2) * 0.25f * period;
+                const float u = std::fmod(y + wave + 10000 * period, 1.5f * period) / (1.5f * period);  // 0..1
+                lift += 0.04f * smooth(0.0f, 0.12f, u) * smooth(0.45f, 0.3f, u);
             }
             const float edge = nx * nx * 0.5f;  // darker towards the sides
             c.set(x, y, mix(mix(row, rgb(255, 255, 255), lift), rgb(0, 0, 0), edge));
@@ -464,10 +472,12 @@ Pixmap renderBackground(const Sprite& s, int w, int h, Color tint, float scale) 
         seed = seed * 1664525u + 1013904223u;
         return (seed >> 8) / 16777216.0f;
     };
-    const int count = s.variant == 2 ? 22 : 70;
+    // Bubbles on the bubble and wave patterns, sparkles on the others.
+    const bool bubbles = s.variant == 2 || s.variant == 4;
+    const int count = s.variant == 2 ? 22 : s.variant == 4 ? 12 : 70;
     for (int i = 0; i < count; ++i) {
         const float x = rnd() * w, y = rnd() * h;
-        if (s.variant == 2) {
+        if (bubbles) {
             const float r = (30 + rnd() * 130) * scale;
             const float a = 0.04f + rnd() * 0.05f;
             const Box b{x - r - 2, y - r - 2, x + r + 2, y + r + 2};
@@ -721,6 +731,10 @@ Pixmap renderIcon(const Sprite& s, int w, int h, Color tint) {
     case Icon::Symbols:  // three ball symbols: a triangle over a circle and a square
         mono(unite({polygon({{0, 0.8f}, {0.36f, 0.18f}, {-0.36f, 0.18f}}, 0.04f), circle({-0.42f, -0.4f}, 0.3f),
                     rbox({0.42f, -0.4f}, {0.27f, 0.27f}, 0.05f)}));
+        break;
+    case Icon::Chart:  // three bars on a base line, rising
+        mono(unite({rbox({-0.45f, -0.3f}, {0.15f, 0.3f}, 0.05f), rbox({0, -0.1f}, {0.15f, 0.5f}, 0.05f),
+                    rbox({0.45f, 0.1f}, {0.15f, 0.7f}, 0.05f), rbox({0, -0.7f}, {0.72f, 0.07f}, 0.04f)}));
         break;
     case Icon::None: break;
     }

@@ -25,6 +25,8 @@
 #include "platform/widgets.h"
 #include "profile/Game.h"
 #include "profile/Keys.h"
+#include "profile/Milestones.h"
+#include "profile/Statistics.h"
 #include "scenes/BoardScene.h"
 
 namespace bowlful::app {
@@ -222,6 +224,34 @@ Json boardState(Board& b) {
     return j;
 }
 
+// The statistics as their screen reads them, and what the last win of this run recorded.
+Json statisticsState() {
+    const StatisticsSummary s = Statistics::read();
+    Json j = jobj();
+    j.set("levelsWon", jnum(s.levelsWon));
+    j.set("dailyWon", jnum(s.dailyWon));
+    j.set("perfectWins", jnum(s.perfectWins));
+    j.set("fewestMovesPercent", jnum(s.fewestMovesPercent()));
+    j.set("dailyStreak", jnum(s.dailyStreak));
+    j.set("dailyBestStreak", jnum(s.dailyBestStreak));
+    j.set("totalMoves", jnum(s.totalMoves));
+    j.set("hintsUsed", jnum(s.hintsUsed));
+    j.set("milestoneBackgrounds", jnum(Milestones::unlocked()));
+    Json win = jnull();
+    if (const auto& w = Statistics::lastWin()) {
+        win = jobj();
+        win.set("level", jnum(w->level));
+        win.set("moves", jnum(w->moves));
+        win.set("newBest", jbool(w->newBest));
+        win.set("inPar", jbool(w->inPar));
+        win.set("giftCoins", jnum(w->giftCoins));
+        const std::optional<int> best = Statistics::bestMoves(w->level);
+        win.set("best", best ? jnum(*best) : jnull());
+    }
+    j.set("lastWin", std::move(win));
+    return j;
+}
+
 // Everything `dump` shows; the log and hooks from the given positions on.
 Json stateOf(platform::Engine& engine, size_t logFrom, size_t hookFrom) {
     Json j = jobj();
@@ -229,6 +259,7 @@ Json stateOf(platform::Engine& engine, size_t logFrom, size_t hookFrom) {
     j.set("frame", jnum(engine.frameCount()));
     Json prefs = jobj();
     for (const char* key : keys::kFixedKeys) prefs.set(key, prefValue(key));
+    for (const char* key : keys::kStatisticsKeys) prefs.set(key, prefValue(key));
     for (const char* prefix : {keys::kItemIsPurchased, keys::kBowlIsPurchased, keys::kThemeIsPurchased})
         for (int i = 0; i < 32; ++i) {
             const std::string key = keys::indexed(prefix, i);
@@ -236,6 +267,7 @@ Json stateOf(platform::Engine& engine, size_t logFrom, size_t hookFrom) {
             if (v.kind != Json::Kind::Null) prefs.set(key, std::move(v));
         }
     j.set("prefs", std::move(prefs));
+    j.set("stats", statisticsState());
     const auto& lines = platform::Log::lines();
     Json log = jarr();
     for (size_t i = std::min(logFrom, lines.size()); i < lines.size(); ++i) log.add(jstr(lines[i]));

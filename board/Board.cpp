@@ -16,6 +16,7 @@
 #include "profile/Game.h"
 #include "profile/Keys.h"
 #include "profile/LevelRouting.h"
+#include "profile/Statistics.h"
 #include "profile/StoredValues.h"
 
 namespace bowlful {
@@ -458,6 +459,13 @@ void Board::validBall() {
         if (levelCurrent >= level) PlayerPrefs::SetInt(keys::kLevel, nextLevel(levelCurrent));
         PlayerPrefs::SetInt(keys::kLevelCurrent, nextLevel(levelCurrent));
         PlayerPrefs::SetInt(keys::kRewardPending, static_cast<int>(scorLevel));
+        // The win's statistics and best, and a milestone's gift, in the same commit. A win that
+        // came before the search for par ended waits for it here, so "in par" is always known.
+        if (!positionLoaded_ && analysis_.par() <= 0) analysis_.finish();
+        noteParOnce();
+        const WinNote recorded = Statistics::recordWin({levelCurrent, static_cast<int>(state_.history.size()),
+                                                    analysis_.par(), levelCurrent >= level, !positionLoaded_});
+        if (recorded.giftCoins > 0 && CoinsText && Game::Instance) CoinsText->text = std::to_string(Game::Instance->Coins);
     }
     if (!InterstitialLoaded()) RequestInterstitial();
     isCompleted = true;
@@ -870,6 +878,7 @@ void Board::ShowHint() {
     }
     setHintWanted(false);
     if (shownHint_) return;  // already on show, and already paid
+    platform::PrefGroup hint;  // its price and its count in the statistics, one commit
     if (const int price = hintPrice(); price > 0) {
         if (!Game::Instance || !Game::Instance->HasEnoughCoins(price)) {
             Log::write("You don't have enough Coins!");
@@ -881,6 +890,7 @@ void Board::ShowHint() {
         Game::Instance->UseCoins(price);
         if (CoinsText) CoinsText->text = std::to_string(Game::Instance->Coins);
     }
+    Statistics::recordHint();
     shownHint_ = move;
     showHintMarks();
     clickSound();

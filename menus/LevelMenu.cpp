@@ -9,6 +9,7 @@
 #include "platform/scene.h"
 #include "profile/Keys.h"
 #include "profile/LevelRouting.h"
+#include "profile/Statistics.h"
 #include "profile/StoredValues.h"
 
 namespace bowlful {
@@ -17,8 +18,17 @@ using platform::GameObject;
 using platform::PlayerPrefs;
 
 namespace {
-constexpr int kMarker = 0, kNumber = 1, kLock = 2, kTick = 3;
+constexpr int kMarker = 0, kNumber = 1, kLock = 2, kTick = 3, kInPar = 4, kBest = 5;
 constexpr int kCentre = 12;  // the centred page puts maxLive on its 13th item
+}
+
+void LevelMenu::showWon(GameObject& item, std::optional<int> best, bool inPar) {
+    if (GameObject* star = item.child(kInPar)) star->SetActive(inPar);
+    if (GameObject* label = item.child(kBest)) {
+        label->SetActive(best.has_value());
+        if (best)
+            if (auto* text = label->get<platform::Text>()) text->say("Best {}", {std::to_string(*best)});
+    }
 }
 
 void LevelMenu::Start() {
@@ -56,6 +66,7 @@ void LevelMenu::refrich() {
             g->child(kMarker)->SetActive(level == maxLive);
             // Every level below the highest unlocked one has been finished: it carries a tick.
             if (GameObject* tick = g->child(kTick)) tick->SetActive(level < maxLive);
+            showWon(*g, Statistics::bestMoves(level), Statistics::wonInPar(level));
             buyBtn->interactable = true;
             if (picture) picture->enabled = true;
             label->color = kOpenLabel;

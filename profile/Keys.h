@@ -44,6 +44,23 @@ inline constexpr const char* kThemeIsPurchased = "themeIsPurchased";
 inline constexpr const char* kThemeSelected = "themeSelected";
 inline constexpr int kSelectedDefault = 0;
 
+// Statistics and bests (profile/Statistics.h): whole numbers. Counters of every win, a replay
+// included; the per-level keys are "best" / "inPar" followed by the level in decimal, and only
+// a won level has them.
+inline constexpr const char* kLevelsWon = "levelsWon";      // int: levels won
+inline constexpr const char* kPerfectWins = "perfectWins";  // int: wins in no more moves than par
+inline constexpr const char* kTotalMoves = "totalMoves";    // int: moves of every win, summed
+inline constexpr const char* kHintsUsed = "hintsUsed";      // int: hints shown
+inline constexpr const char* kBestMoves = "best";           // + level, int: fewest moves it was won in
+inline constexpr const char* kInPar = "inPar";              // + level, int: 1 once won in par
+// Milestones (profile/Milestones.h): how many backgrounds of the milestone series are
+// unlocked, and 1 once the first week-long daily streak has been rewarded.
+inline constexpr const char* kMilestoneBackgrounds = "milestoneBackgrounds";
+inline constexpr const char* kDailyStreakRewarded = "dailyStreakRewarded";
+inline constexpr int kCountDefault = 0;
+inline constexpr const char* kStatisticsKeys[] = {kLevelsWon, kPerfectWins, kTotalMoves, kHintsUsed,
+                                                  kMilestoneBackgrounds, kDailyStreakRewarded};
+
 // "itemIsPurchased" followed by the index in decimal, no separator.
 inline std::string indexed(const char* prefix, int index) { return prefix + std::to_string(index); }
 

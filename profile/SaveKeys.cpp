@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "profile/Keys.h"
+#include "profile/LevelRouting.h"
 
 namespace bowlful {
 
@@ -18,6 +19,17 @@ bool isIndex(std::string_view s) {
     return true;
 }
 
+// A level number in decimal, as the per-level keys end: 1 to kLastLevel, no sign or leading zero.
+bool isLevelNumber(std::string_view s) {
+    if (s.empty() || s.size() > 10 || s[0] == '0') return false;
+    long long n = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        n = n * 10 + (c - '0');
+    }
+    return n <= kLastLevel;
+}
+
 Kind kindOf(const std::string& key) {
     using namespace keys;
     // Every fixed key the game keeps is a whole number but these three.
@@ -25,6 +37,10 @@ Kind kindOf(const std::string& key) {
     if (key == kStrBall || key == kIsTheme) return Kind::Text;
     for (const char* k : kFixedKeys)
         if (key == k) return Kind::Int;
+    for (const char* k : kStatisticsKeys)
+        if (key == k) return Kind::Int;
+    for (std::string_view prefix : {kBestMoves, kInPar})
+        if (key.starts_with(prefix) && isLevelNumber(std::string_view(key).substr(prefix.size()))) return Kind::Int;
     for (std::string_view prefix : {kItemIsPurchased, kBowlIsPurchased, kThemeIsPurchased})
         if (key.starts_with(prefix) && isIndex(std::string_view(key).substr(prefix.size()))) return Kind::Int;
     return Kind::Unknown;

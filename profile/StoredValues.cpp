@@ -9,6 +9,7 @@
 #include "profile/Game.h"
 #include "profile/Keys.h"
 #include "profile/LevelRouting.h"
+#include "profile/Statistics.h"
 
 namespace bowlful {
 
@@ -16,13 +17,13 @@ namespace {
 
 // Several scripts read the same key in a scene (the shop panel every frame): one line per scene,
 // key and bad value is enough.
-void report(const char* key, const std::string& stored, const std::string& read) {
-    if (!platform::firstInScene(std::string("stored ") + key + "=" + stored)) return;
-    platform::Log::write("Stored \"" + std::string(key) + "\" " + stored + " is outside what the game can hold; read as " +
+void report(const std::string& key, const std::string& stored, const std::string& read) {
+    if (!platform::firstInScene("stored " + key + "=" + stored)) return;
+    platform::Log::write("Stored \"" + key + "\" " + stored + " is outside what the game can hold; read as " +
                          read);
 }
 
-int storedInt(const char* key, int fallback, int min, int max) {
+int storedInt(const std::string& key, int fallback, int min, int max) {
     const int v = platform::PlayerPrefs::GetInt(key, fallback);
     const int sane = v < min ? min : v > max ? max : v;
     if (sane != v) report(key, std::to_string(v), std::to_string(sane));
@@ -49,6 +50,16 @@ int storedCoins() { return storedInt(keys::kCoins, keys::kCoinsDefault, 0, Game:
 
 int storedRewardPending() {
     return storedInt(keys::kRewardPending, keys::kRewardPendingDefault, 0, Game::kCoinCeiling);
+}
+
+int storedCount(const std::string& key) { return storedInt(key, keys::kCountDefault, 0, Statistics::kCountCeiling); }
+
+std::optional<int> storedBestMoves(int level) {
+    const std::string key = keys::indexed(keys::kBestMoves, level);
+    // A best of another type is no best: the import refuses one, and a read would make it 1.
+    const auto held = platform::PlayerPrefs::store().value(key);
+    if (!held || !std::holds_alternative<int>(*held)) return std::nullopt;
+    return storedInt(key, 1, 1, Statistics::kCountCeiling);
 }
 
 }  // namespace bowlful

@@ -4,6 +4,9 @@
 // the game can hold, with one line in the log per key and value; reading never writes, and the
 // game's next write of the key replaces it anyway.
 
+#include <optional>
+#include <string>
+
 namespace bowlful {
 
 int storedLevel();          // "level": 1 to kLastLevel
@@ -11,5 +14,10 @@ int storedLevelCurrent();   // "levelCurrent": 1 to kLastLevel
 float storedScore();        // "score": at least 0, below 1; a value that is no finite number reads 0
 int storedCoins();          // "Coins": 0 to the wallet's ceiling
 int storedRewardPending();  // "rewardPending": 0 to the wallet's ceiling
+// A counter of the statistics or milestones (and the daily puzzle's): 0 to
+// Statistics::kCountCeiling, 0 when missing.
+int storedCount(const std::string& key);
+// "best" + level: 1 to Statistics::kCountCeiling; nothing when the level has no best.
+std::optional<int> storedBestMoves(int level);
 
 }  // namespace bowlful

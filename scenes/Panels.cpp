@@ -6,6 +6,8 @@
 //  - "PanelShop": the shop with three tabs. BALLS holds the priced ball shop (`Shop`) and the
 //    ball draw (`ShopBall`), BOWLS the bowl draw (`ShopBowl`), THEMES the background draw
 //    (`ShopBack`); each draw has its own draw panel with preview and confetti;
+//  - "PanelStatistics": the statistics screen (scenes/StatisticsScreen.h), opened from the
+//    level menu's chart button, and the completion card's "New best" and milestone notes;
 //  - "PanelBalls": a sheet along the bottom with the priced ball skins again (`ShopBallnew`),
 //    which stays open after a selection so the player sees the board's balls change above it.
 //
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "board/Board.h"
 #include "menus/LevelMenu.h"
 #include "menus/PanelShop.h"
 #include "menus/Rate.h"
@@ -23,6 +26,7 @@
 #include "shops/PricedBallShop.h"
 #include "shops/RandomUnlockShop.h"
 #include "scenes/Catalogues.h"
+#include "scenes/StatisticsScreen.h"
 #include "scenes/Ui.h"
 
 namespace bowlful {
@@ -38,6 +42,9 @@ constexpr Vec2 kScreen{kCanvasWidth, kCanvasHeight};
 constexpr Color kGlow{255, 255, 255, 140};  // the yellow "button" piece as a highlight
 constexpr Color kGreen{76, 217, 100, 255};
 constexpr Color kGold{255, 193, 7, 255};
+// The card's notes, dark enough to read on its cream paper.
+constexpr Color kNoteGreen{46, 125, 50, 255};
+constexpr Color kNoteGold{191, 120, 0, 255};
 
 // A full-screen backdrop centred at `at` in its parent; clicks stop here.
 GameObject& backdrop(Scene& scene, GameObject& parent, std::string name, const std::string& sprite, Vec2 at) {
@@ -95,6 +102,8 @@ GameObject& buildLevelMenu(Scene& scene, GameObject& canvas) {
     GameObject& card = image(scene, panel, "Card", "card.dark", {0, 0}, {1000, 1500});
     text(scene, card, "Title", "LEVELS", {0, 660}, {600, 110}, 80);
     onClick(closeButton(scene, card, {430, 670}), [&panel] { panel.SetActive(false); });
+    onClick(iconButton(scene, card, "Statistics", "button.blue", Icon::Chart, {-430, 670}, {110, 110}),
+            [&scene] { openStatistics(scene); });
     GameObject& items = grid(scene, card, "Items", {0, 560}, 5, {160, 160}, {24, 24});
     // Level numbers read like a page: the last few start under the first column.
     items.get<platform::GridLayout>()->setCentreShortRow(false);
@@ -109,6 +118,9 @@ GameObject& buildLevelMenu(Scene& scene, GameObject& canvas) {
     text(scene, item, "Number", "1", {0, 8}, {150, 90}, 60, LevelMenu::kOpenLabel);
     icon(scene, item, "Lock", Icon::Lock, {0, -44}, {54, 54}, LevelMenu::kLockedLabel).SetActive(false);
     icon(scene, item, "Tick", Icon::Check, {52, 52}, {54, 54}, kGreen).SetActive(false);
+    // 4 the star of a level won in par, 5 the best moves.
+    icon(scene, item, "InPar", Icon::Star, {-52, 52}, {48, 48}, kGold).SetActive(false);
+    text(scene, item, "Best", "", {0, -50}, {150, 40}, 30, LevelMenu::kBestLabel).SetActive(false);
 
     auto& menu = panel.add<LevelMenu>();
     menu.last = last.get<platform::Button>();
@@ -345,9 +357,24 @@ ShopBallnew& buildBallSheet(Scene& scene, GameObject& canvas, const ShopCatalogu
     return shop;
 }
 
+// --- the completion card's notes --------------------------------------------------------------
+
+// Beside the card's star: "New best" on the right, a milestone's gift on the left.
+void buildWinNotes(Scene& scene, Board& board) {
+    GameObject* card = board.Panellevelcompleted ? board.Panellevelcompleted->find("Card") : nullptr;
+    if (!card) return;
+    auto& notes = card->add<WinNotes>();
+    GameObject& best = text(scene, *card, "NewBest", "", {255, 200}, {280, 60}, 44, kNoteGreen);
+    GameObject& gift = text(scene, *card, "Milestone", "", {-255, 200}, {280, 110}, 40, kNoteGold);
+    best.SetActive(false);
+    gift.SetActive(false);
+    notes.newBest = best.get<platform::Text>();
+    notes.milestone = gift.get<platform::Text>();
+}
+
 }  // namespace
 
-void buildPanels(Scene& scene, GameObject& canvas, GameObject& topBar, Board&, ButtonNote& note) {
+void buildPanels(Scene& scene, GameObject& canvas, GameObject& topBar, Board& board, ButtonNote& note) {
     const ShopCatalogues& catalogues = shopCatalogues();
     checkCatalogues(scene.name(), catalogues);
 
@@ -358,6 +385,8 @@ void buildPanels(Scene& scene, GameObject& canvas, GameObject& topBar, Board&, B
     GameObject& menu = buildLevelMenu(scene, canvas);
     ShopBallnew& balls = buildBallSheet(scene, canvas, catalogues, note);
     PanelShop& shop = buildShopPanel(scene, canvas, catalogues, topBarCoins, note);
+    buildStatisticsScreen(scene, canvas);
+    buildWinNotes(scene, board);
 
     // The row under the level label.
     onClick(iconButton(scene, topBar, "Levels", "button.round", Icon::Menu, {-420, 0}, {100, 100}),

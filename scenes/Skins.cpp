@@ -1,7 +1,10 @@
 #include "scenes/Skins.h"
 
+#include <iterator>
+
 #include "board/BallSymbols.h"
 #include "platform/resources.h"
+#include "profile/Milestones.h"
 
 namespace bowlful {
 
@@ -72,6 +75,15 @@ constexpr Backdrop kBackdrops[] = {
     {"Back4", {129, 199, 132, 255}, {27, 94, 32, 255}, 1},   // meadow
     {"Back5", {236, 64, 122, 255}, {74, 20, 140, 255}, 2},   // berry
 };
+// The milestone series (profile/Milestones.h), in the order it unlocks; patterns 3 and 4, rays
+// and waves, are theirs alone.
+constexpr Backdrop kMilestoneBackdrops[] = {
+    {Milestones::kBackgrounds[0], {255, 213, 79, 255}, {191, 54, 12, 255}, 3},  // golden dawn
+    {Milestones::kBackgrounds[1], {100, 255, 218, 255}, {13, 71, 161, 255}, 4},  // aurora
+    {Milestones::kBackgrounds[2], {255, 138, 128, 255}, {136, 14, 79, 255}, 3},  // ruby
+    {Milestones::kBackgrounds[3], {179, 157, 219, 255}, {26, 35, 126, 255}, 4},  // starlit sea
+};
+static_assert(std::size(kMilestoneBackdrops) == std::size(Milestones::kBackgrounds));
 
 }  // namespace
 
@@ -101,6 +113,8 @@ void registerSkins() {
     for (const BowlSkin& b : kBowls)
         Resources::add({"bowl" + std::to_string(b.number), SpriteKind::Bowl, b.fill, b.rim, b.style});
     for (const Backdrop& b : kBackdrops) Resources::add({b.name, SpriteKind::Background, b.top, b.bottom, b.pattern});
+    for (const Backdrop& b : kMilestoneBackdrops)
+        Resources::add({b.name, SpriteKind::Background, b.top, b.bottom, b.pattern});
     for (int i = 1; i <= static_cast<int>(kLastIcon); ++i)
         Resources::add({iconName(static_cast<Icon>(i)), SpriteKind::Icon, {255, 255, 255, 255}, {}, i});
     // Panel pieces.

@@ -206,6 +206,32 @@ TEST_F(RunnerTest, DumpShowsTheBoardTheStoreAndOnlyNewLogLines) {
 
 // A long script keeps only what its next dump can show: what a dump took is let go, and
 // between dumps the newest kBacklog lines and hooks.
+TEST_F(RunnerTest, DumpShowsTheStatisticsAndWhatTheLastWinRecorded) {
+    ASSERT_EQ(run("set levelCurrent int 101\nset level int 101\nset dailyWon int 4\nset totalMoves int 7\n"
+                  "load Level10\ndump\n"),
+              0)
+        << err.str();
+    const std::string before = field(lastDump(), "stats");
+    EXPECT_EQ(field(before, "levelsWon"), "0");
+    EXPECT_EQ(field(before, "dailyWon"), "4");
+    EXPECT_EQ(field(before, "lastWin"), "null");
+    out.str("");
+    ASSERT_EQ(run("play-solution\ndump\n"), 0) << err.str();
+    int moves = 0;
+    ASSERT_EQ(std::sscanf(linesOf(out.str())[0].c_str(), "played %d moves", &moves), 1) << out.str();
+    const std::string dump = lastDump(), stats = field(dump, "stats");
+    EXPECT_EQ(field(stats, "levelsWon"), "1");
+    EXPECT_EQ(field(stats, "perfectWins"), "1");  // the solver's way is a shortest one
+    EXPECT_EQ(field(stats, "fewestMovesPercent"), "100");
+    EXPECT_EQ(field(stats, "totalMoves"), std::to_string(7 + moves));
+    EXPECT_EQ(field(stats, "lastWin.level"), "101");
+    EXPECT_EQ(field(stats, "lastWin.moves"), std::to_string(moves));
+    EXPECT_EQ(field(stats, "lastWin.best"), std::to_string(moves));
+    EXPECT_EQ(field(stats, "lastWin.inPar"), "true");
+    EXPECT_EQ(field(stats, "lastWin.giftCoins"), "0");
+    EXPECT_EQ(field(dump, "prefs.levelsWon"), "1");
+}
+
 TEST_F(RunnerTest, WhatIsRecordedIsDrainedByDumpsAndCappedBetweenThem) {
     ASSERT_EQ(run("load Level10\ndump\n"), 0) << err.str();
     EXPECT_TRUE(platform::Log::lines().empty());

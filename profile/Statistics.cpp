@@ -1,0 +1,77 @@
+#include "profile/Statistics.h"
+
+#include <string>
+
+#include "platform/prefs.h"
+#include "profile/Keys.h"
+#include "profile/Milestones.h"
+#include "profile/StoredValues.h"
+
+namespace bowlful {
+
+using platform::PlayerPrefs;
+
+namespace {
+
+// The daily puzzle's own counters, read here for the screen; it writes them.
+constexpr const char* kDailyWon = "dailyWon";
+constexpr const char* kDailyStreak = "dailyStreak";
+constexpr const char* kDailyBestStreak = "dailyBestStreak";
+
+std::optional<WinNote> lastWin_;
+
+void addTo(const char* key, int amount) {
+    const long long sum = static_cast<long long>(storedCount(key)) + amount;
+    PlayerPrefs::SetInt(key, sum > Statistics::kCountCeiling ? Statistics::kCountCeiling : static_cast<int>(sum));
+}
+
+}  // namespace
+
+int StatisticsSummary::fewestMovesPercent() const {
+    if (levelsWon <= 0) return 0;
+    // Rounded to the nearest; a hand-edited save with more wins in par than wins reads 100.
+    const long long percent = (100LL * perfectWins + levelsWon / 2) / levelsWon;
+    return percent > 100 ? 100 : static_cast<int>(percent);
+}
+
+StatisticsSummary Statistics::read() {
+    StatisticsSummary s;
+    s.levelsWon = storedCount(keys::kLevelsWon);
+    s.dailyWon = storedCount(kDailyWon);
+    s.dailyStreak = storedCount(kDailyStreak);
+    s.dailyBestStreak = storedCount(kDailyBestStreak);
+    s.perfectWins = storedCount(keys::kPerfectWins);
+    s.totalMoves = storedCount(keys::kTotalMoves);
+    s.hintsUsed = storedCount(keys::kHintsUsed);
+    return s;
+}
+
+std::optional<int> Statistics::bestMoves(int level) { return storedBestMoves(level); }
+
+bool Statistics::wonInPar(int level) { return PlayerPrefs::GetInt(keys::indexed(keys::kInPar, level), 0) == 1; }
+
+WinNote Statistics::recordWin(const Win& win) {
+    platform::PrefGroup group;  // inside the board's own group: one commit with the win
+    WinNote note;
+    note.level = win.level;
+    note.moves = win.moves;
+    note.inPar = win.levelDeal && win.par > 0 && win.moves <= win.par;
+    addTo(keys::kLevelsWon, 1);
+    addTo(keys::kTotalMoves, win.moves);
+    if (note.inPar) addTo(keys::kPerfectWins, 1);
+    if (win.levelDeal && win.moves > 0) {
+        const std::optional<int> best = bestMoves(win.level);
+        note.newBest = best && win.moves < *best;
+        if (!best || win.moves < *best) PlayerPrefs::SetInt(keys::indexed(keys::kBestMoves, win.level), win.moves);
+        if (note.inPar) PlayerPrefs::SetInt(keys::indexed(keys::kInPar, win.level), 1);
+    }
+    note.giftCoins = Milestones::onLevelWon(win.level, win.firstWin);
+    lastWin_ = note;
+    return note;
+}
+
+void Statistics::recordHint() { addTo(keys::kHintsUsed, 1); }
+
+const std::optional<WinNote>& Statistics::lastWin() { return lastWin_; }
+
+}  // namespace bowlful

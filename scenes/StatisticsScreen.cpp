@@ -1,0 +1,116 @@
+#include "scenes/StatisticsScreen.h"
+
+#include <string>
+
+#include "platform/runtime.h"
+#include "platform/words.h"
+#include "profile/Milestones.h"
+#include "profile/Statistics.h"
+#include "scenes/Ui.h"
+
+namespace bowlful {
+
+using platform::GameObject;
+using platform::Scene;
+using namespace ui;
+
+namespace {
+
+constexpr const char* kPanelPath = "Canvas/PanelStatistics";
+constexpr Color kLabelColour{233, 215, 133, 255};  // the level menu's gold, on the same dark card
+constexpr float kRowHeight = 118;                   // canvas points from one figure to the next
+constexpr float kFirstRowY = 470;
+
+// The figures in the order the screen lists them: the row's object name and its words.
+struct Row {
+    const char* name;
+    const char* label;
+};
+constexpr Row kRows[] = {
+    {"LevelsWon", "Levels won"},
+    {"DailyWon", "Daily puzzles won"},
+    {"PerfectWins", "Perfect wins (in par)"},
+    {"FewestMoves", "Won in the fewest moves"},
+    {"Streak", "Daily streak"},
+    {"BestStreak", "Best daily streak"},
+    {"TotalMoves", "Total moves"},
+    {"HintsUsed", "Hints used"},
+    {"Backgrounds", "Milestone backgrounds"},
+};
+
+void setValue(GameObject& rows, const char* name, const std::string& value) {
+    if (GameObject* row = rows.find(name))
+        if (GameObject* v = row->child(1))
+            if (auto* t = v->get<platform::Text>()) t->text = value;
+}
+
+}  // namespace
+
+GameObject& buildStatisticsScreen(Scene& scene, GameObject& canvas) {
+    GameObject& panel = image(scene, canvas, "PanelStatistics", "panel.dark", {kCanvasWidth / 2, kCanvasHeight / 2},
+                              {kCanvasWidth, kCanvasHeight});
+    panel.get<platform::Image>()->blocksClicks = true;  // nothing beneath takes a press
+    GameObject& card = image(scene, panel, "Card", "card.dark", {0, 0}, {1000, 1500});
+    text(scene, card, "Title", "", {0, 660}, {700, 110}, 80).get<platform::Text>()->say("STATISTICS");
+    GameObject& close = button(scene, card, "Close", "button.blue", {430, 670}, {110, 110});
+    icon(scene, close, "Icon", Icon::Close, {0, 0}, {66, 66});
+    close.get<platform::Button>()->addListener([&panel] { panel.SetActive(false); });
+
+    GameObject& rows = node(scene, card, "Rows", {0, 0});
+    float y = kFirstRowY;
+    for (const Row& r : kRows) {
+        GameObject& row = node(scene, rows, r.name, {0, y}, {900, kRowHeight});
+        text(scene, row, "Label", "", {-150, 0}, {580, 80}, 46, kLabelColour).get<platform::Text>()->say(r.label);
+        text(scene, row, "Value", "0", {320, 0}, {260, 80}, 52);
+        y -= kRowHeight;
+    }
+
+    auto& screen = panel.add<StatisticsScreen>();
+    screen.rows = &rows;
+    panel.SetActive(false);
+    return panel;
+}
+
+bool openStatistics(Scene& scene) {
+    GameObject* panel = scene.findPath(kPanelPath);
+    if (!panel) {
+        platform::Log::write("Scene \"" + scene.name() + "\" has no statistics screen");
+        return false;
+    }
+    panel->SetActive(true);
+    return true;
+}
+
+void StatisticsScreen::onActiveChanged(bool active) {
+    if (active) refresh();
+}
+
+void StatisticsScreen::refresh() {
+    if (!rows) return;
+    const StatisticsSummary s = Statistics::read();
+    setValue(*rows, "LevelsWon", std::to_string(s.levelsWon));
+    setValue(*rows, "DailyWon", std::to_string(s.dailyWon));
+    setValue(*rows, "PerfectWins", std::to_string(s.perfectWins));
+    setValue(*rows, "FewestMoves", platform::tr("{}%", {std::to_string(s.fewestMovesPercent())}));
+    setValue(*rows, "Streak", std::to_string(s.dailyStreak));
+    setValue(*rows, "BestStreak", std::to_string(s.dailyBestStreak));
+    setValue(*rows, "TotalMoves", std::to_string(s.totalMoves));
+    setValue(*rows, "HintsUsed", std::to_string(s.hintsUsed));
+    setValue(*rows, "Backgrounds",
+             platform::tr("{} of {}", {std::to_string(Milestones::unlocked()), std::to_string(Milestones::kSeriesLength)}));
+}
+
+void WinNotes::onActiveChanged(bool active) {
+    if (!active) return;
+    const auto& win = Statistics::lastWin();
+    if (newBest) {
+        newBest->gameObject().SetActive(win && win->newBest);
+        newBest->say("New best");
+    }
+    if (milestone) {
+        milestone->gameObject().SetActive(win && win->giftCoins > 0);
+        if (win && win->giftCoins > 0) milestone->say("Milestone!\n+{} coins", {std::to_string(win->giftCoins)});
+    }
+}
+
+}  // namespace bowlful
