@@ -722,6 +722,14 @@ Pixmap renderIcon(const Sprite& s, int w, int h, Color tint) {
         mono(unite({polygon({{0, 0.8f}, {0.36f, 0.18f}, {-0.36f, 0.18f}}, 0.04f), circle({-0.42f, -0.4f}, 0.3f),
                     rbox({0.42f, -0.4f}, {0.27f, 0.27f}, 0.05f)}));
         break;
+    case Icon::Gear: {  // eight teeth round a wheel with a hole
+        std::vector<Shape> teeth{circle({0, 0}, 0.6f)};
+        for (int i = 0; i < 8; ++i) {
+            teeth.push_back(capsule(polar(0.5f, i * 45.0f), polar(0.74f, i * 45.0f), 0.14f));
+        }
+        mono(minus(unite(std::move(teeth)), circle({0, 0}, 0.24f)));
+        break;
+    }
     case Icon::None: break;
     }
     return c.finish(tint);

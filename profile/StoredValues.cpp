@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/languages.h"
 #include "platform/prefs.h"
 #include "platform/runtime.h"
 #include "platform/scene.h"
@@ -49,6 +50,20 @@ int storedCoins() { return storedInt(keys::kCoins, keys::kCoinsDefault, 0, Game:
 
 int storedRewardPending() {
     return storedInt(keys::kRewardPending, keys::kRewardPendingDefault, 0, Game::kCoinCeiling);
+}
+
+std::optional<bool> storedReducedMotion() {
+    const int v = platform::PlayerPrefs::GetInt(keys::kIsReducedMotion, keys::kIsReducedMotionDefault);
+    if (v == 0 || v == 1) return v == 1;
+    if (v != keys::kIsReducedMotionDefault) report(keys::kIsReducedMotion, std::to_string(v), "following the system");
+    return std::nullopt;
+}
+
+std::string storedLanguage() {
+    const std::string code = platform::PlayerPrefs::GetString(keys::kLanguage, keys::kLanguageDefault);
+    if (code.empty() || platform::findLanguage(code)) return code;
+    report(keys::kLanguage, "\"" + code + "\"", "following the system");
+    return keys::kLanguageDefault;
 }
 
 }  // namespace bowlful

@@ -4,6 +4,9 @@
 // the game can hold, with one line in the log per key and value; reading never writes, and the
 // game's next write of the key replaces it anyway.
 
+#include <optional>
+#include <string>
+
 namespace bowlful {
 
 int storedLevel();          // "level": 1 to kLastLevel
@@ -11,5 +14,10 @@ int storedLevelCurrent();   // "levelCurrent": 1 to kLastLevel
 float storedScore();        // "score": at least 0, below 1; a value that is no finite number reads 0
 int storedCoins();          // "Coins": 0 to the wallet's ceiling
 int storedRewardPending();  // "rewardPending": 0 to the wallet's ceiling
+// "IsReducedMotion": 1 on, 0 off; nullopt follows the system (-1, missing, or anything else)
+std::optional<bool> storedReducedMotion();
+// "language": the code of a language the game has; "" follows the system (so does a code the
+// game does not have)
+std::string storedLanguage();
 
 }  // namespace bowlful

@@ -35,9 +35,10 @@ enum class Icon {
     Bulb,       // the hint
     Hand,       // a first level's pointing hand, fingertip down
     Symbols,    // the symbols switch
+    Gear,       // the settings panel
 };
 // The last pictogram: every one up to it is a sprite resource (move it along with new ones).
-inline constexpr Icon kLastIcon = Icon::Symbols;
+inline constexpr Icon kLastIcon = Icon::Gear;
 
 // Canvas of every board scene, in pixels, y up.
 inline constexpr float kCanvasWidth = 1080;
