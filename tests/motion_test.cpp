@@ -245,8 +245,8 @@ TEST_F(Motion, ARefusedDropShakesTheTappedBowlWithItsOwnSound) {
     }
 }
 
-// With reduced motion on, a level played frame by frame (lifts, drops, a refusal, an undo, the
-// win and its card) draws every ball on its body, at most fading in where it lands, no bowl
+// With reduced motion on, a level played frame by frame (the extra bowl's re-flow, lifts, drops,
+// a refusal, an undo, the win and its card) draws every ball on its body, at most fading in where it lands, no bowl
 // swings (the refused one flashes its outline instead), and no vibration (the screen's shake)
 // or confetti is asked for. The same play with it off shows each of those, so the checks see
 // what they look for.
@@ -276,6 +276,9 @@ TEST_F(Motion, WithReducedMotionEveryBallIsDrawnOnItsBodyAndNothingShakesOrShowe
                     outline = std::max(outline, platform::outlineFlash(*b.Scrollview->child(k)));
             }
         };
+        run("ad rewarded loaded\nframes 1\nclick Canvas/BottomBar/AddBowl\nad rewarded earned\n");
+        watch(40);  // the bowls re-flow round the extra one
+        run("ad rewarded closed\n");
         tap(1);
         watch(20);
         tap(2);  // refused: bowl 2 flashes, its own top ball rises
@@ -547,6 +550,28 @@ TEST_F(Motion, AFirstLaunchIsShownTheFirstMoveByAHand) {
     for (const auto& [scene, level, unlocked] : std::vector<std::tuple<std::string, int, int>>{{"Level1", 1, 2}, {"Level2", 2, 2}}) {
         run("set levelCurrent int " + std::to_string(level) + "\nset level int " + std::to_string(unlocked) + "\nload " +
             scene + "\nsettle\nexpect scene " + scene + "\nexpect hand null\n");
+    }
+}
+
+// The hand bobs as if tapping; with reduced motion it holds still over the bowl.
+TEST_F(Motion, TheFirstMovesHandHoldsStillWithReducedMotion) {
+    runner.setEntryScene(kEntryScene);
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        platform::ReducedMotion::setSystemWish(reduced);
+        run("load Level1\nframes 2\n");
+        ASSERT_GE(handOf(dump()), 1);
+        float low = 1e9f, high = -1e9f;
+        for (int f = 0; f < 60; ++f) {
+            run("frames 1\n");
+            const float y = h.find("Canvas/FirstMoveHand")->position().y;
+            low = std::min(low, y);
+            high = std::max(high, y);
+        }
+        if (reduced)
+            EXPECT_EQ(high, low);
+        else
+            EXPECT_GT(high - low, 10.0f);
     }
 }
 
