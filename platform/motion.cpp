@@ -138,8 +138,9 @@ const Sprite* Motion::spinFace(double t) const {
 }
 
 bool Motion::running(double t) const {
-    return gliding() || sliding() || spinFace(t) ||
-           (shakeStart_ >= 0 && t < shakeStart_ + (shakeFlashes_ ? kOutlineFlashSeconds : kShakeSeconds)) || (fading_ && t < fadeStart_ + fadeSeconds_);
+    const float shakeSeconds = shakeFlashes_ ? kOutlineFlashSeconds : kShakeSeconds;
+    return gliding() || sliding() || spinFace(t) || (shakeStart_ >= 0 && t < shakeStart_ + shakeSeconds) ||
+           (fading_ && t < fadeStart_ + fadeSeconds_);
 }
 
 void glideTo(GameObject& object, Vec3 world) {
