@@ -736,6 +736,14 @@ Pixmap renderIcon(const Sprite& s, int w, int h, Color tint) {
         mono(unite({rbox({-0.45f, -0.3f}, {0.15f, 0.3f}, 0.05f), rbox({0, -0.1f}, {0.15f, 0.5f}, 0.05f),
                     rbox({0.45f, 0.1f}, {0.15f, 0.7f}, 0.05f), rbox({0, -0.7f}, {0.72f, 0.07f}, 0.04f)}));
         break;
+    case Icon::Gear: {  // eight teeth round a wheel with a hole
+        std::vector<Shape> teeth{circle({0, 0}, 0.6f)};
+        for (int i = 0; i < 8; ++i) {
+            teeth.push_back(capsule(polar(0.5f, i * 45.0f), polar(0.74f, i * 45.0f), 0.14f));
+        }
+        mono(minus(unite(std::move(teeth)), circle({0, 0}, 0.24f)));
+        break;
+    }
     case Icon::None: break;
     }
     return c.finish(tint);

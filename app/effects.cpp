@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/motion.h"
 #include "platform/widgets.h"
 #include "scenes/Art.h"
 #include "scenes/Skins.h"
@@ -69,7 +70,7 @@ void Effects::onHook(const platform::HookEvent& event, platform::Scene& scene) {
     case HookKind::AnimPlay:
         if (event.detail == "anim_level_completed") {
             animate(event, scene, Motion::PopIn);
-            rain(90, canvasOf(&scene));
+            if (!platform::ReducedMotion::on()) rain(90, canvasOf(&scene));
         } else {
             animate(event, scene, Motion::Pulse);
         }
@@ -173,6 +174,12 @@ bool Effects::poseOf(const GameObject& object, Pose& pose) const {
             pose.offset = {22 * std::sin(a.age * 52) * (1 - u), 0};
             pose.flash = 0.85f * std::fabs(std::sin(2 * kPi * u)) * (1 - 0.4f * u);
             break;
+        }
+        if (platform::ReducedMotion::on()) {
+            // Nothing grows or swings: a refused press flashes its outline, too few coins flash red.
+            pose.scale = 1;
+            pose.offset = {};
+            if (a.motion == Motion::Shake) pose.outline = 1 - u;
         }
         return true;
     }

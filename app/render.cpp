@@ -27,6 +27,9 @@ using platform::Vec2;
 namespace {
 
 constexpr Color kLetterbox{14, 10, 28, 255};
+// The flashing outline of a shake with motion reduced: white, this many canvas pixels wide.
+constexpr Color kOutline{255, 255, 255, 255};
+constexpr float kOutlinePixels = 8;
 // Art and texts not drawn for this many frames are dropped.
 constexpr long long kForgetAfterFrames = 240;
 // The largest side of art drawn, in output pixels.
@@ -256,6 +259,16 @@ void Renderer::fillRect(Vec2 centre, Vec2 size, Color colour) {
     SDL_RenderFillRect(sdl_, &r);
 }
 
+void Renderer::drawOutline(Vec2 centre, Vec2 size, float strength) {
+    if (strength <= 0 || size.x <= 0 || size.y <= 0) return;
+    const Color c{kOutline.r, kOutline.g, kOutline.b, static_cast<Uint8>(kOutline.a * std::min(strength, 1.0f))};
+    const float w = kOutlinePixels, hx = size.x / 2 + w / 2, hy = size.y / 2 + w / 2;
+    fillRect({centre.x, centre.y + hy}, {size.x + 2 * w, w}, c);
+    fillRect({centre.x, centre.y - hy}, {size.x + 2 * w, w}, c);
+    fillRect({centre.x - hx, centre.y}, {w, size.y}, c);
+    fillRect({centre.x + hx, centre.y}, {w, size.y}, c);
+}
+
 void Renderer::drawSprite(const Sprite& sprite, Vec2 centre, Vec2 size, Color tint, float fill, float alpha, float angle) {
     if (size.x <= 0 || size.y <= 0 || fill <= 0 || alpha <= 0) return;
     // A flat piece as large as the canvas is a dimming layer: one blended rectangle.
@@ -341,11 +354,15 @@ void Renderer::drawObject(GameObject& o, const PoseSource* poses) {
     Vec2 size = o.size;
     // Animated objects and their children: scale about the animated object's centre, then move.
     float flash = 0;
+    float outline = moving_ ? platform::outlineFlash(o) : 0;
     if (poses && poses->animating()) {
         for (const GameObject* a = &o; a; a = a->parent()) {
             Pose pose;
             if (!poses->poseOf(*a, pose)) continue;
-            if (a == &o) flash = pose.flash;
+            if (a == &o) {
+                flash = pose.flash;
+                outline = std::max(outline, pose.outline);
+            }
             const platform::Vec3 ac = a->position();
             centre = {ac.x + (centre.x - ac.x) * pose.scale + pose.offset.x, ac.y + (centre.y - ac.y) * pose.scale + pose.offset.y};
             size = {size.x * pose.scale, size.y * pose.scale};
@@ -415,6 +432,7 @@ void Renderer::drawObject(GameObject& o, const PoseSource* poses) {
             red.accent = {255, 205, 210, 255};
             drawSprite(red, centre, size, {255, 255, 255, 255}, 1, flash);
         }
+    drawOutline(centre, size, outline * alpha);
     if (auto* t = o.get<platform::Text>(); t && !t->text.empty()) {
         // Mid-animation the text of the resting size is stretched, like the art.
         const float k = o.size.x > 0 ? size.x / o.size.x : 1;

@@ -45,6 +45,7 @@ struct Pose {
     float scale = 1;
     platform::Vec2 offset;
     float flash = 0;  // 0..1: the object's own panel glows red (too few coins)
+    float outline = 0;  // 0..1: the object's outline flashes (a shake, with motion reduced)
 };
 
 class PoseSource {
@@ -99,6 +100,9 @@ public:
     void drawText(const std::string& text, platform::Vec2 centre, platform::Vec2 box, float fontSize,
                   platform::Color colour, float alpha = 1, float stretch = 1);
     void fillRect(platform::Vec2 centre, platform::Vec2 size, platform::Color colour);
+    // The edge of the rectangle, `strength` 0..1 of the outline colour: a shake's flash with
+    // motion reduced.
+    void drawOutline(platform::Vec2 centre, platform::Vec2 size, float strength);
 
     // Forgets art not drawn for a while (texts that changed, sizes of an old window).
     void endFrame();

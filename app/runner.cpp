@@ -16,6 +16,9 @@
 #include "board/Board.h"
 #include "board/FirstMoveHand.h"
 #include "board/Solver.h"
+#include "board/BallSymbols.h"
+#include "menus/Settings.h"
+#include "platform/languages.h"
 #include "platform/motion.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
@@ -268,6 +271,20 @@ Json stateOf(platform::Engine& engine, size_t logFrom, size_t hookFrom) {
         }
     j.set("prefs", std::move(prefs));
     j.set("stats", statisticsState());
+    {
+        // The settings as the panel shows them, the stored choices put in effect first.
+        Settings::applyStored();
+        auto switchOn = [](const char* key) { return platform::PlayerPrefs::GetInt(key, keys::kSwitchDefault) == 1; };
+        Json settings = jobj();
+        settings.set("sound", jbool(switchOn(keys::kIsSound)));
+        settings.set("vibration", jbool(switchOn(keys::kIsVibrate)));
+        settings.set("symbols", jbool(BallSymbols::on()));
+        settings.set("reducedMotion", jbool(platform::ReducedMotion::on()));
+        settings.set("reducedMotionFollowsSystem", jbool(!platform::ReducedMotion::choice()));
+        settings.set("language", jstr(platform::currentLanguage().code));
+        settings.set("languageName", jstr(platform::currentLanguage().name));
+        j.set("settings", std::move(settings));
+    }
     const auto& lines = platform::Log::lines();
     Json log = jarr();
     for (size_t i = std::min(logFrom, lines.size()); i < lines.size(); ++i) log.add(jstr(lines[i]));

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "board/ChildSlots.h"
+#include "platform/motion.h"
 #include "platform/runtime.h"
 
 namespace bowlful {
@@ -46,7 +47,9 @@ void FirstMoveHand::Update() {
     show(true);
     time_ += platform::Time::deltaTime();
     const platform::Vec3 at = anchor->position();
-    const float bob = kBobPixels * 0.5f * (1 + std::sin(kTwoPi * kBobPerSecond * time_));
+    // With motion reduced the hand holds still where the bob would be highest.
+    const float bob = platform::ReducedMotion::on() ? kBobPixels
+                                                    : kBobPixels * 0.5f * (1 + std::sin(kTwoPi * kBobPerSecond * time_));
     gameObject().setPosition({at.x, at.y + kAboveAnchor + bob, 0});
 }
 

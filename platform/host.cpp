@@ -1,6 +1,7 @@
 #include "platform/host.h"
 
 #include "platform/ads.h"
+#include "platform/motion.h"
 #include "platform/runtime.h"
 
 namespace platform {
@@ -16,6 +17,7 @@ void resetServices() {
     Time::setDeltaTime(0);
     Random::initState(0);
     ads::reset();
+    ReducedMotion::reset();
 }
 
 }  // namespace

@@ -62,7 +62,23 @@ bool stepTowards(Vec2& drawn, Vec2 want) {
     return true;
 }
 
+struct ReducedMotionState {
+    bool systemWish = false;
+    std::optional<bool> choice;
+};
+ReducedMotionState& reducedMotion() {
+    static ReducedMotionState state;
+    return state;
+}
+
 }  // namespace
+
+void ReducedMotion::setSystemWish(bool on) { reducedMotion().systemWish = on; }
+bool ReducedMotion::systemWish() { return reducedMotion().systemWish; }
+void ReducedMotion::setChoice(std::optional<bool> choice) { reducedMotion().choice = choice; }
+std::optional<bool> ReducedMotion::choice() { return reducedMotion().choice; }
+bool ReducedMotion::on() { return reducedMotion().choice.value_or(reducedMotion().systemWish); }
+void ReducedMotion::reset() { reducedMotion() = {}; }
 
 Motion::~Motion() { std::erase(everyMotion(), this); }
 
@@ -95,9 +111,14 @@ void Motion::Update() {
 Vec3 Motion::glided(Vec3 at) const { return gliding() ? Vec3{drawn_.x, drawn_.y, at.z} : at; }
 
 Vec2 Motion::shakeOffset(double t) const {
-    if (shakeStart_ < 0 || t >= shakeStart_ + kShakeSeconds || t < shakeStart_) return {};
+    if (shakeFlashes_ || shakeStart_ < 0 || t >= shakeStart_ + kShakeSeconds || t < shakeStart_) return {};
     const double u = (t - shakeStart_) / kShakeSeconds;
     return {static_cast<float>(kShakePixels * std::sin(2 * kPi * kShakeSwings * u) * (1 - u)), 0};
+}
+
+float Motion::outlineFlash(double t) const {
+    if (!shakeFlashes_ || shakeStart_ < 0 || t < shakeStart_ || t >= shakeStart_ + kOutlineFlashSeconds) return 0;
+    return 1 - static_cast<float>((t - shakeStart_) / kOutlineFlashSeconds);
 }
 
 float Motion::opacity(double t) const {
@@ -117,8 +138,9 @@ const Sprite* Motion::spinFace(double t) const {
 }
 
 bool Motion::running(double t) const {
-    return gliding() || sliding() || spinFace(t) ||
-           (shakeStart_ >= 0 && t < shakeStart_ + kShakeSeconds) || (fading_ && t < fadeStart_ + fadeSeconds_);
+    const float shakeSeconds = shakeFlashes_ ? kOutlineFlashSeconds : kShakeSeconds;
+    return gliding() || sliding() || spinFace(t) || (shakeStart_ >= 0 && t < shakeStart_ + shakeSeconds) ||
+           (fading_ && t < fadeStart_ + fadeSeconds_);
 }
 
 void glideTo(GameObject& object, Vec3 world) {
@@ -130,6 +152,11 @@ void glideTo(GameObject& object, Vec3 world) {
     Motion& m = motionOf(object);
     if (length < kGlideMinPixels) {
         m.glideSeconds_ = 0;
+        return;
+    }
+    if (ReducedMotion::on()) {  // there at once, fading in where it is
+        m.glideSeconds_ = 0;
+        fadeIn(object, 0, kReducedFadeSeconds);
         return;
     }
     // The way goes over the higher end, the higher the further sideways the ball goes.
@@ -150,13 +177,19 @@ void slideFrom(GameObject& object, Vec3 drawnFrom) {
     const Vec3 drawn = drawnPosition(object);  // where it is drawn without a slide of its own
     const Vec2 offset{drawnFrom.x - drawn.x, drawnFrom.y - drawn.y};
     const float length = std::hypot(offset.x, offset.y);
-    if (length < kGlideMinPixels) return;
+    // With motion reduced a container is drawn where it is at once: a fade would hold its
+    // buttons from the player's taps.
+    if (length < kGlideMinPixels || ReducedMotion::on()) return;
     m.slideStartOffset_ = m.slide_ = offset;
     m.slideStart_ = now();
     m.slideSeconds_ = glideSeconds(length);
 }
 
-void shake(GameObject& object) { motionOf(object).shakeStart_ = now(); }
+void shake(GameObject& object) {
+    Motion& m = motionOf(object);
+    m.shakeStart_ = now();
+    m.shakeFlashes_ = ReducedMotion::on();
+}
 
 void fadeIn(GameObject& object, float delay, float seconds) {
     Motion& m = motionOf(object);
@@ -226,6 +259,11 @@ float drawnOpacity(const GameObject& object) {
     for (const GameObject* o = &object; o; o = o->parent())
         if (const auto* m = o->get<Motion>()) a *= m->opacity(t);
     return a;
+}
+
+float outlineFlash(const GameObject& object) {
+    const auto* m = object.get<Motion>();
+    return m ? m->outlineFlash(now()) : 0;
 }
 
 bool moving(const Scene& scene) {

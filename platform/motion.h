@@ -8,6 +8,7 @@
 // Motions follow the engine's game clock, frame by frame, so a picture taken between two frames
 // shows exactly what the window shows.
 
+#include <optional>
 #include <vector>
 
 #include "platform/object.h"
@@ -33,6 +34,27 @@ inline constexpr float kArcMaxPixels = 200.0f;
 inline constexpr float kShakeSeconds = 0.36f;
 inline constexpr float kShakePixels = 30.0f;
 
+// Reduced motion, for players whom motion on screen troubles: flights draw the object where it
+// is at once, fading in over kReducedFadeSeconds; slides draw it where it is; a shake is a
+// brief outline flash over kOutlineFlashSeconds; and no confetti and no vibration (every front
+// end shows it as a screen shake) is asked for. The front ends draw the outline and leave out
+// their own bounces and showers while it is on.
+inline constexpr float kReducedFadeSeconds = 0.15f;
+inline constexpr float kOutlineFlashSeconds = 0.3f;
+
+struct ReducedMotion {
+    // What the system asks for (the browser's prefers-reduced-motion); front ends report it.
+    static void setSystemWish(bool on);
+    static bool systemWish();
+    // The player's own choice, which counts over the system's; nullopt follows the system.
+    static void setChoice(std::optional<bool> choice);
+    static std::optional<bool> choice();
+    // True while motion is reduced.
+    static bool on();
+    // Both back to off and no choice: a new host starts clean.
+    static void reset();
+};
+
 // The motions of one object; added to it by the calls below. It steps its glide every frame.
 class Motion : public Script {
 public:
@@ -43,6 +65,8 @@ public:
     // Where the object is drawn, given where it is.
     Vec3 glided(Vec3 at) const;
     Vec2 shakeOffset(double now) const;
+    // 0 to 1: how strongly the object's outline flashes (its shake, with motion reduced).
+    float outlineFlash(double now) const;
     float opacity(double now) const;
     bool running(double now) const;
     bool gliding() const { return glideSeconds_ > 0; }
@@ -74,6 +98,7 @@ private:
     double slideStart_ = 0;
     float slideSeconds_ = 0;
     double shakeStart_ = -1;
+    bool shakeFlashes_ = false;  // the shake started with motion reduced: a flash, no swing
     double fadeStart_ = 0;  // fully transparent until then
     float fadeSeconds_ = 0;
     bool fading_ = false;
@@ -90,7 +115,8 @@ void glideTo(GameObject& object, Vec3 world);
 // than kGlideMaxStep a frame. For a container that moved at once with what it holds: a bowl
 // the grid re-flows, its balls with it. A ball's own glide meanwhile ends where its bowl is drawn.
 void slideFrom(GameObject& object, Vec3 drawnFrom);
-// Draws `object` and everything under it shaking sideways for a moment.
+// Draws `object` and everything under it shaking sideways for a moment (with motion reduced,
+// its outline flashes instead).
 void shake(GameObject& object);
 // Draws `object` and everything under it invisible for `delay` seconds, then fading in over
 // `seconds`. Buttons under it take no press until it is fully shown.
@@ -115,6 +141,8 @@ bool travelling(const GameObject& object);
 Vec3 drawnPosition(const GameObject& object);
 // How opaque the object is drawn, 0 to 1 (the fades of it and its ancestors).
 float drawnOpacity(const GameObject& object);
+// 0 to 1: how strongly the object's own outline is drawn flashing now.
+float outlineFlash(const GameObject& object);
 // True while an active object of the scene travels, shakes, spins or waits to be shown.
 bool moving(const Scene& scene);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iostream>
 
+#include "platform/motion.h"
+
 namespace platform {
 
 namespace {
@@ -92,7 +94,11 @@ void Hooks::setListener(std::function<void(const HookEvent&)> listener) {
     g_hookListener = std::move(listener);
 }
 
-void Device::Vibrate() { Hooks::emit({HookKind::Vibrate, "", {}}); }
+// Every front end shows a vibration as a shake of the screen, which reduced motion leaves out.
+void Device::Vibrate() {
+    if (ReducedMotion::on()) return;
+    Hooks::emit({HookKind::Vibrate, "", {}});
+}
 void Application::OpenURL(const std::string& url) { Hooks::emit({HookKind::Url, url, {}}); }
 
 }  // namespace platform

@@ -82,7 +82,10 @@ void GridLayout::apply() {
 }
 
 void AudioSource::Play() { Hooks::emit({HookKind::Sound, clip, gameObject().position()}); }
-void ParticleEffect::Play() { Hooks::emit({HookKind::Particles, effect, gameObject().position()}); }
+void ParticleEffect::Play() {
+    if (ReducedMotion::on()) return;  // no confetti with motion reduced
+    Hooks::emit({HookKind::Particles, effect, gameObject().position()});
+}
 void Animator::Play(const std::string& state) {
     state_ = state;
     Hooks::emit({HookKind::AnimPlay, state, gameObject().position()});

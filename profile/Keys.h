@@ -26,6 +26,12 @@ inline constexpr int kSwitchDefault = 1;
 // Symbols on the balls, for players who tell colours apart poorly: 1 on, anything else off
 inline constexpr const char* kIsSymbols = "IsSymbols";
 inline constexpr int kIsSymbolsDefault = 0;
+// Settings panel: reduced motion (int: 1 on, 0 off, -1 or missing follows the system) and the
+// language (text: a language's code, "" follows the system)
+inline constexpr const char* kIsReducedMotion = "IsReducedMotion";
+inline constexpr int kIsReducedMotionDefault = -1;
+inline constexpr const char* kLanguage = "language";
+inline constexpr const char* kLanguageDefault = "";
 
 // Skins the boards wear
 inline constexpr const char* kStrBall = "strBall";  // text: ball sheet name
@@ -68,6 +74,6 @@ inline std::string indexed(const char* prefix, int index) { return prefix + std:
 inline constexpr const char* kFixedKeys[] = {kLevel,   kLevelCurrent, kScore,   kCoins,
                                              kIsSound, kIsVibrate,    kIsSymbols, kStrBall, kIsTheme,
                                              kIdBowl,  kItemSelected, kBowlSelected, kThemeSelected,
-                                             kRewardPending};
+                                             kRewardPending, kIsReducedMotion, kLanguage};
 
 }  // namespace bowlful::keys

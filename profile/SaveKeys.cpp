@@ -32,9 +32,9 @@ bool isLevelNumber(std::string_view s) {
 
 Kind kindOf(const std::string& key) {
     using namespace keys;
-    // Every fixed key the game keeps is a whole number but these three.
+    // Every fixed key the game keeps is a whole number but these four.
     if (key == kScore) return Kind::Float;
-    if (key == kStrBall || key == kIsTheme) return Kind::Text;
+    if (key == kStrBall || key == kIsTheme || key == kLanguage) return Kind::Text;
     for (const char* k : kFixedKeys)
         if (key == k) return Kind::Int;
     for (const char* k : kStatisticsKeys)

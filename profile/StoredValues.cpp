@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/languages.h"
 #include "platform/prefs.h"
 #include "platform/runtime.h"
 #include "platform/scene.h"
@@ -60,6 +61,20 @@ std::optional<int> storedBestMoves(int level) {
     const auto held = platform::PlayerPrefs::store().value(key);
     if (!held || !std::holds_alternative<int>(*held)) return std::nullopt;
     return storedInt(key, 1, 1, Statistics::kCountCeiling);
+}
+
+std::optional<bool> storedReducedMotion() {
+    const int v = platform::PlayerPrefs::GetInt(keys::kIsReducedMotion, keys::kIsReducedMotionDefault);
+    if (v == 0 || v == 1) return v == 1;
+    if (v != keys::kIsReducedMotionDefault) report(keys::kIsReducedMotion, std::to_string(v), "following the system");
+    return std::nullopt;
+}
+
+std::string storedLanguage() {
+    const std::string code = platform::PlayerPrefs::GetString(keys::kLanguage, keys::kLanguageDefault);
+    if (code.empty() || platform::findLanguage(code)) return code;
+    report(keys::kLanguage, "\"" + code + "\"", "following the system");
+    return keys::kLanguageDefault;
 }
 
 }  // namespace bowlful

@@ -36,9 +36,10 @@ enum class Icon {
     Hand,       // a first level's pointing hand, fingertip down
     Symbols,    // the symbols switch
     Chart,      // the statistics
+    Gear,       // the settings panel
 };
 // The last pictogram: every one up to it is a sprite resource (move it along with new ones).
-inline constexpr Icon kLastIcon = Icon::Chart;
+inline constexpr Icon kLastIcon = Icon::Gear;
 
 // Canvas of every board scene, in pixels, y up.
 inline constexpr float kCanvasWidth = 1080;

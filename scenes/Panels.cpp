@@ -9,7 +9,9 @@
 //  - "PanelStatistics": the statistics screen (scenes/StatisticsScreen.h), opened from the
 //    level menu's chart button, and the completion card's "New best" and milestone notes;
 //  - "PanelBalls": a sheet along the bottom with the priced ball skins again (`ShopBallnew`),
-//    which stays open after a selection so the player sees the board's balls change above it.
+//    which stays open after a selection so the player sees the board's balls change above it;
+//  - "PanelSettings": the settings (`Settings`, on the top row's gear), a row each for sound,
+//    vibration, symbols, reduced motion and language.
 //
 // Every panel covers the screen with a click-blocking backdrop and has a close button.
 
@@ -19,9 +21,11 @@
 #include <functional>
 
 #include "board/Board.h"
+#include "common/ClosingRow.h"
 #include "menus/LevelMenu.h"
 #include "menus/PanelShop.h"
 #include "menus/Rate.h"
+#include "menus/Settings.h"
 #include "platform/resources.h"
 #include "shops/PricedBallShop.h"
 #include "shops/RandomUnlockShop.h"
@@ -372,6 +376,57 @@ void buildWinNotes(Scene& scene, Board& board) {
     notes.milestone = gift.get<platform::Text>();
 }
 
+// --- settings ------------------------------------------------------------------------------
+
+// Rows from the top of the card, kSettingsRowPitch canvas points apart; the last one waits
+// hidden for a further button (the card closes up round it until then).
+constexpr float kSettingsRowPitch = 160;
+constexpr Vec2 kSettingsRow{860, 130};
+
+Settings::Row settingsRow(Scene& scene, GameObject& card, std::string name, std::string_view label, float y) {
+    GameObject& row = button(scene, card, std::move(name), "button.blue", {0, y}, kSettingsRow);
+    text(scene, row, "Label", "", {-150, 0}, {500, 80}, 50).get<platform::Text>()->say(label);
+    platform::Text* state = text(scene, row, "State", "", {290, 0}, {240, 80}, 50, kGold).get<platform::Text>();
+    return {row.get<platform::Button>(), state};
+}
+
+// The panel and its gear on the top row; the rows press the top bar's switches.
+void buildSettings(Scene& scene, GameObject& canvas, GameObject& topBar, GameObject& gear) {
+    GameObject& panel = backdrop(scene, canvas, "PanelSettings", "panel.dark", {kCanvasWidth / 2, kCanvasHeight / 2});
+    // The title's band, the rows, and a margin under the last one, in canvas points.
+    constexpr int kRows = 6;
+    constexpr float kTitleBand = 200, kFoot = 40;
+    constexpr float kHalf = (kTitleBand + kRows * kSettingsRowPitch + kFoot) / 2;
+    GameObject& card = image(scene, panel, "Card", "card.dark", {0, 0}, {1000, 2 * kHalf});
+    text(scene, card, "Title", "", {0, kHalf - 100}, {600, 110}, 80).get<platform::Text>()->say("SETTINGS");
+    GameObject& close = closeButton(scene, card, {430, kHalf - 90});
+    auto rowY = [&](int i) { return kHalf - kTitleBand - kSettingsRowPitch / 2 - i * kSettingsRowPitch; };
+
+    auto& settings = gear.add<Settings>();
+    settings.panel = &panel;
+    settings.sound = settingsRow(scene, card, "SoundRow", "SOUND", rowY(0));
+    settings.vibration = settingsRow(scene, card, "VibrationRow", "VIBRATION", rowY(1));
+    settings.symbols = settingsRow(scene, card, "SymbolsRow", "SYMBOLS", rowY(2));
+    settings.reducedMotion = settingsRow(scene, card, "ReducedMotionRow", "REDUCED MOTION", rowY(3));
+    settings.language = settingsRow(scene, card, "LanguageRow", "LANGUAGE", rowY(4));
+    GameObject& more = node(scene, card, "MoreRow", {0, rowY(5)}, kSettingsRow);
+    more.SetActive(false);
+    auto& closing = card.add<ClosingRow>();
+    closing.row = &more;
+    closing.height = kSettingsRowPitch;
+    closing.follow();
+
+    auto switchOf = [&topBar](const char* name) -> platform::Button* {
+        GameObject* o = topBar.find(name);
+        return o ? o->get<platform::Button>() : nullptr;
+    };
+    settings.soundSwitch = switchOf("Sound");
+    settings.vibrationSwitch = switchOf("Vibrate");
+    settings.symbolsSwitch = switchOf("Symbols");
+    onClick(close, [&settings] { settings.ClosePanel(); });
+    panel.SetActive(false);
+}
+
 }  // namespace
 
 void buildPanels(Scene& scene, GameObject& canvas, GameObject& topBar, Board& board, ButtonNote& note) {
@@ -396,6 +451,8 @@ void buildPanels(Scene& scene, GameObject& canvas, GameObject& topBar, Board& bo
             [&balls] { balls.OpenShop(); });
     onClick(iconButton(scene, topBar, "Shop", "button.round", Icon::Shop, {420, 0}, {100, 100}),
             [&shop] { shop.OpenShop(); });
+    buildSettings(scene, canvas, topBar,
+                  iconButton(scene, topBar, "Settings", "button.round", Icon::Gear, {-180, 0}, {100, 100}));
 }
 
 }  // namespace bowlful

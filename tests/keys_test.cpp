@@ -53,7 +53,8 @@ TEST_F(Keys, EscapeClosesThePanelOnTopAndNothingElse) {
         const char* panel;
     };
     for (const Case& c : {Case{"Canvas/TopBar/Shop", "Canvas/PanelShop"}, Case{"Canvas/TopBar/Levels", "Canvas/PanelLevels"},
-                          Case{"Canvas/TopBar/Balls", "Canvas/PanelBalls"}}) {
+                          Case{"Canvas/TopBar/Balls", "Canvas/PanelBalls"},
+                          Case{"Canvas/TopBar/Settings", "Canvas/PanelSettings"}}) {
         SCOPED_TRACE(c.panel);
         run(std::string("load Level10\nclick ") + c.opener + "\nframes 2\n");
         ASSERT_TRUE(shown(c.panel));

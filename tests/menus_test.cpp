@@ -7,6 +7,8 @@
 #include "menus/LevelMenu.h"
 #include "menus/PanelShop.h"
 #include "menus/Rate.h"
+#include "platform/languages.h"
+#include "platform/motion.h"
 #include "profile/LevelRouting.h"
 #include "shops/PricedBallShop.h"
 #include "shops/RandomUnlockShop.h"
@@ -293,10 +295,138 @@ TEST_F(Menus, EveryPanelAndShopOpensFromItsButtonInEveryBoardScene) {
         tap("Canvas/PanelBalls/Card/Close");
         EXPECT_FALSE(button("Canvas/PanelBalls").activeSelf());
 
+        tap("Canvas/TopBar/Settings");
+        EXPECT_FALSE(bowlReached());
+        tap("Canvas/PanelSettings/Card/Close");
+        EXPECT_FALSE(button("Canvas/PanelSettings").activeSelf());
+
         platform::Hooks::clearRecorded();
         tap("Canvas/TopBar/Rate");
         EXPECT_EQ(platform::Hooks::count(platform::HookKind::Url), 1);
         EXPECT_EQ(h.scene().name(), c.scene);
+    }
+}
+
+// --- settings ------------------------------------------------------------------------------
+
+class SettingsPanel : public Menus {
+protected:
+    // A fresh board with its settings open; the log holds only what this board said.
+    void openSettings() {
+        platform::Log::clear();
+        h.load("Level10");
+        h.frame();
+        press("Canvas/TopBar/Settings");
+        h.frame();
+        ASSERT_TRUE(button("Canvas/PanelSettings").activeSelf());
+    }
+    std::string row(const std::string& name, const char* part = "State") {
+        return button("Canvas/PanelSettings/Card/" + name + "/" + part).get<platform::Text>()->text;
+    }
+    void pressRow(const std::string& name) {
+        press("Canvas/PanelSettings/Card/" + name);
+        h.frame();
+    }
+};
+
+// Sound, vibration and symbols are the top bar's switches as well: whichever the player
+// presses, the store, the row and the switch's off mark agree.
+TEST_F(SettingsPanel, ASwitchRowAndItsTopBarSwitchAlwaysShowTheSameState) {
+    struct Case {
+        const char* row;
+        const char* label;
+        const char* topBar;
+        const char* key;
+        bool onAtFirst;
+    };
+    const Case cases[] = {{"SoundRow", "SOUND", "Sound", "IsSound", true},
+                          {"VibrationRow", "VIBRATION", "Vibrate", "IsVibrate", true},
+                          {"SymbolsRow", "SYMBOLS", "Symbols", "IsSymbols", false}};
+    openSettings();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(row(c.row, "Label"), c.label);
+        auto expectOn = [&](bool on, const char* after) {
+            EXPECT_EQ(row(c.row), on ? "ON" : "OFF") << after;
+            EXPECT_EQ(button(std::string("Canvas/TopBar/") + c.topBar + "/Off").activeSelf(), !on) << after;
+            EXPECT_EQ(PlayerPrefs::GetInt(c.key, -1) == 1, on) << after;
+        };
+        EXPECT_EQ(row(c.row), c.onAtFirst ? "ON" : "OFF");
+        pressRow(c.row);
+        expectOn(!c.onAtFirst, "the row pressed");
+        press(std::string("Canvas/TopBar/") + c.topBar);
+        h.frame();
+        expectOn(c.onAtFirst, "the top bar's switch pressed");
+        pressRow(c.row);
+        expectOn(!c.onAtFirst, "the row pressed again");
+    }
+}
+
+// Reduced motion follows the system's wish until the player presses its row, which stores the
+// opposite of what was in effect as the player's own choice; a stored value the game does not
+// know follows the system, with a line in the log.
+TEST_F(SettingsPanel, ReducedMotionFollowsTheSystemUntilThePlayerChooses) {
+    for (const bool systemWish : {true, false}) {  // nothing stored yet
+        platform::ReducedMotion::setSystemWish(systemWish);
+        openSettings();
+        EXPECT_EQ(platform::ReducedMotion::on(), systemWish);
+        EXPECT_EQ(row("ReducedMotionRow"), systemWish ? "ON" : "OFF");
+    }
+    struct Case {
+        int stored;
+        bool systemWish;
+        bool on;
+    };
+    const Case cases[] = {{-1, true, true}, {-1, false, false}, {0, true, false}, {1, false, true},
+                          {7, true, true},  {7, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("stored " + std::to_string(c.stored) + ", system " + (c.systemWish ? "on" : "off"));
+        PlayerPrefs::SetInt("IsReducedMotion", c.stored);
+        platform::ReducedMotion::setSystemWish(c.systemWish);
+        openSettings();
+        EXPECT_EQ(platform::ReducedMotion::on(), c.on);
+        EXPECT_EQ(row("ReducedMotionRow"), c.on ? "ON" : "OFF");
+        EXPECT_EQ(logCount("Stored \"IsReducedMotion\" 7 is outside what the game can hold; read as following the system"),
+                  c.stored == 7 ? 1 : 0);
+
+        pressRow("ReducedMotionRow");
+        EXPECT_EQ(PlayerPrefs::GetInt("IsReducedMotion", -2), c.on ? 0 : 1) << "the player's own choice";
+        EXPECT_EQ(platform::ReducedMotion::on(), !c.on);
+        EXPECT_EQ(row("ReducedMotionRow"), c.on ? "OFF" : "ON");
+        platform::ReducedMotion::setSystemWish(c.on);
+        h.frame();
+        EXPECT_EQ(platform::ReducedMotion::on(), !c.on) << "the choice holds whatever the system says";
+        h.load("Level10");
+        h.frame();
+        EXPECT_EQ(platform::ReducedMotion::on(), !c.on) << "and on the next board";
+    }
+}
+
+// The language row shows the language spoken, by its own name, and steps on to the next one
+// the game has (round to the first), storing its code; a stored code the game does not have
+// speaks the first language, said once in the log, and is kept until the player chooses.
+TEST_F(SettingsPanel, TheLanguageRowShowsTheLanguageSpokenAndStepsThroughThoseTheGameHas) {
+    const auto& all = platform::languages();
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.front().code, "en");
+    EXPECT_EQ(all.front().name, "English");
+    for (const char* stored : {"", "en", "xx"}) {
+        SCOPED_TRACE(std::string("stored \"") + stored + "\"");
+        PlayerPrefs::SetString("language", stored);
+        openSettings();
+        EXPECT_EQ(row("LanguageRow", "Label"), "LANGUAGE");
+        EXPECT_EQ(row("LanguageRow"), "English");
+        EXPECT_EQ(platform::currentLanguage().code, "en");
+        EXPECT_EQ(logCount("Stored \"language\" \"xx\" is outside what the game can hold; read as following the system"),
+                  std::string(stored) == "xx" ? 1 : 0);
+        EXPECT_EQ(PlayerPrefs::GetString("language", "?"), stored) << "reading never writes";
+        for (size_t i = 1; i <= all.size(); ++i) {
+            pressRow("LanguageRow");
+            const platform::Language& next = all[i % all.size()];
+            EXPECT_EQ(PlayerPrefs::GetString("language", "?"), next.code);
+            EXPECT_EQ(platform::currentLanguage().code, next.code);
+            EXPECT_EQ(row("LanguageRow"), next.name);
+        }
     }
 }
 

@@ -245,6 +245,79 @@ TEST_F(Motion, ARefusedDropShakesTheTappedBowlWithItsOwnSound) {
     }
 }
 
+// With reduced motion on, a level played frame by frame (the extra bowl's re-flow, lifts, drops,
+// a refusal, an undo, the win and its card) draws every ball on its body, at most fading in where it lands, no bowl
+// swings (the refused one flashes its outline instead), and no vibration (the screen's shake)
+// or confetti is asked for. The same play with it off shows each of those, so the checks see
+// what they look for.
+TEST_F(Motion, WithReducedMotionEveryBallIsDrawnOnItsBodyAndNothingShakesOrShowers) {
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        run(std::string("set IsReducedMotion int ") + (reduced ? "1" : "0") + "\n");
+        open("Level10", 101);  // bowl 2 is full: it takes nothing
+        const std::vector<Move> moves = solution();
+        int offBody = 0, swinging = 0, shaking = 0, showers = 0;
+        float faintest = 1, outline = 0;
+        auto watch = [&](int frames) {
+            for (int f = 0; f < frames; ++f) {
+                run("frames 1\n");
+                const std::string state = dump();
+                offBody += field(state, "ballDrawn") != field(state, "ballBodies");
+                const auto offsets = pointsPerBowl("[" + field(state, "bowlOffsets") + "]");
+                for (const Point& offset : offsets.at(0))
+                    swinging += offset.size() == 2 && (offset[0] != 0 || offset[1] != 0);
+                const std::string hooks = field(state, "hooks");
+                shaking += hooks.find("\"vibrate\"") != std::string::npos;
+                showers += hooks.find("\"particles\"") != std::string::npos;
+                Board& b = *activeBoard(h.scene());
+                for (const auto& bowl : b.ballLists())
+                    for (const platform::GameObject* ball : bowl) faintest = std::min(faintest, platform::drawnOpacity(*ball));
+                for (int k = 0; k < b.Scrollview->childCount(); ++k)
+                    outline = std::max(outline, platform::outlineFlash(*b.Scrollview->child(k)));
+            }
+        };
+        run("ad rewarded loaded\nframes 1\nclick Canvas/BottomBar/AddBowl\nad rewarded earned\n");
+        watch(40);  // the bowls re-flow round the extra one
+        run("ad rewarded closed\n");
+        tap(1);
+        watch(20);
+        tap(2);  // refused: bowl 2 flashes, its own top ball rises
+        watch(30);
+        tap(2);  // back down
+        watch(30);
+        for (size_t i = 0; i < moves.size(); ++i) {
+            tap(moves[i].from);
+            watch(10);
+            tap(moves[i].to);
+            watch(40);
+            if (i == 0) {
+                run("click Canvas/BottomBar/Undo\n");
+                watch(40);
+                tap(moves[i].from);
+                tap(moves[i].to);
+                watch(40);
+            }
+        }
+        watch(240);  // the win's beat, the card and its title
+        run("expect isCompleted true\n");
+        if (reduced) {
+            EXPECT_EQ(offBody, 0) << "frames with a ball drawn off its body";
+            EXPECT_EQ(swinging, 0) << "bowl offsets seen";
+            EXPECT_EQ(shaking, 0) << "vibrations asked for";
+            EXPECT_EQ(showers, 0) << "confetti asked for";
+            EXPECT_LT(faintest, 0.5f) << "a ball fades in where it lands";
+            EXPECT_GT(outline, 0.5f) << "the refused bowl's outline flashes";
+        } else {
+            EXPECT_GT(offBody, 0);
+            EXPECT_GT(swinging, 0);
+            EXPECT_GT(shaking, 0);
+            EXPECT_GT(showers, 0);
+            EXPECT_EQ(faintest, 1.0f);
+            EXPECT_EQ(outline, 0.0f);
+        }
+    }
+}
+
 // The completion card counts the moves the player made: a refused drop and a move taken back
 // are not among them, though the reward counts them (the counter the board reports), and so the
 // fewest moves played after either reads as the best.
@@ -477,6 +550,28 @@ TEST_F(Motion, AFirstLaunchIsShownTheFirstMoveByAHand) {
     for (const auto& [scene, level, unlocked] : std::vector<std::tuple<std::string, int, int>>{{"Level1", 1, 2}, {"Level2", 2, 2}}) {
         run("set levelCurrent int " + std::to_string(level) + "\nset level int " + std::to_string(unlocked) + "\nload " +
             scene + "\nsettle\nexpect scene " + scene + "\nexpect hand null\n");
+    }
+}
+
+// The hand bobs as if tapping; with reduced motion it holds still over the bowl.
+TEST_F(Motion, TheFirstMovesHandHoldsStillWithReducedMotion) {
+    runner.setEntryScene(kEntryScene);
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        platform::ReducedMotion::setSystemWish(reduced);
+        run("load Level1\nframes 2\n");
+        ASSERT_GE(handOf(dump()), 1);
+        float low = 1e9f, high = -1e9f;
+        for (int f = 0; f < 60; ++f) {
+            run("frames 1\n");
+            const float y = h.find("Canvas/FirstMoveHand")->position().y;
+            low = std::min(low, y);
+            high = std::max(high, y);
+        }
+        if (reduced)
+            EXPECT_EQ(high, low);
+        else
+            EXPECT_GT(high - low, 10.0f);
     }
 }
 

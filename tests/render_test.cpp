@@ -973,6 +973,54 @@ TEST(EffectsTest, PurchaseWithoutEnoughCoinsShakesTheCoinBox) {
     EXPECT_LT(during.g, before.g + 30);
 }
 
+// With motion reduced the window moves nothing: no confetti, no screen shake, the title shows
+// at its own size at once, a refused button keeps its place and flashes its outline, a
+// balance too low flashes red in place, and a bowl that refuses a drop is drawn with a bright
+// outline that is gone once the flash is over.
+TEST(EffectsTest, WithReducedMotionTheWindowFlashesInPlaceOfEveryMotion) {
+    platform::Harness h;
+    registerGameScenes(h.engine());
+    app::Effects fx;
+    platform::Hooks::setListener([&](const platform::HookEvent& e) { fx.onHook(e, h.scene()); });
+    EXPECT_EQ(play(h, "set IsReducedMotion int 1\nload Level1\nframes 1\nsettle\nplay-solution\nwait 3\n"), "");
+    platform::Hooks::setListener(nullptr);
+    ASSERT_TRUE(activeBoard(h.scene())->snapshot().completed);
+    EXPECT_EQ(fx.particleCount(), 0);
+    EXPECT_EQ(fx.shake().x, 0.0f);
+    app::Pose pose;
+    GameObject* title = h.find("Canvas/PanelLevelCompleted/Card/Title");
+    ASSERT_NE(title, nullptr);
+    ASSERT_TRUE(fx.poseOf(*title, pose));
+    EXPECT_EQ(pose.scale, 1.0f) << "no pop";
+
+    GameObject* next = h.find("Canvas/PanelLevelCompleted/Card/NextButton");
+    GameObject* coins = h.find("Canvas/TopBar/Coins");
+    ASSERT_TRUE(next && coins);
+    fx.refuse(*next);
+    platform::Hooks::emit({platform::HookKind::AnimTrigger, "NoCoins", coins->position()});
+    fx.onHook(platform::Hooks::recorded().back(), h.scene());
+    fx.update(0.12f);
+    ASSERT_TRUE(fx.poseOf(*next, pose));
+    EXPECT_EQ(pose.offset.x, 0.0f);
+    EXPECT_GT(pose.outline, 0.5f) << "the refused button's outline flashes";
+    ASSERT_TRUE(fx.poseOf(*coins, pose));
+    EXPECT_EQ(pose.offset.x, 0.0f);
+    EXPECT_GT(pose.flash, 0.5f) << "too few coins still flash red";
+
+    EXPECT_EQ(play(h, "set levelCurrent int 101\nset level int 101\nload Level10\nsettle\ntap Bowl1\nsettle\n"), "");
+    const RgbImage calm = app::renderScene(h.scene(), 1080, 1920);
+    EXPECT_EQ(play(h, "tap Bowl2\nframes 2\n"), "");  // bowl 2 is full: it refuses the drop
+    const RgbImage flashed = app::renderScene(h.scene(), 1080, 1920);
+    const GameObject* bowl = h.find("Canvas/Scrollview/Bowl2");
+    ASSERT_NE(bowl, nullptr);
+    const Vec2 edge{centreOf(*bowl).x - bowl->size.x / 2 - 4, centreOf(*bowl).y};  // its left edge, clear of the balls
+    EXPECT_GT(changedIn(calm, flashed, edge, {6, 100}), 200) << "the outline shows";
+    const auto lit = pixelAt(flashed, edge);
+    EXPECT_GT(std::min({lit.r, lit.g, lit.b}), 150) << "bright: " << lit.r << "," << lit.g << "," << lit.b;
+    EXPECT_EQ(play(h, "wait 1\n"), "");
+    EXPECT_EQ(changedIn(calm, app::renderScene(h.scene(), 1080, 1920), edge, {6, 100}), 0) << "and is gone";
+}
+
 // --- the window --------------------------------------------------------------------------------
 
 // What SDL sends for one press: from a mouse it may add finger events made up from the mouse,

@@ -204,6 +204,23 @@ TEST_F(RunnerTest, DumpShowsTheBoardTheStoreAndOnlyNewLogLines) {
     EXPECT_EQ(field(second, "hooks"), "[{\"kind\":\"sound\",\"detail\":\"click\"},{\"kind\":\"sound\",\"detail\":\"click\"}]");
 }
 
+// The dump shows the settings as the panel does, each from the store, reduced motion with
+// whether it follows the system.
+TEST_F(RunnerTest, DumpShowsTheSettings) {
+    ASSERT_EQ(run("load Level10\nframes 1\ndump\n"), 0) << err.str();
+    EXPECT_EQ(field(lastDump(), "settings"),
+              "{\"sound\":true,\"vibration\":true,\"symbols\":false,\"reducedMotion\":false,"
+              "\"reducedMotionFollowsSystem\":true,\"language\":\"en\",\"languageName\":\"English\"}");
+    platform::ReducedMotion::setSystemWish(true);
+    ASSERT_EQ(run("set IsSound int 0\nset IsVibrate int 0\nset IsSymbols int 1\ndump\n"), 0) << err.str();
+    EXPECT_EQ(field(lastDump(), "settings"),
+              "{\"sound\":false,\"vibration\":false,\"symbols\":true,\"reducedMotion\":true,"
+              "\"reducedMotionFollowsSystem\":true,\"language\":\"en\",\"languageName\":\"English\"}");
+    ASSERT_EQ(run("set IsReducedMotion int 0\ndump\n"), 0) << err.str();
+    EXPECT_EQ(field(lastDump(), "settings.reducedMotion"), "false") << "the player's choice over the system's";
+    EXPECT_EQ(field(lastDump(), "settings.reducedMotionFollowsSystem"), "false");
+}
+
 // A long script keeps only what its next dump can show: what a dump took is let go, and
 // between dumps the newest kBacklog lines and hooks.
 TEST_F(RunnerTest, DumpShowsTheStatisticsAndWhatTheLastWinRecorded) {

@@ -37,7 +37,7 @@ const Entries kPlayed = {
     {"level", 23},          {"levelCurrent", 21},         {"Coins", 340},         {"score", 0.75f},
     {"strBall", "C"},       {"isTheme", "Back3"},         {"idBowl", 5},          {"itemSelected", 4},
     {"bowlSelected", 2},    {"themeSelected", 3},         {"itemIsPurchased4", 1}, {"bowlIsPurchased2", 1},
-    {"themeIsPurchased3", 1}, {"IsSound", 0},
+    {"themeIsPurchased3", 1}, {"IsSound", 0},            {"IsReducedMotion", 1}, {"language", "en"},
 };
 
 void write(const std::string& storePath, const Entries& entries) {
@@ -264,6 +264,9 @@ TEST_F(SaveFileTest, KeysTheGameDoesNotKnowComeAlongAndKnownKeysNeedTheirType) {
     EXPECT_EQ(bowlful::checkSavedEntry("score", 0.5f), "");
     EXPECT_NE(bowlful::checkSavedEntry("score", 1), "") << "the gift meter is a float";
     EXPECT_NE(bowlful::checkSavedEntry("strBall", 3), "");
+    EXPECT_EQ(bowlful::checkSavedEntry("language", std::string("en")), "");
+    EXPECT_NE(bowlful::checkSavedEntry("language", 1), "") << "a language is kept by its code";
+    EXPECT_NE(bowlful::checkSavedEntry("IsReducedMotion", std::string("on")), "");
     // Every fixed key is checked, the ones added later too.
     for (const char* key : bowlful::keys::kFixedKeys)
         EXPECT_TRUE(bowlful::checkSavedEntry(key, 1) != "" || bowlful::checkSavedEntry(key, std::string("x")) != "") << key;

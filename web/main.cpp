@@ -24,6 +24,7 @@
 #include "app/window.h"
 #include "platform/harness.h"
 #include "platform/host.h"
+#include "platform/motion.h"
 #include "platform/prefs.h"
 #include "platform/runtime.h"
 #include "scenes/BoardScene.h"
@@ -70,7 +71,19 @@ void syncIfCommitted(Page& page) {
     requestSync();
 }
 
+// The browser's prefers-reduced-motion, kept in Module.bowlfulReducedMotion as it changes (a
+// player may turn it on in the system's settings while the tab is open).
+void watchReducedMotion() {
+    EM_ASM({
+        const query = window.matchMedia ? window.matchMedia('(prefers-reduced-motion: reduce)') : null;
+        Module.bowlfulReducedMotion = query && query.matches ? 1 : 0;
+        if (query && query.addEventListener)
+            query.addEventListener('change', function(e) { Module.bowlfulReducedMotion = e.matches ? 1 : 0; });
+    });
+}
+
 void onFrame() {
+    platform::ReducedMotion::setSystemWish(EM_ASM_INT({ return Module.bowlfulReducedMotion | 0; }) != 0);
     if (!g_page->window->frame()) {  // the player quit (Ctrl+Q): the page says so, not a frozen picture
         emscripten_cancel_main_loop();
         showProblem("The game was closed. Reload the page to play again.");
@@ -146,6 +159,7 @@ int main() {
     if (!hadSave || save.setAside) requestSync();
 
     page.host = std::make_unique<platform::Host>(std::move(save.store));
+    watchReducedMotion();
     page.hands = std::make_unique<platform::Harness>(*page.host);
     bowlful::registerGameScenes(page.host->engine());
     // The runner takes the network's fill as it finds it, and the window's overlay presents

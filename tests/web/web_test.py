@@ -341,6 +341,20 @@ class PageTest(unittest.TestCase):
                 page.click("Bowl1")  # and put back
                 page.wait("the ball put back", lambda: not page.dump()["upBall"])
 
+    def test_reduced_motion_follows_the_browsers_setting_until_the_player_chooses(self):
+        media = lambda value: self.browser.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+            "features": [{"name": "prefers-reduced-motion", "value": value}]})
+        settings = lambda: page.dump()["settings"]
+        media("reduce")
+        page = self.page.open()
+        page.wait_started()
+        self.assertEqual((settings()["reducedMotion"], settings()["reducedMotionFollowsSystem"]), (True, True))
+        media("no-preference")  # changed in the system's settings while the game runs
+        page.wait("the game to follow the browser", lambda: settings()["reducedMotion"] is False)
+        page.run("click Canvas/TopBar/Settings\nframes 1\nclick Canvas/PanelSettings/Card/ReducedMotionRow")
+        self.assertEqual((settings()["reducedMotion"], settings()["reducedMotionFollowsSystem"]), (True, False))
+        self.assertEqual(page.dump()["prefs"]["IsReducedMotion"], 1)
+
     def test_rate_button_opens_the_store_page_in_a_new_tab(self):
         page = self.page.open()
         page.wait_started()
