@@ -21,7 +21,6 @@
 #include <functional>
 
 #include "board/Board.h"
-#include "common/ClosingRow.h"
 #include "menus/LevelMenu.h"
 #include "menus/PanelShop.h"
 #include "menus/Rate.h"
@@ -378,8 +377,7 @@ void buildWinNotes(Scene& scene, Board& board) {
 
 // --- settings ------------------------------------------------------------------------------
 
-// Rows from the top of the card, kSettingsRowPitch canvas points apart; the last one waits
-// hidden for a further button (the card closes up round it until then).
+// Rows from the top of the card, kSettingsRowPitch canvas points apart.
 constexpr float kSettingsRowPitch = 160;
 constexpr Vec2 kSettingsRow{860, 130};
 
@@ -409,12 +407,12 @@ void buildSettings(Scene& scene, GameObject& canvas, GameObject& topBar, GameObj
     settings.symbols = settingsRow(scene, card, "SymbolsRow", "SYMBOLS", rowY(2));
     settings.reducedMotion = settingsRow(scene, card, "ReducedMotionRow", "REDUCED MOTION", rowY(3));
     settings.language = settingsRow(scene, card, "LanguageRow", "LANGUAGE", rowY(4));
-    GameObject& more = node(scene, card, "MoreRow", {0, rowY(5)}, kSettingsRow);
-    more.SetActive(false);
-    auto& closing = card.add<ClosingRow>();
-    closing.row = &more;
-    closing.height = kSettingsRowPitch;
-    closing.follow();
+    // The statistics screen lies under this panel: the panel closes as the screen opens.
+    Settings::Row statistics = settingsRow(scene, card, "StatisticsRow", "STATISTICS", rowY(5));
+    statistics.button->addListener([&settings, &scene] {
+        settings.ClosePanel();
+        openStatistics(scene);
+    });
 
     auto switchOf = [&topBar](const char* name) -> platform::Button* {
         GameObject* o = topBar.find(name);

@@ -277,6 +277,15 @@ TEST_F(Stats, TheScreenOpensFromTheLevelMenuWithTheStoredFiguresAndZeroForWhatIs
     }
 }
 
+TEST_F(Stats, TheSettingsPanelOpensTheScreenInItsPlace) {
+    player.open(7, 7);
+    player.press("Canvas/TopBar/Settings");
+    ASSERT_TRUE(player.shown("Canvas/PanelSettings"));
+    player.press("Canvas/PanelSettings/Card/StatisticsRow");
+    EXPECT_TRUE(player.shown("Canvas/PanelStatistics"));
+    EXPECT_FALSE(player.shown("Canvas/PanelSettings")) << "the screen lies under the panel";
+}
+
 TEST_F(Stats, AScreenAskedOfASceneWithoutOneIsRefusedWithALogLine) {
     h.engine().registerScene("Bare", [](platform::Scene& scene) { scene.create("Canvas"); });
     h.load("Bare");
