@@ -1,6 +1,7 @@
 #include "platform/host.h"
 
 #include "platform/ads.h"
+#include "platform/focus.h"
 #include "platform/runtime.h"
 
 namespace platform {
@@ -13,6 +14,7 @@ Host* g_host = nullptr;
 void resetServices() {
     Hooks::setListener(nullptr);
     Input::setTouchCount(0);
+    setLastInput(InputKind::Pointer);
     Time::setDeltaTime(0);
     Random::initState(0);
     ads::reset();
