@@ -300,7 +300,8 @@ TEST_F(Focus, ADirectionGoesToTheNearestButtonThatWayAndTabReadsInRows) {
         {"A1", FocusMove::Down, "B1"},
         {"A3", FocusMove::Down, "B2"},
         {"B2", FocusMove::Down, "C2"},
-        {"C1", FocusMove::Up, "B1"},     // the row straight above, not the nearer one off to the side
+        {"C1", FocusMove::Up, "B1"},
+        {"C1", FocusMove::Right, "C2"},  // along its own row, not up to a nearer one off to the side
         {"A2", FocusMove::Up, "D"},      // past the button that cannot be pressed
         {"A3", FocusMove::Right, "D"},   // nothing straight that way: the nearest in that half
         {"C1", FocusMove::Left, "C1"},   // nothing that way at all: it stays
