@@ -268,10 +268,11 @@ struct Focus : Engine_ {
                 });
                 return b;
             };
-            button("A1", -300, 800), button("A2", 0, 800), button("A3", 300, 800);
-            button("B1", -200, 500), button("B2", 200, 500);
-            button("C1", -400, 100), button("C2", 400, 100);
+            // Made in another order than they read: the reading comes from where they are.
+            button("C2", 400, 100), button("C1", -400, 100);
+            button("A3", 300, 800), button("A1", -300, 800), button("A2", 0, 800);
             button("D", 380, 1400);
+            button("B2", 200, 500), button("B1", -200, 500);
             button("E", 0, 1200).interactable = false;
             GameObject& panel = s.create("Panel");
             panel.setLocalPosition({0, 800, 0});
