@@ -334,7 +334,7 @@ TEST_F(XWindow, LevelsOneToThreeAreWonOnAGamepadAloneThatComesAndGoes) {
         letGo = [&, axis] { SDL_JoystickSetVirtualAxis(pad, axis, 0); };
     };
     const auto session = [&](long long pass) {
-        if (pass > 8000 || ::testing::Test::HasFatalFailure()) return false;  // stuck
+        if (pass > 4000 || ::testing::Test::HasFatalFailure()) return false;  // stuck
         if (pass < 30) return true;
         if (!pad) {
             deviceIndex = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
