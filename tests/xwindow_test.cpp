@@ -116,10 +116,12 @@ struct Step {
 // The game in the window, `session` called after every pass (false closes it). A busy
 // machine's X server may refuse a connection for a moment; a player would retry, while nothing
 // has been played yet (`untouched`).
-int playWindow(const std::function<bool(long long)>& session, const std::function<bool()>& untouched) {
+// No ad covers the board unless `fill` says otherwise.
+int playWindow(const std::function<bool(long long)>& session, const std::function<bool()>& untouched,
+               platform::ads::NetworkSettings::Fill fill = platform::ads::NetworkSettings::Fill::Never) {
     app::AppOptions options;
     options.prefsPath = (kScratch / "prefs.sqlite3").string();
-    options.adFill = platform::ads::NetworkSettings::Fill::Never;  // no ad covers the board
+    options.adFill = fill;
     int code = app::kExitNoDisplay;
     for (int attempt = 0; attempt < 5 && code == app::kExitNoDisplay && untouched(); ++attempt) {
         if (attempt) usleep(300'000);
@@ -128,7 +130,8 @@ int playWindow(const std::function<bool(long long)>& session, const std::functio
     return code;
 }
 
-int playSession(const std::vector<Step>& steps) {
+int playSession(const std::vector<Step>& steps,
+                platform::ads::NetworkSettings::Fill fill = platform::ads::NetworkSettings::Fill::Never) {
     size_t next = 0;
     long long due = steps.empty() ? 0 : steps[0].afterFrames;
     const auto session = [&](long long frame) {
@@ -143,7 +146,7 @@ int playSession(const std::vector<Step>& steps) {
         due = frame + (next < steps.size() ? steps[next].afterFrames : 0);
         return !::testing::Test::HasFatalFailure();
     };
-    return playWindow(session, [&] { return next == 0; });
+    return playWindow(session, [&] { return next == 0; }, fill);
 }
 
 // A step that quits the game as closing its window does.
@@ -394,6 +397,30 @@ TEST_F(XWindow, LevelsOneToThreeAreWonOnAGamepadAloneThatComesAndGoes) {
     EXPECT_EQ(reached, 4) << "levels 1, 2 and 3 were won and level 4 dealt";
     EXPECT_TRUE(disconnected) << "the game said the pad went";
     unsetenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS");
+}
+
+// An ad on screen takes the keys: Enter closes it (once it may be closed), as its close button does.
+TEST_F(XWindow, EnterClosesTheAdOnScreen) {
+    freshSave();
+    bool shown = false, closed = false;
+    const int code = playSession(
+        {{5, [](SDL_Window*, platform::Scene& scene) { return activeBoard(scene)->snapshot().rewardedLoaded; },
+          [&](SDL_Window*, platform::Scene& scene) {
+              platform::Input::setTouchCount(1);
+              scene.findPath("Canvas/BottomBar/AddBowl")->get<platform::Button>()->click();
+              platform::Input::setTouchCount(0);
+              shown = activeBoard(scene)->snapshot().rewardedShowing;
+          }},
+         {30, nullptr, [](SDL_Window* w, platform::Scene&) { type(w, "Return"); }},
+         {5, [](SDL_Window*, platform::Scene& scene) { return !activeBoard(scene)->snapshot().rewardedShowing; },
+          [&](SDL_Window* w, platform::Scene& scene) {
+              closed = !activeBoard(scene)->snapshot().rewardedShowing;
+              kQuit(w, scene);
+          }}},
+        platform::ads::NetworkSettings::Fill::Always);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(shown) << "the video showed";
+    EXPECT_TRUE(closed) << "Enter closed it";
 }
 
 // A window manager on the virtual display, as a desktop has one: it frames the window with a
