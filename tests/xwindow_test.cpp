@@ -402,7 +402,7 @@ TEST_F(XWindow, LevelsOneToThreeAreWonOnAGamepadAloneThatComesAndGoes) {
 // An ad on screen takes the keys: Enter closes it (once it may be closed), as its close button does.
 TEST_F(XWindow, EnterClosesTheAdOnScreen) {
     freshSave();
-    bool shown = false, closed = false;
+    bool shown = false, closed = false, rewarded = true;
     const int code = playSession(
         {{5, [](SDL_Window*, platform::Scene& scene) { return activeBoard(scene)->snapshot().rewardedLoaded; },
           [&](SDL_Window*, platform::Scene& scene) {
@@ -413,14 +413,17 @@ TEST_F(XWindow, EnterClosesTheAdOnScreen) {
           }},
          {30, nullptr, [](SDL_Window* w, platform::Scene&) { type(w, "Return"); }},
          {5, [](SDL_Window*, platform::Scene& scene) { return !activeBoard(scene)->snapshot().rewardedShowing; },
-          [&](SDL_Window* w, platform::Scene& scene) {
-              closed = !activeBoard(scene)->snapshot().rewardedShowing;
+          [&](SDL_Window*, platform::Scene& scene) { closed = !activeBoard(scene)->snapshot().rewardedShowing; }},
+         // Closed before its countdown ran out: no extra bowl, as with the close button.
+         {120, nullptr, [&](SDL_Window* w, platform::Scene& scene) {
+              rewarded = activeBoard(scene)->snapshot().extraBowlOpen;
               kQuit(w, scene);
           }}},
         platform::ads::NetworkSettings::Fill::Always);
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(shown) << "the video showed";
-    EXPECT_TRUE(closed) << "Enter closed it";
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(rewarded) << "Enter closed it early, not its countdown";
 }
 
 // A window manager on the virtual display, as a desktop has one: it frames the window with a
