@@ -12,6 +12,7 @@
 #endif
 
 #include "app/art.h"
+#include "platform/focus.h"
 #include "platform/motion.h"
 #include "platform/widgets.h"
 #include "scenes/Art.h"
@@ -30,6 +31,13 @@ constexpr Color kLetterbox{14, 10, 28, 255};
 // The flashing outline of a shake with motion reduced: white, this many canvas pixels wide.
 constexpr Color kOutline{255, 255, 255, 255};
 constexpr float kOutlinePixels = 8;
+// The keys' focus ring: a bright band this far outside the object's rectangle, lined inside by
+// a dark one so it reads on light and dark art alike (canvas pixels).
+constexpr Color kRingColour{255, 196, 0, 255};
+constexpr Color kRingLining{20, 14, 40, 255};
+constexpr float kRingGap = 8;
+constexpr float kRingWidth = 9;
+constexpr float kRingLiningWidth = 3;
 // Art and texts not drawn for this many frames are dropped.
 constexpr long long kForgetAfterFrames = 240;
 // The largest side of art drawn, in output pixels.
@@ -440,6 +448,28 @@ void Renderer::drawObject(GameObject& o, const PoseSource* poses) {
     }
 }
 
+namespace {
+// A frame of `width` around a rectangle (centre, inner size), as four bars.
+void drawFrame(Renderer& r, platform::Vec2 c, platform::Vec2 inner, float width, Color colour) {
+    const float w = inner.x + 2 * width;
+    r.fillRect({c.x, c.y + (inner.y + width) / 2}, {w, width}, colour);
+    r.fillRect({c.x, c.y - (inner.y + width) / 2}, {w, width}, colour);
+    r.fillRect({c.x - (inner.x + width) / 2, c.y}, {width, inner.y}, colour);
+    r.fillRect({c.x + (inner.x + width) / 2, c.y}, {width, inner.y}, colour);
+}
+
+// Around what has the keys' focus, where it is drawn, while the player is on the keys.
+void drawFocusRing(Renderer& r, platform::Scene& scene) {
+    if (platform::lastInput() != platform::InputKind::Keys) return;
+    const GameObject* o = platform::focused(scene);
+    if (!o) return;
+    const platform::Vec3 at = platform::drawnPosition(*o);
+    const platform::Vec2 inner{o->size.x + 2 * kRingGap, o->size.y + 2 * kRingGap};
+    drawFrame(r, {at.x, at.y}, inner, kRingLiningWidth, kRingLining);
+    drawFrame(r, {at.x, at.y}, {inner.x + 2 * kRingLiningWidth, inner.y + 2 * kRingLiningWidth}, kRingWidth, kRingColour);
+}
+}  // namespace
+
 void Renderer::drawScene(platform::Scene& scene, const PoseSource* poses) {
     ++frame_;
     moving_ = platform::moving(scene);
@@ -495,6 +525,7 @@ void Renderer::drawScene(platform::Scene& scene, const PoseSource* poses) {
         drawObject(o, poses);
     });
     drawTravelling();
+    drawFocusRing(*this, scene);
     if (!cleared) {  // an empty scene
         SDL_SetRenderDrawColor(sdl_, kLetterbox.r, kLetterbox.g, kLetterbox.b, 255);
         SDL_RenderFillRect(sdl_, &canvas);

@@ -19,6 +19,7 @@
 #include "board/BallSymbols.h"
 #include "menus/Settings.h"
 #include "platform/languages.h"
+#include "platform/focus.h"
 #include "platform/motion.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
@@ -300,6 +301,9 @@ Json stateOf(platform::Engine& engine, size_t logFrom, size_t hookFrom) {
     j.set("hooks", std::move(hooked));
     j.set("coins", Game::Instance ? jnum(Game::Instance->Coins) : jnull());
     j.set("unsaved", jnum(static_cast<long long>(platform::PlayerPrefs::store().unsavedCount())));
+    // The keys' focus: the object a press of Enter presses, by its path.
+    platform::GameObject* focus = engine.scene() ? platform::focused(*engine.scene()) : nullptr;
+    j.set("focus", focus ? jstr(focus->path()) : jnull());
     if (engine.scene())
         if (Board* b = activeBoard(*engine.scene()))
             for (auto& [k, v] : boardState(*b).fields) j.set(k, std::move(v));

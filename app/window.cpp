@@ -26,6 +26,7 @@
 #include "app/runner.h"
 #include "app/window_settings.h"
 #include "platform/ads.h"
+#include "platform/focus.h"
 #include "platform/host.h"
 #include "platform/prefs.h"
 #include "platform/runtime.h"
@@ -45,6 +46,10 @@ constexpr long long kRetryFrames = 300;  // 5 s of frames between tries of an un
 // At rest the player's window sleeps this long at most between looks at the clock; input
 // wakes it at once, and so does anything the game has due sooner.
 constexpr double kRestWakeSeconds = 1.0;
+// A gamepad's stick moves the focus when pushed past this share of its reach, and again only
+// after it came back under kStickRest.
+constexpr float kStickPush = 0.6f;
+constexpr float kStickRest = 0.3f;
 
 // Web addresses go to the desktop's browser through SDL (xdg-open on Linux); only https ones,
 // so nothing in the game can start a local program or open a file.
@@ -135,6 +140,7 @@ public:
         platform::Hooks::setListener(nullptr);
         engine_->unload();
         overlay_.reset();
+        for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad.pad);
     }
 
     int run(const std::function<bool(long long)>& afterPass, double restPassSeconds) {
@@ -330,6 +336,8 @@ private:
     }
 
     void handle(const SDL_Event& e) {
+        // A press of the mouse or a finger hides the focus ring until the keys are used again.
+        if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN) platform::setLastInput(platform::InputKind::Pointer);
         switch (e.type) {
         case SDL_QUIT: quit_ = true; break;
         // The mouse, unless SDL made it up from a touch: touches arrive as finger events.
@@ -355,13 +363,17 @@ private:
             platform::Input::setTouchCount(static_cast<int>(fingers_.size()));
             break;
         case SDL_KEYDOWN: key(e.key); break;
+        case SDL_CONTROLLERDEVICEADDED: padAdded(e.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEREMOVED: padRemoved(e.cdevice.which); break;
+        case SDL_CONTROLLERBUTTONDOWN: padButton(e.cbutton); break;
+        case SDL_CONTROLLERAXISMOTION: padStick(e.caxis); break;
         case SDL_WINDOWEVENT: windowEvent(e.window); break;
         default: break;
         }
     }
 
     void key(const SDL_KeyboardEvent& k) {
-        const bool ctrl = k.keysym.mod & KMOD_CTRL, alt = k.keysym.mod & KMOD_ALT;
+        const bool ctrl = k.keysym.mod & KMOD_CTRL;
         const SDL_Keycode sym = k.keysym.sym;
         if (ctrl && sym == SDLK_q) {
             quit_ = true;
@@ -372,17 +384,63 @@ private:
             setFullscreen(!(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP));
             return;
         }
-        // An ad on screen takes the keyboard: Esc closes it once it may be closed.
+        if (const auto game = gameKeyOf(k.keysym)) playKey(*game);
+    }
+
+    // A game key from the keyboard or a gamepad. An ad on screen takes them all: the keys
+    // that close or press (Esc, Enter, Space; B, A) close it once it may be closed.
+    void playKey(KeyPress game) {
+        platform::setLastInput(platform::InputKind::Keys);
         if (overlay_->showing()) {
-            if (sym == SDLK_ESCAPE) overlay_->pressClose();
+            if (game.key == GameKey::Back || game.key == GameKey::Cancel || game.key == GameKey::Press)
+                overlay_->pressClose();
             return;
         }
-        std::optional<GameKey> game;
-        if (sym == SDLK_ESCAPE) game = GameKey::Back;
-        else if ((ctrl && sym == SDLK_z) || sym == SDLK_BACKSPACE) game = GameKey::Undo;
-        else if (!ctrl && !alt && sym == SDLK_r) game = GameKey::Retry;
-        else if (!ctrl && !alt && sym == SDLK_h) game = GameKey::Hint;
-        if (game) pressGameKey(*engine_->scene(), *game);
+        pressGameKey(*engine_->scene(), game);
+    }
+
+    // Gamepads come and go while the game runs (SDL also reports those present at the start
+    // as arriving); each is opened as it arrives and closed as it leaves.
+    void padAdded(int deviceIndex) {
+        SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+        if (!pad) {
+            platform::Log::write(std::string("A gamepad could not be opened: ") + SDL_GetError());
+            return;
+        }
+        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+        if (pads_.count(id)) {
+            SDL_GameControllerClose(pad);  // SDL opens a pad once and counts; this one is open
+            return;
+        }
+        pads_[id] = {pad};
+        const char* name = SDL_GameControllerName(pad);
+        platform::Log::write(std::string("Gamepad connected: ") + (name ? name : "unnamed"));
+    }
+    void padRemoved(SDL_JoystickID id) {
+        const auto it = pads_.find(id);
+        if (it == pads_.end()) return;
+        const char* name = SDL_GameControllerName(it->second.pad);
+        platform::Log::write(std::string("Gamepad disconnected: ") + (name ? name : "unnamed"));
+        SDL_GameControllerClose(it->second.pad);
+        pads_.erase(it);
+    }
+    void padButton(const SDL_ControllerButtonEvent& b) {
+        if (const auto game = padKeyOf(static_cast<SDL_GameControllerButton>(b.button))) playKey(*game);
+    }
+    // The left stick pushed past kStickPush moves the focus once, as a d-pad press; it moves
+    // again only after coming back under kStickRest.
+    void padStick(const SDL_ControllerAxisEvent& a) {
+        const auto it = pads_.find(a.which);
+        if (it == pads_.end()) return;
+        const bool across = a.axis == SDL_CONTROLLER_AXIS_LEFTX;
+        if (!across && a.axis != SDL_CONTROLLER_AXIS_LEFTY) return;
+        int& held = across ? it->second.stickX : it->second.stickY;
+        const float at = static_cast<float>(a.value) / SDL_JOYSTICK_AXIS_MAX;
+        if (std::abs(at) < kStickRest) held = 0;
+        if (held != 0 || std::abs(at) < kStickPush) return;
+        held = at > 0 ? 1 : -1;
+        // SDL's stick reads down as positive.
+        playKey({across ? (held > 0 ? GameKey::Right : GameKey::Left) : (held > 0 ? GameKey::Down : GameKey::Up)});
     }
 
     void setFullscreen(bool on) {
@@ -429,6 +487,11 @@ private:
     platform::Scene* lastScene_ = nullptr;
     std::string startupNotice_;
     std::set<SDL_FingerID> fingers_;
+    struct Pad {
+        SDL_GameController* pad = nullptr;
+        int stickX = 0, stickY = 0;  // -1, 0, 1: where the left stick is held past kStickPush
+    };
+    std::map<SDL_JoystickID, Pad> pads_;
     bool quit_ = false;
     const double frequency_ = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last_ = 0, now_ = 0;
@@ -566,6 +629,9 @@ int openSdl(const AppOptions& options, const std::string& settingsPath, WindowSe
         SDL_Quit();
         return kExitNoDisplay;
     }
+    // Gamepads are welcome, not needed.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        platform::Log::write(std::string("No gamepads: ") + SDL_GetError());
     // The window as the player last left it, unless the command line says the size.
     if (!settingsPath.empty()) {
         std::string warning;

@@ -8,6 +8,7 @@
 #include "board/Deal.h"
 #include "board/Tuning.h"
 #include "common/ButtonExtension.h"
+#include "platform/focus.h"
 #include "platform/motion.h"
 #include "platform/prefs.h"
 #include "platform/resources.h"
@@ -917,6 +918,8 @@ void Board::showHintMarks() {
     };
     place(HintFrom, shownHint_->from);
     place(HintTo, shownHint_->to);
+    // A player on the keys finds the focus ring on the bowl to lift from: Enter lifts it.
+    if (GameObject* slot = Scrollview->find(slotName(shownHint_->from))) platform::focusForKeys(*slot);
 }
 
 void Board::hideHint() {

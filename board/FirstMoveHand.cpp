@@ -45,6 +45,14 @@ void FirstMoveHand::Update() {
     platform::GameObject* anchor = slot ? slot->child(slots::kBowlAnchor) : nullptr;
     if (!anchor) return;
     show(true);
+    // The ring goes where the hand points when the hand points anew, or when the player turns
+    // to the keys; in between it is the player's to move.
+    const platform::InputKind input = platform::lastInput();
+    if (bowl_ != focusedBowl_ || input != input_) {
+        platform::focusForKeys(*slot);
+        focusedBowl_ = input == platform::InputKind::Keys ? bowl_ : -1;
+    }
+    input_ = input;
     time_ += platform::Time::deltaTime();
     const platform::Vec3 at = anchor->position();
     // With motion reduced the hand holds still where the bob would be highest.

@@ -1,9 +1,11 @@
 #pragma once
 // A new player's first level: a hand points at the bowl to tap, then, once its ball is lifted,
 // at the bowl to drop it on (the first move of a shortest way), and goes away for good once the
-// player has made a move. Shown only on level 1 of a player who has won nothing yet.
+// player has made a move. Shown only on level 1 of a player who has won nothing yet. A player on
+// the keys finds the focus ring on the bowl the hand points at, each time it points anew.
 
 #include "board/Board.h"
+#include "platform/focus.h"
 #include "platform/object.h"
 
 namespace bowlful {
@@ -24,6 +26,8 @@ private:
     void show(bool on);
 
     int bowl_ = -1;
+    int focusedBowl_ = -1;  // where the hand last took the focus ring; -1 none
+    platform::InputKind input_ = platform::InputKind::Pointer;  // as the last frame found it
     bool done_ = false;
     float time_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "platform/harness.h"
 
+#include "platform/focus.h"
 #include "platform/motion.h"
 #include "platform/physics.h"
 #include "platform/runtime.h"
@@ -44,6 +45,7 @@ void Harness::runFor(float seconds) {
 bool Harness::press(GameObject& object, int touches) {
     auto* button = object.get<Button>();
     if (!button) return false;
+    setLastInput(InputKind::Pointer);  // a finger's press, not the keys'
     Input::setTouchCount(touches);
     const bool used = button->click();
     Input::setTouchCount(0);

@@ -2,6 +2,7 @@
 
 #include "platform/ads.h"
 #include "platform/motion.h"
+#include "platform/focus.h"
 #include "platform/runtime.h"
 
 namespace platform {
@@ -14,6 +15,7 @@ Host* g_host = nullptr;
 void resetServices() {
     Hooks::setListener(nullptr);
     Input::setTouchCount(0);
+    setLastInput(InputKind::Pointer);
     Time::setDeltaTime(0);
     Random::initState(0);
     ads::reset();

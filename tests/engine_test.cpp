@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ads.h"
+#include "platform/focus.h"
 #include "platform/harness.h"
 #include "platform/host.h"
 #include "platform/motion.h"
@@ -243,6 +244,120 @@ TEST_F(Engine_, HitTestFindsTheTopmostUsableButton) {
     EXPECT_EQ(hitTest(h.scene(), {80, 100}), nullptr);
 }
 
+// The keys' focus on a made-up screen: three buttons over two over two, one up in a corner, one
+// that cannot be pressed, and a panel that opens over them with buttons of its own.
+//
+//                                   D
+//                  E (disabled)
+//      A1          A2          A3
+//            B1          B2
+//   C1                             C2
+struct Focus : Engine_ {
+    std::vector<std::string> pressed;
+    int touchesAtPress = -1;
+    Focus() {
+        h.engine().registerScene("Focus", [this](Scene& s) {
+            auto button = [&](const std::string& name, float x, float y, GameObject* parent = nullptr) -> Button& {
+                GameObject& o = s.create(name, parent);
+                o.setLocalPosition({x, y, 0});
+                o.size = {160, 160};
+                Button& b = o.add<Button>();
+                b.addListener([this, name] {
+                    pressed.push_back(name);
+                    touchesAtPress = Input::touchCount();
+                });
+                return b;
+            };
+            // Made in another order than they read: the reading comes from where they are.
+            button("C2", 400, 100), button("C1", -400, 100);
+            button("A3", 300, 800), button("A1", -300, 800), button("A2", 0, 800);
+            button("D", 380, 1400);
+            button("B2", 200, 500), button("B1", -200, 500);
+            button("E", 0, 1200).interactable = false;
+            GameObject& panel = s.create("Panel");
+            panel.setLocalPosition({0, 800, 0});
+            panel.size = {4000, 4000};
+            panel.add<Image>().blocksClicks = true;
+            button("P1", 0, 150, &panel), button("P2", 0, -300, &panel);
+            panel.SetActive(false);
+        });
+        h.load("Focus");
+    }
+    GameObject* at(const std::string& path) { return h.find(path); }
+    std::string focusName() {
+        GameObject* o = focused(h.scene());
+        return o ? o->path() : "none";
+    }
+};
+
+TEST_F(Focus, ADirectionGoesToTheNearestButtonThatWayAndTabReadsInRows) {
+    struct Case {
+        const char* from;
+        FocusMove move;
+        const char* to;
+    };
+    const Case cases[] = {
+        {"A1", FocusMove::Right, "A2"},
+        {"A1", FocusMove::Down, "B1"},
+        {"A3", FocusMove::Down, "B2"},
+        {"B2", FocusMove::Down, "C2"},
+        {"C1", FocusMove::Up, "B1"},
+        {"C1", FocusMove::Right, "C2"},  // along its own row, not up to a nearer one off to the side
+        {"A2", FocusMove::Up, "D"},      // past the button that cannot be pressed
+        {"A3", FocusMove::Right, "D"},   // nothing straight that way: the nearest in that half
+        {"C1", FocusMove::Left, "C1"},   // nothing that way at all: it stays
+        {"C2", FocusMove::Next, "D"},    // Tab from the last goes round to the first
+        {"D", FocusMove::Previous, "C2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        h.scene().setSelected(at(c.from));
+        EXPECT_EQ(moveFocus(h.scene(), c.move), at(c.to));
+        EXPECT_EQ(focusName(), c.to);
+    }
+    std::vector<std::string> order;
+    for (GameObject* o : focusables(h.scene())) order.push_back(o->name());
+    EXPECT_EQ(order, (std::vector<std::string>{"D", "A1", "A2", "A3", "B1", "B2", "C1", "C2"}));
+}
+
+TEST_F(Focus, APanelOnTopHoldsTheFocusAndEnterPressesOnlyWhatShowsTheRing) {
+    Scene& scene = h.scene();
+    // Nothing focused: the first key finds the middle of the screen, and presses nothing.
+    EXPECT_FALSE(pressFocused(scene));
+    EXPECT_EQ(focusName(), "A2");
+    EXPECT_TRUE(pressed.empty());
+    EXPECT_TRUE(pressFocused(scene));
+    EXPECT_EQ(pressed, (std::vector<std::string>{"A2"}));
+    EXPECT_EQ(touchesAtPress, 1) << "a press of Enter is a tap of one finger";
+    EXPECT_EQ(Input::touchCount(), 0);
+
+    // The panel covers everything: its buttons only, and the focus under it is gone.
+    at("Panel")->SetActive(true);
+    EXPECT_EQ(focusName(), "none");
+    EXPECT_FALSE(pressFocused(scene));
+    EXPECT_EQ(focusName(), "Panel/P1") << "the middle of the panel";
+    for (FocusMove move : {FocusMove::Down, FocusMove::Down, FocusMove::Left, FocusMove::Next, FocusMove::Next}) {
+        GameObject* to = moveFocus(scene, move);
+        ASSERT_NE(to, nullptr);
+        EXPECT_EQ(to->parent(), at("Panel")) << to->path();
+    }
+    at("Panel")->SetActive(false);
+    at("A2")->get<Button>()->interactable = false;
+    scene.setSelected(at("A2"));
+    EXPECT_FALSE(pressFocused(scene)) << "a button that cannot be pressed holds no focus";
+    EXPECT_EQ(pressed, (std::vector<std::string>{"A2"}));
+
+    // Guides take the focus only for a player on the keys.
+    setLastInput(InputKind::Pointer);
+    focusForKeys(*at("C1"));
+    EXPECT_NE(focusName(), "C1");
+    setLastInput(InputKind::Keys);
+    focusForKeys(*at("C1"));
+    EXPECT_EQ(focusName(), "C1");
+    h.press(*at("B1"));
+    EXPECT_EQ(lastInput(), InputKind::Pointer) << "a tap takes the player off the keys";
+}
+
 TEST_F(Engine_, ChildrenWithBodiesFollowTheirParentAndFallUnderGravity) {
     h.engine().registerScene("Drop", [](Scene& s) {
         GameObject& bowl = s.create("Bowl");
@@ -350,7 +465,9 @@ TEST(HostTest, EachOfTwoHostsInARowStartsClean) {
         EXPECT_FALSE(ads::initialized());
         EXPECT_EQ(ads::AdQueue::pending(), 0);
         EXPECT_EQ(ads::network().fill, ads::NetworkSettings::Fill::Manual);
+        EXPECT_EQ(lastInput(), InputKind::Pointer);
         playSomeOf(host, [](const HookEvent&) {});
+        setLastInput(InputKind::Keys);
     }
 }
 

@@ -1,8 +1,11 @@
-// The game keys (Esc, Ctrl+Z, Backspace, R, H) played through the runner's `key` command,
-// which presses the same buttons the window's keys press.
+// The game keys (Esc, Ctrl+Z, Backspace, R, H, the focus keys, the digits) and a gamepad's
+// buttons, played through the runner's `key` and `pad` commands, which press what the window's
+// keys and gamepad press.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "app/runner.h"
 #include "board/Board.h"
 #include "board/Solver.h"
+#include "platform/focus.h"
 #include "platform/harness.h"
 #include "scenes/BoardScene.h"
 
@@ -37,6 +41,12 @@ struct Keys : ::testing::Test {
         return o && o->activeInHierarchy();
     }
     Board& board() { return *activeBoard(h.scene()); }
+    // The path of what has the keys' focus; "" for nothing.
+    std::string focus() {
+        platform::GameObject* o = platform::focused(h.scene());
+        return o ? o->path() : "";
+    }
+    static std::string bowlPath(int bowl) { return "Canvas/Scrollview/Bowl" + std::to_string(bowl); }
     // The first move of a way to sort the board, pressed on its bowls.
     void makeAMove() {
         const SolveResult solution = solve(board().position());
@@ -161,6 +171,185 @@ TEST_F(Keys, HintAndUnknownKeys) {
     std::istringstream in("key F12\n");
     EXPECT_NE(runner.run(in, "script"), 0);
     EXPECT_NE(err.str().find("no game key \"F12\""), std::string::npos) << err.str();
+}
+
+// How a test player on the keys reaches a bowl: a digit, Tab until the ring is on it, or the
+// d-pad towards it (rows first). Each then presses it; the pad's ways use its buttons only.
+enum class Reach { Digit, Tab, Pad };
+
+struct KeysPlay : Keys, ::testing::WithParamInterface<Reach> {
+    std::string pad() { return GetParam() == Reach::Pad ? "pad " : "key "; }
+    std::string press() { return GetParam() == Reach::Pad ? "pad a\n" : "key enter\n"; }
+    void pressBowl(int bowl) {
+        const std::string target = bowlPath(bowl);
+        if (GetParam() == Reach::Digit) {
+            run("key " + std::to_string(bowl % 10) + "\n");
+            return;
+        }
+        for (int guard = 0; focus() != target; ++guard) {
+            ASSERT_LT(guard, 100) << "the ring never reached " << target << "; it is on " << focus();
+            if (GetParam() == Reach::Tab) {
+                run("key tab\n");
+                continue;
+            }
+            platform::GameObject* from = platform::focused(h.scene());
+            const platform::Vec3 to = h.find(target)->position();
+            const platform::Vec3 at = from ? from->position() : to;
+            const float dx = to.x - at.x, dy = to.y - at.y;
+            const char* way = !from ? "up" : std::abs(dy) > 100 ? (dy > 0 ? "up" : "down") : (dx > 0 ? "right" : "left");
+            run(pad() + way + "\n");
+        }
+        run(press());
+    }
+};
+
+TEST_P(KeysPlay, LevelsOneToThreeAreWonOnTheKeysAlone) {
+    run("load Level1\nsettle\n");
+    for (int level = 1; level <= 3; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        ASSERT_EQ(board().snapshot().levelCurrent, level);
+        const SolveResult solution = solve(board().position());
+        ASSERT_FALSE(solution.moves.empty());
+        for (const auto& move : solution.moves) {
+            pressBowl(move.from);
+            pressBowl(move.to);
+            run("settle\n");
+        }
+        ASSERT_TRUE(board().snapshot().completed);
+        // The card's NEXT: the first press finds it in the middle of the card, the second presses.
+        run(press());
+        EXPECT_EQ(focus(), "Canvas/PanelLevelCompleted/Card/NextButton");
+        run(press() + "frames 2\nsettle\n");
+    }
+    EXPECT_EQ(board().snapshot().levelCurrent, 4);
+    EXPECT_EQ(h.prefs().getInt("levelCurrent", 0), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Players, KeysPlay, ::testing::Values(Reach::Digit, Reach::Tab, Reach::Pad),
+                         [](const ::testing::TestParamInfo<Reach>& p) {
+                             return std::string(p.param == Reach::Digit ? "Digits" : p.param == Reach::Tab ? "TabAndEnter" : "Gamepad");
+                         });
+
+TEST_F(Keys, DigitsPressTheirBowlsAndTheSameDigitAgainPutsTheBallBack) {
+    // Level 101's ten bowls, bowl 10 holding what bowl 8 held.
+    run("set levelCurrent int 101\nset level int 101\nload Level10\nsettle\n"
+        "position \"- / 5 2 7 3 / 3 0 0 4 / 2 2 4 1 / 0 2 0 6 / 4 5 7 3 / 6 1 1 3 / 6 5 7 6 / - / - / 4 5 1 7\"\n");
+    struct Case {
+        const char* digit;
+        int bowl;
+    };
+    for (const Case& c : {Case{"1", 1}, Case{"7", 7}, Case{"0", 10}}) {
+        SCOPED_TRACE(c.digit);
+        const std::string before = board().snapshot().position;
+        EXPECT_EQ(run(std::string("key ") + c.digit + "\n"), "");
+        EXPECT_EQ(board().snapshot().lifted, std::optional<int>(c.bowl));
+        EXPECT_EQ(focus(), bowlPath(c.bowl)) << "the ring goes with the digit";
+        EXPECT_EQ(run(std::string("key ") + c.digit + "\nsettle\n"), "");
+        EXPECT_FALSE(board().snapshot().lifted);
+        EXPECT_EQ(board().snapshot().position, before);
+        EXPECT_TRUE(board().state().history.empty()) << "putting the ball back is no move";
+    }
+    run("set levelCurrent int 1\nset level int 1\nload Level1\nsettle\n");
+    EXPECT_EQ(run("key 9\n"), "key 9: ignored, this board has no bowl 9\n");
+    EXPECT_EQ(run("click Canvas/TopBar/Shop\nframes 2\nkey 1\n"), "key 1: ignored, a panel is open\n");
+    EXPECT_FALSE(board().snapshot().lifted);
+}
+
+// The ring moves only among what the panel on top shows: Tab goes round its buttons and comes
+// back to the first without leaving it; once it closes, the ring is on the board again.
+TEST_F(Keys, TheFocusGoesRoundThePanelOnTopOnly) {
+    struct Case {
+        const char* opener;
+        const char* panel;
+    };
+    for (const Case& c : {Case{"Canvas/TopBar/Shop", "Canvas/PanelShop/"}, Case{"Canvas/TopBar/Levels", "Canvas/PanelLevels/"},
+                          Case{"Canvas/TopBar/Balls", "Canvas/PanelBalls/"}}) {
+        SCOPED_TRACE(c.panel);
+        run("set Coins int 1000\nload Level10\nsettle\n");
+        // Opened on the keys: Tab to its button in the top bar, Enter.
+        while (focus() != c.opener) run("key tab\n");
+        run("key enter\nframes 30\n");
+        run("key tab\n");
+        const std::string first = focus();
+        ASSERT_EQ(first.rfind(c.panel, 0), 0u) << first;
+        std::set<std::string> seen;
+        for (run("key tab\n"); focus() != first; run("key tab\n")) {
+            EXPECT_EQ(focus().rfind(c.panel, 0), 0u) << focus();
+            ASSERT_TRUE(seen.insert(focus()).second) << "Tab came round without reaching the first again";
+        }
+        EXPECT_FALSE(seen.empty());
+        run("key escape\nframes 30\n");
+        EXPECT_EQ(focus(), "");
+        run("key up\n");
+        EXPECT_EQ(focus().rfind("Canvas/Scrollview/Bowl", 0), 0u) << focus();
+    }
+    // The dump shows the focus.
+    run("dump\n");
+    EXPECT_NE(run("dump\n").find("\"focus\":\"" + focus() + "\""), std::string::npos);
+}
+
+TEST_F(Keys, PadButtonsPressWhatTheirKeysPress) {
+    run("load Level10\nsettle\n");
+    makeAMove();
+    // B: undo on the board, the panel on top closes over it.
+    EXPECT_EQ(run("pad b\n"), "");
+    EXPECT_TRUE(board().state().history.empty());
+    run("click Canvas/TopBar/Shop\nframes 2\n");
+    EXPECT_EQ(run("pad B\nframes 2\n"), "");
+    EXPECT_FALSE(shown("Canvas/PanelShop"));
+    // Y retries, and asks first as R does; X hints as H does.
+    makeAMove();
+    EXPECT_EQ(run("pad y\n"), "pad y: asks first: Press R again to restart\n");
+    run("load Level1\nsettle\nframes 30\n");
+    EXPECT_EQ(run("pad x\nframes 30\n"), "");
+    EXPECT_TRUE(shown("Canvas/HintFrom"));
+    // Start opens the settings behind the top bar's gear, when this build has one.
+    if (h.find("Canvas/TopBar/Settings")) {
+        EXPECT_EQ(run("pad start\n"), "");
+    } else {
+        run("dump\n");
+        EXPECT_EQ(run("pad start\n"), "pad start: ignored, this board has no Canvas/TopBar/Settings\n");
+        EXPECT_NE(run("dump\n").find("No Settings button in the top bar: Start does nothing"), std::string::npos);
+    }
+    std::ostringstream out, err;
+    app::Runner runner(h, out, err);
+    std::istringstream in("pad z\n");
+    EXPECT_NE(runner.run(in, "script"), 0);
+    EXPECT_NE(err.str().find("no gamepad button \"z\" (a, b, x, y, start, up, down, left, right)"), std::string::npos) << err.str();
+}
+
+// The first level's hand and the hint glow show a bowl to press; for a player on the keys the
+// ring goes there, so Enter does what they show. For a player on the pointer the ring stays put.
+TEST_F(Keys, TheHandAndTheHintTakeTheRingForAPlayerOnTheKeys) {
+    const auto hand = [&] {
+        const std::string dump = run("dump\n");
+        const size_t at = dump.find("\"hand\":");
+        return dump.substr(at + 7, dump.find(',', at) - at - 7);
+    };
+    run("load Level1\nsettle\nframes 5\n");
+    const std::string first = hand();
+    ASSERT_NE(first, "null");
+    EXPECT_EQ(focus(), "") << "no ring for a player on the pointer";
+    run("key left\nframes 2\n");
+    EXPECT_EQ(focus(), bowlPath(std::stoi(first))) << "the first key finds the ring on the hand's bowl";
+    run("key enter\nframes 2\n");
+    const std::string second = hand();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(focus(), bowlPath(std::stoi(second))) << "the ring follows the hand to the bowl to drop on";
+    // Moved away by the player, the ring stays where the player put it.
+    run("key up\nframes 5\n");
+    EXPECT_NE(focus(), bowlPath(std::stoi(second)));
+
+    // The hint: its glow takes the ring to the bowl to lift from; a click of HINT does not.
+    for (const bool keys : {false, true}) {
+        SCOPED_TRACE(keys ? "H" : "HINT clicked");
+        run("set levelCurrent int 2\nset level int 2\nload Level1\nsettle\nframes 30\nkey tab\n");
+        const std::string before = focus();
+        run(std::string(keys ? "key h" : "click Canvas/BottomBar/Hint") + "\nframes 30\n");
+        const auto hint = board().snapshot().hintShown;
+        ASSERT_TRUE(hint);
+        EXPECT_EQ(focus(), keys ? bowlPath(hint->from) : before);
+    }
 }
 
 }  // namespace

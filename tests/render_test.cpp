@@ -30,6 +30,7 @@
 #include "app/window.h"
 #include "board/Board.h"
 #include "board/Solver.h"
+#include "platform/focus.h"
 #include "platform/ads.h"
 #include "platform/harness.h"
 #include "platform/motion.h"
@@ -532,6 +533,26 @@ TEST_F(OnScreen, CardsHideTheBoardBehindThem) {
             if (near(seen, *paint, 4)) ++looked;
         }
         EXPECT_GT(looked, 0) << "no bare card over a bowl to look at";
+    }
+}
+
+// The keys' focus ring: an amber band round what has the focus, a few pixels clear of it, on
+// every side; only while the player is on the keys.
+TEST_F(OnScreen, TheFocusRingGoesRoundTheFocusedObjectForAPlayerOnTheKeys) {
+    const platform::Color amber{255, 196, 0, 255};
+    for (const char* path : {"Canvas/Scrollview/Bowl2", "Canvas/BottomBar/Hint", "Canvas/TopBar/Shop"}) {
+        SCOPED_TRACE(path);
+        run("load Level1\nsettle\n");
+        GameObject& o = at(path);
+        h.scene().setSelected(&o);
+        const Vec2 c = centreOf(o), half{o.size.x / 2 + 15, o.size.y / 2 + 15};  // the band's middle
+        const Vec2 sides[] = {{c.x, c.y + half.y}, {c.x, c.y - half.y}, {c.x - half.x, c.y}, {c.x + half.x, c.y}};
+        platform::setLastInput(platform::InputKind::Keys);
+        const RgbImage keys = picture();
+        for (Vec2 side : sides) EXPECT_TRUE(near(pixelAt(keys, side), amber, 10)) << side.x << " " << side.y;
+        platform::setLastInput(platform::InputKind::Pointer);
+        const RgbImage pointer = picture();
+        for (Vec2 side : sides) EXPECT_FALSE(near(pixelAt(pointer, side), amber, 10)) << side.x << " " << side.y;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,9 @@
 #include "app/window_settings.h"
 #include "board/Board.h"
 #include "board/Solver.h"
+#include "platform/focus.h"
+#include "platform/motion.h"
+#include "platform/physics.h"
 #include "platform/runtime.h"
 #include "platform/scene.h"
 #include "platform/widgets.h"
@@ -109,10 +113,25 @@ struct Step {
     std::function<void(SDL_Window*, platform::Scene&)> act;
 };
 
-int playSession(const std::vector<Step>& steps) {
+// The game in the window, `session` called after every pass (false closes it). A busy
+// machine's X server may refuse a connection for a moment; a player would retry, while nothing
+// has been played yet (`untouched`).
+// No ad covers the board unless `fill` says otherwise.
+int playWindow(const std::function<bool(long long)>& session, const std::function<bool()>& untouched,
+               platform::ads::NetworkSettings::Fill fill = platform::ads::NetworkSettings::Fill::Never) {
     app::AppOptions options;
     options.prefsPath = (kScratch / "prefs.sqlite3").string();
-    options.adFill = platform::ads::NetworkSettings::Fill::Never;  // no ad covers the board
+    options.adFill = fill;
+    int code = app::kExitNoDisplay;
+    for (int attempt = 0; attempt < 5 && code == app::kExitNoDisplay && untouched(); ++attempt) {
+        if (attempt) usleep(300'000);
+        code = app::runWindow(options, session);
+    }
+    return code;
+}
+
+int playSession(const std::vector<Step>& steps,
+                platform::ads::NetworkSettings::Fill fill = platform::ads::NetworkSettings::Fill::Never) {
     size_t next = 0;
     long long due = steps.empty() ? 0 : steps[0].afterFrames;
     const auto session = [&](long long frame) {
@@ -127,13 +146,7 @@ int playSession(const std::vector<Step>& steps) {
         due = frame + (next < steps.size() ? steps[next].afterFrames : 0);
         return !::testing::Test::HasFatalFailure();
     };
-    // A busy machine's X server may refuse a connection for a moment; a player would retry.
-    int code = app::kExitNoDisplay;
-    for (int attempt = 0; attempt < 5 && code == app::kExitNoDisplay && next == 0; ++attempt) {
-        if (attempt) usleep(300'000);
-        code = app::runWindow(options, session);
-    }
-    return code;
+    return playWindow(session, [&] { return next == 0; }, fill);
 }
 
 // A step that quits the game as closing its window does.
@@ -245,6 +258,172 @@ TEST_F(XWindow, KeysActOnTheGameAndTheWindowIsRememberedAsItWasLeft) {
     playSession({{5, nullptr, [&](SDL_Window* w, platform::Scene&) { reopened = sizeOf(w); }}, {1, nullptr, quit}});
     EXPECT_LE(reopened.h, 1024);
     EXPECT_NEAR(static_cast<double>(reopened.w) / reopened.h, 1080.0 / 1920, 0.01) << reopened;
+}
+
+// A board of level `level` dealt and at rest, nothing lifted, not won: ready for a move.
+bool readyAt(platform::Scene& scene, int level) {
+    Board* board = activeBoard(scene);
+    if (!board) return false;
+    const Board::Snapshot s = board->snapshot();
+    return s.levelCurrent == level && !s.dealing && !s.completed && !s.lifted && scene.physics().atRest() &&
+           !platform::moving(scene);
+}
+// The completion card fully shown: its buttons take presses.
+bool cardReady(platform::Scene& scene) {
+    Board* board = activeBoard(scene);
+    return board && board->snapshot().panelShown && board->snapshot().panelOpacity >= 1;
+}
+void freshSave() {
+    for (const char* end : {"", "-wal", "-shm", "-journal"}) fs::remove(kScratch / (std::string("prefs.sqlite3") + end));
+}
+bool logSays(const std::string& what) {
+    for (const std::string& line : platform::Log::lines())
+        if (line.find(what) != std::string::npos) return true;
+    return false;
+}
+
+// Levels 1 to 3 on the keyboard alone: the digits of the solver's moves, typed, then Enter
+// twice on each completion card (the first finds NEXT in the middle of the card, the second
+// presses it).
+TEST_F(XWindow, LevelsOneToThreeAreWonOnTheKeyboardAlone) {
+    freshSave();
+    int reached = 0;
+    std::vector<Step> steps;
+    for (int level = 1; level <= 3; ++level) {
+        steps.push_back({5, [level](SDL_Window*, platform::Scene& scene) { return readyAt(scene, level); },
+                         [](SDL_Window* w, platform::Scene& scene) {
+                             const SolveResult solution = solve(activeBoard(scene)->position());
+                             ASSERT_FALSE(solution.moves.empty());
+                             std::string digits;
+                             for (const auto& move : solution.moves)
+                                 digits += " " + std::to_string(move.from % 10) + " " + std::to_string(move.to % 10);
+                             type(w, digits);
+                         }});
+        steps.push_back({5, [](SDL_Window*, platform::Scene& scene) { return cardReady(scene); },
+                         [](SDL_Window* w, platform::Scene&) { type(w, "Return Return"); }});
+    }
+    steps.push_back({5, [](SDL_Window*, platform::Scene& scene) { return readyAt(scene, 4); },
+                     [&](SDL_Window* w, platform::Scene& scene) {
+                         reached = activeBoard(scene)->snapshot().levelCurrent;
+                         kQuit(w, scene);
+                     }});
+    EXPECT_EQ(playSession(steps), 0);
+    EXPECT_EQ(reached, 4) << "levels 1, 2 and 3 were won and level 4 dealt";
+}
+
+// Levels 1 to 3 on a gamepad alone, a virtual one that SDL attaches while the game runs (and
+// detaches at the end): the d-pad across and the left stick up and down take the ring to each
+// bowl of the solver's moves, A presses it, and A twice on each completion card. The game says
+// when the pad comes and goes.
+TEST_F(XWindow, LevelsOneToThreeAreWonOnAGamepadAloneThatComesAndGoes) {
+    freshSave();
+    // The test drives the pad; the window need not have the keyboard's focus for it.
+    setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+    int deviceIndex = -1;
+    SDL_Joystick* pad = nullptr;
+    bool connected = false, disconnected = false, detached = false;
+    int reached = 0;
+    std::function<void()> letGo;  // what is held down, let go on the next pass
+    std::vector<rules::Move> plan;
+    size_t next = 0;
+    bool dropping = false;  // the ball of plan[next] is lifted
+    int planned = 0;        // the level the plan is for
+    const auto hold = [&](SDL_GameControllerButton button) {
+        SDL_JoystickSetVirtualButton(pad, button, 1);
+        letGo = [&, button] { SDL_JoystickSetVirtualButton(pad, button, 0); };
+    };
+    const auto push = [&](SDL_GameControllerAxis axis, Sint16 value) {
+        SDL_JoystickSetVirtualAxis(pad, axis, value);
+        letGo = [&, axis] { SDL_JoystickSetVirtualAxis(pad, axis, 0); };
+    };
+    const auto session = [&](long long pass) {
+        if (pass > 4000 || ::testing::Test::HasFatalFailure()) return false;  // stuck
+        if (pass < 30) return true;
+        if (!pad) {
+            deviceIndex = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                    SDL_CONTROLLER_BUTTON_MAX, 0);
+            EXPECT_GE(deviceIndex, 0) << SDL_GetError();
+            pad = deviceIndex >= 0 ? SDL_JoystickOpen(deviceIndex) : nullptr;
+            return pad != nullptr;
+        }
+        if (!connected) return (connected = logSays("Gamepad connected: ")), true;
+        if (letGo) {
+            letGo();
+            letGo = nullptr;
+            return true;
+        }
+        platform::Scene& scene = *platform::Engine::current().scene();
+        if (detached) return !(disconnected = logSays("Gamepad disconnected: "));
+        if (readyAt(scene, 4)) {
+            reached = 4;
+            SDL_JoystickClose(pad);
+            SDL_JoystickDetachVirtual(deviceIndex);
+            detached = true;
+            return true;
+        }
+        if (cardReady(scene)) {
+            hold(SDL_CONTROLLER_BUTTON_A);
+            return true;
+        }
+        Board* board = activeBoard(scene);
+        if (!board) return true;
+        const int level = board->snapshot().levelCurrent;
+        if (!dropping && !readyAt(scene, level)) return true;
+        if (planned != level) {
+            plan = solve(board->position()).moves;
+            EXPECT_FALSE(plan.empty());
+            next = 0;
+            planned = level;
+        }
+        if (next >= plan.size()) return true;
+        platform::GameObject* target = board->Scrollview->find("Bowl" + std::to_string(dropping ? plan[next].to : plan[next].from));
+        platform::GameObject* ring = platform::focused(scene);
+        if (ring == target) {
+            hold(SDL_CONTROLLER_BUTTON_A);
+            dropping = !dropping;
+            if (!dropping) ++next;
+            return true;
+        }
+        const float dx = ring ? target->position().x - ring->position().x : 0;
+        const float dy = ring ? target->position().y - ring->position().y : 1;
+        if (std::abs(dy) > 100)
+            push(SDL_CONTROLLER_AXIS_LEFTY, dy > 0 ? -30000 : 30000);  // the stick reads up as negative
+        else
+            hold(dx > 0 ? SDL_CONTROLLER_BUTTON_DPAD_RIGHT : SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+        return true;
+    };
+    EXPECT_EQ(playWindow(session, [&] { return pad == nullptr; }), 0);
+    EXPECT_TRUE(connected) << "the game said the pad came";
+    EXPECT_EQ(reached, 4) << "levels 1, 2 and 3 were won and level 4 dealt";
+    EXPECT_TRUE(disconnected) << "the game said the pad went";
+    unsetenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS");
+}
+
+// An ad on screen takes the keys: Enter closes it (once it may be closed), as its close button does.
+TEST_F(XWindow, EnterClosesTheAdOnScreen) {
+    freshSave();
+    bool shown = false, closed = false, rewarded = true;
+    const int code = playSession(
+        {{5, [](SDL_Window*, platform::Scene& scene) { return activeBoard(scene)->snapshot().rewardedLoaded; },
+          [&](SDL_Window*, platform::Scene& scene) {
+              platform::Input::setTouchCount(1);
+              scene.findPath("Canvas/BottomBar/AddBowl")->get<platform::Button>()->click();
+              platform::Input::setTouchCount(0);
+              shown = activeBoard(scene)->snapshot().rewardedShowing;
+          }},
+         {30, nullptr, [](SDL_Window* w, platform::Scene&) { type(w, "Return"); }},
+         {5, [](SDL_Window*, platform::Scene& scene) { return !activeBoard(scene)->snapshot().rewardedShowing; },
+          [&](SDL_Window*, platform::Scene& scene) { closed = !activeBoard(scene)->snapshot().rewardedShowing; }},
+         // Closed before its countdown ran out: no extra bowl, as with the close button.
+         {120, nullptr, [&](SDL_Window* w, platform::Scene& scene) {
+              rewarded = activeBoard(scene)->snapshot().extraBowlOpen;
+              kQuit(w, scene);
+          }}},
+        platform::ads::NetworkSettings::Fill::Always);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(shown) << "the video showed";
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(rewarded) << "Enter closed it early, not its countdown";
 }
 
 // A window manager on the virtual display, as a desktop has one: it frames the window with a
