@@ -1,6 +1,7 @@
 #include "platform/host.h"
 
 #include "platform/ads.h"
+#include "platform/calendar.h"
 #include "platform/runtime.h"
 
 namespace platform {
@@ -15,6 +16,7 @@ void resetServices() {
     Input::setTouchCount(0);
     Time::setDeltaTime(0);
     Random::initState(0);
+    Today::set(std::nullopt);
     ads::reset();
 }
 

@@ -20,9 +20,9 @@ bool isIndex(std::string_view s) {
 
 Kind kindOf(const std::string& key) {
     using namespace keys;
-    // Every fixed key the game keeps is a whole number but these three.
+    // Every fixed key the game keeps is a whole number but these.
     if (key == kScore) return Kind::Float;
-    if (key == kStrBall || key == kIsTheme) return Kind::Text;
+    if (key == kStrBall || key == kIsTheme || key == kDailyDays || key == kDailyLastWon) return Kind::Text;
     for (const char* k : kFixedKeys)
         if (key == k) return Kind::Int;
     for (std::string_view prefix : {kItemIsPurchased, kBowlIsPurchased, kThemeIsPurchased})

@@ -4,6 +4,8 @@
 // the game can hold, with one line in the log per key and value; reading never writes, and the
 // game's next write of the key replaces it anyway.
 
+#include <string>
+
 namespace bowlful {
 
 int storedLevel();          // "level": 1 to kLastLevel
@@ -11,5 +13,10 @@ int storedLevelCurrent();   // "levelCurrent": 1 to kLastLevel
 float storedScore();        // "score": at least 0, below 1; a value that is no finite number reads 0
 int storedCoins();          // "Coins": 0 to the wallet's ceiling
 int storedRewardPending();  // "rewardPending": 0 to the wallet's ceiling
+
+// Any other stored whole number under the same rule: min to max, `fallback` when not stored.
+int storedIntWithin(const char* key, int fallback, int min, int max);
+// The one log line for a stored value the game reads as another (`read` says how).
+void reportStoredValue(const char* key, const std::string& stored, const std::string& read);
 
 }  // namespace bowlful
