@@ -13,6 +13,8 @@ namespace {
 constexpr const char* kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
                                        "July",    "August",   "September", "October", "November", "December"};
 
+constexpr platform::Color kComingDay{255, 255, 255, 110};
+
 void setChild(platform::GameObject* cell, int child, bool active) {
     if (platform::GameObject* c = cell->child(child)) c->SetActive(active);
 }
@@ -43,6 +45,8 @@ void DailyCalendar::showMonth(int year, int monthNumber) {
         const Date d{year, monthNumber, day};
         const daily::DayState state = daily::stateOf(record, d);
         setChild(cell, 0, d == now);
+        // Days still to come are dimmed: nothing to play there yet.
+        if (auto* face = cell->get<platform::Image>()) face->color = d > now ? kComingDay : platform::Color{255, 255, 255, 255};
         if (auto* number = cell->child(1)->get<platform::Text>()) number->text = std::to_string(day);
         setChild(cell, 2, state != daily::DayState::NotWon);
         setChild(cell, 3, state == daily::DayState::WonInPar);
@@ -60,7 +64,13 @@ void DailyCalendar::showMonth(int year, int monthNumber) {
     if (streak)
         streak->say("Streak {} · Best {}", {std::to_string(daily::currentStreak(record, now)), std::to_string(record.best)});
     const Date before = platform::dateOfDay(platform::dayNumber(now) - 1);
-    if (yesterday) yesterday->gameObject().SetActive(now > platform::kFirstDate && daily::playable(record, before, now));
+    const bool offerYesterday = now > platform::kFirstDate && daily::playable(record, before, now);
+    if (yesterday) yesterday->gameObject().SetActive(offerYesterday);
+    // Alone, today's button stands in the middle; beside yesterday's, on the left.
+    if (play) {
+        const platform::Vec3 at = play->gameObject().localPosition();
+        play->gameObject().setLocalPosition({offerYesterday && yesterday ? -yesterday->gameObject().localPosition().x : 0, at.y, at.z});
+    }
 }
 
 void DailyCalendar::previousMonth() {
