@@ -13,7 +13,6 @@
 #include "platform/resources.h"
 #include "platform/runtime.h"
 #include "platform/scene.h"
-#include "platform/words.h"
 #include "profile/Daily.h"
 #include "profile/Game.h"
 #include "profile/Keys.h"
@@ -133,12 +132,15 @@ void Board::Start() {
     forgetPendingReward(RewardKind::ExtraBowl);
     setChildActive(btnSound, slots::kSwitchOffMark, !switchOn(keys::kIsSound));
     setChildActive(btnVibrate, slots::kSwitchOffMark, !switchOn(keys::kIsVibrate));
-    if (platform::Text* label = levelLabel()) label->text = "LEVEL " + std::to_string(levelCurrent);
+    if (platform::Text* label = levelLabel()) {
+        if (daily_)
+            label->say("DAILY {}", {platform::dateText(*daily_)});
+        else
+            label->text = "LEVEL " + std::to_string(levelCurrent);
+    }
     {
-        // The daily puzzle: its own label; and on every board, a streak whose next day went by
-        // unwon is over, so whoever reads the stored streak reads it right.
-        if (platform::Text* label = levelLabel(); label && daily_)
-            label->text = platform::tr("DAILY {}", {platform::dateText(*daily_)});
+        // On every board: a daily streak whose next day went by unwon is over, so whoever reads
+        // the stored streak reads it right.
         daily::Record record = daily::stored();
         if (daily::breakStaleStreak(record, platform::Today::date()))
             PlayerPrefs::SetInt(keys::kDailyStreak, record.streak);
@@ -496,7 +498,8 @@ void Board::recordDailyWin() {
     daily::store(record);
     PlayerPrefs::SetInt(keys::kRewardPending, static_cast<int>(scorLevel));
     Log::write("Daily puzzle " + platform::dateText(*daily_) + " won" + (inPar ? " in par" : "") +
-               (win.firstOfDay ? "" : "; won before, nothing more is paid") + (win.streakCounted ? "; streak " + std::to_string(record.streak) : ""));
+               (win.firstOfDay ? "" : "; won before, nothing more is paid") +
+               (win.streakCounted ? "; streak " + std::to_string(record.streak) : ""));
 }
 
 void Board::funcValidBall(int ind, BallList& ball, const std::string& bowl) {
@@ -530,7 +533,7 @@ void Board::LevelCompleted() {
         platform::fadeIn(*Panellevelcompleted, tuning::kWinBeatSeconds, tuning::kCardFadeSeconds);
     }
     if (levelcompleted && daily_)
-        if (auto* title = levelcompleted->gameObject().get<platform::Text>()) title->text = platform::tr("Daily puzzle won");
+        if (auto* title = levelcompleted->gameObject().get<platform::Text>()) title->say("Daily puzzle won");
     if (levelcompleted)
         platform::waitSeconds(gameObject(), tuning::kWinBeatSeconds, [this] {
             levelcompleted->gameObject().SetActive(true);

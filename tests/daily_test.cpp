@@ -89,9 +89,11 @@ TEST(Calendar, ADateFromOutsideIsCheckedWithWhatIsWrong) {
         {"-026-12-24", "a date is written YYYY-MM-DD, e.g. 2026-12-24"},
         {"", "a date is written YYYY-MM-DD, e.g. 2026-12-24"},
         {"2026-02-29", "there is no day 2026-02-29 in the calendar"},
+        {"2100-02-29", "there is no day 2100-02-29 in the calendar"},  // a century year, not a leap year
         {"2026-13-01", "there is no day 2026-13-01 in the calendar"},
         {"2026-04-31", "there is no day 2026-04-31 in the calendar"},
         {"1969-12-31", "the date must lie from 1970-01-01 to 9999-12-31"},
+        {"10000-01-01", "a date is written YYYY-MM-DD, e.g. 2026-12-24"},
     };
     for (const Case& c : cases) {
         std::string error;
