@@ -96,4 +96,10 @@ void DailyCalendar::playYesterday() {
     if (now > platform::kFirstDate && daily::playable(daily::stored(), before, now)) playDay(before);
 }
 
+void DailyButton::Update() {
+    if (!day) return;
+    std::string today = std::to_string(platform::Today::date().day);
+    if (day->text != today) day->text = std::move(today);
+}
+
 }  // namespace bowlful

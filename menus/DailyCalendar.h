@@ -43,4 +43,12 @@ private:
     int month_ = 1;
 };
 
+// The calendar's button shows today's day of the month, as a calendar on a wall does, and
+// turns its page at midnight while the game is open.
+class DailyButton : public platform::Script {
+public:
+    platform::Text* day = nullptr;  // set by the scene
+    void Update() override;
+};
+
 }  // namespace bowlful

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "platform/runtime.h"
+#include "platform/scene.h"
 
 namespace platform {
 
@@ -99,8 +100,10 @@ Date Today::date() {
     Date d{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
     if (read && isValidDate(d)) return d;
     const Date fallback = read && d > kLastDate ? kLastDate : kFirstDate;
-    Log::write("The clock's date " + (read ? dateText(d) : std::string("cannot be read")) +
-               " is outside the calendar the game keeps; today is taken as " + dateText(fallback));
+    // Once a scene: the clock is read every frame by the calendar's button.
+    if (firstInScene("clock out of the calendar"))
+            Log::write("The clock's date " + (read ? dateText(d) : std::string("cannot be read")) +
+                   " is outside the calendar the game keeps; today is taken as " + dateText(fallback));
     return fallback;
 }
 

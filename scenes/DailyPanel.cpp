@@ -88,9 +88,9 @@ void buildDailyPanel(Scene& scene, GameObject& canvas, GameObject& topBar) {
     close.get<platform::Button>()->addListener([&panel] { panel.SetActive(false); });
     panel.SetActive(false);
 
-    // The button shows today's day of the month, as a calendar on a wall does.
     GameObject& open = button(scene, topBar, "Daily", "button.round", {180, 0}, {100, 100});
-    text(scene, open, "Day", std::to_string(platform::Today::date().day), {0, 4}, {70, 60}, 44);
+    open.add<DailyButton>().day =
+        text(scene, open, "Day", std::to_string(platform::Today::date().day), {0, 4}, {70, 60}, 44).get<platform::Text>();
     say(text(scene, open, "Caption", "", {0, -68}, {130, 30}, 24), "DAILY");
     open.get<platform::Button>()->addListener([&calendar] { calendar.open(); });
 }

@@ -440,8 +440,11 @@ TEST_F(DailyBoard, TheCalendarMarksTheDaysWonAndPlaysTodayAndAnUnwonYesterday) {
     EXPECT_TRUE(cell(36)->find("Par")->activeSelf()) << "November 2026 begins on a Sunday: its 30th is the 36th cell";
     run("click " + card + "Play\nframes 2\nexpect scene Level11\nexpect daily.playing 2026-12-24\n");
 
-    // A day later, with the 24th unwon: yesterday's puzzle is on offer, and the streak is over.
-    run("today 2026-12-25\nload Level8\nclick Canvas/TopBar/Daily\n");
+    // At midnight the button turns its page. A day later, with the 24th unwon: yesterday's
+    // puzzle is on offer, and the streak is over.
+    run("today 2026-12-25\nframes 1\n");
+    EXPECT_EQ(textAt("Canvas/TopBar/Daily/Day"), "25");
+    run("load Level8\nclick Canvas/TopBar/Daily\n");
     EXPECT_EQ(textAt(card + "Streak"), "Streak 0 \u00b7 Best 5");
     run("expect prefs.dailyStreak 0\nclick " + card + "Yesterday\nframes 2\nexpect scene Level11\n"
         "expect daily.playing 2026-12-24\nplay-solution\nexpect prefs.dailyWon 5\nexpect prefs.dailyStreak 0\n");
