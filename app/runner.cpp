@@ -20,6 +20,7 @@
 #include "menus/Settings.h"
 #include "platform/languages.h"
 #include "platform/focus.h"
+#include "platform/calendar.h"
 #include "platform/motion.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
@@ -27,6 +28,7 @@
 #include "platform/scene.h"
 #include "platform/storage_faults.h"
 #include "platform/widgets.h"
+#include "profile/Daily.h"
 #include "profile/Game.h"
 #include "profile/Keys.h"
 #include "profile/Milestones.h"
@@ -256,6 +258,24 @@ Json statisticsState() {
     return j;
 }
 
+// The daily puzzle as the calendar shows it today, and the day on the board.
+Json dailyState(platform::Scene* scene) {
+    const platform::Date today = platform::Today::date();
+    const daily::Record r = daily::stored();
+    Json j = jobj();
+    j.set("today", jstr(platform::dateText(today)));
+    const Board* b = scene ? activeBoard(*scene) : nullptr;
+    const auto playing = b ? b->dailyDate() : std::nullopt;
+    j.set("playing", playing ? jstr(platform::dateText(*playing)) : jnull());
+    static constexpr const char* kStates[] = {"not won", "won", "won in par"};
+    j.set("todayState", jstr(kStates[static_cast<int>(daily::stateOf(r, today))]));
+    j.set("streak", jnum(daily::currentStreak(r, today)));
+    j.set("best", jnum(r.best));
+    j.set("won", jnum(r.won));
+    j.set("days", jstr(daily::daysText(r.days)));
+    return j;
+}
+
 // Everything `dump` shows; the log and hooks from the given positions on.
 Json stateOf(platform::Engine& engine, size_t logFrom, size_t hookFrom) {
     Json j = jobj();
@@ -304,6 +324,7 @@ Json stateOf(platform::Engine& engine, size_t logFrom, size_t hookFrom) {
     // The keys' focus: the object a press of Enter presses, by its path.
     platform::GameObject* focus = engine.scene() ? platform::focused(*engine.scene()) : nullptr;
     j.set("focus", focus ? jstr(focus->path()) : jnull());
+    j.set("daily", dailyState(engine.scene()));
     if (engine.scene())
         if (Board* b = activeBoard(*engine.scene()))
             for (auto& [k, v] : boardState(*b).fields) j.set(k, std::move(v));
@@ -727,6 +748,29 @@ void Runner::registerBuiltins() {
                                   " holds " + tagsText(now.bowls[static_cast<size_t>(m.from)]));
         }
         out_ << "played " << total << " moves\n";
+    }});
+
+    // The puzzle of the day, and the local date the game sees (outside input: checked).
+    const auto dateArg = [](const std::string& command, const std::string& word) {
+        std::string error;
+        const auto d = platform::parseDate(word, error);
+        if (!d) throw RunnerError(command + ": " + error + ", not " + quoted(word));
+        return *d;
+    };
+    addCommand({"today", "today [YYYY-MM-DD]", 0, 1, false, [this, dateArg](const Args& a) {
+        if (a.empty())
+            out_ << "today: " << platform::dateText(platform::Today::date()) << "\n";
+        else
+            platform::Today::set(dateArg("today", a[0]));
+    }});
+    addCommand({"daily", "daily [YYYY-MM-DD]", 0, 1, false, [this, dateArg](const Args& a) {
+        const platform::Date today = platform::Today::date();
+        const platform::Date day = a.empty() ? today : dateArg("daily", a[0]);
+        if (!daily::playable(daily::stored(), day, today))
+            throw RunnerError("daily: the puzzle of " + platform::dateText(day) + " cannot be played on " +
+                              platform::dateText(today) + ": only today's, and yesterday's while it is not won");
+        daily::requestPlay(day);
+        open(daily::sceneFor(day));
     }});
 }
 

@@ -14,9 +14,11 @@
 #include "platform/resources.h"
 #include "platform/runtime.h"
 #include "platform/scene.h"
+#include "profile/Daily.h"
 #include "profile/Game.h"
 #include "profile/Keys.h"
 #include "profile/LevelRouting.h"
+#include "profile/Milestones.h"
 #include "profile/Statistics.h"
 #include "profile/StoredValues.h"
 
@@ -87,6 +89,7 @@ void Board::Awake() {
     InitializeAds();
     level = storedLevel();
     levelCurrent = storedLevelCurrent();
+    daily_ = daily::takeRequest(profile_.scene);
     runEntryCheck();
 }
 
@@ -132,7 +135,19 @@ void Board::Start() {
     forgetPendingReward(RewardKind::ExtraBowl);
     setChildActive(btnSound, slots::kSwitchOffMark, !switchOn(keys::kIsSound));
     setChildActive(btnVibrate, slots::kSwitchOffMark, !switchOn(keys::kIsVibrate));
-    if (platform::Text* label = levelLabel()) label->text = "LEVEL " + std::to_string(levelCurrent);
+    if (platform::Text* label = levelLabel()) {
+        if (daily_)
+            label->say("DAILY {}", {platform::dateText(*daily_)});
+        else
+            label->text = "LEVEL " + std::to_string(levelCurrent);
+    }
+    {
+        // On every board: a daily streak whose next day went by unwon is over, so whoever reads
+        // the stored streak reads it right.
+        daily::Record record = daily::stored();
+        if (daily::breakStaleStreak(record, platform::Today::date()))
+            PlayerPrefs::SetInt(keys::kDailyStreak, record.streak);
+    }
     score = storedScore();
     currentScore = score;
     // A game that ended on the completion panel (or left it by the restart button) still owes
@@ -237,11 +252,13 @@ Board::BallSheet Board::loadBallSheet(const std::string& name) const {
 
 DealShape Board::dealShape() const { return {Rmax, nBow, profile_.fillSequence}; }
 
+int Board::dealKey() const { return daily_ ? daily::dealKey(*daily_) : levelCurrent; }
+
 void Board::CreatBall() {
     // The colours come from the generator seeded with the level (a deal that cannot be won
     // without the extra bowl is dealt again from the same draws); the balls then take them.
     // A level dealt before in this run is known at once, its par too.
-    if (const LevelNotes* known = DealBook::find(levelCurrent, dealShape())) {
+    if (const LevelNotes* known = DealBook::find(dealKey(), dealShape())) {
         placeDeal(known->plan);
         if (known->par > 0)
             analysis_.dealt(position(), known->parWay);
@@ -249,7 +266,7 @@ void Board::CreatBall() {
             analysis_.dealt(position());
         return;
     }
-    deal_.emplace(levelCurrent, dealShape());
+    deal_.emplace(dealKey(), dealShape());
     if (deal_->step(kFairDealStatesPerFrame)) {
         dealChecked();
         return;
@@ -261,9 +278,10 @@ void Board::CreatBall() {
 
 void Board::dealChecked() {
     const DealPlan& plan = deal_->plan();
-    DealBook::addDeal(levelCurrent, dealShape(), plan);
+    DealBook::addDeal(dealKey(), dealShape(), plan);
     if (plan.redeals > 0)
-        Log::write("Level " + std::to_string(levelCurrent) + " dealt again " + std::to_string(plan.redeals) +
+        Log::write((daily_ ? "The daily puzzle of " + platform::dateText(*daily_) : "Level " + std::to_string(levelCurrent)) +
+                   " dealt again " + std::to_string(plan.redeals) +
                    " time(s): the first deal cannot be won without the extra bowl");
     placeDeal(plan);
     analysis_.dealt(position());
@@ -292,8 +310,8 @@ void Board::dealNow() {
 void Board::noteParOnce() {
     // Par of a loaded position is not the level's.
     if (analysis_.par() <= 0 || positionLoaded_) return;
-    const LevelNotes* notes = DealBook::find(levelCurrent, dealShape());
-    if (notes && notes->par == 0) DealBook::addPar(levelCurrent, dealShape(), analysis_.parWay());
+    const LevelNotes* notes = DealBook::find(dealKey(), dealShape());
+    if (notes && notes->par == 0) DealBook::addPar(dealKey(), dealShape(), analysis_.parWay());
 }
 
 void Board::FillBowl(const std::string& bowlName, BallList& list, int i, GameObject* grid, int c) {
@@ -451,7 +469,9 @@ void Board::validBall() {
         if (!isb[static_cast<size_t>(k)]) return;
     if (isCompleted) return;
     scorLevel = static_cast<float>(profile_.tiers.rewardFor(scorLevel));
-    {
+    if (daily_) {
+        recordDailyWin();
+    } else {
         // The level won and its reward are one commit: whenever the game ends from here on, the
         // reward is paid, by the next-level button or when the next board starts.
         platform::PrefGroup won;
@@ -473,6 +493,26 @@ void Board::validBall() {
     hideHint();
     updateDeadEndNotice();
     LevelCompleted();
+}
+
+void Board::recordDailyWin() {
+    // In par: no more moves on the board than the fewest from the deal (worked out now if the
+    // player was quicker than the board's thinking).
+    if (analysis_.par() <= 0) analysis_.finish();
+    const bool inPar = analysis_.par() > 0 && static_cast<int>(state_.history.size()) <= analysis_.par();
+    daily::Record record = daily::stored();
+    const daily::Win win = daily::recordWin(record, *daily_, platform::Today::date(), inPar);
+    // A day pays once: a day won before shows and owes nothing.
+    if (!win.firstOfDay) scorLevel = 0;
+    platform::PrefGroup won;
+    daily::store(record);
+    PlayerPrefs::SetInt(keys::kRewardPending, static_cast<int>(scorLevel));
+    // The first week-long streak is a milestone: its gift and background in the same commit.
+    if (win.streakCounted && Milestones::onDailyStreak(record.streak) > 0 && CoinsText && Game::Instance)
+        CoinsText->text = std::to_string(Game::Instance->Coins);
+    Log::write("Daily puzzle " + platform::dateText(*daily_) + " won" + (inPar ? " in par" : "") +
+               (win.firstOfDay ? "" : "; won before, nothing more is paid") +
+               (win.streakCounted ? "; streak " + std::to_string(record.streak) : ""));
 }
 
 void Board::funcValidBall(int ind, BallList& ball, const std::string& bowl) {
@@ -505,6 +545,8 @@ void Board::LevelCompleted() {
         Panellevelcompleted->SetActive(true);
         platform::fadeIn(*Panellevelcompleted, tuning::kWinBeatSeconds, tuning::kCardFadeSeconds);
     }
+    if (levelcompleted && daily_)
+        if (auto* title = levelcompleted->gameObject().get<platform::Text>()) title->say("Daily puzzle won");
     if (levelcompleted)
         platform::waitSeconds(gameObject(), tuning::kWinBeatSeconds, [this] {
             levelcompleted->gameObject().SetActive(true);
@@ -533,7 +575,7 @@ bool Board::isMultipleof2(int n) { return n >= 0 && n % 5 == 0; }
 bool Board::isMultipleof5(int n) { return bowlful::isMultipleof5(n); }
 
 void Board::NextLevel() {
-    if (isMultipleof2(levelCurrent)) ShowInterstitialIfLoaded();
+    if (!daily_ && isMultipleof2(levelCurrent)) ShowInterstitialIfLoaded();
     if (rewardPaid_) {
         Log::write(kRewardPaidLog);  // Next pressed again before the next board came
     } else if (Game::Instance) {
@@ -547,11 +589,19 @@ void Board::NextLevel() {
 }
 
 void Board::NextLivel() {
+    // After the daily puzzle the player goes back to the level in play, which has not moved.
+    if (daily_) {
+        platform::loadScene(sceneForLevel(levelCurrent));
+        return;
+    }
     PlayerPrefs::SetInt(keys::kLevelCurrent, nextLevel(levelCurrent));
     platform::loadScene(sceneForLevel(nextLevel(levelCurrent)));
 }
 
-void Board::ReloadLevel() { platform::reloadScene(); }
+void Board::ReloadLevel() {
+    if (daily_) daily::requestPlay(*daily_);  // a retry deals the same day again
+    platform::reloadScene();
+}
 
 // ---------------------------------------------------------------------------------------
 // Undo
@@ -843,6 +893,7 @@ Board::Snapshot Board::snapshot() const {
     s.extraBowlWouldSave = analysis_.extraBowlWouldSave();
     if (ParText) s.parText = ParText->text;
     if (DeadEndText && DeadEndText->gameObject().activeInHierarchy()) s.deadEndText = DeadEndText->text;
+    if (daily_) s.daily = platform::dateText(*daily_);
     return s;
 }
 
@@ -897,7 +948,9 @@ void Board::ShowHint() {
     clickSound();
 }
 
-int Board::hintPrice() const { return levelCurrent <= tuning::kFreeHintsThroughLevel ? 0 : tuning::kHintPrice; }
+int Board::hintPrice() const {
+    return !daily_ && levelCurrent <= tuning::kFreeHintsThroughLevel ? 0 : tuning::kHintPrice;
+}
 
 void Board::setHintWanted(bool wanted) {
     hintWanted_ = wanted;

@@ -16,6 +16,7 @@
 #include "board/Rules.h"
 #include "board/Tuning.h"
 #include "common/ButtonNote.h"
+#include "platform/calendar.h"
 #include "platform/object.h"
 #include "platform/physics.h"
 #include "platform/widgets.h"
@@ -208,6 +209,7 @@ public:
         bool extraBowlWouldSave = false;
         std::optional<std::string> parText;
         std::optional<std::string> deadEndText;  // while the notice shows
+        std::optional<std::string> daily;        // the day of the daily puzzle on the board
     };
     Snapshot snapshot() const;
     const Analysis& analysis() const { return analysis_; }
@@ -221,6 +223,9 @@ public:
 
     // The grid's columns, spacing and padding for the extra bowl (the phone column's layout).
     void applyExtraBowlLayout();
+    // The puzzle of the day this board plays (profile/Daily.h), or nullopt on a level: the
+    // board deals the day's board, and a win records the day instead of advancing a level.
+    std::optional<platform::Date> dailyDate() const { return daily_; }
 
 protected:
     std::vector<BallList> LsBall;  // entry k: bowl k's ball objects (the early boards name them)
@@ -270,6 +275,10 @@ private:
     std::string strBack;
 
     DealShape dealShape() const;
+    // What the deal is drawn from: the level, or the day of the daily puzzle.
+    int dealKey() const;
+    // The daily puzzle's win: the day recorded and its reward owed, in one commit.
+    void recordDailyWin();
     // The deal's check is done: the balls take its colours and the analysis starts.
     void dealChecked();
     void placeDeal(const DealPlan& plan);
@@ -315,6 +324,7 @@ private:
     // Where the ball of each layer rests in its slot, as the scene built them (0: the floor).
     std::vector<platform::Vec3> restAt_;
     bool positionLoaded_ = false;  // load() put the board into a position of its own: no par to note
+    std::optional<platform::Date> daily_;  // the day of the daily puzzle, taken when the board wakes
 };
 
 // The eight list-of-lists controllers: the board with their own profile.

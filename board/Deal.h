@@ -1,6 +1,8 @@
 #pragma once
 // The deal of a level, as colours, before any ball is placed: drawn from the shared random
-// generator seeded with the level number, so a level deals the same board everywhere.
+// generator seeded with the level number, so a level deals the same board everywhere. The daily
+// puzzle deals the same way from a key of its own, always below 1 (profile/Daily.h), where the
+// "level" below reads "level or day's key".
 
 #include <memory>
 #include <utility>

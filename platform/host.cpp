@@ -3,6 +3,7 @@
 #include "platform/ads.h"
 #include "platform/motion.h"
 #include "platform/focus.h"
+#include "platform/calendar.h"
 #include "platform/runtime.h"
 
 namespace platform {
@@ -18,6 +19,7 @@ void resetServices() {
     setLastInput(InputKind::Pointer);
     Time::setDeltaTime(0);
     Random::initState(0);
+    Today::set(std::nullopt);
     ads::reset();
     ReducedMotion::reset();
 }

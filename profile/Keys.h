@@ -66,6 +66,14 @@ inline constexpr const char* kDailyStreakRewarded = "dailyStreakRewarded";
 inline constexpr int kCountDefault = 0;
 inline constexpr const char* kStatisticsKeys[] = {kLevelsWon, kPerfectWins, kTotalMoves, kHintsUsed,
                                                   kMilestoneBackgrounds, kDailyStreakRewarded};
+// The puzzle of the day (profile/Daily.h)
+inline constexpr const char* kDailyWon = "dailyWon";                // int: daily puzzles won, each day once
+inline constexpr const char* kDailyStreak = "dailyStreak";          // int: days in a row won on their own day
+inline constexpr const char* kDailyBestStreak = "dailyBestStreak";  // int: the longest such run
+// text: the days won, "2026-12-23 2026-12-24*" (oldest first, "*" won in par), the newest kept
+inline constexpr const char* kDailyDays = "dailyDays";
+// text: the last day won on its own day, "2026-12-24": the streak's last day
+inline constexpr const char* kDailyLastWon = "dailyLastWon";
 
 // "itemIsPurchased" followed by the index in decimal, no separator.
 inline std::string indexed(const char* prefix, int index) { return prefix + std::to_string(index); }
@@ -74,6 +82,7 @@ inline std::string indexed(const char* prefix, int index) { return prefix + std:
 inline constexpr const char* kFixedKeys[] = {kLevel,   kLevelCurrent, kScore,   kCoins,
                                              kIsSound, kIsVibrate,    kIsSymbols, kStrBall, kIsTheme,
                                              kIdBowl,  kItemSelected, kBowlSelected, kThemeSelected,
-                                             kRewardPending, kIsReducedMotion, kLanguage};
+                                             kRewardPending, kIsReducedMotion, kLanguage,
+                                             kDailyWon, kDailyStreak, kDailyBestStreak, kDailyDays, kDailyLastWon};
 
 }  // namespace bowlful::keys

@@ -32,9 +32,10 @@ bool isLevelNumber(std::string_view s) {
 
 Kind kindOf(const std::string& key) {
     using namespace keys;
-    // Every fixed key the game keeps is a whole number but these four.
+    // Every fixed key the game keeps is a whole number but these.
     if (key == kScore) return Kind::Float;
-    if (key == kStrBall || key == kIsTheme || key == kLanguage) return Kind::Text;
+    if (key == kStrBall || key == kIsTheme || key == kLanguage || key == kDailyDays || key == kDailyLastWon)
+        return Kind::Text;
     for (const char* k : kFixedKeys)
         if (key == k) return Kind::Int;
     for (const char* k : kStatisticsKeys)

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "platform/calendar.h"
 #include "platform/prefs.h"
+#include "profile/Daily.h"
 #include "profile/Keys.h"
 #include "profile/Milestones.h"
 #include "profile/StoredValues.h"
@@ -12,11 +14,6 @@ namespace bowlful {
 using platform::PlayerPrefs;
 
 namespace {
-
-// The daily puzzle's own counters, read here for the screen; it writes them.
-constexpr const char* kDailyWon = "dailyWon";
-constexpr const char* kDailyStreak = "dailyStreak";
-constexpr const char* kDailyBestStreak = "dailyBestStreak";
 
 std::optional<WinNote> lastWin_;
 
@@ -37,9 +34,12 @@ int StatisticsSummary::fewestMovesPercent() const {
 StatisticsSummary Statistics::read() {
     StatisticsSummary s;
     s.levelsWon = storedCount(keys::kLevelsWon);
-    s.dailyWon = storedCount(kDailyWon);
-    s.dailyStreak = storedCount(kDailyStreak);
-    s.dailyBestStreak = storedCount(kDailyBestStreak);
+    // The daily puzzle's own record, as its calendar reads it (a streak broken by a day unwon
+    // reads 0 before the next board puts that in the store).
+    const daily::Record daily = daily::stored();
+    s.dailyWon = daily.won;
+    s.dailyStreak = daily::currentStreak(daily, platform::Today::date());
+    s.dailyBestStreak = daily.best;
     s.perfectWins = storedCount(keys::kPerfectWins);
     s.totalMoves = storedCount(keys::kTotalMoves);
     s.hintsUsed = storedCount(keys::kHintsUsed);

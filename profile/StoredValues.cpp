@@ -33,6 +33,10 @@ int storedInt(const std::string& key, int fallback, int min, int max) {
 
 }  // namespace
 
+int storedIntWithin(const char* key, int fallback, int min, int max) { return storedInt(key, fallback, min, max); }
+
+void reportStoredValue(const char* key, const std::string& stored, const std::string& read) { report(key, stored, read); }
+
 int storedLevel() { return storedInt(keys::kLevel, keys::kLevelDefault, 1, kLastLevel); }
 
 int storedLevelCurrent() { return storedInt(keys::kLevelCurrent, keys::kLevelCurrentDefault, 1, kLastLevel); }

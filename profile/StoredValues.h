@@ -25,4 +25,9 @@ std::optional<bool> storedReducedMotion();
 // game does not have)
 std::string storedLanguage();
 
+// Any other stored whole number under the same rule: min to max, `fallback` when not stored.
+int storedIntWithin(const char* key, int fallback, int min, int max);
+// The one log line for a stored value the game reads as another (`read` says how).
+void reportStoredValue(const char* key, const std::string& stored, const std::string& read);
+
 }  // namespace bowlful

@@ -16,6 +16,7 @@
 #include "profile/Keys.h"
 #include "profile/LevelRouting.h"
 #include "scenes/BoardSceneLayout.h"
+#include "scenes/DailyPanel.h"
 #include "scenes/Panels.h"
 #include "scenes/Skins.h"
 #include "scenes/Ui.h"
@@ -316,6 +317,7 @@ void buildBoardScene(Scene& scene, const BoardSceneRow& row) {
     board.note = &note;
 
     buildPanels(scene, canvas, topBar, board, note);
+    buildDailyPanel(scene, canvas, topBar);
     // Over everything, the open shop panel too.
     noteBox.setParent(&canvas);
 
@@ -341,10 +343,11 @@ void registerGameScenes(platform::Engine& engine) {
     }
 }
 
-DealShape dealShapeForLevel(int level) {
-    const std::string scene = sceneForLevel(level);
+DealShape dealShapeForLevel(int level) { return dealShapeForScene(sceneForLevel(level)); }
+
+DealShape dealShapeForScene(const std::string& scene) {
     const BoardSceneRow* r = findBoardScene(scene);
-    if (!r) throw std::invalid_argument("level " + std::to_string(level) + ": no board scene");
+    if (!r) throw std::invalid_argument("scene \"" + scene + "\": no board scene");
     return {r->data.Rmax, r->profile.nBow(), r->profile.fillSequence};  // the scene data's check holds Rmax to the board's own
 }
 

@@ -61,6 +61,8 @@ inline constexpr const char* kEntryScene = "Level1";
 
 // How level n is dealt: its board's colours, bowls and deal order (as the board deals it).
 DealShape dealShapeForLevel(int level);
+// How a board scene deals ("Level10"): the same for a level and for the daily puzzle on it.
+DealShape dealShapeForScene(const std::string& scene);
 
 // The board controller of the active scene (nullptr when there is none).
 Board* activeBoard(platform::Scene& scene);

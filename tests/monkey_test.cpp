@@ -127,7 +127,8 @@ public:
         if (b) watchRewardedAd(*b);
         // What Next would pay is a reward the card can show: moves and repeated rewards after
         // the win change nothing.
-        if (b && b->snapshot().completed) {
+        // A daily puzzle won again on a day won before owes nothing: each day pays once.
+        if (b && b->snapshot().completed && !(b->dailyDate() && b->snapshot().moves == 0)) {
             EXPECT_TRUE(amounts_.count(static_cast<int>(b->snapshot().moves))) << what << ": a won level owes " << b->snapshot().moves;
         }
         if (!b || b->ballLists().empty()) return;

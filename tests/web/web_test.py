@@ -50,6 +50,23 @@ class NodeRunnerTest(unittest.TestCase):
             self.assertEqual(mine, theirs, f"line {i + 1} differs")
         self.assertEqual(node.stdout, native.stdout)
 
+    # Every weekday's board, a month's and a year's end, a leap day and the calendar's last day.
+    DAYS = ["2026-12-21", "2026-12-22", "2026-12-23", "2026-12-24", "2026-12-25", "2026-12-26", "2026-12-27",
+            "2027-01-01", "2028-02-29", "2031-07-31", "9999-12-31"]
+
+    def test_the_daily_puzzle_of_a_day_deals_and_plays_as_native(self):
+        script = "".join(f"today {d}\ndaily\nexpect daily.playing {d}\ndump\nplay-solution\ndump\n" for d in self.DAYS)
+        native = run_script([NATIVE_RUNNER], script)
+        node = run_script(["node", NODE_RUNNER], script)
+        self.assertEqual(native.returncode, 0, native.stderr)
+        self.assertEqual(node.returncode, 0, node.stderr)
+        dumps = [line for line in native.stdout.splitlines() if line.startswith("{")]
+        self.assertEqual(len(dumps), 2 * len(self.DAYS))
+        self.assertIn('"isCompleted":true', dumps[-1])
+        for i, (mine, theirs) in enumerate(zip(node.stdout.splitlines(), native.stdout.splitlines())):
+            self.assertEqual(mine, theirs, f"line {i + 1} differs")
+        self.assertEqual(node.stdout, native.stdout)
+
     def test_store_file_and_errors_as_native(self):
         with tempfile.TemporaryDirectory() as tmp:
             prefs = os.path.join(tmp, "prefs.sqlite3")

@@ -1,0 +1,105 @@
+#include "menus/DailyCalendar.h"
+
+#include "platform/scene.h"
+#include "platform/words.h"
+#include "profile/Daily.h"
+
+namespace bowlful {
+
+using platform::Date;
+
+namespace {
+
+constexpr const char* kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                       "July",    "August",   "September", "October", "November", "December"};
+
+constexpr platform::Color kComingDay{255, 255, 255, 110};
+
+void setChild(platform::GameObject* cell, int child, bool active) {
+    if (platform::GameObject* c = cell->child(child)) c->SetActive(active);
+}
+
+}  // namespace
+
+void DailyCalendar::open() {
+    if (panel) panel->SetActive(true);
+    const Date now = platform::Today::date();
+    showMonth(now.year, now.month);
+}
+
+void DailyCalendar::showMonth(int year, int monthNumber) {
+    year_ = year;
+    month_ = monthNumber;
+    const Date now = platform::Today::date();
+    const daily::Record record = daily::stored();
+    if (month) month->say("{} {}", {platform::tr(kMonthNames[monthNumber - 1]), std::to_string(year)});
+    const Date first{year, monthNumber, 1};
+    const int lead = platform::weekday(first);
+    const int days = platform::daysInMonth(year, monthNumber);
+    for (int i = 0; i < static_cast<int>(cells.size()); ++i) {
+        platform::GameObject* cell = cells[static_cast<size_t>(i)];
+        const int day = i - lead + 1;
+        const bool inMonth = day >= 1 && day <= days;
+        cell->SetActive(inMonth);
+        if (!inMonth) continue;
+        const Date d{year, monthNumber, day};
+        const daily::DayState state = daily::stateOf(record, d);
+        setChild(cell, 0, d == now);
+        // Days still to come are dimmed: nothing to play there yet.
+        if (auto* face = cell->get<platform::Image>()) face->color = d > now ? kComingDay : platform::Color{255, 255, 255, 255};
+        if (auto* number = cell->child(1)->get<platform::Text>()) number->text = std::to_string(day);
+        setChild(cell, 2, state != daily::DayState::NotWon);
+        setChild(cell, 3, state == daily::DayState::WonInPar);
+    }
+    // A month before the calendar's first or after today has nothing to show.
+    if (previous) previous->interactable = Date{year, monthNumber, 1} > platform::kFirstDate;
+    if (next) next->interactable = Date{year, monthNumber, days} < now;
+    if (today) {
+        switch (daily::stateOf(record, now)) {
+            case daily::DayState::NotWon: today->say("Today's puzzle is waiting"); break;
+            case daily::DayState::Won: today->say("Today's puzzle won"); break;
+            case daily::DayState::WonInPar: today->say("Today's puzzle won in par"); break;
+        }
+    }
+    if (streak)
+        streak->say("Streak {} · Best {}", {std::to_string(daily::currentStreak(record, now)), std::to_string(record.best)});
+    const Date before = platform::dateOfDay(platform::dayNumber(now) - 1);
+    const bool offerYesterday = now > platform::kFirstDate && daily::playable(record, before, now);
+    if (yesterday) yesterday->gameObject().SetActive(offerYesterday);
+    // Alone, today's button stands in the middle; beside yesterday's, on the left.
+    if (play) {
+        const platform::Vec3 at = play->gameObject().localPosition();
+        play->gameObject().setLocalPosition({offerYesterday && yesterday ? -yesterday->gameObject().localPosition().x : 0, at.y, at.z});
+    }
+}
+
+void DailyCalendar::previousMonth() {
+    if (previous && !previous->interactable) return;
+    showMonth(month_ == 1 ? year_ - 1 : year_, month_ == 1 ? 12 : month_ - 1);
+}
+
+void DailyCalendar::nextMonth() {
+    if (next && !next->interactable) return;
+    showMonth(month_ == 12 ? year_ + 1 : year_, month_ == 12 ? 1 : month_ + 1);
+}
+
+void DailyCalendar::playDay(const Date& d) {
+    daily::requestPlay(d);
+    platform::loadScene(daily::sceneFor(d));
+}
+
+void DailyCalendar::playToday() { playDay(platform::Today::date()); }
+
+void DailyCalendar::playYesterday() {
+    const Date now = platform::Today::date();
+    const Date before = platform::dateOfDay(platform::dayNumber(now) - 1);
+    if (now > platform::kFirstDate && daily::playable(daily::stored(), before, now)) playDay(before);
+}
+
+void DailyButton::Update() {
+    if (!day) return;
+    std::string today = std::to_string(platform::Today::date().day);
+    if (day->text != today) day->text = std::move(today);
+}
+
+}  // namespace bowlful

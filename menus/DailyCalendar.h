@@ -1,0 +1,54 @@
+#pragma once
+// The daily puzzle's screen: a month of the calendar with the days won (a tick) and won in
+// par (a star), today ringed, today's state, the current and best streak, and the buttons
+// that play today's puzzle and, while it is not won, yesterday's.
+
+#include <vector>
+
+#include "platform/calendar.h"
+#include "platform/object.h"
+#include "platform/widgets.h"
+
+namespace bowlful {
+
+class DailyCalendar : public platform::Script {
+public:
+    // --- set by the scene (scenes/DailyPanel.cpp) ---
+    platform::GameObject* panel = nullptr;
+    platform::Text* month = nullptr;    // "December 2026"
+    platform::Text* today = nullptr;    // today's state
+    platform::Text* streak = nullptr;   // current and best streak
+    platform::Button* previous = nullptr;
+    platform::Button* next = nullptr;
+    platform::Button* play = nullptr;
+    platform::Button* yesterday = nullptr;
+    // Six weeks of day cells, Monday first: child 0 today's ring, 1 the number, 2 the tick of
+    // a day won, 3 the star of a day won in par.
+    std::vector<platform::GameObject*> cells;
+
+    // Opens on today's month.
+    void open();
+    void showMonth(int year, int month);
+    void previousMonth();
+    void nextMonth();
+    void playToday();
+    void playYesterday();
+
+    int shownYear() const { return year_; }
+    int shownMonth() const { return month_; }
+
+private:
+    void playDay(const platform::Date& d);
+    int year_ = 1970;
+    int month_ = 1;
+};
+
+// The calendar's button shows today's day of the month, as a calendar on a wall does, and
+// turns its page at midnight while the game is open.
+class DailyButton : public platform::Script {
+public:
+    platform::Text* day = nullptr;  // set by the scene
+    void Update() override;
+};
+
+}  // namespace bowlful

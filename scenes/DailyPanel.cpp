@@ -1,0 +1,98 @@
+// "PanelDaily": the month's calendar of the daily puzzle (menus/DailyCalendar.h), opened by
+// the "Daily" button in the top row, which shows today's day of the month.
+
+#include "scenes/DailyPanel.h"
+
+#include "menus/DailyCalendar.h"
+#include "platform/calendar.h"
+#include "scenes/Ui.h"
+
+namespace bowlful {
+
+using platform::GameObject;
+using platform::Scene;
+using platform::Vec2;
+using namespace ui;
+
+namespace {
+
+constexpr Color kGreen{76, 217, 100, 255};
+constexpr Color kGold{255, 193, 7, 255};
+constexpr int kWeeks = 6;                  // the most weeks a month touches
+constexpr Vec2 kCell{120, 120};            // a day's cell, canvas points
+constexpr float kCellGap = 12;             // between cells
+constexpr float kFirstWeekY = 300;         // the first week's centre on the card
+
+GameObject& say(GameObject& o, std::string_view english) {
+    o.get<platform::Text>()->say(english);
+    return o;
+}
+
+}  // namespace
+
+void buildDailyPanel(Scene& scene, GameObject& canvas, GameObject& topBar) {
+    GameObject& panel = image(scene, canvas, "PanelDaily", "panel.dark", {kCanvasWidth / 2, kCanvasHeight / 2},
+                              {kCanvasWidth, kCanvasHeight});
+    panel.get<platform::Image>()->blocksClicks = true;
+    GameObject& card = image(scene, panel, "Card", "card.dark", {0, 0}, {1000, 1500});
+    say(text(scene, card, "Title", "", {0, 660}, {700, 110}, 72), "DAILY PUZZLE");
+    GameObject& close = button(scene, card, "Close", "button.blue", {430, 670}, {110, 110});
+    icon(scene, close, "Icon", Icon::Close, {0, 0}, {66, 66});
+
+    GameObject& previous = button(scene, card, "Previous", "button.blue", {-390, 520}, {110, 100});
+    previous.get<platform::Button>()->disabledTint = kDimmedButton;
+    icon(scene, previous, "Icon", Icon::Back, {0, 0}, {60, 60});
+    GameObject& month = text(scene, card, "Month", "", {0, 520}, {600, 90}, 56);
+    GameObject& next = button(scene, card, "Next", "button.blue", {390, 520}, {110, 100});
+    next.get<platform::Button>()->disabledTint = kDimmedButton;
+    icon(scene, next, "Icon", Icon::Forward, {0, 0}, {60, 60});
+
+    const float step = kCell.x + kCellGap;
+    const float left = -3 * step;
+    const char* weekdays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    for (int c = 0; c < 7; ++c)
+        say(text(scene, card, std::string("Weekday") + std::to_string(c + 1), "", {left + c * step, 410}, {kCell.x, 50}, 34),
+            weekdays[c]);
+
+    auto& calendar = panel.add<DailyCalendar>();
+    calendar.panel = &panel;
+    GameObject& days = node(scene, card, "Days", {0, 0});
+    for (int i = 0; i < 7 * kWeeks; ++i) {
+        const Vec2 at{left + (i % 7) * step, kFirstWeekY - (i / 7) * step};
+        GameObject& cell = image(scene, days, "Day" + std::to_string(i + 1), "item", at, kCell);
+        image(scene, cell, "Today", "hint.from", {0, 0}, {kCell.x + 24, kCell.y + 24}).SetActive(false);
+        text(scene, cell, "Number", "", {0, 6}, {90, 70}, 48, kInk);
+        icon(scene, cell, "Won", Icon::Check, {32, -32}, {46, 46}, kGreen).SetActive(false);
+        icon(scene, cell, "Par", Icon::Star, {-32, -32}, {46, 46}, kGold).SetActive(false);
+        calendar.cells.push_back(&cell);
+    }
+
+    GameObject& today = text(scene, card, "Today", "", {0, -470}, {900, 60}, 44);
+    GameObject& streak = text(scene, card, "Streak", "", {0, -545}, {900, 60}, 44, kGold);
+    GameObject& play = button(scene, card, "Play", "button.green", {-200, -650}, {360, 120});
+    say(text(scene, play, "Caption", "", {0, 0}, {320, 80}, 48), "PLAY TODAY");
+    GameObject& yesterday = button(scene, card, "Yesterday", "button.blue", {200, -650}, {360, 120});
+    say(text(scene, yesterday, "Caption", "", {0, 0}, {320, 80}, 40), "YESTERDAY");
+
+    calendar.month = month.get<platform::Text>();
+    calendar.today = today.get<platform::Text>();
+    calendar.streak = streak.get<platform::Text>();
+    calendar.previous = previous.get<platform::Button>();
+    calendar.next = next.get<platform::Button>();
+    calendar.play = play.get<platform::Button>();
+    calendar.yesterday = yesterday.get<platform::Button>();
+    previous.get<platform::Button>()->addListener([&calendar] { calendar.previousMonth(); });
+    next.get<platform::Button>()->addListener([&calendar] { calendar.nextMonth(); });
+    play.get<platform::Button>()->addListener([&calendar] { calendar.playToday(); });
+    yesterday.get<platform::Button>()->addListener([&calendar] { calendar.playYesterday(); });
+    close.get<platform::Button>()->addListener([&panel] { panel.SetActive(false); });
+    panel.SetActive(false);
+
+    GameObject& open = button(scene, topBar, "Daily", "button.round", {180, 0}, {100, 100});
+    open.add<DailyButton>().day =
+        text(scene, open, "Day", std::to_string(platform::Today::date().day), {0, 4}, {70, 60}, 44).get<platform::Text>();
+    say(text(scene, open, "Caption", "", {0, -68}, {130, 30}, 24), "DAILY");
+    open.get<platform::Button>()->addListener([&calendar] { calendar.open(); });
+}
+
+}  // namespace bowlful

@@ -1,0 +1,547 @@
+// The puzzle of the day: its calendar arithmetic, its deals (fair, and apart from the
+// levels'), the streak's rule over a table of cases, the record as stored, and the board and
+// calendar screen played as a player plays them.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <deque>
+#include <unordered_set>
+
+#include "board/BoardState.h"
+#include "board/Deal.h"
+#include "board/Solver.h"
+#include "platform/calendar.h"
+#include "platform/harness.h"
+#include "platform/prefs.h"
+#include "platform/save_file.h"
+#include "platform/storage_faults.h"
+#include "profile/Daily.h"
+#include "profile/Keys.h"
+#include "profile/SaveKeys.h"
+#include "runner_fixture.h"
+#include "scenes/BoardScene.h"
+#include "temp_dir.h"
+
+namespace bowlful {
+namespace {
+
+using platform::Date;
+using platform::PlayerPrefs;
+
+Date day(const char* text) {
+    std::string error;
+    const auto d = platform::parseDate(text, error);
+    EXPECT_TRUE(d) << text << ": " << error;
+    return d.value_or(Date{});
+}
+
+Date plusDays(const Date& d, int n) { return platform::dateOfDay(platform::dayNumber(d) + n); }
+
+// --- the calendar -------------------------------------------------------------------------
+
+TEST(Calendar, DayNumbersAndWeekdaysOfKnownDates) {
+    struct Case {
+        const char* date;
+        int dayNumber;
+        int weekday;  // 0 Monday
+    };
+    const Case cases[] = {
+        {"1970-01-01", 0, 3},         // a Thursday
+        {"2000-02-29", 11016, 1},     // a leap day of a century year, a Tuesday
+        {"2026-12-24", 20811, 3},     // a Thursday
+        {"2100-03-01", 47541, 0},     // after a century year with no leap day, a Monday
+        {"9999-12-31", 2932896, 4},   // the last day, a Friday
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date);
+        const Date d = day(c.date);
+        EXPECT_EQ(platform::dayNumber(d), c.dayNumber);
+        EXPECT_EQ(platform::weekday(d), c.weekday);
+        EXPECT_EQ(platform::dateText(d), c.date);
+    }
+    // Every day of the calendar reads back as itself, one day after the day before.
+    Date previous = platform::kFirstDate;
+    for (int n = 1; n <= platform::dayNumber(platform::kLastDate); ++n) {
+        const Date d = platform::dateOfDay(n);
+        ASSERT_TRUE(platform::isValidDate(d)) << n;
+        ASSERT_EQ(platform::dayNumber(d), n);
+        ASSERT_LT(previous, d);
+        previous = d;
+    }
+    EXPECT_EQ(previous, platform::kLastDate);
+    EXPECT_EQ(platform::dateOfDay(-5), platform::kFirstDate) << "clamped, never outside";
+    EXPECT_EQ(platform::dateOfDay(1 << 30), platform::kLastDate);
+}
+
+TEST(Calendar, ADateFromOutsideIsCheckedWithWhatIsWrong) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"2026-2-1", "a date is written YYYY-MM-DD, e.g. 2026-12-24"},
+        {"2026/12/24", "a date is written YYYY-MM-DD, e.g. 2026-12-24"},
+        {"2026-12-2x", "a date is written YYYY-MM-DD, e.g. 2026-12-24"},
+        {"-026-12-24", "a date is written YYYY-MM-DD, e.g. 2026-12-24"},
+        {"", "a date is written YYYY-MM-DD, e.g. 2026-12-24"},
+        {"2026-02-29", "there is no day 2026-02-29 in the calendar"},
+        {"2100-02-29", "there is no day 2100-02-29 in the calendar"},  // a century year, not a leap year
+        {"2026-13-01", "there is no day 2026-13-01 in the calendar"},
+        {"2026-04-31", "there is no day 2026-04-31 in the calendar"},
+        {"1969-12-31", "the date must lie from 1970-01-01 to 9999-12-31"},
+        {"10000-01-01", "a date is written YYYY-MM-DD, e.g. 2026-12-24"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(platform::parseDate(c.text, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+TEST(Calendar, TodayIsTheClocksDateUnlessSetAndANewHostForgetsTheSetting) {
+    platform::Harness h;
+    const Date clock = platform::Today::date();
+    EXPECT_TRUE(platform::isValidDate(clock));
+    platform::Today::set(day("2031-05-06"));
+    EXPECT_EQ(platform::Today::date(), day("2031-05-06"));
+    {
+        platform::Harness next;
+        EXPECT_EQ(platform::Today::date(), clock);
+    }
+}
+
+// --- the deals ----------------------------------------------------------------------------
+
+// A plain breadth-first search over the rules, without the extra bowl: true when some
+// sequence of moves sorts the board.
+// Two positions whose bowls hold the same stacks in another order are one: a byte a ball,
+// the stacks sorted.
+std::string keyOf(const rules::Position& p) {
+    std::vector<std::string> stacks;
+    for (const rules::BowlTags& bowl : p.bowls) {
+        std::string stack;
+        for (const rules::Tag& t : bowl) stack += static_cast<char>('a' + std::stoi(t));
+        stacks.push_back(std::move(stack));
+    }
+    std::sort(stacks.begin(), stacks.end());
+    std::string key;
+    for (const std::string& stack : stacks) key += stack + '/';
+    return key;
+}
+
+bool winnableByBreadthFirst(const rules::Position& start) {
+    std::unordered_set<std::string> seen{keyOf(start)};
+    std::deque<rules::Position> queue{start};
+    while (!queue.empty()) {
+        const rules::Position p = std::move(queue.front());
+        queue.pop_front();
+        if (rules::isBoardSorted(p)) return true;
+        for (const rules::Move m : rules::legalMoves(p)) {
+            rules::Position next = rules::apply(p, m);
+            if (seen.insert(keyOf(next)).second) queue.push_back(std::move(next));
+        }
+    }
+    return false;
+}
+
+TEST(DailyDeals, FourHundredDaysAreEachWinnableWithoutTheExtraBowlOnABoardThatRisesOverTheWeek) {
+    const Date first = day("2026-12-21");  // a Monday
+    int colours[7] = {};
+    for (int i = 0; i < 400; ++i) {
+        const Date d = plusDays(first, i);
+        SCOPED_TRACE(platform::dateText(d));
+        const DealShape shape = dealShapeForScene(daily::sceneFor(d));
+        const int w = platform::weekday(d);
+        if (colours[w] == 0) colours[w] = shape.colours;
+        EXPECT_EQ(colours[w], shape.colours) << "one board for each weekday";
+        // A date's stream is no level's: levels are 1 and up.
+        ASSERT_LT(daily::dealKey(d), 0);
+        const DealPlan plan = planDeal(daily::dealKey(d), shape);
+        ASSERT_FALSE(plan.position.extraBowlOpen);
+        EXPECT_TRUE(plan.proven) << "the deal's own check found no win";
+        const SolveResult r = solve(plan.position);
+        ASSERT_EQ(r.outcome, SolveOutcome::Solved) << "the game's search finds no win";
+        rules::Position p = plan.position;
+        for (const rules::Move m : r.moves) {
+            ASSERT_TRUE(rules::isLegal(p, m));
+            ASSERT_NE(m.from, 0);
+            ASSERT_NE(m.to, 0);
+            p = rules::apply(p, m);
+        }
+        EXPECT_TRUE(rules::isBoardSorted(p));
+        // The two smallest boards, Monday's and Tuesday's, once more by a plain search.
+        if (w <= 1) {
+            EXPECT_TRUE(winnableByBreadthFirst(plan.position)) << "a plain search finds no win";
+        }
+    }
+    for (int w = 1; w < 7; ++w) EXPECT_LT(colours[w - 1], colours[w]) << "weekday " << w;
+}
+
+TEST(DailyDeals, ADayDealsTheSameBoardWhateverElseDrewAndNoBoardOfALevel) {
+    const Date d = day("2027-03-14");
+    const DealShape shape = dealShapeForScene(daily::sceneFor(d));
+    const DealPlan once = planDeal(daily::dealKey(d), shape);
+    platform::Random::initState(99);
+    for (int i = 0; i < 17; ++i) platform::Random::next();
+    EXPECT_EQ(planDeal(daily::dealKey(d), shape).position, once.position);
+    EXPECT_NE(planDeal(daily::dealKey(plusDays(d, 7)), shape).position, once.position) << "a week on, another board";
+    // The first and the last day of the calendar stay clear of every level number.
+    EXPECT_EQ(daily::dealKey(platform::kFirstDate), -1);
+    EXPECT_EQ(daily::dealKey(platform::kLastDate), -1 - platform::dayNumber(platform::kLastDate));
+}
+
+// --- the streak ---------------------------------------------------------------------------
+
+TEST(DailyStreak, TableOfCases) {
+    struct Win {
+        const char* today;   // the player's local date
+        const char* played;  // the puzzle's day
+        bool inPar = false;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Win> wins;
+        int won, paid, streak, best;
+        const char* seenOn;  // the day the current streak is read
+        int current;
+    };
+    const Case cases[] = {
+        {"days in a row across a month's end", {{"2027-01-30", "2027-01-30"}, {"2027-01-31", "2027-01-31"},
+                                                {"2027-02-01", "2027-02-01"}}, 3, 3, 3, 3, "2027-02-01", 3},
+        {"across a year's end", {{"2026-12-31", "2026-12-31"}, {"2027-01-01", "2027-01-01"}}, 2, 2, 2, 2,
+         "2027-01-02", 2},
+        {"over a leap day", {{"2028-02-28", "2028-02-28"}, {"2028-02-29", "2028-02-29"}, {"2028-03-01", "2028-03-01"}},
+         3, 3, 3, 3, "2028-03-01", 3},
+        {"a missed day starts the streak anew", {{"2026-12-01", "2026-12-01"}, {"2026-12-02", "2026-12-02"},
+                                                 {"2026-12-04", "2026-12-04"}}, 3, 3, 1, 2, "2026-12-04", 1},
+        {"a whole day unwon breaks it", {{"2026-12-01", "2026-12-01"}, {"2026-12-02", "2026-12-02"}}, 2, 2, 2, 2,
+         "2026-12-04", 0},
+        {"it lasts through the next day", {{"2026-12-01", "2026-12-01"}}, 1, 1, 1, 1, "2026-12-02", 1},
+        {"yesterday's won late counts as won, with no streak", {{"2026-12-01", "2026-12-01"}, {"2026-12-03", "2026-12-02"},
+                                                                 {"2026-12-03", "2026-12-03"}}, 3, 3, 1, 1, "2026-12-03", 1},
+        {"a day won again pays once and keeps its streak", {{"2026-12-05", "2026-12-05"}, {"2026-12-05", "2026-12-05", true}},
+         1, 1, 1, 1, "2026-12-05", 1},
+        {"a clock set back neither breaks nor lengthens it",
+         {{"2026-12-10", "2026-12-10"}, {"2026-12-11", "2026-12-11"}, {"2026-12-06", "2026-12-06"},
+          {"2026-12-07", "2026-12-07"}}, 4, 4, 2, 2, "2026-12-07", 2},
+        {"and the streak goes on once the clock is right", {{"2026-12-10", "2026-12-10"}, {"2026-12-11", "2026-12-11"},
+                                                            {"2026-12-06", "2026-12-06"}, {"2026-12-12", "2026-12-12"}},
+         4, 4, 3, 3, "2026-12-13", 3},
+        {"a clock set back to a day of the streak", {{"2026-12-10", "2026-12-10"}, {"2026-12-11", "2026-12-11"},
+                                                     {"2026-12-10", "2026-12-10"}}, 2, 2, 2, 2, "2026-12-10", 2},
+        {"the calendar's last days", {{"9999-12-30", "9999-12-30"}, {"9999-12-31", "9999-12-31"}}, 2, 2, 2, 2,
+         "9999-12-31", 2},
+        {"a far-future win, then the clock back to now", {{"2026-12-01", "2026-12-01"}, {"9000-01-01", "9000-01-01"},
+                                                          {"2026-12-02", "2026-12-02"}}, 3, 3, 1, 1, "2026-12-02", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        daily::Record r;
+        int paid = 0;
+        for (const Win& w : c.wins) paid += daily::recordWin(r, day(w.played), day(w.today), w.inPar).firstOfDay;
+        EXPECT_EQ(r.won, c.won);
+        EXPECT_EQ(paid, c.paid);
+        EXPECT_EQ(r.streak, c.streak);
+        EXPECT_EQ(r.best, c.best);
+        EXPECT_EQ(daily::currentStreak(r, day(c.seenOn)), c.current);
+        daily::Record settled = r;
+        EXPECT_EQ(daily::breakStaleStreak(settled, day(c.seenOn)), c.current != c.streak);
+        EXPECT_EQ(settled.streak, c.current);
+    }
+}
+
+TEST(DailyStreak, ADayWonInParIsMarkedSoEvenWhenWonInParOnlyTheSecondTime) {
+    daily::Record r;
+    daily::recordWin(r, day("2026-12-05"), day("2026-12-05"), false);
+    EXPECT_EQ(daily::stateOf(r, day("2026-12-05")), daily::DayState::Won);
+    daily::recordWin(r, day("2026-12-05"), day("2026-12-05"), true);
+    EXPECT_EQ(daily::stateOf(r, day("2026-12-05")), daily::DayState::WonInPar);
+    daily::recordWin(r, day("2026-12-05"), day("2026-12-05"), false);
+    EXPECT_EQ(daily::stateOf(r, day("2026-12-05")), daily::DayState::WonInPar);
+    EXPECT_EQ(daily::stateOf(r, day("2026-12-06")), daily::DayState::NotWon);
+}
+
+TEST(DailyStreak, OnlyTodayAndAnUnwonYesterdayArePlayable) {
+    daily::Record r;
+    const Date today = day("2026-12-24");
+    EXPECT_TRUE(daily::playable(r, today, today));
+    EXPECT_TRUE(daily::playable(r, day("2026-12-23"), today));
+    EXPECT_FALSE(daily::playable(r, day("2026-12-22"), today));
+    EXPECT_FALSE(daily::playable(r, day("2026-12-25"), today));
+    daily::recordWin(r, day("2026-12-23"), today, false);
+    EXPECT_FALSE(daily::playable(r, day("2026-12-23"), today)) << "won already";
+    daily::recordWin(r, today, today, false);
+    EXPECT_TRUE(daily::playable(r, today, today)) << "today's stays open to play again";
+}
+
+// --- the record as stored -----------------------------------------------------------------
+
+TEST(DailyRecord, StoredAndReadBackKeepsTheNewestDaysWithinItsBound) {
+    platform::Harness h;
+    daily::Record r;
+    const Date first = day("2025-01-01");
+    for (int i = 0; i < daily::kDaysKept + 40; ++i) daily::recordWin(r, plusDays(first, i), plusDays(first, i), i % 3 == 0);
+    daily::store(r);
+    const std::string text = PlayerPrefs::GetString(keys::kDailyDays, "");
+    EXPECT_LE(text.size(), static_cast<size_t>(daily::kDaysKept) * std::string("2025-01-01* ").size());
+    const daily::Record back = daily::stored();
+    EXPECT_EQ(back, r);
+    EXPECT_EQ(back.days.size(), static_cast<size_t>(daily::kDaysKept));
+    EXPECT_EQ(daily::stateOf(back, first), daily::DayState::NotWon) << "the oldest days go first";
+    EXPECT_EQ(back.won, daily::kDaysKept + 40) << "the count keeps every day won";
+    EXPECT_EQ(back.streak, daily::kDaysKept + 40);
+}
+
+TEST(DailyRecord, BadStoredValuesReadAsTheNearestTheGameCanHoldWithALogLine) {
+    struct Case {
+        const char* key;
+        platform::PrefStore::Value stored;
+        const char* logged;  // a part of the log line
+        daily::Record expected;
+    };
+    const daily::Record none;
+    daily::Record twoDays;
+    twoDays.days = {{platform::dayNumber(day("2026-12-23")), false}, {platform::dayNumber(day("2026-12-24")), true}};
+    daily::Record streakOnly;
+    streakOnly.streak = streakOnly.best = 6;
+    const Case cases[] = {
+        {keys::kDailyWon, -3, "Stored \"dailyWon\" -3 is outside", none},
+        {keys::kDailyStreak, 6, "Stored \"dailyBestStreak\" 0 is outside", streakOnly},
+        {keys::kDailyDays, std::string("2026-12-24* tomorrow 2026-02-30 2026-12-23"), "2 entries that are no date, \"tomorrow\" first",
+         twoDays},
+        {keys::kDailyLastWon, std::string("yesterday"), "Stored \"dailyLastWon\" \"yesterday\" is outside", none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        platform::Harness h;
+        if (const int* i = std::get_if<int>(&c.stored))
+            PlayerPrefs::SetInt(c.key, *i);
+        else
+            PlayerPrefs::SetString(c.key, std::get<std::string>(c.stored));
+        EXPECT_EQ(daily::stored(), c.expected);
+        bool logged = false;
+        for (const std::string& line : platform::Log::lines()) logged = logged || line.find(c.logged) != std::string::npos;
+        EXPECT_TRUE(logged) << "no log line with: " << c.logged;
+    }
+}
+
+TEST(DailyRecord, AnImportTakesTheDailyKeysOnlyOfTheirOwnTypes) {
+    EXPECT_EQ(checkSavedEntry(keys::kDailyDays, std::string("2026-12-24*")), "");
+    EXPECT_EQ(checkSavedEntry(keys::kDailyStreak, 3), "");
+    EXPECT_EQ(checkSavedEntry(keys::kDailyDays, 5), "\"dailyDays\" holds a whole number where the game keeps text");
+    EXPECT_EQ(checkSavedEntry(keys::kDailyLastWon, 1.5f), "\"dailyLastWon\" holds a number where the game keeps text");
+    for (const char* k : {keys::kDailyWon, keys::kDailyStreak, keys::kDailyBestStreak})
+        EXPECT_EQ(checkSavedEntry(k, std::string("x")), "\"" + std::string(k) + "\" holds text where the game keeps a whole number");
+}
+
+// --- on the board and the calendar ----------------------------------------------------------
+
+class DailyBoard : public testing::RunnerFixture {
+protected:
+    void SetUp() override { platform::Log::setEcho(false); }
+    // The player's level stays 17 (Level8) all along.
+    void start(const char* today, int coins = 0) {
+        run(std::string("today ") + today + "\nset level int 17\nset levelCurrent int 17\nset Coins int " +
+            std::to_string(coins) + "\n");
+    }
+};
+
+TEST_F(DailyBoard, AWinPaysTheBoardsTierOnceADayAndLeavesTheLevelsAlone) {
+    start("2026-12-24");  // a Thursday: Level11
+    run("daily\nexpect scene Level11\nexpect daily.playing 2026-12-24\nexpect level 17\nexpect prefs.level 17\n");
+    // The day's board as the deal draws it, on the board the weekday names.
+    const DealPlan plan = planDeal(daily::dealKey(day("2026-12-24")), dealShapeForScene("Level11"));
+    EXPECT_EQ(run("position\n"), describePosition(plan.position) + "\n");
+    EXPECT_EQ(textAt("Canvas/Board/LevelLabel"), "DAILY 2026-12-24");
+    run("play-solution\nexpect isCompleted true\n");
+    EXPECT_EQ(textAt("Canvas/PanelLevelCompleted/Card/Title"), "Daily puzzle won");
+    run("expect prefs.rewardPending 35\nexpect prefs.dailyWon 1\nexpect prefs.dailyStreak 1\nexpect prefs.dailyBestStreak 1\n"
+        "expect prefs.dailyDays 2026-12-24*\nexpect prefs.dailyLastWon 2026-12-24\nexpect daily.todayState \"won in par\"\n"
+        "expect prefs.level 17\nexpect prefs.levelCurrent 17\n");
+    // A retry deals the same day again; its second win shows and pays nothing.
+    run("click Canvas/PanelLevelCompleted/Card/NextButton\nframes 2\nexpect coins 35\nexpect scene Level8\n"
+        "expect daily.playing null\nexpect levelCurrent 17\n");
+    run("daily\nplay-solution\nexpect isCompleted true\nexpect prefs.rewardPending 0\nexpect PanelCoins 0\n"
+        "click Canvas/PanelLevelCompleted/Card/RestartButton\nframes 2\nexpect daily.playing 2026-12-24\n");
+    EXPECT_EQ(run("position\n"), describePosition(plan.position) + "\n");
+    run("play-solution\nclick Canvas/PanelLevelCompleted/Card/NextButton\nframes 2\nexpect coins 35\nexpect prefs.dailyWon 1\n"
+        "expect prefs.level 17\nexpect prefs.levelCurrent 17\n");
+}
+
+TEST_F(DailyBoard, TheHintCostsAsOnLevelsAndUndoAndTheExtraBowlWork) {
+    start("2026-12-21", 100);  // a Monday: Level8
+    run("set levelCurrent int 2\ndaily\nexpect scene Level8\nclick Canvas/BottomBar/Hint\nexpect coins 75\n");
+    const Board::Snapshot s = activeBoard(h.scene())->snapshot();
+    ASSERT_TRUE(s.hintShown);
+    run("tap Bowl" + std::to_string(s.hintShown->from) + "\ntap Bowl" + std::to_string(s.hintShown->to) +
+        "\nexpect numUndo 0\nclick Canvas/BottomBar/Undo\nexpect Nundo 4\nexpect numUndo -1\n");
+    run("click Canvas/BottomBar/AddBowl\nad rewarded loaded\nframes 1\nclick Canvas/BottomBar/AddBowl\n"
+        "ad rewarded opening\nad rewarded earned\nad rewarded closed\nframes 2\nexpect isAdBow true\n");
+}
+
+TEST_F(DailyBoard, TheRunnerRefusesADayThePlayerCannotPlayWithWhy) {
+    start("2026-12-24");
+    struct Case {
+        const char* line;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"daily 2026-12-22", "test:1: daily: the puzzle of 2026-12-22 cannot be played on 2026-12-24: only today's, and "
+                             "yesterday's while it is not won\n"},
+        {"daily 2026-12-25", "test:1: daily: the puzzle of 2026-12-25 cannot be played on 2026-12-24: only today's, and "
+                             "yesterday's while it is not won\n"},
+        {"daily 2026-02-30", "test:1: daily: there is no day 2026-02-30 in the calendar, not \"2026-02-30\"\n"},
+        {"today 24.12.2026", "test:1: today: a date is written YYYY-MM-DD, e.g. 2026-12-24, not \"24.12.2026\"\n"},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.line);
+        err.str("");
+        EXPECT_EQ(runner.run(in, "test"), 1) << c.line;
+        EXPECT_EQ(err.str(), c.error);
+    }
+    EXPECT_EQ(run("today\n"), "today: 2026-12-24\n");
+    run("daily 2026-12-23\nexpect daily.playing 2026-12-23\nexpect scene Level10\n");
+}
+
+TEST_F(DailyBoard, TheCalendarMarksTheDaysWonAndPlaysTodayAndAnUnwonYesterday) {
+    start("2026-12-24");
+    run("set dailyDays text \"2026-11-30* 2026-12-01 2026-12-22* 2026-12-23\"\nset dailyLastWon text 2026-12-23\n"
+        "set dailyStreak int 2\nset dailyBestStreak int 5\nset dailyWon int 4\nload Level8\n");
+    EXPECT_EQ(textAt("Canvas/TopBar/Daily/Day"), "24");
+    run("click Canvas/TopBar/Daily\n");
+    const std::string card = "Canvas/PanelDaily/Card/";
+    EXPECT_EQ(textAt(card + "Month"), "December 2026");
+    EXPECT_EQ(textAt(card + "Streak"), "Streak 2 \u00b7 Best 5");
+    EXPECT_EQ(textAt(card + "Today"), "Today's puzzle is waiting");
+    // December 2026 begins on a Tuesday: its first day is the second cell.
+    const auto cell = [&](int i) { return h.find(card + "Days/Day" + std::to_string(i)); };
+    EXPECT_FALSE(cell(1)->activeInHierarchy());
+    EXPECT_EQ(textAt(card + "Days/Day2/Number"), "1");
+    struct Mark {
+        int dayOfMonth;
+        bool won, par, today;
+    };
+    for (const Mark& m : {Mark{1, true, false, false}, Mark{2, false, false, false}, Mark{22, true, true, false},
+                          Mark{23, true, false, false}, Mark{24, false, false, true}}) {
+        SCOPED_TRACE(m.dayOfMonth);
+        platform::GameObject* c = cell(m.dayOfMonth + 1);
+        EXPECT_EQ(c->find("Won")->activeSelf(), m.won);
+        EXPECT_EQ(c->find("Par")->activeSelf(), m.par);
+        EXPECT_EQ(c->find("Today")->activeSelf(), m.today);
+    }
+    EXPECT_FALSE(h.find(card + "Yesterday")->activeSelf()) << "yesterday is won";
+    EXPECT_FALSE(h.find(card + "Next")->get<platform::Button>()->interactable) << "no month after today's";
+    run("click " + card + "Previous\n");
+    EXPECT_EQ(textAt(card + "Month"), "November 2026");
+    EXPECT_TRUE(cell(36)->find("Par")->activeSelf()) << "November 2026 begins on a Sunday: its 30th is the 36th cell";
+    run("click " + card + "Play\nframes 2\nexpect scene Level11\nexpect daily.playing 2026-12-24\n");
+
+    // At midnight the button turns its page. A day later, with the 24th unwon: yesterday's
+    // puzzle is on offer, and the streak is over.
+    run("today 2026-12-25\nframes 1\n");
+    EXPECT_EQ(textAt("Canvas/TopBar/Daily/Day"), "25");
+    run("load Level8\nclick Canvas/TopBar/Daily\n");
+    EXPECT_EQ(textAt(card + "Streak"), "Streak 0 \u00b7 Best 5");
+    run("expect prefs.dailyStreak 0\nclick " + card + "Yesterday\nframes 2\nexpect scene Level11\n"
+        "expect daily.playing 2026-12-24\nplay-solution\nexpect prefs.dailyWon 5\nexpect prefs.dailyStreak 0\n");
+}
+
+// --- kept across a restart, an export and import, and a kill ---------------------------------
+
+TEST(DailySave, TheRecordSurvivesARestartAndAnExportAndImport) {
+    TempDir dir("bowlful-daily");
+    const std::string save = dir.file("prefs.sqlite3"), exported = dir.file("carried.sqlite3"),
+                      other = dir.file("other/prefs.sqlite3");
+    daily::Record won;
+    {
+        std::string error;
+        platform::Harness h(platform::PrefStore::open(save, error));
+        registerGameScenes(h.engine());
+        std::ostringstream out, err;
+        app::Runner runner(h, out, err);
+        std::istringstream script("today 2026-12-23\ndaily\nplay-solution\ntoday 2026-12-24\ndaily\nplay-solution\n");
+        ASSERT_EQ(runner.run(script, "test"), 0) << err.str();
+        won = daily::stored();
+        EXPECT_EQ(won.streak, 2);
+    }
+    std::string error;
+    {
+        platform::Harness again(platform::PrefStore::open(save, error));
+        EXPECT_EQ(daily::stored(), won) << "after a restart";
+    }
+    ASSERT_TRUE(platform::exportSave(save, exported, checkSavedEntry, platform::ExistingFile::Keep, error)) << error;
+    { platform::PrefStore::open(other, error)->setInt(keys::kDailyWon, 99); }
+    platform::SaveChange done;
+    ASSERT_TRUE(platform::importSave(other, exported, checkSavedEntry, done, error)) << error;
+    platform::Harness imported(platform::PrefStore::open(other, error));
+    EXPECT_EQ(daily::stored(), won) << "after an export and import";
+}
+
+TEST(DailySave, AKillDuringTheWinningDropSavesTheWholeWinOrNothingOfIt) {
+    TempDir dir("bowlful-daily-kill");
+    const std::string path = dir.file("prefs.sqlite3");
+    const Date today = day("2026-12-24");
+    const rules::Position dealt = planDeal(daily::dealKey(today), dealShapeForScene(daily::sceneFor(today))).position;
+    const SolveResult way = solve(dealt);
+    ASSERT_EQ(way.outcome, SolveOutcome::Solved);
+    const char* dailyKeys[] = {keys::kDailyWon, keys::kDailyStreak, keys::kDailyBestStreak, keys::kDailyDays,
+                               keys::kDailyLastWon, keys::kRewardPending};
+    platform::storage_faults::install();
+    int kills = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE("killed at write " + std::to_string(n));
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::string error;
+            auto store = platform::PrefStore::open(path, error);
+            if (!store) ::_exit(2);
+            platform::Harness h(std::move(store));
+            registerGameScenes(h.engine());
+            platform::Today::set(today);
+            daily::requestPlay(today);
+            h.load(daily::sceneFor(today));
+            h.frame();
+            Board* b = activeBoard(h.scene());
+            if (!b || b->position() != dealt) ::_exit(3);
+            const auto tap = [&](int bowl) { h.press(*b->Scrollview->find("Bowl" + std::to_string(bowl))); };
+            for (size_t i = 0; i < way.moves.size(); ++i) {
+                if (i + 1 == way.moves.size()) platform::storage_faults::killAtWrite(n);
+                tap(way.moves[i].from);
+                tap(way.moves[i].to);
+                h.settle();
+            }
+            platform::storage_faults::killAtWrite(0);
+            ::_exit(b->snapshot().completed ? 0 : 4);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        std::string error;
+        auto store = platform::PrefStore::open(path, error);
+        ASSERT_TRUE(store) << error;
+        int saved = 0;
+        for (const char* k : dailyKeys) saved += store->value(k).has_value();
+        EXPECT_TRUE(saved == 0 || saved == static_cast<int>(std::size(dailyKeys))) << saved << " of the win's keys saved";
+        if (saved > 0) {
+            EXPECT_EQ(store->value(keys::kDailyDays), platform::PrefStore::Value(std::string("2026-12-24*")));
+            EXPECT_EQ(store->value(keys::kRewardPending), platform::PrefStore::Value(35));
+        }
+        if (WIFEXITED(status)) {
+            ASSERT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_GT(saved, 0) << "a win that got through saved nothing";
+            break;
+        }
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ++kills;
+        ASSERT_LT(n, 50) << "the win never got through";
+    }
+    EXPECT_GE(kills, 1);
+}
+
+}  // namespace
+}  // namespace bowlful
