@@ -372,6 +372,16 @@ TEST_F(DailyBoard, AWinPaysTheBoardsTierOnceADayAndLeavesTheLevelsAlone) {
         "expect prefs.level 17\nexpect prefs.levelCurrent 17\n");
 }
 
+TEST_F(DailyBoard, TheSeventhDayInARowIsAMilestoneOnceOnly) {
+    start("2026-12-24");
+    run("set dailyStreak int 6\nset dailyBestStreak int 6\nset dailyLastWon text 2026-12-23\n"
+        "daily\nplay-solution\nexpect prefs.dailyStreak 7\nexpect prefs.milestoneBackgrounds 1\n"
+        "expect prefs.dailyStreakRewarded 1\nexpect coins 100\n");
+    // A later week-long streak is only a streak (the first day's 35 coins were paid as this board began).
+    run("today 2026-12-25\ndaily\nplay-solution\nexpect prefs.dailyStreak 8\nexpect prefs.milestoneBackgrounds 1\n"
+        "expect coins 135\n");
+}
+
 TEST_F(DailyBoard, TheHintCostsAsOnLevelsAndUndoAndTheExtraBowlWork) {
     start("2026-12-21", 100);  // a Monday: Level8
     run("set levelCurrent int 2\ndaily\nexpect scene Level8\nclick Canvas/BottomBar/Hint\nexpect coins 75\n");

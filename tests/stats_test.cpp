@@ -27,6 +27,7 @@
 #include "profile/LevelRouting.h"
 #include "profile/Milestones.h"
 #include "profile/SaveKeys.h"
+#include "platform/calendar.h"
 #include "profile/Statistics.h"
 #include "scenes/BoardScene.h"
 #include "scenes/StatisticsScreen.h"
@@ -266,6 +267,8 @@ TEST_F(Stats, TheScreenOpensFromTheLevelMenuWithTheStoredFiguresAndZeroForWhatIs
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const auto& [key, value] : c.stored) PlayerPrefs::SetInt(key, value);
+        // A streak counts while its last day is today.
+        if (!c.stored.empty()) PlayerPrefs::SetString("dailyLastWon", platform::dateText(platform::Today::date()));
         player.open(7, 7);
         player.press("Canvas/TopBar/Levels");
         player.press("Canvas/PanelLevels/Card/Statistics");
@@ -310,7 +313,6 @@ TEST(StatisticsSummary, TheFewestMovesShareIsRoundedAndNeverAboveAll) {
 TEST_F(Stats, StoredFiguresOutsideWhatTheGameHoldsReadAsTheNearestWithALogLine) {
     using Read = std::optional<int> (*)();
     const Read levelsWon = [] { return std::optional<int>(Statistics::read().levelsWon); };
-    const Read dailyStreak = [] { return std::optional<int>(Statistics::read().dailyStreak); };
     const Read best5 = [] { return Statistics::bestMoves(5); };
     struct Case {
         const char* key;
@@ -322,8 +324,8 @@ TEST_F(Stats, StoredFiguresOutsideWhatTheGameHoldsReadAsTheNearestWithALogLine) 
     const Case cases[] = {
         {"levelsWon", -3, levelsWon, 0, "Stored \"levelsWon\" -3 is outside what the game can hold; read as 0"},
         {"levelsWon", 12, levelsWon, 12, ""},
-        {"dailyStreak", 2'000'000'000, dailyStreak, Statistics::kCountCeiling,
-         "Stored \"dailyStreak\" 2000000000 is outside what the game can hold; read as 999999999"},
+        {"levelsWon", 2'000'000'000, levelsWon, Statistics::kCountCeiling,
+         "Stored \"levelsWon\" 2000000000 is outside what the game can hold; read as 999999999"},
         {"best5", 0, best5, 1, "Stored \"best5\" 0 is outside what the game can hold; read as 1"},
         {"best5", std::string("twelve"), best5, std::nullopt, ""},  // no best rather than a made-up one
     };
