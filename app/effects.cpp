@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/widgets.h"
+#include "platform/words.h"
 #include "scenes/Art.h"
 #include "scenes/Skins.h"
 
@@ -47,7 +48,7 @@ void Effects::onHook(const platform::HookEvent& event, platform::Scene& scene) {
     switch (event.kind) {
     case HookKind::Vibrate: shakeLeft_ = kShakeSeconds; break;
     case HookKind::Notice:
-        notice_ = event.detail;
+        notice_ = platform::tr(event.detail);  // the hook's record keeps the English
         noticeLeft_ = kNoticeSeconds;
         break;
     case HookKind::Particles: {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/scene.h"
+#include "platform/words.h"
 
 namespace bowlful::app {
 
@@ -21,7 +22,7 @@ std::optional<GameKey> gameKeyNamed(const std::string& name);
 // R on a board with moves on it asks first, with this notice: a stray key should not throw
 // the player's moves away. A second R while the notice shows (Effects::kNoticeSeconds)
 // restarts; R before any move, and the RETRY button, restart at once.
-inline constexpr const char* kRestartQuestion = "Press R again to restart";
+inline constexpr const char* kRestartQuestion = platform::english("Press R again to restart");
 
 // Presses the key's button in the scene. Empty when a button took the press, else what
 // happened instead: "ignored, " and why ("ignored, a panel is open", ...), or
