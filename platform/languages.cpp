@@ -60,11 +60,20 @@ void sayAgainUnder(GameObject& o) {
 std::vector<std::string> systemPreferences() {
     std::vector<std::string> out;
 #ifdef __EMSCRIPTEN__
-    // navigator.languages, joined by commas ("de-DE,de,en-US").
+    // The browser's languages (navigator.languages); under node, which has no navigator, the
+    // same variables as on the desktop, in the same order. Joined by commas: "de-DE,de,en-US".
     char joined[512] = {0};
     EM_ASM(
         {
-            const list = (typeof navigator !== "undefined" && (navigator.languages || [navigator.language])) || [];
+            let list = [];
+            if (typeof navigator !== "undefined") {
+                list = navigator.languages || [navigator.language];
+            } else if (typeof process !== "undefined" && process.env) {
+                const env = process.env;
+                const locale = env.LC_ALL || env.LC_MESSAGES || env.LANG || "";
+                if (env.LANGUAGE && locale !== "C" && locale !== "POSIX") list = env.LANGUAGE.split(":");
+                if (locale) list.push(locale);
+            }
             stringToUTF8(list.filter(Boolean).join(","), $0, $1);
         },
         joined, sizeof joined);
@@ -75,7 +84,7 @@ std::vector<std::string> systemPreferences() {
         from = end + 1;
     }
 #else
-    // gettext's order: LANGUAGE (a list, read only when a locale is set), then the first of
+    // gettext's order: LANGUAGE (a list, unless the locale is C or POSIX), then the first of
     // LC_ALL, LC_MESSAGES, LANG.
     std::string locale;
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
