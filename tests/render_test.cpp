@@ -33,6 +33,7 @@
 #include "board/Solver.h"
 #include "platform/ads.h"
 #include "platform/harness.h"
+#include "platform/languages.h"
 #include "platform/motion.h"
 #include "platform/prefs.h"
 #include "platform/widgets.h"
@@ -913,6 +914,21 @@ TEST(EffectsTest, FinishedLevelBurstsShakesAndPopsTheTitleIn) {
     fx.update(2.0f);
     EXPECT_FALSE(fx.poseOf(*title, pose)) << "and rests at its own size";
     EXPECT_EQ(fx.shake().x, 0.0f);
+}
+
+TEST(EffectsTest, ANoticeShowsInThePlayersLanguageWhileItsHookStaysEnglish) {
+    platform::Harness h;
+    registerGameScenes(h.engine());
+    h.load("Level1");
+    app::Effects fx;
+    platform::useLanguage("fr");
+    platform::Hooks::setListener([&](const platform::HookEvent& e) { fx.onHook(e, h.scene()); });
+    platform::Hooks::emit({platform::HookKind::Notice, platform::kSavedAgainNotice, {}});
+    platform::Hooks::setListener(nullptr);
+    EXPECT_EQ(fx.notice(), "Progression enregistrée");
+    ASSERT_FALSE(platform::Hooks::recorded().empty());
+    EXPECT_EQ(platform::Hooks::recorded().back().detail, "Progress saved") << "what the dump and the log read";
+    platform::useLanguage("en");
 }
 
 TEST(EffectsTest, PurchaseWithoutEnoughCoinsShakesTheCoinBox) {
