@@ -7,13 +7,14 @@
 #include <optional>
 
 #include "platform/ads.h"
+#include "platform/words.h"
 
 namespace bowlful {
 
 enum class RewardKind { ExtraBowl, UndoRefill, CoinBonus, Gift };
 
 // What the player reads when a reward button finds no video ready.
-inline constexpr const char* kNoVideoNotice = "No video is ready yet. Try again in a moment.";
+inline constexpr const char* kNoVideoNotice = platform::english("No video is ready yet. Try again in a moment.");
 
 // Debug-log lines for a reward the ad network reports that the board does not owe.
 inline constexpr const char* kRewardNotOwedLog =

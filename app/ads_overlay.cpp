@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/resources.h"
+#include "platform/words.h"
 #include "scenes/Art.h"
 #include "scenes/Skins.h"
 
@@ -40,8 +41,8 @@ void drawVideo(Renderer& r, float t) {
         r.drawSprite(*sheet[static_cast<size_t>(i) + 1], {x, y}, {96, 96});
     }
     r.drawText("BOWLFUL DELUXE", {540, 1420}, {860, 130}, 96, kWhite);
-    r.drawText("Sort faster. Sort prettier.", {540, 1320}, {860, 70}, 50, kWhite);
-    r.drawText("SIMULATED AD", {540, 540}, {600, 50}, 34, {255, 255, 255, 200});
+    r.drawText(platform::tr("Sort faster. Sort prettier."), {540, 1320}, {860, 70}, 50, kWhite);
+    r.drawText(platform::tr("SIMULATED AD"), {540, 540}, {600, 50}, 34, {255, 255, 255, 200});
 }
 
 }  // namespace
@@ -112,9 +113,9 @@ void AdsOverlay::draw(Renderer& r) const {
         r.fillRect({mid, kBannerHeight - 2}, {canvas.x, 4}, {200, 190, 230, 255});
         sprite(r, iconName(Icon::AdBadge), {dx + 80, 75}, {86, 86});
         r.drawText("Bowlful Deluxe", {dx + 400, 100}, {480, 60}, 46, kInk);
-        r.drawText("Simulated banner ad", {dx + 400, 48}, {480, 40}, 30, {110, 100, 140, 255});
+        r.drawText(platform::tr("Simulated banner ad"), {dx + 400, 48}, {480, 40}, 30, {110, 100, 140, 255});
         sprite(r, "button.green", {dx + 900, 75}, {220, 96});
-        r.drawText("GET", {dx + 900, 80}, {200, 70}, 44, kWhite);
+        r.drawText(platform::tr("GET"), {dx + 900, 80}, {200, 70}, 44, kWhite);
     }
     if (!showing()) return;
     r.fillRect({canvas.x / 2, canvas.y / 2}, canvas, {10, 8, 24, 238});
@@ -129,19 +130,19 @@ void AdsOverlay::drawAd(Renderer& r) const {
     if (kind_ == Kind::Rewarded) {
         const int left = std::max(0, static_cast<int>(std::ceil(kRewardSeconds - age_)));
         sprite(r, "panel.dark", {250, 1815}, {400, 100});
-        r.drawText("Reward in " + std::to_string(left) + " s", {250, 1815}, {370, 80}, 46, kWhite);
+        r.drawText(platform::tr("Reward in {} s", {std::to_string(left)}), {250, 1815}, {370, 80}, 46, kWhite);
         sprite(r, "meter.back", {540, 420}, {860, 50});
         sprite(r, "meter.fill", {540, 420}, {848, 38}, kWhite, std::min(1.0f, age_ / kRewardSeconds));
-        r.drawText("Close early and the reward is lost", {540, 340}, {900, 50}, 36, {255, 255, 255, 190});
+        r.drawText(platform::tr("Close early and the reward is lost"), {540, 340}, {900, 50}, 36, {255, 255, 255, 190});
         sprite(r, "button.round", kClose, {kCloseSize, kCloseSize});
         sprite(r, iconName(Icon::Close), kClose, {kCloseSize * 0.5f, kCloseSize * 0.5f});
     } else {
         sprite(r, "panel.dark", {250, 1815}, {400, 100});
-        r.drawText("Advertisement", {250, 1815}, {370, 80}, 46, kWhite);
+        r.drawText(platform::tr("Advertisement"), {250, 1815}, {370, 80}, 46, kWhite);
         if (age_ >= kCloseAfterSeconds) {
             sprite(r, "button.round", kClose, {kCloseSize, kCloseSize});
             sprite(r, iconName(Icon::Close), kClose, {kCloseSize * 0.5f, kCloseSize * 0.5f});
-            r.drawText("Tap X to go on playing", {540, 380}, {900, 60}, 42, kWhite);
+            r.drawText(platform::tr("Tap X to go on playing"), {540, 380}, {900, 60}, 42, kWhite);
         } else {
             const int left = static_cast<int>(std::ceil(kCloseAfterSeconds - age_));
             r.drawText(std::to_string(left), kClose, {kCloseSize, kCloseSize}, 54, kWhite);

@@ -5,6 +5,7 @@
 
 #include "platform/motion.h"
 #include "platform/widgets.h"
+#include "platform/words.h"
 #include "scenes/Art.h"
 #include "scenes/Skins.h"
 
@@ -48,7 +49,7 @@ void Effects::onHook(const platform::HookEvent& event, platform::Scene& scene) {
     switch (event.kind) {
     case HookKind::Vibrate: shakeLeft_ = kShakeSeconds; break;
     case HookKind::Notice:
-        notice_ = event.detail;
+        notice_ = platform::tr(event.detail);  // the hook's record keeps the English
         noticeLeft_ = kNoticeSeconds;
         break;
     case HookKind::Particles: {

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/scene.h"
+#include "platform/words.h"
 
 namespace bowlful::app {
 
@@ -43,7 +44,7 @@ std::optional<KeyPress> padKeyOf(SDL_GameControllerButton button);
 // R on a board with moves on it asks first, with this notice: a stray key should not throw
 // the player's moves away. A second R while the notice shows (Effects::kNoticeSeconds)
 // restarts; R before any move, and the RETRY button, restart at once.
-inline constexpr const char* kRestartQuestion = "Press R again to restart";
+inline constexpr const char* kRestartQuestion = platform::english("Press R again to restart");
 
 // Presses the key's button in the scene (or moves the focus). Empty when it acted, else what
 // happened instead: "ignored, " and why ("ignored, a panel is open", ...), or

@@ -94,6 +94,9 @@ Fonts::Fonts() {
         if ((font_ = TTF_OpenFont(path.c_str(), 32))) {
             path_ = path;
             size_ = 32;
+#if SDL_TTF_VERSION_ATLEAST(2, 20, 0)
+            TTF_SetFontWrappedAlign(font_, TTF_WRAPPED_ALIGN_CENTER);  // a wrapped label stays centred
+#endif
         }
     }
     if (!font_) std::cerr << "bowlful: no usable font found (install fonts-dejavu-core); texts are not drawn\n";
@@ -133,6 +136,19 @@ TTF_Font* Fonts::at(int pixelSize) {
     pixelSize = std::clamp(pixelSize, 4, 400);
     if (pixelSize != size_ && TTF_SetFontSize(font_, pixelSize) == 0) size_ = pixelSize;
     return font_;
+}
+
+TextMeasure Fonts::measure() {
+    return {[this](std::string_view line, int px) {
+                TTF_Font* f = at(px);
+                int w = 0, h = 0;
+                if (!f || line.empty() || TTF_SizeUTF8(f, std::string(line).c_str(), &w, &h) != 0) return 0;
+                return w;
+            },
+            [this](int px) {
+                TTF_Font* f = at(px);
+                return f ? TTF_FontLineSkip(f) : 0;
+            }};
 }
 
 // --- renderer ----------------------------------------------------------------------------------
@@ -193,27 +209,21 @@ std::uint32_t over(std::uint32_t top, std::uint32_t under) {
 }
 }  // namespace
 
-const Renderer::Entry* Renderer::text(const std::string& value, int pixelSize, int maxWidth, Color colour) {
+const Renderer::Entry* Renderer::text(const std::string& value, int pixelSize, int maxWidth, int maxHeight, Color colour) {
     const bool shadow = lightColour(colour);
-    const std::string key = std::to_string(pixelSize) + ':' + std::to_string(maxWidth) + ':' + std::to_string(colour.r) +
-                            ',' + std::to_string(colour.g) + ',' + std::to_string(colour.b) + ':' + value;
+    const std::string key = std::to_string(pixelSize) + ':' + std::to_string(maxWidth) + 'x' + std::to_string(maxHeight) +
+                            ':' + std::to_string(colour.r) + ',' + std::to_string(colour.g) + ',' + std::to_string(colour.b) +
+                            ':' + value;
     auto it = texts_.find(key);
     if (it == texts_.end()) {
-        TTF_Font* font = fonts_.at(pixelSize);
-        if (!font) return nullptr;
-        // Shrink a text that would overflow its rectangle, so labels never spill out.
-        // A text of several lines is as wide as its widest line.
-        int tw = 0;
-        for (size_t from = 0; from <= value.size();) {
-            const size_t end = std::min(value.find('\n', from), value.size());
-            int lw = 0, lh = 0;
-            if (TTF_SizeUTF8(font, value.substr(from, end - from).c_str(), &lw, &lh) == 0) tw = std::max(tw, lw);
-            from = end + 1;
-        }
-        if (maxWidth > 0 && tw > maxWidth) font = fonts_.at(std::max(6, pixelSize * maxWidth / tw));
+        if (!fonts_.at(pixelSize)) return nullptr;
+        // A text wider than its rectangle shrinks, then wraps, so labels never spill out.
+        const FittedText fitted = fitText(value, pixelSize, maxWidth, maxHeight, fonts_.measure());
+        TTF_Font* font = fonts_.at(fitted.pixelSize);
+        const std::string& lines = fitted.lines;
         auto render = [&](SDL_Color c) {
-            SDL_Surface* s = value.find('\n') == std::string::npos ? TTF_RenderUTF8_Blended(font, value.c_str(), c)
-                                                                   : TTF_RenderUTF8_Blended_Wrapped(font, value.c_str(), c, 0);
+            SDL_Surface* s = lines.find('\n') == std::string::npos ? TTF_RenderUTF8_Blended(font, lines.c_str(), c)
+                                                                   : TTF_RenderUTF8_Blended_Wrapped(font, lines.c_str(), c, 0);
             SDL_Surface* argb = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
             if (s) SDL_FreeSurface(s);
             return argb;
@@ -317,7 +327,8 @@ void Renderer::drawText(const std::string& value, Vec2 centre, Vec2 box, float f
     if (value.empty() || fontSize <= 0 || alpha <= 0 || stretch <= 0) return;
     const int px = std::max(4, static_cast<int>(std::lround(fontSize * view_.scale)));
     const int maxWidth = box.x > 0 ? static_cast<int>(box.x * view_.scale) : 0;
-    const Entry* e = text(value, px, maxWidth, colour);
+    const int maxHeight = box.y > 0 ? static_cast<int>(box.y * view_.scale) : 0;
+    const Entry* e = text(value, px, maxWidth, maxHeight, colour);
     if (!e) return;
     const SDL_FPoint c = view_.toScreen({centre.x + shake_.x, centre.y + shake_.y});
     // The letters centred; the shadow rows hang below them (e->pad).

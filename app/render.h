@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "app/png.h"
+#include "app/text_fit.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
 #include "scenes/Art.h"
@@ -65,6 +66,8 @@ public:
     Fonts(const Fonts&) = delete;
     Fonts& operator=(const Fonts&) = delete;
     TTF_Font* at(int pixelSize);  // nullptr without a font
+    // Widths and line heights in this font (zero without one), for fitting texts.
+    TextMeasure measure();
     const std::string& path() const { return path_; }
     // The file of the system's best match for a fontconfig pattern ("DejaVu Sans:bold"), or
     // empty when fontconfig finds none.
@@ -95,7 +98,7 @@ public:
     // Pieces for effects and overlays, in canvas coordinates (centre and size).
     void drawSprite(const platform::Sprite& sprite, platform::Vec2 centre, platform::Vec2 size,
                     platform::Color tint = {255, 255, 255, 255}, float fill = 1, float alpha = 1, float angle = 0);
-    // A text centred at `centre`, shrunk to fit the width of `box`; `stretch` scales the drawn
+    // A text centred at `centre`, fitted into `box` (app/text_fit.h); `stretch` scales the drawn
     // letters without new ones being made (animations).
     void drawText(const std::string& text, platform::Vec2 centre, platform::Vec2 box, float fontSize,
                   platform::Color colour, float alpha = 1, float stretch = 1);
@@ -127,7 +130,7 @@ private:
     };
 
     const Entry* art(const platform::Sprite& sprite, int w, int h, platform::Color tint);
-    const Entry* text(const std::string& text, int pixelSize, int maxWidth, platform::Color colour);
+    const Entry* text(const std::string& text, int pixelSize, int maxWidth, int maxHeight, platform::Color colour);
     void drawObject(platform::GameObject& object, const PoseSource* poses);
     SDL_Rect screenRect(platform::Vec2 centre, platform::Vec2 size) const;
 

@@ -12,6 +12,8 @@
 
 #include "app/json.h"
 #include "app/keys.h"
+#include "app/render.h"
+#include "app/text_fit.h"
 #include "app/window.h"
 #include "board/Board.h"
 #include "board/FirstMoveHand.h"
@@ -281,6 +283,7 @@ Json stateOf(platform::Engine& engine, size_t logFrom, size_t hookFrom) {
     Json j = jobj();
     j.set("scene", engine.scene() ? jstr(engine.activeSceneName()) : jnull());
     j.set("frame", jnum(engine.frameCount()));
+    j.set("language", jstr(platform::currentLanguage().code));
     Json prefs = jobj();
     for (const char* key : keys::kFixedKeys) prefs.set(key, prefValue(key));
     for (const char* key : keys::kStatisticsKeys) prefs.set(key, prefValue(key));
@@ -302,7 +305,7 @@ Json stateOf(platform::Engine& engine, size_t logFrom, size_t hookFrom) {
         settings.set("symbols", jbool(BallSymbols::on()));
         settings.set("reducedMotion", jbool(platform::ReducedMotion::on()));
         settings.set("reducedMotionFollowsSystem", jbool(!platform::ReducedMotion::choice()));
-        settings.set("language", jstr(platform::currentLanguage().code));
+        settings.set("language", jstr(platform::chosenLanguage()));  // "" follows the system
         settings.set("languageName", jstr(platform::currentLanguage().name));
         j.set("settings", std::move(settings));
     }
@@ -335,6 +338,8 @@ Json stateOf(platform::Engine& engine, size_t logFrom, size_t hookFrom) {
 
 // ---------------------------------------------------------------------------------------
 // Runner
+
+Runner::~Runner() = default;
 
 Runner::Runner(platform::Harness& harness, std::ostream& out) : Runner(harness, out, std::cerr) {}
 
@@ -573,15 +578,46 @@ void Runner::registerBuiltins() {
         harness_.engine().setOutputSize({static_cast<float>(w), static_cast<float>(h)});
     }});
 
-    addCommand({"texts", "texts", 0, 0, true, [this](const Args&) {
+    addCommand({"texts", "texts [fit]", 0, 1, true, [this](const Args& a) {
+        if (!a.empty() && a[0] != "fit") throw UsageError("texts takes nothing or \"fit\", not " + quoted(a[0]));
+        // With "fit", how each text sits in its box as the window draws it on the full canvas:
+        // the size of its letters, the box, the font size and the lines (app/text_fit.h).
+        const bool fit = !a.empty();
+        if (fit && !fonts_) fonts_ = std::make_unique<Fonts>();
+        if (fit && !fonts_->at(16)) throw RunnerError("texts fit: no font to measure with");
         // Every text the player can see, with the path of its object, in drawing order.
-        const auto visit = [this](auto& self, const GameObject& o) -> void {
+        const auto visit = [&](auto& self, const GameObject& o) -> void {
             if (!o.activeInHierarchy() || platform::drawnOpacity(o) <= 0) return;
-            if (const auto* t = o.get<platform::Text>(); t && !t->text.empty()) out_ << o.path() << ": " << quoted(t->text) << "\n";
+            if (const auto* t = o.get<platform::Text>(); t && !t->text.empty()) {
+                out_ << o.path() << ": " << quoted(t->text);
+                if (fit) {
+                    const int px = std::max(4, static_cast<int>(std::lround(t->fontSize)));
+                    const int bw = static_cast<int>(o.size.x), bh = static_cast<int>(o.size.y);
+                    const FittedText f = fitText(t->text, px, bw, bh, fonts_->measure());
+                    const long lines = std::count(f.lines.begin(), f.lines.end(), '\n') + 1;
+                    out_ << " " << f.width << "x" << f.height << " in " << bw << "x" << bh << " at " << f.pixelSize << "px, "
+                         << lines << (lines == 1 ? " line" : " lines") << (f.fits ? "" : ", too wide");
+                }
+                out_ << "\n";
+            }
             for (int i = 0; i < o.childCount(); ++i)
                 if (const GameObject* c = o.child(i)) self(self, *c);
         };
         visit(visit, scene().root());
+    }});
+
+    addCommand({"set-language", "set-language <code>", 1, 1, false, [this](const Args& a) {
+        // As the player picks a language in the settings: kept in the store and spoken at once
+        // ("" follows the system again).
+        const auto& all = platform::languages();
+        if (!a[0].empty() && std::none_of(all.begin(), all.end(), [&](const platform::Language& l) { return l.code == a[0]; })) {
+            std::string codes;
+            for (const platform::Language& l : all) codes += (codes.empty() ? "" : " ") + l.code;
+            throw RunnerError("no language " + quoted(a[0]) + "; the game speaks " + codes);
+        }
+        platform::PlayerPrefs::SetString(platform::kLanguageKey, a[0]);
+        platform::useLanguage(a[0]);
+        out_ << "language: " << platform::currentLanguage().code << "\n";
     }});
 
     addCommand({"press-at", "press-at <x> <y> [touches]", 2, 3, true, [this](const Args& a) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "platform/harness.h"
 
 namespace bowlful::app {
+
+class Fonts;
 
 // A script line the runner cannot carry out; the message says why.
 struct RunnerError : std::runtime_error {
@@ -26,6 +29,7 @@ public:
     // Errors go to `err` (standard error unless a test gives its own stream).
     Runner(platform::Harness& harness, std::ostream& out);
     Runner(platform::Harness& harness, std::ostream& out, std::ostream& err);
+    ~Runner();
 
     // args are the command's words after its name; a handler throws RunnerError for bad input.
     using Command = std::function<void(const std::vector<std::string>& args)>;
@@ -90,6 +94,7 @@ private:
     std::string entryScene_;
     size_t logMark_ = 0;
     size_t hookMark_ = 0;
+    std::unique_ptr<Fonts> fonts_;  // opened by the first `texts fit`
 };
 
 }  // namespace bowlful::app

@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include "platform/words.h"
 
 namespace platform {
 class PrefStore;
@@ -13,12 +14,12 @@ class PrefStore;
 namespace bowlful::app {
 
 // What the player is told when the save was damaged and the game starts on a fresh one.
-inline constexpr const char* kSaveSetAsideNotice = "Your save was damaged: it is kept aside and the game starts afresh.";
+inline constexpr const char* kSaveSetAsideNotice = platform::english("Your save was damaged: it is kept aside and the game starts afresh.");
 
 // What a game started a second time on the same save shows in a box: the box wraps nothing, so
 // the lines are short enough for a narrow screen.
-inline constexpr const char* kAlreadyOpenTitle = "Bowlful is already open";
-inline constexpr const char* kAlreadyOpenMessage = "Bowlful is already open.\nSwitch to its window to play.";
+inline constexpr const char* kAlreadyOpenTitle = platform::english("Bowlful is already open");
+inline constexpr const char* kAlreadyOpenMessage = platform::english("Bowlful is already open.\nSwitch to its window to play.");
 
 struct OpenedSave {
     std::unique_ptr<platform::PrefStore> store;  // null: the save cannot be used

@@ -27,6 +27,8 @@
 #include "app/window_settings.h"
 #include "platform/ads.h"
 #include "platform/focus.h"
+#include "platform/languages.h"
+#include "platform/words.h"
 #include "platform/host.h"
 #include "platform/prefs.h"
 #include "platform/runtime.h"
@@ -70,7 +72,7 @@ bool openInBrowser(const std::string& url) {
     return false;
 }
 
-constexpr const char* kNoBrowserNotice = "No web browser could be opened.";
+constexpr const char* kNoBrowserNotice = platform::english("No web browser could be opened.");
 
 // The button a finger or the mouse went down on: drawn pressed, clicked if released on it.
 struct Press {
@@ -540,10 +542,12 @@ int runWindow(const AppOptions& options, const std::function<bool(long long)>& a
         // (not for a run that asked for a driver that draws nowhere: tests, benchmarks).
         const char* asked = SDL_getenv("SDL_VIDEODRIVER");
         if (!asked || (std::string(asked) != "offscreen" && std::string(asked) != "dummy")) {
+            platform::useLanguage("");  // the save cannot be read: the system's language
             if (save.inUse)
-                SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, kAlreadyOpenTitle, kAlreadyOpenMessage, nullptr);
+                SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, platform::tr(kAlreadyOpenTitle).c_str(),
+                                         platform::tr(kAlreadyOpenMessage).c_str(), nullptr);
             else
-                SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Bowlful cannot start", save.why.c_str(), nullptr);
+                SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, platform::tr("Bowlful cannot start").c_str(), save.why.c_str(), nullptr);
         }
         return kExitPrefs;
     }

@@ -139,7 +139,7 @@ void Board::Start() {
         if (daily_)
             label->say("DAILY {}", {platform::dateText(*daily_)});
         else
-            label->text = "LEVEL " + std::to_string(levelCurrent);
+            label->say("LEVEL {}", {std::to_string(levelCurrent)});
     }
     {
         // On every board: a daily streak whose next day went by unwon is over, so whoever reads
@@ -566,8 +566,11 @@ void Board::LevelCompleted() {
     if (ParText) {
         // The moves the player sees made: the drops that landed, less those undone. The reward
         // above counts every attempt and undo; the card compares the way found with the best.
-        ParText->text = "Moves " + std::to_string(state_.history.size());
-        if (analysis_.par() > 0) ParText->text += " \u00b7 Best " + std::to_string(analysis_.par());
+        const std::string moves = std::to_string(state_.history.size());
+        if (analysis_.par() > 0)
+            ParText->say("Moves {} \u00b7 Best {}", {moves, std::to_string(analysis_.par())});
+        else
+            ParText->say("Moves {}", {moves});
     }
 }
 
@@ -921,7 +924,7 @@ void Board::ShowHint() {
         // A lost position has no hint: the button says so, and charges nothing.
         if (analysis_.deadEnd()) {
             setHintWanted(false);
-            if (note && btnHint) note->say(btnHint->gameObject(), kNoMoveNote, kHintNoteSide);
+            if (note && btnHint) note->say(btnHint->gameObject(), kNoMoveNote, {}, kHintNoteSide);
             return;
         }
         // Still thinking: the hint shows as soon as it is known.
@@ -957,7 +960,7 @@ void Board::setHintWanted(bool wanted) {
     // The button says it is thinking, so a press never looks lost.
     if (!btnHint) return;
     if (GameObject* caption = btnHint->gameObject().find("Caption"))
-        if (auto* text = caption->get<platform::Text>()) text->text = wanted ? "..." : "HINT";
+        if (auto* text = caption->get<platform::Text>()) text->say(wanted ? "..." : "HINT");
 }
 
 void Board::showHintMarks() {
@@ -994,8 +997,8 @@ void Board::updateDeadEndNotice() {
     if (!DeadEndText) return;
     DeadEndText->gameObject().SetActive(show);
     if (!show) return;
-    DeadEndText->text = std::string("No moves lead to a win from here\n") +
-                        (rescue ? "The extra bowl would still save it" : "Undo or retry");
+    DeadEndText->say(rescue ? "No moves lead to a win from here\nThe extra bowl would still save it"
+                            : "No moves lead to a win from here\nUndo or retry");
 }
 
 void Board::changeBall() {

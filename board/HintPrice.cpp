@@ -14,7 +14,10 @@ void HintPrice::Start() {
 void HintPrice::Update() {
     if (!board || !label) return;
     const int price = board->hintPrice();
-    label->text = price == 0 ? kFree : std::to_string(price);
+    if (price == 0)
+        label->say(kFree);
+    else
+        label->text = std::to_string(price);
     showPrice(gameObject().get<platform::Button>(), label, price, face_);
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/object.h"
 #include "platform/widgets.h"
+#include "platform/words.h"
 
 namespace bowlful {
 
@@ -15,7 +16,7 @@ public:
     Board* board = nullptr;
     platform::Text* label = nullptr;
 
-    static constexpr const char* kFree = "FREE";
+    static constexpr const char* kFree = platform::english("FREE");
 
     void Start() override;
     void Update() override;

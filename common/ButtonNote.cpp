@@ -6,13 +6,10 @@
 
 namespace bowlful {
 
-std::string coinsMissingNote(int missing) {
-    return "Need " + std::to_string(missing) + " more coin" + (missing == 1 ? "" : "s");
-}
-
-void ButtonNote::say(const platform::GameObject& pressed, std::string words, Side side) {
+void ButtonNote::say(const platform::GameObject& pressed, std::string_view english,
+                     std::initializer_list<std::string_view> args, Side side) {
     platform::GameObject& self = gameObject();
-    if (label) label->text = std::move(words);
+    if (label) label->say(english, args);
     const platform::Vec3 at = pressed.position();
     const platform::GameObject* canvas = self.parent();
     const float halfWidth = self.size.x / 2;
@@ -27,7 +24,9 @@ void ButtonNote::say(const platform::GameObject& pressed, std::string words, Sid
 }
 
 void ButtonNote::sayCoinsMissing(const platform::GameObject& pressed, int price, int balance, Side side) {
-    say(pressed, coinsMissingNote(std::max(1, price - balance)), side);
+    const int missing = std::max(1, price - balance);
+    const std::string count = std::to_string(missing);
+    say(pressed, missing == 1 ? "Need {} more coin" : "Need {} more coins", {count}, side);
 }
 
 void ButtonNote::Update() {

@@ -3,20 +3,21 @@
 // press did nothing ("Need 175 more coins", "No move leads to a win from here"). One per
 // scene, drawn over everything; it goes by itself after kButtonNoteSeconds.
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "platform/object.h"
 #include "platform/widgets.h"
+#include "platform/words.h"
 
 namespace bowlful {
 
 inline constexpr float kButtonNoteSeconds = 2.5f;  // how long a note stays, in seconds of game time
 inline constexpr float kButtonNoteGap = 20;        // canvas points between the button's edge and the note
 
-inline constexpr const char* kNoMoveNote = "No move leads to a win from here";
+inline constexpr const char* kNoMoveNote = platform::english("No move leads to a win from here");
 
-// "Need 175 more coins" ("Need 1 more coin").
-std::string coinsMissingNote(int missing);
 
 class ButtonNote : public platform::Script {
 public:
@@ -26,9 +27,12 @@ public:
     // Which side of the pressed button the note takes.
     enum class Side { Above, Below };
 
-    // Shows `words` by `pressed` (kept inside the canvas), for kButtonNoteSeconds from now.
-    void say(const platform::GameObject& pressed, std::string words, Side side = Side::Above);
-    // The coins a price needs beyond the balance, by the pressed button.
+    // Shows `english` in the player's language (platform/words.h) by `pressed` (kept inside
+    // the canvas), for kButtonNoteSeconds from now.
+    void say(const platform::GameObject& pressed, std::string_view english, std::initializer_list<std::string_view> args = {},
+             Side side = Side::Above);
+    // The coins a price needs beyond the balance, by the pressed button: "Need 175 more coins"
+    // ("Need 1 more coin").
     void sayCoinsMissing(const platform::GameObject& pressed, int price, int balance, Side side = Side::Above);
 
     void Update() override;

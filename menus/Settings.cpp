@@ -39,7 +39,8 @@ void bind(const Settings::Row& row, std::function<void()> handler) {
 
 void Settings::applyStored() {
     platform::ReducedMotion::setChoice(storedReducedMotion());
-    platform::useLanguage(storedLanguage());
+    // Saying every label again is for a change of language, not for every frame.
+    if (const std::string code = storedLanguage(); code != platform::chosenLanguage()) platform::useLanguage(code);
 }
 
 void Settings::Awake() { applyStored(); }

@@ -4,6 +4,7 @@
 #include "platform/motion.h"
 #include "platform/focus.h"
 #include "platform/calendar.h"
+#include "platform/languages.h"
 #include "platform/runtime.h"
 
 namespace platform {
@@ -39,6 +40,8 @@ Host::Host(std::unique_ptr<PrefStore> store) : store_(std::move(store)), previou
     engine_->setFrameStartHook([](float dt) { ads::AdQueue::drain(dt); });
     engine_->setNextDueHook([] { return ads::AdQueue::secondsToNext(); });
     g_host = this;
+    // The player's language, or the system's until they pick one.
+    useStoredLanguage();
 }
 
 Host::~Host() {

@@ -25,17 +25,18 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include "platform/words.h"
 
 namespace platform {
 
 // What the player is told when progress cannot be saved, and when it is saved again.
-inline constexpr const char* kUnsavedNotice = "Progress cannot be saved right now; the game keeps trying";
-inline constexpr const char* kSavedAgainNotice = "Progress saved";
+inline constexpr const char* kUnsavedNotice = english("Progress cannot be saved right now; the game keeps trying");
+inline constexpr const char* kSavedAgainNotice = english("Progress saved");
 // What the player is told once the game has written its progress to a new file, after its save
 // file was deleted, or replaced by another, while it ran.
-inline constexpr const char* kSaveDeletedNotice = "Your save file was deleted; the game saved your progress anew";
+inline constexpr const char* kSaveDeletedNotice = english("Your save file was deleted; the game saved your progress anew");
 inline constexpr const char* kSaveReplacedNotice =
-    "Your save file was replaced; that file is kept aside and your progress saved anew";
+    english("Your save file was replaced; that file is kept aside and your progress saved anew");
 
 class PrefStore {
 public:

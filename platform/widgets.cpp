@@ -11,7 +11,16 @@
 namespace platform {
 
 void Text::say(std::string_view english, std::initializer_list<std::string_view> args) {
+    english_ = english;
+    args_.assign(args.begin(), args.end());
     text = tr(english, args);
+    said_ = text;
+}
+
+void Text::sayAgain() {
+    if (english_.empty() || text != said_) return;
+    text = tr(english_, args_);
+    said_ = text;
 }
 
 bool Button::click() {

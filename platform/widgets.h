@@ -40,10 +40,18 @@ public:
     // Shows `english` in the player's language (see words.h); the label keeps the English
     // and its arguments so it can follow a change of language.
     void say(std::string_view english, std::initializer_list<std::string_view> args = {});
+    // Says again in the language now in use what the last `say` said, unless the text has
+    // been written directly since (a count, a price): that text is left as it is.
+    void sayAgain();
 
     std::string text;
     Color color{0, 0, 0, 255};
     float fontSize = 36;
+
+private:
+    std::string english_;
+    std::vector<std::string> args_;
+    std::string said_;  // what `say` put into `text`
 };
 
 class Image : public CloneableComponent<Image> {

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/languages.h"
+
 namespace bowlful::keys {
 
 // Progress
@@ -30,7 +32,7 @@ inline constexpr int kIsSymbolsDefault = 0;
 // language (text: a language's code, "" follows the system)
 inline constexpr const char* kIsReducedMotion = "IsReducedMotion";
 inline constexpr int kIsReducedMotionDefault = -1;
-inline constexpr const char* kLanguage = "language";
+inline constexpr const char* kLanguage = platform::kLanguageKey;  // the engine reads it as a host opens
 inline constexpr const char* kLanguageDefault = "";
 
 // Skins the boards wear

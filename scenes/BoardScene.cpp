@@ -125,7 +125,8 @@ void buildBoardScene(Scene& scene, const BoardSceneRow& row) {
     // The board controller; its child 0 is the level label.
     GameObject& boardObject = node(scene, canvas, "Board", {kCanvasWidth / 2, 1790});
     // Between the three switches on its left and the coin balance on its right.
-    GameObject& levelLabel = text(scene, boardObject, "LevelLabel", "LEVEL 1", {20, 0}, {360, 90}, 64);
+    // The board writes the label as it starts: its level, or the day of a daily puzzle.
+    GameObject& levelLabel = text(scene, boardObject, "LevelLabel", "", {20, 0}, {360, 90}, 64);
     Board& board = boardObject.adopt(row.make());
 
     // The grid of bowls: "Bowl1" .. "BowlN", then the hidden extra bowl "Bowl0".
@@ -262,7 +263,9 @@ void buildBoardScene(Scene& scene, const BoardSceneRow& row) {
     GameObject& par = text(scene, card, "Par", "", {0, -30}, {700, 50}, 36, kInk);
     GameObject& giftButton = button(scene, card, "buttonGift", "button.green", {0, kGiftRowY}, {520, 110});
     icon(scene, giftButton, "Ad", Icon::AdBadge, {-200, 0}, {70, 70});
-    text(scene, giftButton, "Caption", "GIFT  x" + std::to_string(tuning::kGiftMultiplier), {30, 0}, {380, 80}, 48);
+    text(scene, giftButton, "Caption", "", {30, 0}, {380, 80}, 48)
+        .get<platform::Text>()
+        ->say("GIFT  x{}", {std::to_string(tuning::kGiftMultiplier)});
     giftButton.SetActive(false);
     GameObject& next = button(scene, card, "NextButton", "button", {140, kGiftRowY - kGiftRowHeight}, {300, 120});
     text(scene, next, "Caption", "NEXT", {-20, 0}, {200, 80}, 54, kInk);

@@ -267,9 +267,9 @@ PanelShop& buildShopPanel(Scene& scene, GameObject& canvas, const ShopCatalogues
     GameObject& close = closeButton(scene, card, {430, 770});
 
     // Tab 1 is shown before the first click.
-    GameObject& tab1 = tabButton(scene, card, "Tab1", "BALLS", Icon::Ball, -320, PanelShop::kActiveTab);
-    GameObject& tab2 = tabButton(scene, card, "Tab2", "BOWLS", Icon::Bowl, 0, PanelShop::kIdleTab);
-    GameObject& tab3 = tabButton(scene, card, "Tab3", "THEMES", Icon::Picture, 320, PanelShop::kIdleTab);
+    GameObject& tab1 = tabButton(scene, card, "Tab1", platform::english("BALLS"), Icon::Ball, -320, PanelShop::kActiveTab);
+    GameObject& tab2 = tabButton(scene, card, "Tab2", platform::english("BOWLS"), Icon::Bowl, 0, PanelShop::kIdleTab);
+    GameObject& tab3 = tabButton(scene, card, "Tab3", platform::english("THEMES"), Icon::Picture, 320, PanelShop::kIdleTab);
     GameObject& panel1 = node(scene, card, "Panel1", {0, 0});
     GameObject& panel2 = node(scene, card, "Panel2", {0, 0});
     GameObject& panel3 = node(scene, card, "Panel3", {0, 0});

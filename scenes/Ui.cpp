@@ -29,7 +29,7 @@ GameObject& text(Scene& scene, GameObject& parent, std::string name, std::string
                  float fontSize, Color colour) {
     GameObject& o = node(scene, parent, std::move(name), at, size);
     auto& t = o.add<platform::Text>();
-    t.text = std::move(value);
+    t.say(value);
     t.fontSize = fontSize;
     t.color = colour;
     return o;

@@ -22,6 +22,7 @@ GameObject& image(Scene& scene, GameObject& parent, std::string name, const std:
                   Vec2 size, Color tint = {255, 255, 255, 255});
 GameObject& icon(Scene& scene, GameObject& parent, std::string name, Icon which, Vec2 at, Vec2 size,
                  Color tint = {255, 255, 255, 255});
+// A label; `value` is English and shows in the player's language (platform/words.h).
 GameObject& text(Scene& scene, GameObject& parent, std::string name, std::string value, Vec2 at, Vec2 size,
                  float fontSize, Color colour = {255, 255, 255, 255});
 // A button with a background sprite; its children are added by the caller.

@@ -75,7 +75,7 @@ void PricedBallShop::showWorn(int item, bool worn) const {
     platform::Button* select = buttonOf(item, kSelect);
     if (!select) return;
     GameObject* label = select->gameObject().child(0);
-    if (auto* text = label ? label->get<platform::Text>() : nullptr) text->text = worn ? kInUseCaption : kUseCaption;
+    if (auto* text = label ? label->get<platform::Text>() : nullptr) text->say(worn ? kInUseCaption : kUseCaption);
     const platform::Sprite* wornFace = platform::Resources::sprite(kWornFace);
     if (auto* image = select->gameObject().get<platform::Image>()) image->sprite = worn && wornFace ? wornFace : selectFace_;
 }

@@ -15,6 +15,7 @@
 #include "platform/object.h"
 #include "platform/resources.h"
 #include "platform/widgets.h"
+#include "platform/words.h"
 
 namespace bowlful {
 
@@ -53,8 +54,8 @@ public:
     void setCoinsUI();
 
     // The select button's caption: the skin worn reads "IN USE", the other owned ones "USE".
-    static constexpr const char* kUseCaption = "USE";
-    static constexpr const char* kInUseCaption = "IN USE";
+    static constexpr const char* kUseCaption = platform::english("USE");
+    static constexpr const char* kInUseCaption = platform::english("IN USE");
     // The worn skin's select button wears this sprite; it cannot be pressed.
     static constexpr const char* kWornFace = "button.worn";
 

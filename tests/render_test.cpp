@@ -26,6 +26,7 @@
 #include "app/icon.h"
 #include "app/png.h"
 #include "app/render.h"
+#include "app/text_fit.h"
 #include "app/runner.h"
 #include "app/window.h"
 #include "board/Board.h"
@@ -33,9 +34,11 @@
 #include "platform/focus.h"
 #include "platform/ads.h"
 #include "platform/harness.h"
+#include "platform/languages.h"
 #include "platform/motion.h"
 #include "platform/prefs.h"
 #include "platform/widgets.h"
+#include "platform/words.h"
 #include "scenes/BoardScene.h"
 #include "scenes/Skins.h"
 #include "shops/PricedBallShop.h"
@@ -961,6 +964,21 @@ TEST(EffectsTest, FinishedLevelBurstsShakesAndPopsTheTitleIn) {
     EXPECT_EQ(fx.shake().x, 0.0f);
 }
 
+TEST(EffectsTest, ANoticeShowsInThePlayersLanguageWhileItsHookStaysEnglish) {
+    platform::Harness h;
+    registerGameScenes(h.engine());
+    h.load("Level1");
+    app::Effects fx;
+    platform::useLanguage("fr");
+    platform::Hooks::setListener([&](const platform::HookEvent& e) { fx.onHook(e, h.scene()); });
+    platform::Hooks::emit({platform::HookKind::Notice, platform::kSavedAgainNotice, {}});
+    platform::Hooks::setListener(nullptr);
+    EXPECT_EQ(fx.notice(), "Progression enregistrée");
+    ASSERT_FALSE(platform::Hooks::recorded().empty());
+    EXPECT_EQ(platform::Hooks::recorded().back().detail, "Progress saved") << "what the dump and the log read";
+    platform::useLanguage("en");
+}
+
 TEST(EffectsTest, PurchaseWithoutEnoughCoinsShakesTheCoinBox) {
     platform::Harness h;
     registerGameScenes(h.engine());
@@ -1307,6 +1325,64 @@ TEST(WindowTest, WithoutADisplayOrAStoreTheGameSaysWhyAndStops) {
         std::ifstream in(errFile);
         const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Texts in their boxes
+
+// A font whose every letter is as wide as 0.5 of its size and whose lines are 1.2 apart.
+const app::TextMeasure kEvenLetters{[](std::string_view line, int px) { return static_cast<int>(line.size()) * px / 2; },
+                                    [](int px) { return px * 6 / 5; }};
+
+TEST(TextFit, AWideTextShrinksToAFloorThenWrapsAndShrinksFurtherOnlyWhenAWordIsTooLong) {
+    struct Case {
+        const char* name;
+        const char* text;
+        int px, boxW, boxH;
+        int wantPx;
+        const char* wantLines;
+    };
+    for (const Case& c : {
+             Case{"fits as it is", "UNDO", 40, 200, 60, 40, "UNDO"},
+             Case{"no box: never shrinks", "A LONG CAPTION", 40, 0, 0, 40, "A LONG CAPTION"},
+             Case{"a little wide: smaller on one line", "ABCDEFGHIJ", 40, 180, 60, 36, "ABCDEFGHIJ"},
+             Case{"much too wide: wraps at the floor", "ONE TWO THREE FOUR", 40, 200, 120, 30, "ONE TWO THREE\nFOUR"},
+             Case{"too tall when wrapped: smaller still", "ONE TWO THREE FOUR", 40, 200, 60, 25, "ONE TWO THREE\nFOUR"},
+             Case{"one long word: shrinks past the floor", "ABCDEFGHIJKLMNOPQRST", 40, 200, 60, 20, "ABCDEFGHIJKLMNOPQRST"},
+             Case{"its own lines stay", "ONE\nTWO", 40, 200, 40, 40, "ONE\nTWO"},
+         }) {
+        SCOPED_TRACE(c.name);
+        const app::FittedText f = app::fitText(c.text, c.px, c.boxW, c.boxH, kEvenLetters);
+        EXPECT_EQ(f.pixelSize, c.wantPx);
+        EXPECT_EQ(f.lines, c.wantLines);
+        EXPECT_TRUE(f.fits);
+        if (c.boxW > 0) {
+            EXPECT_LE(f.width, c.boxW);
+        }
+    }
+}
+
+TEST(TextFit, TheFontOfTheGameHasEveryLetterOfEveryLanguage) {
+    app::Fonts fonts;
+    TTF_Font* font = fonts.at(32);
+    ASSERT_NE(font, nullptr) << "no font";
+    for (const platform::ShippedCatalogue& file : platform::shippedCatalogues()) {
+        const platform::Catalogue c = platform::readCatalogue(file.text, file.file);
+        std::set<Uint32> missing;
+        for (const auto& [english, translated] : c.texts) {
+            // UTF-8 to code points.
+            for (size_t i = 0; i < translated.size();) {
+                const unsigned char b = static_cast<unsigned char>(translated[i]);
+                const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+                Uint32 cp = n == 1 ? b : b & (0xFF >> (n + 1));
+                for (int k = 1; k < n && i + k < translated.size(); ++k) cp = cp << 6 | (translated[i + k] & 0x3F);
+                i += n;
+                if (cp != '\n' && !TTF_GlyphIsProvided32(font, cp)) missing.insert(cp);
+            }
+        }
+        EXPECT_TRUE(missing.empty()) << fonts.path() << " lacks " << missing.size() << " letters of " << file.file
+                                     << ", the first U+" << std::hex << (missing.empty() ? 0 : *missing.begin());
     }
 }
 

@@ -95,7 +95,7 @@ class Browser:
     folder of an earlier one's profile, a second browser finds its save, as a player's browser
     started again does."""
 
-    def __init__(self, profile=None):
+    def __init__(self, profile=None, languages=None):
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
 
@@ -107,6 +107,9 @@ class Browser:
                     f"--user-data-dir={profile or self.profile.name}"]:
             options.add_argument(arg)
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})  # console.log too, not only warnings
+        if languages:  # the languages the player's browser asks for, most wanted first: "ru-RU,ru"
+            options.add_argument(f"--lang={languages.split(',')[0]}")
+            options.add_experimental_option("prefs", {"intl.accept_languages": languages})
         if os.geteuid() == 0:
             options.add_argument("--no-sandbox")  # Chromium refuses to run as root with its sandbox
         self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
@@ -311,6 +314,20 @@ class PageTest(unittest.TestCase):
         self.assertEqual(state["prefs"]["levelCurrent"], 2)
         self.assertEqual(state["coins"], coins)
         self.assertEqual(state["prefs"]["Coins"], coins)
+
+    def test_the_page_speaks_the_browsers_language_until_the_player_picks_one(self):
+        browser = Browser(languages="ja-JP,ru-RU,en")
+        self.addCleanup(browser.close)
+        page = Page(browser.driver, self.url).open()
+        page.wait_started()
+        self.assertEqual(page.dump()["language"], "ru")
+        self.assertIn('Canvas/BottomBar/Undo/Caption: "ОТМЕНА"\n', page.run("texts"))
+        page.run("set-language de")
+        page.wait_saved()
+        browser.driver.refresh()
+        page.wait_started()
+        self.assertEqual(page.dump()["language"], "de", "the pick outlives a reload")
+        self.assertIn('Canvas/BottomBar/Undo/Caption: "ZURÜCK"\n', page.run("texts"))
 
     def test_the_pages_runner_takes_every_command_of_the_desktops(self):
         page = self.page.open()

@@ -1,0 +1,333 @@
+// The game in every language: the catalogues and how they are read, the choice of language
+// (the system's, the player's), labels that follow a change of language, and every screen in
+// every language with no English left over and no text wider than its box.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/harness.h"
+#include "platform/languages.h"
+#include "platform/prefs.h"
+#include "platform/runtime.h"
+#include "platform/widgets.h"
+#include "platform/words.h"
+#include "runner_fixture.h"
+
+namespace {
+
+using platform::Log;
+
+// Log lines holding `part`.
+int logLinesWith(const std::string& part) {
+    int n = 0;
+    for (const std::string& line : Log::lines()) n += line.find(part) != std::string::npos;
+    return n;
+}
+
+// Sets an environment variable for the life of the object and puts back what was there.
+class EnvVar {
+public:
+    EnvVar(const char* name, const char* value) : name_(name) {
+        if (const char* was = std::getenv(name)) old_ = was;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~EnvVar() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+constexpr const char* kGoodPo = R"(msgid ""
+msgstr ""
+"Language: xx\n"
+"X-Language-Name: Testish\n"
+
+msgid "UNDO"
+msgstr "ZURÜCK"
+
+msgid "Need {} more coins"
+msgstr "Noch {} "
+"Münzen"
+
+msgid "RETRY"
+msgstr "NOCHMAL"
+)";
+
+TEST(Catalogue, ReadsEntriesJoinedLinesAndTheHeaderAndFillsMarksInTheTranslation) {
+    platform::Harness h;
+    const platform::Catalogue c = platform::readCatalogue(kGoodPo, "po/xx.po");
+    EXPECT_EQ(c.code, "xx");
+    EXPECT_EQ(c.name, "Testish");
+    EXPECT_EQ(c.texts.size(), 3u);
+    EXPECT_TRUE(Log::lines().empty());
+    platform::setActiveCatalogue(&c);
+    EXPECT_EQ(platform::tr("Need {} more coins", {"175"}), "Noch 175 Münzen");
+    EXPECT_EQ(platform::tr("UNDO"), "ZURÜCK");
+    // Texts without letters read the same in every language and are never looked up.
+    EXPECT_EQ(platform::tr("+{}", {"200"}), "+200");
+    EXPECT_TRUE(Log::lines().empty());
+    platform::setActiveCatalogue(nullptr);
+    EXPECT_EQ(platform::tr("Need {} more coins", {"175"}), "Need 175 more coins");
+}
+
+// A catalogue with one damaged entry: that entry is left out with a log line naming the file
+// and the line, its text shows in English with a log line, and the rest of the file still
+// counts. Nothing throws.
+TEST(Catalogue, ADamagedEntryIsLeftOutWithALogLineAndItsTextShowsInEnglish) {
+    struct Case {
+        const char* name;
+        const char* entry;     // stands for the UNDO entry of kGoodPo, on lines 6 and on
+        const char* complaint;  // in the log line for the file; "" when the entry is merely untranslated
+    };
+    for (const Case& c : {
+             Case{"a quote left open", "msgid \"UNDO\"\nmsgstr \"ZURÜCK\n", "po/xx.po:7: a text must stand in double quotes"},
+             Case{"a line that is not .po", "msgid \"UNDO\"\nZURÜCK\n", "po/xx.po:7: \"ZURÜCK\" is not a line of a .po file"},
+             Case{"no msgstr", "msgid \"UNDO\"\n", "po/xx.po:6: a msgid has no msgstr"},
+             Case{"an unknown escape", "msgid \"UNDO\"\nmsgstr \"ZUR\\qÜCK\"\n", "po/xx.po:7: unknown escape \\q"},
+             Case{"a msgstr before its msgid", "msgstr \"ZURÜCK\"\nmsgid \"UNDO\"\n", "po/xx.po:6: a msgstr with no msgid"},
+             Case{"other {} marks", "msgid \"UNDO\"\nmsgstr \"ZURÜCK {}\"\n", "po/xx.po:6: the translation of \"UNDO\" has 1 {} marks"},
+             Case{"a fuzzy translation", "#, fuzzy\nmsgid \"UNDO\"\nmsgstr \"ZURÜCK\"\n", ""},
+             Case{"an empty translation", "msgid \"UNDO\"\nmsgstr \"\"\n", ""},
+         }) {
+        SCOPED_TRACE(c.name);
+        platform::Harness h;
+        std::string po = kGoodPo;
+        const std::string undo = "msgid \"UNDO\"\nmsgstr \"ZURÜCK\"\n";
+        po.replace(po.find(undo), undo.size(), c.entry);
+        const platform::Catalogue cat = platform::readCatalogue(po, "po/xx.po");
+        if (*c.complaint) {
+            EXPECT_EQ(logLinesWith(c.complaint), 1) << (Log::lines().empty() ? "no log" : Log::lines().front());
+            EXPECT_EQ(logLinesWith("that entry is left out"), 1);
+        } else {
+            EXPECT_TRUE(Log::lines().empty()) << Log::lines().front();
+        }
+        EXPECT_EQ(cat.texts.count("UNDO"), 0u);
+        platform::setActiveCatalogue(&cat);
+        EXPECT_EQ(platform::tr("UNDO"), "UNDO");
+        EXPECT_EQ(platform::tr("UNDO"), "UNDO");
+        EXPECT_EQ(logLinesWith("Language xx has no text for \"UNDO\"; it shows in English"), 1) << "said once";
+        EXPECT_EQ(platform::tr("RETRY"), "NOCHMAL") << "the entries after it still count";
+        platform::setActiveCatalogue(nullptr);
+    }
+}
+
+TEST(Languages, TheSevenShippedLanguagesReadCleanlyUnderTheirOwnNames) {
+    platform::Harness h;
+    const std::map<std::string, std::string> promised{{"en", "English"},  {"de", "Deutsch"},  {"fr", "Français"},
+                                                      {"es", "Español"},  {"pt_BR", "Português (Brasil)"},
+                                                      {"it", "Italiano"}, {"ru", "Русский"}};
+    std::map<std::string, std::string> shipped;
+    for (const platform::Language& l : platform::languages()) shipped[l.code] = l.name;
+    EXPECT_EQ(shipped, promised);
+    EXPECT_EQ(platform::languages().front().code, "en");
+    for (const platform::ShippedCatalogue& file : platform::shippedCatalogues()) {
+        Log::clear();
+        const platform::Catalogue c = platform::readCatalogue(file.text, file.file);
+        EXPECT_TRUE(Log::lines().empty()) << file.file << ": " << Log::lines().front();
+        EXPECT_FALSE(c.texts.empty()) << file.file;
+    }
+}
+
+TEST(Languages, ALocaleNameFindsTheLanguageTheGameHasForIt) {
+    platform::Harness h;
+    for (const auto& [locale, code] : std::vector<std::pair<std::string, std::string>>{
+             {"de_DE.UTF-8", "de"},  {"de_AT", "de"},  {"fr-CA", "fr"},    {"es_MX.utf8", "es"},
+             {"pt_BR.UTF-8", "pt_BR"}, {"pt_PT", "pt_BR"}, {"pt", "pt_BR"}, {"it_IT@euro", "it"},
+             {"ru-RU", "ru"},        {"RU", "ru"},     {"en_GB.UTF-8", "en"}, {"C", "en"},
+             {"POSIX", "en"},        {"C.UTF-8", "en"}, {"ja_JP.UTF-8", ""}, {"", ""}}) {
+        EXPECT_EQ(platform::languageForLocale(locale), code) << locale;
+    }
+}
+
+TEST(Languages, TheSystemsOrderOfPreferenceIsFollowedUntilThePlayerPicks) {
+    struct Case {
+        const char *language, *lcAll, *lang;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"ja:it:de", nullptr, "de_DE.UTF-8", "it"}, Case{nullptr, nullptr, "ru_RU.UTF-8", "ru"},
+                          Case{nullptr, "fr_FR.UTF-8", "ru_RU.UTF-8", "fr"}, Case{"de", "C", nullptr, "en"},
+                          Case{"ja", nullptr, "ja_JP.UTF-8", "en"}, Case{nullptr, nullptr, nullptr, "en"}}) {
+        SCOPED_TRACE(std::string(c.language ? c.language : "-") + " " + (c.lcAll ? c.lcAll : "-") + " " + (c.lang ? c.lang : "-"));
+        EnvVar language("LANGUAGE", c.language), all("LC_ALL", c.lcAll), messages("LC_MESSAGES", nullptr), lang("LANG", c.lang);
+        {
+            platform::Harness h;  // nothing stored: the system's language
+            EXPECT_EQ(platform::currentLanguage().code, c.expected);
+        }
+        auto store = platform::PrefStore::inMemory();
+        store->setString(platform::kLanguageKey, "es");
+        platform::Harness picked(std::move(store));
+        EXPECT_EQ(platform::currentLanguage().code, "es") << "the player's pick wins";
+    }
+}
+
+TEST(Languages, AStoredLanguageTheGameLacksGivesEnglishWithALogLine) {
+    auto store = platform::PrefStore::inMemory();
+    store->setString(platform::kLanguageKey, "tlh");
+    platform::Harness h(std::move(store));
+    EXPECT_EQ(platform::currentLanguage().code, "en");
+    EXPECT_EQ(logLinesWith("The game has no language \"tlh\"; it speaks English"), 1);
+    EXPECT_EQ(platform::tr("UNDO"), "UNDO");
+}
+
+TEST(Languages, ALabelSaysItselfAgainInTheNewLanguageButAWrittenNumberStays) {
+    platform::Harness h;
+    h.engine().registerScene("Labels", [](platform::Scene& s) {
+        s.create("Caption").add<platform::Text>().say("Need {} more coins", {"15"});
+        s.create("Count").add<platform::Text>().say("UNDO");
+    });
+    h.load("Labels");
+    auto* caption = h.find("Caption")->get<platform::Text>();
+    auto* count = h.find("Count")->get<platform::Text>();
+    count->text = "5";  // written as a number since
+    platform::useLanguage("de");
+    EXPECT_EQ(caption->text, "Noch 15 Münzen nötig");
+    EXPECT_EQ(count->text, "5");
+    platform::useLanguage("ru");
+    EXPECT_EQ(caption->text, "Не хватает монет: 15");
+    platform::useLanguage("en");
+    EXPECT_EQ(caption->text, "Need 15 more coins");
+}
+
+// ---------------------------------------------------------------------------------------
+// Every screen in every language
+
+struct Shown {
+    std::string text;
+    bool fits = true;
+    std::string line;
+};
+using Screen = std::map<std::string, Shown>;  // by object path
+
+struct Visit {
+    const char* name;
+    const char* script;  // after the language is set; ends in `texts fit`
+};
+
+// The board, its dead end and notes, the completion card, the shop with its three tabs and a
+// draw, the level menu and the sheet of ball skins.
+const Visit kVisits[] = {
+    {"board", "set Coins int 0\nset levelCurrent int 7\nset level int 7\nload Level7\nsettle\nclick Canvas/BottomBar/AddBowl\n"
+              "position +4 / 4 4 0 2 / 0 3 0 2 / 3 / 1 1 3 2 / 1 / 1 4 3 2 / 0\nframes 120\nclick Canvas/BottomBar/Hint\nframes 5\ntexts fit\n"},
+    {"board, a bowl can save it", "set levelCurrent int 7\nset level int 7\nload Level7\nsettle\n"
+                                  "position - / 3 / 0 1 2 4 / 3 0 3 / 0 1 1 4 / 2 / 2 4 1 / 2 3 0 4\nframes 60\n"
+                                  "tap Bowl3\ntap Bowl1\nsettle\nframes 120\ntexts fit\n"},
+    {"hint too dear", "set Coins int 3\nset levelCurrent int 101\nset level int 101\nload Level10\nsettle\nclick Canvas/BottomBar/Hint\n"
+                      "frames 30\nclick Canvas/BottomBar/Hint\nframes 5\ntexts fit\n"},
+    {"card", "set levelCurrent int 101\nset level int 101\nload Level10\nplay-solution\nsettle\nframes 200\ntexts fit\n"},
+    {"shop", "set Coins int 0\nload Level1\nclick Canvas/TopBar/Shop\nframes 60\nclick Canvas/PanelShop/Card/Panel1/ShopBall/Draw\n"
+             "frames 5\ntexts fit\n"},
+    {"shop, bowls", "load Level1\nclick Canvas/TopBar/Shop\nframes 60\nclick Canvas/PanelShop/Card/Tab2\nframes 30\ntexts fit\n"},
+    {"shop, themes", "load Level1\nclick Canvas/TopBar/Shop\nframes 60\nclick Canvas/PanelShop/Card/Tab3\nframes 30\ntexts fit\n"},
+    {"shop, a draw", "set Coins int 2000\nload Level1\nclick Canvas/TopBar/Shop\nframes 60\n"
+                     "click Canvas/PanelShop/Card/Panel1/ShopBall/Draw\nframes 200\ntexts fit\n"},
+    {"level menu", "load Level1\nclick Canvas/TopBar/Levels\nframes 60\ntexts fit\n"},
+    {"ball skins", "load Level1\nclick Canvas/TopBar/Balls\nframes 60\ntexts fit\n"},
+};
+
+// Texts the game's rules fix in English, whatever the language: the level label.
+bool fixedInEnglish(const std::string& path, const std::string& text) {
+    return path.ends_with("/LevelLabel") && text.starts_with("\"LEVEL ");
+}
+
+bool hasLetter(const std::string& s) {
+    for (unsigned char c : s)
+        if (std::isalpha(c) || c >= 0x80) return true;
+    return false;
+}
+
+// What a visit shows in `language`, played on a game of its own from a fresh store; the log
+// lines that say a text is missing or a catalogue damaged go into `complaints`.
+Screen look(const std::string& language, const Visit& visit, std::vector<std::string>& complaints) {
+    platform::Harness h;
+    bowlful::registerGameScenes(h.engine());
+    std::ostringstream out, err;
+    bowlful::app::Runner runner(h, out, err);
+    std::istringstream script("set-language " + language + "\n" + visit.script);
+    EXPECT_EQ(runner.run(script, visit.name), 0) << err.str();
+    for (const std::string& line : Log::lines())
+        if (line.find("has no text for") != std::string::npos || line.find("that entry is left out") != std::string::npos)
+            complaints.push_back(line);
+    static const std::regex kLine(R"(^(.*?): (".*") (\d+)x(\d+) in (\d+)x(\d+) at (\d+)px, (\d+) lines?(, too wide)?$)");
+    Screen screen;
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (!std::regex_match(line, m, kLine)) continue;
+        const int width = std::stoi(m[3]), box = std::stoi(m[5]);
+        screen[m[1]] = {m[2], !m[9].matched && (box == 0 || width <= box), line};
+    }
+    return screen;
+}
+
+TEST(EveryLanguage, EveryScreenShowsNoEnglishLeftOverAndNoTextWiderThanItsBox) {
+    std::vector<std::string> complaints;
+    std::map<std::string, Screen> english;
+    for (const Visit& v : kVisits) english[v.name] = look("en", v, complaints);
+    // Each visit reaches what it is for.
+    for (const auto& [name, path] :
+         std::vector<std::pair<std::string, std::string>>{{"board", "Canvas/DeadEnd/Text"},
+                                                          {"board", "Canvas/ButtonNote/Text"},
+                                                          {"board, a bowl can save it", "Canvas/DeadEnd/Text"},
+                                                          {"hint too dear", "Canvas/ButtonNote/Text"},
+                                                          {"card", "Canvas/PanelLevelCompleted/Card/Par"},
+                                                          {"shop", "Canvas/ButtonNote/Text"},
+                                                          {"shop, bowls", "Canvas/PanelShop/Card/Panel2/Caption"},
+                                                          {"shop, themes", "Canvas/PanelShop/Card/Panel3/Caption"},
+                                                          {"shop, a draw", "Canvas/PanelShop/Card/Panel1/ShopBall/DrawPanel/Card/Claim/Caption"},
+                                                          {"level menu", "Canvas/PanelLevels/Card/Title"},
+                                                          {"ball skins", "Canvas/PanelBalls/Card/Title"}}) {
+        EXPECT_EQ(english[name].count(path), 1u) << name << " does not show " << path;
+    }
+    for (const platform::Language& language : platform::languages()) {
+        SCOPED_TRACE(language.code);
+        complaints.clear();
+        for (const Visit& v : kVisits) {
+            SCOPED_TRACE(v.name);
+            const Screen here = language.code == "en" ? english[v.name] : look(language.code, v, complaints);
+            EXPECT_EQ(here.size(), english[v.name].size()) << "the same texts show in every language";
+            for (const auto& [path, shown] : here) {
+                EXPECT_TRUE(shown.fits) << shown.line;
+                const auto in = english[v.name].find(path);
+                const bool mayBeEnglish = language.code == "en" || in == english[v.name].end() || !hasLetter(shown.text) ||
+                                     fixedInEnglish(path, shown.text);
+                if (!mayBeEnglish) {
+                    EXPECT_NE(shown.text, in->second.text) << "English left over: " << path;
+                }
+            }
+        }
+        EXPECT_TRUE(complaints.empty()) << complaints.front();
+    }
+}
+
+using SetLanguage = bowlful::testing::RunnerFixture;
+
+TEST_F(SetLanguage, KeepsThePickShowsItInTheDumpAndRefusesACodeTheGameLacks) {
+    run("load Level1\nsettle\nset-language ru\n");
+    EXPECT_EQ(textAt("Canvas/BottomBar/Undo/Caption"), "ОТМЕНА") << "the labels on screen change at once";
+    EXPECT_EQ(h.prefs().getString(platform::kLanguageKey, "?"), "ru");
+    EXPECT_NE(run("dump\n").find("\"language\":\"ru\""), std::string::npos);
+    std::istringstream bad("set-language tlh\n");
+    EXPECT_NE(runner.run(bad, "test"), 0);
+    EXPECT_NE(err.str().find("no language \"tlh\"; the game speaks en de es fr it pt_BR ru"), std::string::npos) << err.str();
+    EXPECT_EQ(platform::currentLanguage().code, "ru") << "a refused code changes nothing";
+    run("set-language \"\"\n");
+    EXPECT_EQ(platform::currentLanguage().code, "en") << "back to the system's (the tests run in English)";
+}
+
+}  // namespace
