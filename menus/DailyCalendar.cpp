@@ -10,8 +10,19 @@ using platform::Date;
 
 namespace {
 
-constexpr const char* kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
-                                       "July",    "August",   "September", "October", "November", "December"};
+constexpr const char* kMonthNames[] = {
+    platform::english("January"),
+    platform::english("February"),
+    platform::english("March"),
+    platform::english("April"),
+    platform::english("May"),
+    platform::english("June"),
+    platform::english("July"),
+    platform::english("August"),
+    platform::english("September"),
+    platform::english("October"),
+    platform::english("November"),
+    platform::english("December")};
 
 constexpr platform::Color kComingDay{255, 255, 255, 110};
 

@@ -5,6 +5,7 @@
 
 #include "menus/DailyCalendar.h"
 #include "platform/calendar.h"
+#include "platform/words.h"
 #include "scenes/Ui.h"
 
 namespace bowlful {
@@ -23,11 +24,6 @@ constexpr Vec2 kCell{120, 120};            // a day's cell, canvas points
 constexpr float kCellGap = 12;             // between cells
 constexpr float kFirstWeekY = 300;         // the first week's centre on the card
 
-GameObject& say(GameObject& o, std::string_view english) {
-    o.get<platform::Text>()->say(english);
-    return o;
-}
-
 }  // namespace
 
 void buildDailyPanel(Scene& scene, GameObject& canvas, GameObject& topBar) {
@@ -35,7 +31,7 @@ void buildDailyPanel(Scene& scene, GameObject& canvas, GameObject& topBar) {
                               {kCanvasWidth, kCanvasHeight});
     panel.get<platform::Image>()->blocksClicks = true;
     GameObject& card = image(scene, panel, "Card", "card.dark", {0, 0}, {1000, 1500});
-    say(text(scene, card, "Title", "", {0, 660}, {700, 110}, 72), "DAILY PUZZLE");
+    text(scene, card, "Title", "", {0, 660}, {700, 110}, 72).get<platform::Text>()->say("DAILY PUZZLE");
     GameObject& close = button(scene, card, "Close", "button.blue", {430, 670}, {110, 110});
     icon(scene, close, "Icon", Icon::Close, {0, 0}, {66, 66});
 
@@ -49,10 +45,13 @@ void buildDailyPanel(Scene& scene, GameObject& canvas, GameObject& topBar) {
 
     const float step = kCell.x + kCellGap;
     const float left = -3 * step;
-    const char* weekdays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    const char* weekdays[] = {platform::english("Mon"), platform::english("Tue"), platform::english("Wed"),
+                             platform::english("Thu"), platform::english("Fri"), platform::english("Sat"),
+                             platform::english("Sun")};
     for (int c = 0; c < 7; ++c)
-        say(text(scene, card, std::string("Weekday") + std::to_string(c + 1), "", {left + c * step, 410}, {kCell.x, 50}, 34),
-            weekdays[c]);
+        text(scene, card, std::string("Weekday") + std::to_string(c + 1), "", {left + c * step, 410}, {kCell.x, 50}, 34)
+            .get<platform::Text>()
+            ->say(weekdays[c]);
 
     auto& calendar = panel.add<DailyCalendar>();
     calendar.panel = &panel;
@@ -70,9 +69,9 @@ void buildDailyPanel(Scene& scene, GameObject& canvas, GameObject& topBar) {
     GameObject& today = text(scene, card, "Today", "", {0, -470}, {900, 60}, 44);
     GameObject& streak = text(scene, card, "Streak", "", {0, -545}, {900, 60}, 44, kGold);
     GameObject& play = button(scene, card, "Play", "button.green", {-200, -650}, {360, 120});
-    say(text(scene, play, "Caption", "", {0, 0}, {320, 80}, 48), "PLAY TODAY");
+    text(scene, play, "Caption", "", {0, 0}, {320, 80}, 48).get<platform::Text>()->say("PLAY TODAY");
     GameObject& yesterday = button(scene, card, "Yesterday", "button.blue", {200, -650}, {360, 120});
-    say(text(scene, yesterday, "Caption", "", {0, 0}, {320, 80}, 40), "YESTERDAY");
+    text(scene, yesterday, "Caption", "", {0, 0}, {320, 80}, 40).get<platform::Text>()->say("YESTERDAY");
 
     calendar.month = month.get<platform::Text>();
     calendar.today = today.get<platform::Text>();
@@ -91,7 +90,7 @@ void buildDailyPanel(Scene& scene, GameObject& canvas, GameObject& topBar) {
     GameObject& open = button(scene, topBar, "Daily", "button.round", {180, 0}, {100, 100});
     open.add<DailyButton>().day =
         text(scene, open, "Day", std::to_string(platform::Today::date().day), {0, 4}, {70, 60}, 44).get<platform::Text>();
-    say(text(scene, open, "Caption", "", {0, -68}, {130, 30}, 24), "DAILY");
+    text(scene, open, "Caption", "", {0, -68}, {130, 30}, 24).get<platform::Text>()->say("DAILY");
     open.get<platform::Button>()->addListener([&calendar] { calendar.open(); });
 }
 

@@ -26,6 +26,7 @@
 #include "menus/Rate.h"
 #include "menus/Settings.h"
 #include "platform/resources.h"
+#include "platform/words.h"
 #include "shops/PricedBallShop.h"
 #include "shops/RandomUnlockShop.h"
 #include "scenes/Catalogues.h"
@@ -402,13 +403,13 @@ void buildSettings(Scene& scene, GameObject& canvas, GameObject& topBar, GameObj
 
     auto& settings = gear.add<Settings>();
     settings.panel = &panel;
-    settings.sound = settingsRow(scene, card, "SoundRow", "SOUND", rowY(0));
-    settings.vibration = settingsRow(scene, card, "VibrationRow", "VIBRATION", rowY(1));
-    settings.symbols = settingsRow(scene, card, "SymbolsRow", "SYMBOLS", rowY(2));
-    settings.reducedMotion = settingsRow(scene, card, "ReducedMotionRow", "REDUCED MOTION", rowY(3));
-    settings.language = settingsRow(scene, card, "LanguageRow", "LANGUAGE", rowY(4));
+    settings.sound = settingsRow(scene, card, "SoundRow", platform::english("SOUND"), rowY(0));
+    settings.vibration = settingsRow(scene, card, "VibrationRow", platform::english("VIBRATION"), rowY(1));
+    settings.symbols = settingsRow(scene, card, "SymbolsRow", platform::english("SYMBOLS"), rowY(2));
+    settings.reducedMotion = settingsRow(scene, card, "ReducedMotionRow", platform::english("REDUCED MOTION"), rowY(3));
+    settings.language = settingsRow(scene, card, "LanguageRow", platform::english("LANGUAGE"), rowY(4));
     // The statistics screen lies under this panel: the panel closes as the screen opens.
-    Settings::Row statistics = settingsRow(scene, card, "StatisticsRow", "STATISTICS", rowY(5));
+    Settings::Row statistics = settingsRow(scene, card, "StatisticsRow", platform::english("STATISTICS"), rowY(5));
     statistics.button->addListener([&settings, &scene] {
         settings.ClosePanel();
         openStatistics(scene);

@@ -27,15 +27,15 @@ struct Row {
     const char* label;
 };
 constexpr Row kRows[] = {
-    {"LevelsWon", "Levels won"},
-    {"DailyWon", "Daily puzzles won"},
-    {"PerfectWins", "Perfect wins (in par)"},
-    {"FewestMoves", "Won in the fewest moves"},
-    {"Streak", "Daily streak"},
-    {"BestStreak", "Best daily streak"},
-    {"TotalMoves", "Total moves"},
-    {"HintsUsed", "Hints used"},
-    {"Backgrounds", "Milestone backgrounds"},
+    {"LevelsWon", platform::english("Levels won")},
+    {"DailyWon", platform::english("Daily puzzles won")},
+    {"PerfectWins", platform::english("Perfect wins (in par)")},
+    {"FewestMoves", platform::english("Won in the fewest moves")},
+    {"Streak", platform::english("Daily streak")},
+    {"BestStreak", platform::english("Best daily streak")},
+    {"TotalMoves", platform::english("Total moves")},
+    {"HintsUsed", platform::english("Hints used")},
+    {"Backgrounds", platform::english("Milestone backgrounds")},
 };
 
 void setValue(GameObject& rows, const char* name, const std::string& value) {

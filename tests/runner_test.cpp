@@ -210,12 +210,12 @@ TEST_F(RunnerTest, DumpShowsTheSettings) {
     ASSERT_EQ(run("load Level10\nframes 1\ndump\n"), 0) << err.str();
     EXPECT_EQ(field(lastDump(), "settings"),
               "{\"sound\":true,\"vibration\":true,\"symbols\":false,\"reducedMotion\":false,"
-              "\"reducedMotionFollowsSystem\":true,\"language\":\"en\",\"languageName\":\"English\"}");
+              "\"reducedMotionFollowsSystem\":true,\"language\":\"\",\"languageName\":\"English\"}");
     platform::ReducedMotion::setSystemWish(true);
     ASSERT_EQ(run("set IsSound int 0\nset IsVibrate int 0\nset IsSymbols int 1\ndump\n"), 0) << err.str();
     EXPECT_EQ(field(lastDump(), "settings"),
               "{\"sound\":false,\"vibration\":false,\"symbols\":true,\"reducedMotion\":true,"
-              "\"reducedMotionFollowsSystem\":true,\"language\":\"en\",\"languageName\":\"English\"}");
+              "\"reducedMotionFollowsSystem\":true,\"language\":\"\",\"languageName\":\"English\"}");
     ASSERT_EQ(run("set IsReducedMotion int 0\ndump\n"), 0) << err.str();
     EXPECT_EQ(field(lastDump(), "settings.reducedMotion"), "false") << "the player's choice over the system's";
     EXPECT_EQ(field(lastDump(), "settings.reducedMotionFollowsSystem"), "false");

@@ -238,11 +238,17 @@ const Visit kVisits[] = {
                      "click Canvas/PanelShop/Card/Panel1/ShopBall/Draw\nframes 200\ntexts fit\n"},
     {"level menu", "load Level1\nclick Canvas/TopBar/Levels\nframes 60\ntexts fit\n"},
     {"ball skins", "load Level1\nclick Canvas/TopBar/Balls\nframes 60\ntexts fit\n"},
+    {"settings", "load Level1\nclick Canvas/TopBar/Settings\nframes 5\ntexts fit\n"},
+    {"statistics", "set levelsWon int 3\nload Level1\nclick Canvas/TopBar/Levels\nclick Canvas/PanelLevels/Card/Statistics\n"
+                   "frames 5\ntexts fit\n"},
+    {"daily calendar", "today 2026-12-24\nset dailyDays text 2026-12-23*\nload Level1\nclick Canvas/TopBar/Daily\nframes 5\n"
+                       "texts fit\n"},
+    {"daily won", "today 2026-12-24\nload Level1\ndaily\nplay-solution\nsettle\nframes 200\ntexts fit\n"},
 };
 
-// Texts the game's rules fix in English, whatever the language: the level label.
+// Texts that read the same in every language: a language's own name on the settings row.
 bool fixedInEnglish(const std::string& path, const std::string& text) {
-    return path.ends_with("/LevelLabel") && text.starts_with("\"LEVEL ");
+    return path.ends_with("/LanguageRow/State") && text == "\"English\"";
 }
 
 bool hasLetter(const std::string& s) {
@@ -291,7 +297,11 @@ TEST(EveryLanguage, EveryScreenShowsNoEnglishLeftOverAndNoTextWiderThanItsBox) {
                                                           {"shop, themes", "Canvas/PanelShop/Card/Panel3/Caption"},
                                                           {"shop, a draw", "Canvas/PanelShop/Card/Panel1/ShopBall/DrawPanel/Card/Claim/Caption"},
                                                           {"level menu", "Canvas/PanelLevels/Card/Title"},
-                                                          {"ball skins", "Canvas/PanelBalls/Card/Title"}}) {
+                                                          {"ball skins", "Canvas/PanelBalls/Card/Title"},
+                                                          {"settings", "Canvas/PanelSettings/Card/StatisticsRow/Label"},
+                                                          {"statistics", "Canvas/PanelStatistics/Card/Rows/LevelsWon/Label"},
+                                                          {"daily calendar", "Canvas/PanelDaily/Card/Weekday1"},
+                                                          {"daily won", "Canvas/PanelLevelCompleted/Card/Title"}}) {
         EXPECT_EQ(english[name].count(path), 1u) << name << " does not show " << path;
     }
     for (const platform::Language& language : platform::languages()) {
