@@ -8,6 +8,7 @@ DevTools mouse and touch events at canvas positions, the way a player's clicks a
 
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -594,6 +595,14 @@ def serve_plainly(folder):
     return server
 
 
+# The page's service worker registration as it stands, and the game's caches.
+WORKERS = """
+  const done = arguments[arguments.length - 1];
+  navigator.serviceWorker.getRegistration().then((r) => caches.keys().then((names) => done({
+    active: r && r.active ? r.active.state : null, waiting: !!(r && r.waiting), installing: !!(r && r.installing),
+    controlled: !!navigator.serviceWorker.controller,
+    caches: names.filter((n) => n.startsWith("bowlful-")).sort()})));
+"""
 CACHE_NAMES = """
   const done = arguments[arguments.length - 1];
   caches.keys().then((names) => done(names.filter((n) => n.startsWith("bowlful-")).sort()));
@@ -627,6 +636,41 @@ class DistTest(unittest.TestCase):
         self.assertTrue(state["isCompleted"])
         page.wait_kept_offline()
         self.assertEqual(self.caches(), [f"bowlful-{self.build}"])
+
+    def test_a_build_published_over_the_folder_takes_over_and_keeps_the_save(self):
+        page = self.page.open()
+        page.wait_started()
+        page.wait_kept_offline()
+        page.win_and_go_next()
+        page.wait_saved()
+        coins = page.dump()["prefs"]["Coins"]
+        self.assertGreater(coins, 0)
+        # The next build: another page, so another build id, published over the served folder
+        # (its old hashed files gone, as a host that takes the folder whole has them).
+        second = os.path.join(self.folder.name, "second-build")
+        shutil.copytree(PAGE_DIR, second)
+        with open(os.path.join(second, "bowlful.html"), "a") as f:
+            f.write("<!-- the next build -->\n")
+        build = publish.dist(second, self.site)
+        self.assertNotEqual(build, self.build)
+        # A worker stuck activating holds the page's requests: the reload would wait for ever.
+        self.browser.driver.set_page_load_timeout(60)
+        self.browser.driver.refresh()
+        page.wait_started()
+        # The new worker finishes activating and leaves only its own cache.
+        workers = page.wait("the new build's worker to take over", lambda: (lambda w: w if
+            w["active"] == "activated" and not w["waiting"] and not w["installing"] and
+            w["caches"] == [f"bowlful-{build}"] else None)(self.browser.driver.execute_async_script(WORKERS)),
+            timeout=30)
+        self.assertTrue(workers["controlled"], workers)
+        # The next start is the new build, on the save the old one kept.
+        self.browser.driver.refresh()
+        page.wait_started()
+        self.assertIn("the next build", page.js("return new XMLSerializer().serializeToString(document)"))
+        state = page.wait("the board", lambda: (lambda s: s if "level" in s else None)(page.dump()))
+        self.assertEqual((state["level"], state["prefs"]["Coins"]), (2, coins))
+        self.assertEqual(self.caches(), [f"bowlful-{build}"])
+
 
 if __name__ == "__main__":
     result = unittest.main(exit=False, verbosity=2 if "-v" in sys.argv else 1).result
