@@ -10,6 +10,7 @@
 #include <emscripten/html5.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
@@ -70,6 +71,16 @@ void syncIfCommitted(Page& page) {
     requestSync();
 }
 
+// At rest (nothing on screen would change) the page asks the browser for no frames: it sleeps
+// until input (page.js wakes it on any) or until the game has something due, looking at the
+// clock at least this often all the same.
+constexpr double kRestWakeSeconds = 1.0;
+
+void restUntilDue(double seconds) {
+    emscripten_pause_main_loop();
+    EM_ASM({ Module.bowlfulRest($0); }, std::min(seconds, kRestWakeSeconds) * 1000);
+}
+
 void onFrame() {
     if (!g_page->window->frame()) {  // the player quit (Ctrl+Q): the page says so, not a frozen picture
         emscripten_cancel_main_loop();
@@ -82,6 +93,7 @@ void onFrame() {
         EM_ASM({ Module.bowlfulFirstFrame = performance.now(); });
     }
     syncIfCommitted(*g_page);
+    if (const double rest = g_page->window->restingFor(); rest > 0) restUntilDue(rest);
 }
 
 }  // namespace
@@ -100,8 +112,11 @@ EMSCRIPTEN_KEEPALIVE int bowlful_run(const char* script) {
     g_page->lastOut = g_page->out.str();
     g_page->lastErr = g_page->err.str();
     syncIfCommitted(*g_page);
+    EM_ASM({ Module.bowlfulWake(); });  // the script may have changed what the page shows
     return code;
 }
+// page.js: input came, or the rest is over.
+EMSCRIPTEN_KEEPALIVE void bowlful_resume() { emscripten_resume_main_loop(); }
 EMSCRIPTEN_KEEPALIVE const char* bowlful_output() { return g_page ? g_page->lastOut.c_str() : ""; }
 EMSCRIPTEN_KEEPALIVE const char* bowlful_errors() { return g_page ? g_page->lastErr.c_str() : ""; }
 

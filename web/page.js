@@ -315,6 +315,24 @@ var Module = typeof Module !== "undefined" ? Module : {};
   }
   for (const kind of ["touchend", "pointerup", "mousedown", "keydown"]) document.addEventListener(kind, resumeAudio, true);
 
+  // At rest the game's loop sleeps (web/main.cpp asks for that, with the time until the game
+  // has something due); any input wakes it at once, before SDL's own handlers queue it.
+  let restTimer = null;
+  Module.bowlfulRest = function (ms) {
+    clearTimeout(restTimer);
+    restTimer = setTimeout(Module.bowlfulWake, ms);
+  };
+  Module.bowlfulWake = function () {
+    if (restTimer === null) return;
+    clearTimeout(restTimer);
+    restTimer = null;
+    Module.ccall("bowlful_resume", null, [], []);
+  };
+  for (const kind of ["pointerdown", "pointermove", "pointerup", "pointercancel", "mousedown", "mousemove", "mouseup",
+                      "wheel", "touchstart", "touchmove", "touchend", "touchcancel", "keydown", "keyup", "resize",
+                      "focus", "blur", "visibilitychange"])
+    window.addEventListener(kind, function () { Module.bowlfulWake(); }, { capture: true, passive: true });
+
   document.addEventListener("visibilitychange", function () {
     if (document.visibilityState === "hidden" && typeof FS !== "undefined" && Module.calledRun) Module.bowlfulSync();
   });
