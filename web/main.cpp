@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -23,11 +24,14 @@
 #include "app/runner.h"
 #include "app/save_session.h"
 #include "app/window.h"
+#include "board/BoardSpeech.h"
 #include "platform/harness.h"
 #include "platform/host.h"
 #include "platform/prefs.h"
 #include "platform/runtime.h"
 #include "scenes/BoardScene.h"
+#include "scenes/Skins.h"
+#include "scenes/Ui.h"
 
 namespace {
 
@@ -45,6 +49,10 @@ struct Page {
     std::ostringstream out, err;
     std::string lastOut, lastErr;
     std::uint64_t syncedCommits = 0;  // the store's commit count at the last write-back
+    // What the screen reader's copy of the page last had: the board read out, the buttons.
+    const platform::Scene* spokenScene = nullptr;
+    std::optional<bowlful::Board::Snapshot> spoken;
+    std::string mirroredButtons;
 };
 Page* g_page = nullptr;
 
@@ -81,6 +89,30 @@ void restUntilDue(double seconds) {
     EM_ASM({ Module.bowlfulRest($0); }, std::min(seconds, kRestWakeSeconds) * 1000);
 }
 
+// The canvas in words, for screen readers: what changed on the board goes to the page's live
+// region, and the buttons the player could press now to its hidden buttons (page.js).
+void sayOnPage(Page& page) {
+    platform::Scene* scene = page.host->engine().scene();
+    if (scene != page.spokenScene) {
+        page.spokenScene = scene;
+        page.spoken.reset();
+    }
+    if (!scene) return;
+    if (const bowlful::Board* board = bowlful::activeBoard(*scene)) {
+        bowlful::Board::Snapshot now = board->snapshot();
+        const bowlful::BallWords words{bowlful::ballColourNames(now.ballSheet), bowlful::ballSymbolNames()};
+        const std::string said = bowlful::sayChange(page.spoken ? &*page.spoken : nullptr, now, words);
+        page.spoken = std::move(now);
+        if (!said.empty()) EM_ASM({ Module.bowlfulSay(UTF8ToString($0)); }, said.c_str());
+    }
+    std::string buttons;  // a line per button: its path, a tab, its words
+    for (const platform::GameObject* o : bowlful::ui::pressableButtons(*scene))
+        buttons += o->path() + "\t" + bowlful::ui::buttonWords(*o) + "\n";
+    if (buttons == page.mirroredButtons) return;
+    page.mirroredButtons = buttons;
+    EM_ASM({ Module.bowlfulButtons(UTF8ToString($0)); }, buttons.c_str());
+}
+
 void onFrame() {
     if (!g_page->window->frame()) {  // the player quit (Ctrl+Q): the page says so, not a frozen picture
         emscripten_cancel_main_loop();
@@ -93,6 +125,7 @@ void onFrame() {
         EM_ASM({ Module.bowlfulFirstFrame = performance.now(); });
     }
     syncIfCommitted(*g_page);
+    sayOnPage(*g_page);
     if (const double rest = g_page->window->restingFor(); rest > 0) restUntilDue(rest);
 }
 
@@ -114,6 +147,15 @@ EMSCRIPTEN_KEEPALIVE int bowlful_run(const char* script) {
     syncIfCommitted(*g_page);
     EM_ASM({ Module.bowlfulWake(); });  // the script may have changed what the page shows
     return code;
+}
+// page.js: a hidden button pressed, as the runner's click presses the game's button at `path`.
+// Returns 0 when pressed, 1 when it cannot be pressed now.
+EMSCRIPTEN_KEEPALIVE int bowlful_press(const char* path) {
+    platform::GameObject* o = g_page && path ? g_page->hands->find(path) : nullptr;
+    const bool pressed = o && g_page->hands->press(*o);
+    if (g_page) syncIfCommitted(*g_page);
+    EM_ASM({ Module.bowlfulWake(); });
+    return pressed ? 0 : 1;
 }
 // page.js: input came, or the rest is over.
 EMSCRIPTEN_KEEPALIVE void bowlful_resume() { emscripten_resume_main_loop(); }

@@ -315,6 +315,49 @@ var Module = typeof Module !== "undefined" ? Module : {};
   }
   for (const kind of ["touchend", "pointerup", "mousedown", "keydown"]) document.addEventListener(kind, resumeAudio, true);
 
+  // The canvas for screen readers (web/main.cpp says what to): the board read out in the live
+  // region after each change, and the buttons the player could press now as real buttons,
+  // reached with Tab, pressing the game's own. Keys other than Tab, and Enter or Space on one
+  // of these buttons, are the game's (SDL's listeners, which would keep Tab from moving on).
+  Module.bowlfulSay = function (text) {
+    const speech = document.getElementById("speech");
+    if (!speech) return;
+    // The same words again still count as news: a space after them tells them apart.
+    speech.textContent = speech.textContent === text ? text + "\u00a0" : text;
+  };
+  Module.bowlfulButtons = function (list) {
+    const box = document.getElementById("buttons");
+    if (!box) return;
+    const kept = new Map([...box.children].map(function (b) { return [b.dataset.path, b]; }));
+    const wanted = list.split("\n").filter(Boolean).map(function (line) {
+      const [path, words] = line.split("\t");
+      let button = kept.get(path);
+      if (!button) {
+        button = document.createElement("button");
+        button.type = "button";
+        button.dataset.path = path;
+        button.addEventListener("click", function () {
+          Module.ccall("bowlful_press", "number", ["string"], [path]);
+        });
+      }
+      if (button.textContent !== words) button.textContent = words;
+      return button;
+    });
+    // In place where they stay, so the one with the focus keeps it.
+    wanted.forEach(function (button, i) {
+      if (box.children[i] !== button) box.insertBefore(button, box.children[i] || null);
+    });
+    while (box.children.length > wanted.length) box.lastChild.remove();
+  };
+  window.addEventListener("keydown", function (e) {
+    const onButton = e.target instanceof HTMLElement && e.target.parentElement && e.target.parentElement.id === "buttons";
+    if (e.key === "Tab" || (onButton && (e.key === "Enter" || e.key === " "))) e.stopImmediatePropagation();
+  }, true);
+  window.addEventListener("keyup", function (e) {
+    const onButton = e.target instanceof HTMLElement && e.target.parentElement && e.target.parentElement.id === "buttons";
+    if (e.key === "Tab" || (onButton && (e.key === "Enter" || e.key === " "))) e.stopImmediatePropagation();
+  }, true);
+
   // At rest the game's loop sleeps (web/main.cpp asks for that, with the time until the game
   // has something due); any input wakes it at once, before SDL's own handlers queue it.
   let restTimer = null;
