@@ -328,6 +328,7 @@ var Module = typeof Module !== "undefined" ? Module : {};
   Module.bowlfulButtons = function (list) {
     const box = document.getElementById("buttons");
     if (!box) return;
+    const focused = box.contains(document.activeElement) ? document.activeElement : null;
     const kept = new Map([...box.children].map(function (b) { return [b.dataset.path, b]; }));
     const wanted = list.split("\n").filter(Boolean).map(function (line) {
       const [path, words] = line.split("\t");
@@ -348,15 +349,19 @@ var Module = typeof Module !== "undefined" ? Module : {};
       if (box.children[i] !== button) box.insertBefore(button, box.children[i] || null);
     });
     while (box.children.length > wanted.length) box.lastChild.remove();
+    // The focus stays on its button when that moved, and among the buttons, on the first, when
+    // it went (a card came up over the board) rather than falling out of the game.
+    if (focused && document.activeElement !== focused) {
+      if (box.contains(focused)) focused.focus();
+      else if (box.firstChild) box.firstChild.focus();
+    }
   };
-  window.addEventListener("keydown", function (e) {
-    const onButton = e.target instanceof HTMLElement && e.target.parentElement && e.target.parentElement.id === "buttons";
-    if (e.key === "Tab" || (onButton && (e.key === "Enter" || e.key === " "))) e.stopImmediatePropagation();
-  }, true);
-  window.addEventListener("keyup", function (e) {
-    const onButton = e.target instanceof HTMLElement && e.target.parentElement && e.target.parentElement.id === "buttons";
-    if (e.key === "Tab" || (onButton && (e.key === "Enter" || e.key === " "))) e.stopImmediatePropagation();
-  }, true);
+  for (const kind of ["keydown", "keypress", "keyup"]) {
+    window.addEventListener(kind, function (e) {
+      const onButton = e.target instanceof HTMLElement && e.target.parentElement && e.target.parentElement.id === "buttons";
+      if (e.key === "Tab" || (onButton && (e.key === "Enter" || e.key === " "))) e.stopImmediatePropagation();
+    }, true);
+  }
 
   // At rest the game's loop sleeps (web/main.cpp asks for that, with the time until the game
   // has something due); any input wakes it at once, before SDL's own handlers queue it.

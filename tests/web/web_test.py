@@ -565,6 +565,91 @@ class PageTest(unittest.TestCase):
                 else:
                     self.assertEqual(loud, [])
 
+    def speech(self, page):
+        return page.js("return document.getElementById('speech').textContent").rstrip("\u00a0")
+
+    def keys(self, *keys):
+        from selenium.webdriver.common.action_chains import ActionChains
+        for key in keys:
+            ActionChains(self.browser.driver).send_keys(key).perform()
+            time.sleep(0.1)
+
+    def test_the_live_region_reads_the_board_after_a_move(self):
+        page = self.page.open()
+        page.wait_started()
+        self.assertEqual(page.js("return document.getElementById('speech').getAttribute('aria-live')"), "polite")
+        page.wait("the board read out", lambda: self.speech(page) ==
+                  "Level 1. Bowl 1: red, red, red, blue. Bowl 2: red, blue, blue, blue. Bowl 3: empty.")
+        page.click("Bowl2")
+        page.wait("the lift read out", lambda: self.speech(page) ==
+                  "Bowl 2: red, blue, blue, blue. Blue lifted from bowl 2.")
+        page.click("Bowl3")
+        page.wait("the move read out", lambda: self.speech(page) ==
+                  "Bowl 2: red, blue, blue. Bowl 3: blue. Blue moved from bowl 2 to bowl 3.")
+        page.run("play-solution")
+        said = page.wait("the card read out", lambda: (lambda t: t if t.startswith("Level 1 complete! ") else None)(
+            self.speech(page)))
+        self.assertIn(" coins. Gift meter ", said)
+
+    def tab_through(self, page):
+        """The buttons' words in the order Tab reaches them, once round."""
+        reached = []
+        for _ in range(40):
+            self.keys("\ue004")  # Tab
+            words = page.js("const e = document.activeElement; return e && e.tagName === 'BUTTON' ? e.textContent : null")
+            if words in reached:
+                break  # round again
+            if words is not None:  # else out of the page, on the way round
+                reached.append(words)
+        return reached
+
+    def test_the_buttons_are_reachable_with_tab_and_press_the_games(self):
+        page = self.page.open()
+        page.wait_started()
+        page.wait("the mirrored buttons", lambda: page.js("return document.querySelectorAll('#buttons button').length"))
+        reached = self.tab_through(page)
+        for words in ["Bowl 1", "Bowl 2", "Bowl 3", "Undo", "Add a bowl", "Hint", "Retry", "Shop", "Sound"]:
+            self.assertIn(words, reached)
+        # Enter on a bowl's button taps the bowl.
+        while page.js("return document.activeElement.textContent") != "Bowl 2":
+            self.keys("\ue004")
+        self.keys("\ue007")  # Enter
+        page.wait("a ball lifted from Bowl2", lambda: page.dump()["upBall"] and
+                  self.speech(page).endswith("Blue lifted from bowl 2."))
+        self.keys("\ue007")  # and again: put back
+        page.wait("the ball put back", lambda: not page.dump()["upBall"])
+        # The card's buttons once it shows, and nothing of the board under it.
+        page.run("play-solution")
+        page.wait("the completion panel", lambda: page.dump()["panelShown"])
+        page.wait("the card's buttons", lambda: "Next" in page.js(
+            "return [...document.querySelectorAll('#buttons button')].map(b => b.textContent)"))
+        reached = self.tab_through(page)
+        self.assertIn("Next", reached)
+        self.assertNotIn("Undo", reached)
+        while page.js("return document.activeElement.textContent") != "Next":
+            self.keys("\ue004")
+        self.keys("\ue007")
+        page.wait("level 2", lambda: page.dump().get("level") == 2)
+
+    def test_level_one_is_won_by_digit_keys_alone(self):
+        page = self.page.open()
+        page.wait_started()
+        probe = page.js("return Module.runScript('key 1')")
+        if 'no game key "1"' in probe["err"]:
+            self.skipTest("digit keys do not pick bowls in this build yet (keyboard play is on its way)")
+        self.browser.driver.refresh()  # the probe's lift undone: a fresh start
+        page.wait_started()
+        moves = [m.split(">") for m in page.run("solve").split(":", 1)[1].split()]
+        digit = lambda bowl: str(int(bowl) % 10)  # 1-9, and 0 for bowl 10
+        for source, target in moves:
+            self.keys(digit(source))
+            page.wait(f"a ball lifted from Bowl{source}", lambda: page.dump()["upBall"])
+            self.keys(digit(target))
+            page.wait(f"the ball dropped on Bowl{target}", lambda: not page.dump()["upBall"])
+            time.sleep(0.7)  # the ball falls into its bowl
+        state = page.wait("the completion panel", lambda: (lambda s: s if s["panelShown"] else None)(page.dump()))
+        self.assertTrue(state["isCompleted"])
+
     def test_damaged_save_is_moved_aside(self):
         page = self.page.open()
         page.wait_started()
