@@ -370,6 +370,10 @@ var Module = typeof Module !== "undefined" ? Module : {};
     clearTimeout(restTimer);
     restTimer = setTimeout(Module.bowlfulWake, ms);
   };
+  // True while the loop sleeps (tests look).
+  Module.bowlfulResting = function () {
+    return restTimer !== null;
+  };
   Module.bowlfulWake = function () {
     if (restTimer === null) return;
     clearTimeout(restTimer);

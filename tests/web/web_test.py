@@ -591,6 +591,18 @@ class PageTest(unittest.TestCase):
             self.speech(page)))
         self.assertIn(" coins. Gift meter ", said)
 
+    def test_at_rest_the_page_sleeps_until_input_wakes_it(self):
+        page = self.page.open()
+        page.wait_started()
+        resting = lambda: page.js("return Module.bowlfulResting()")  # asks the page only, not the game
+        # A board with nothing moving (level 1's hand points on and on).
+        page.run("set levelCurrent int 6\nset level int 6\nload Level6\nsettle")
+        page.wait("the page at rest", resting)
+        page.click("Bowl1")
+        self.assertFalse(resting(), "the click woke the page at once")
+        page.wait("the lift read out", lambda: self.speech(page).endswith("lifted from bowl 1."))
+        page.wait("the page at rest again, a ball held up", resting)
+
     def tab_through(self, page):
         """The buttons' words in the order Tab reaches them, once round."""
         reached = []
