@@ -53,6 +53,8 @@ struct Page {
     const platform::Scene* spokenScene = nullptr;
     std::optional<bowlful::Board::Snapshot> spoken;
     std::string mirroredButtons;
+    const platform::Scene* mirroredScene = nullptr;
+    int passesSinceMirror = 0;
 };
 Page* g_page = nullptr;
 
@@ -89,9 +91,11 @@ void restUntilDue(double seconds) {
     EM_ASM({ Module.bowlfulRest($0); }, std::min(seconds, kRestWakeSeconds) * 1000);
 }
 
+constexpr int kMirrorEveryPasses = 6;  // drawn passes between looks at the buttons (0.1 s at 60 Hz)
+
 // The canvas in words, for screen readers: what changed on the board goes to the page's live
 // region, and the buttons the player could press now to its hidden buttons (page.js).
-void sayOnPage(Page& page) {
+void sayOnPage(Page& page, bool resting) {
     platform::Scene* scene = page.host->engine().scene();
     if (scene != page.spokenScene) {
         page.spokenScene = scene;
@@ -105,6 +109,11 @@ void sayOnPage(Page& page) {
         page.spoken = std::move(now);
         if (!said.empty()) EM_ASM({ Module.bowlfulSay(UTF8ToString($0)); }, said.c_str());
     }
+    // The buttons change seldom, and a tenth of a second late is soon enough for them; before
+    // the page rests they are brought up to date.
+    if (++page.passesSinceMirror < kMirrorEveryPasses && page.spokenScene == page.mirroredScene && !resting) return;
+    page.passesSinceMirror = 0;
+    page.mirroredScene = scene;
     std::string buttons;  // a line per button: its path, a tab, its words
     for (const platform::GameObject* o : bowlful::ui::pressableButtons(*scene))
         buttons += o->path() + "\t" + bowlful::ui::buttonWords(*o) + "\n";
@@ -125,8 +134,9 @@ void onFrame() {
         EM_ASM({ Module.bowlfulFirstFrame = performance.now(); });
     }
     syncIfCommitted(*g_page);
-    sayOnPage(*g_page);
-    if (const double rest = g_page->window->restingFor(); rest > 0) restUntilDue(rest);
+    const double rest = g_page->window->restingFor();
+    sayOnPage(*g_page, rest > 0);
+    if (rest > 0) restUntilDue(rest);
 }
 
 }  // namespace
