@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "scenes/Art.h"
+#include "scenes/Skins.h"
 
 namespace bowlful::app::art {
 
@@ -766,10 +767,6 @@ Pixmap render(const Sprite& sprite, int w, int h, Color tint, float scale) {
     return {};
 }
 
-const std::vector<std::string>& symbolNames() {
-    static const std::vector<std::string> names = {"circle", "square", "triangle", "star",  "heart",  "diamond", "cross",
-                                                   "ring",   "crown",   "moon",    "bolt",  "drop",   "flower",  "spade"};
-    return names;
-}
+const std::vector<std::string>& symbolNames() { return ballSymbolNames(); }
 
 }  // namespace bowlful::app::art

@@ -235,6 +235,7 @@ public:
         return !quit_;
     }
 
+    double restingFor() const { return resting_ ? dueIn_ : 0; }
 
 private:
     // Nothing on screen would change in a frame now: the game needs none for a while, nothing
@@ -608,6 +609,7 @@ std::unique_ptr<WindowGame> WindowGame::open(const AppOptions& options, platform
 WindowGame::WindowGame(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 WindowGame::~WindowGame() = default;
 bool WindowGame::frame() { return impl_->game->step(nullptr); }
+double WindowGame::restingFor() const { return impl_->game->restingFor(); }
 
 namespace {
 

@@ -52,6 +52,9 @@ public:
     ~WindowGame();
     // One pass: input, the game frames that are due, one picture. False once the game closed.
     bool frame();
+    // After a pass that found nothing on screen to change: seconds until the game has something
+    // due (a main loop may sleep that long, or until input). 0 after a pass that drew.
+    double restingFor() const;
 
     struct Impl;
 

@@ -41,6 +41,14 @@ constexpr Color kJewel[kSheetColours] = {
     {60, 65, 75, 255}, {240, 130, 170, 255},
 };
 
+// The colours above by name, in the same order: each as a player would call it at a glance.
+const std::vector<std::string> kClassicNames = {"red",    "blue",  "green",     "yellow", "purple", "orange", "turquoise",
+                                                "pink",   "brown", "olive",     "indigo", "white",  "grey",   "teal"};
+const std::vector<std::string> kCandyNames = {"cherry", "blue",    "mint",       "lemon", "lilac", "peach", "sky blue",
+                                              "pink",   "caramel", "pale yellow", "royal blue", "white", "grey", "jade"};
+const std::vector<std::string> kJewelNames = {"ruby",   "sapphire", "emerald", "gold",  "amethyst", "amber", "turquoise",
+                                              "garnet", "bronze",   "olive",   "navy",  "pearl",    "slate", "rose"};
+
 void addSheet(const std::string& name, const Color (&colours)[kSheetColours], bool symbols, Color accent) {
     std::vector<Sprite> sprites;
     for (int c = 0; c < kSheetColours; ++c)
@@ -91,6 +99,18 @@ std::string iconName(Icon icon) { return "icon." + std::to_string(static_cast<in
 
 const std::vector<std::string>& ballSheetNames() {
     static const std::vector<std::string> names = {"A", "B", "C", "S"};
+    return names;
+}
+
+const std::vector<std::string>& ballColourNames(const std::string& sheet) {
+    if (sheet == "B") return kCandyNames;
+    if (sheet == "C") return kJewelNames;
+    return kClassicNames;  // "A" and "S", the classic colours with symbols
+}
+
+const std::vector<std::string>& ballSymbolNames() {
+    static const std::vector<std::string> names = {"circle", "square", "triangle", "star",  "heart",  "diamond", "cross",
+                                                   "ring",   "crown",  "moon",     "bolt",  "drop",   "flower",  "spade"};
     return names;
 }
 

@@ -20,6 +20,13 @@ const std::vector<std::string>& backgroundNames();  // "Back1", ...
 // How many colours every ball sheet holds.
 inline constexpr int kSheetColours = 14;
 
+// The names of a sheet's colours, in English, by colour (platform::tr takes them to the
+// player's language): a sheet's own words for its own colours, each told apart from the
+// others, for players who listen to the board. An unknown sheet has the classic names.
+const std::vector<std::string>& ballColourNames(const std::string& sheet);
+// The names of the colour-blind symbols, in English, by symbol number - 1 (ballSymbol()).
+const std::vector<std::string>& ballSymbolNames();
+
 // The sprite resource of an icon ("icon.Undo" ...).
 std::string iconName(Icon icon);
 

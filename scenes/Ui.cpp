@@ -1,6 +1,10 @@
 #include "scenes/Ui.h"
 
+#include <map>
+
+#include "platform/motion.h"
 #include "platform/resources.h"
+#include "platform/words.h"
 #include "scenes/Skins.h"
 
 namespace bowlful::ui {
@@ -40,6 +44,41 @@ GameObject& button(Scene& scene, GameObject& parent, std::string name, const std
     GameObject& o = image(scene, parent, std::move(name), sprite, at, size);
     o.add<platform::Button>();
     return o;
+}
+
+std::vector<GameObject*> pressableButtons(Scene& scene) {
+    std::vector<GameObject*> found;
+    const auto visit = [&](auto& self, GameObject& o) -> void {
+        if (!o.activeInHierarchy() || platform::drawnOpacity(o) <= 0) return;
+        if (const auto* b = o.get<platform::Button>(); b && b->interactable) {
+            const Vec3 at = o.position();
+            if (platform::objectAt(scene, {at.x, at.y}) == &o) found.push_back(&o);
+        }
+        for (int i = 0; i < o.childCount(); ++i)
+            if (GameObject* c = o.child(i)) self(self, *c);
+    };
+    visit(visit, scene.root());
+    return found;
+}
+
+std::string buttonWords(const GameObject& button) {
+    // By the names the scenes give their buttons; the words as their captions and icons say them.
+    static const std::map<std::string, std::string> words = {
+        {"Sound", "Sound"},      {"Vibrate", "Vibration"},     {"Symbols", "Symbols"},   {"Undo", "Undo"},
+        {"AddBowl", "Add a bowl"}, {"AddCoins", "Bonus coins"}, {"Hint", "Hint"},        {"Restart", "Retry"},
+        {"NextButton", "Next"},  {"RestartButton", "Retry"},   {"buttonGift", "Gift"},    {"Shop", "Shop"},
+        {"Menu", "Menu"},        {"Claim", "Claim"},           {"Draw", "Draw"},          {"Buy", "Buy"},
+        {"Select", "Select"},    {"Close", "Close"},           {"Back", "Back"},          {"Home", "Home"},
+    };
+    const std::string& name = button.name();
+    if (const auto w = words.find(name); w != words.end()) return platform::tr(w->second);
+    // The bowls: "Bowl1" ... and the extra bowl "Bowl0".
+    if (name.size() > 4 && name.rfind("Bowl", 0) == 0 && name.find_first_not_of("0123456789", 4) == std::string::npos)
+        return name == "Bowl0" ? platform::tr("Extra bowl") : platform::tr("Bowl {}", {name.substr(4)});
+    // Anything else says its caption, or failing that its name.
+    if (const GameObject* caption = button.find("Caption"))
+        if (const auto* t = caption->get<platform::Text>(); t && !t->text.empty()) return t->text;
+    return name;
 }
 
 }  // namespace bowlful::ui

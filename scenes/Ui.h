@@ -2,6 +2,7 @@
 // Small builders for scene content: the pieces every panel is made of.
 
 #include <string>
+#include <vector>
 
 #include "platform/scene.h"
 #include "platform/widgets.h"
@@ -28,6 +29,13 @@ GameObject& text(Scene& scene, GameObject& parent, std::string name, std::string
 // A button with a background sprite; its children are added by the caller.
 GameObject& button(Scene& scene, GameObject& parent, std::string name, const std::string& sprite, Vec2 at,
                    Vec2 size);
+
+// The buttons a player can press now, in drawing order: active, interactable, shown, and the
+// topmost thing where they stand (not under a panel). A front end that mirrors them for a
+// screen reader offers these.
+std::vector<GameObject*> pressableButtons(Scene& scene);
+// A button in words, for a player who cannot see it: "Undo", "Bowl 3", "Next".
+std::string buttonWords(const GameObject& button);
 
 inline constexpr Color kWhite{255, 255, 255, 255};
 inline constexpr Color kInk{62, 39, 35, 255};

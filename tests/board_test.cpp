@@ -5,12 +5,18 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <set>
+#include <functional>
+#include <optional>
 
+#include "board/BoardSpeech.h"
 #include "board/ChildSlots.h"
 #include "board_fixture.h"
 #include "menus/PanelShop.h"
 #include "platform/ads.h"
 #include "profile/LevelRouting.h"
+#include "scenes/Skins.h"
+#include "scenes/Ui.h"
 
 namespace bowlful::testing {
 namespace {
@@ -544,6 +550,90 @@ TEST_F(BoardRules, CompletionRequestsAnInterstitialOnlyWhenNoneIsLoaded) {
         ASSERT_TRUE(b.snapshot().completed);
         EXPECT_EQ(b.interstitial != before, !loaded) << (loaded ? "loaded: kept" : "none loaded: asked again");
     }
+}
+
+// The board read out for a screen reader, as the page's live region says it.
+class BoardSpeech : public BoardFixture {
+protected:
+    std::optional<Board::Snapshot> last;
+
+    // What the board says about its change since the last call (the whole board at first).
+    std::string said() {
+        Board::Snapshot now = board().snapshot();
+        const BallWords words{ballColourNames(now.ballSheet), ballSymbolNames()};
+        std::string out = sayChange(last ? &*last : nullptr, now, words);
+        last = std::move(now);
+        return out;
+    }
+
+    std::vector<std::string> pressable() {
+        std::vector<std::string> words;
+        for (const platform::GameObject* o : ui::pressableButtons(h.scene())) words.push_back(ui::buttonWords(*o));
+        return words;
+    }
+};
+
+TEST_F(BoardSpeech, EachTapSaysTheBowlsItTouchedAndWhatItDid) {
+    open("Level1");
+    EXPECT_EQ(said(), "Level 1. Bowl 1: red, red, red, blue. Bowl 2: red, blue, blue, blue. Bowl 3: empty.");
+    EXPECT_EQ(said(), "") << "nothing changed, nothing said";
+    // (what the player does, what the board then says)
+    const std::vector<std::pair<std::function<void()>, std::string>> steps = {
+        {[&] { tap(2); }, "Bowl 2: red, blue, blue, blue. Blue lifted from bowl 2."},
+        {[&] { tap(2); }, "Blue put back on bowl 2."},
+        {[&] { tap(1); }, "Bowl 1: red, red, red, blue. Blue lifted from bowl 1."},
+        {[&] { tap(2); }, "Bowl 2: red, blue, blue, blue. Blue put back on bowl 1. Blue lifted from bowl 2."},
+        {[&] { tap(3); h.settle(); }, "Bowl 2: red, blue, blue. Bowl 3: blue. Blue moved from bowl 2 to bowl 3."},
+        {[&] { press("Canvas/BottomBar/Undo"); h.settle(); }, "Bowl 2: red, blue, blue, blue. Bowl 3: empty."},
+    };
+    for (const auto& [act, words] : steps) {
+        act();
+        EXPECT_EQ(said(), words);
+    }
+}
+
+TEST_F(BoardSpeech, SymbolsAreNamedWhileTheSwitchIsOnAndTheCardReadsItsResult) {
+    PlayerPrefs::SetInt("IsSymbols", 1);
+    open("Level1");
+    h.frame();
+    EXPECT_EQ(said(), "Level 1. Bowl 1: red circle, red circle, red circle, blue square. Bowl 2: red circle, blue square, "
+                      "blue square, blue square. Bowl 3: empty.");
+    said();
+    solveByTaps();
+    // Read as the page reads it, a frame at a time, until the card has come in.
+    std::vector<std::string> heard;
+    for (int frame = 0; frame < 180; ++frame) {
+        h.frame();
+        if (std::string words = said(); !words.empty()) heard.push_back(words);
+    }
+    ASSERT_TRUE(board().snapshot().panelShown);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.size(), 1u) << "the card, once: " << heard.back();
+    EXPECT_EQ(heard.back().rfind("Level 1 complete! ", 0), 0u) << heard.back();
+    EXPECT_NE(heard.back().find(" coins. Gift meter "), std::string::npos) << heard.back();
+}
+
+TEST_F(BoardSpeech, EverySheetNamesItsColoursApart) {
+    for (const std::string& sheet : ballSheetNames()) {
+        const std::vector<std::string>& names = ballColourNames(sheet);
+        EXPECT_EQ(static_cast<int>(names.size()), kSheetColours) << sheet;
+        EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size()) << sheet << ": a name twice";
+    }
+}
+
+TEST_F(BoardSpeech, TheButtonsOfferedAreThoseAPlayerCouldPressNow) {
+    open("Level1");
+    const std::vector<std::string> onBoard = pressable();
+    for (const char* words : {"Bowl 1", "Bowl 3", "Undo", "Add a bowl", "Hint", "Retry", "Sound", "Symbols"})
+        EXPECT_NE(std::find(onBoard.begin(), onBoard.end(), words), onBoard.end()) << words;
+    solveByTaps();
+    h.runFor(2.0f);
+    ASSERT_TRUE(board().snapshot().panelShown);
+    // The card is on top: its buttons, and nothing of the board under it.
+    const std::vector<std::string> card = pressable();
+    EXPECT_NE(std::find(card.begin(), card.end(), "Next"), card.end());
+    EXPECT_EQ(std::find(card.begin(), card.end(), "Undo"), card.end());
+    EXPECT_EQ(std::find(card.begin(), card.end(), "Bowl 1"), card.end());
 }
 
 }  // namespace

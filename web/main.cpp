@@ -10,10 +10,12 @@
 #include <emscripten/html5.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -22,12 +24,15 @@
 #include "app/runner.h"
 #include "app/save_session.h"
 #include "app/window.h"
+#include "board/BoardSpeech.h"
 #include "platform/harness.h"
 #include "platform/host.h"
 #include "platform/motion.h"
 #include "platform/prefs.h"
 #include "platform/runtime.h"
 #include "scenes/BoardScene.h"
+#include "scenes/Skins.h"
+#include "scenes/Ui.h"
 
 namespace {
 
@@ -45,6 +50,12 @@ struct Page {
     std::ostringstream out, err;
     std::string lastOut, lastErr;
     std::uint64_t syncedCommits = 0;  // the store's commit count at the last write-back
+    // What the screen reader's copy of the page last had: the board read out, the buttons.
+    const platform::Scene* spokenScene = nullptr;
+    std::optional<bowlful::Board::Snapshot> spoken;
+    std::string mirroredButtons;
+    const platform::Scene* mirroredScene = nullptr;
+    int passesSinceMirror = 0;
 };
 Page* g_page = nullptr;
 
@@ -71,6 +82,47 @@ void syncIfCommitted(Page& page) {
     requestSync();
 }
 
+// At rest (nothing on screen would change) the page asks the browser for no frames: it sleeps
+// until input (page.js wakes it on any) or until the game has something due, looking at the
+// clock at least this often all the same.
+constexpr double kRestWakeSeconds = 1.0;
+
+void restUntilDue(double seconds) {
+    emscripten_pause_main_loop();
+    EM_ASM({ Module.bowlfulRest($0); }, std::min(seconds, kRestWakeSeconds) * 1000);
+}
+
+constexpr int kMirrorEveryPasses = 6;  // drawn passes between looks at the buttons (0.1 s at 60 Hz)
+
+// The canvas in words, for screen readers: what changed on the board goes to the page's live
+// region, and the buttons the player could press now to its hidden buttons (page.js).
+void sayOnPage(Page& page, bool resting) {
+    platform::Scene* scene = page.host->engine().scene();
+    if (scene != page.spokenScene) {
+        page.spokenScene = scene;
+        page.spoken.reset();
+    }
+    if (!scene) return;
+    if (const bowlful::Board* board = bowlful::activeBoard(*scene)) {
+        bowlful::Board::Snapshot now = board->snapshot();
+        const bowlful::BallWords words{bowlful::ballColourNames(now.ballSheet), bowlful::ballSymbolNames()};
+        const std::string said = bowlful::sayChange(page.spoken ? &*page.spoken : nullptr, now, words);
+        page.spoken = std::move(now);
+        if (!said.empty()) EM_ASM({ Module.bowlfulSay(UTF8ToString($0)); }, said.c_str());
+    }
+    // The buttons change seldom, and a tenth of a second late is soon enough for them; before
+    // the page rests they are brought up to date.
+    if (++page.passesSinceMirror < kMirrorEveryPasses && page.spokenScene == page.mirroredScene && !resting) return;
+    page.passesSinceMirror = 0;
+    page.mirroredScene = scene;
+    std::string buttons;  // a line per button: its path, a tab, its words
+    for (const platform::GameObject* o : bowlful::ui::pressableButtons(*scene))
+        buttons += o->path() + "\t" + bowlful::ui::buttonWords(*o) + "\n";
+    if (buttons == page.mirroredButtons) return;
+    page.mirroredButtons = buttons;
+    EM_ASM({ Module.bowlfulButtons(UTF8ToString($0)); }, buttons.c_str());
+}
+
 // The browser's prefers-reduced-motion, kept in Module.bowlfulReducedMotion as it changes (a
 // player may turn it on in the system's settings while the tab is open).
 void watchReducedMotion() {
@@ -95,6 +147,9 @@ void onFrame() {
         EM_ASM({ Module.bowlfulFirstFrame = performance.now(); });
     }
     syncIfCommitted(*g_page);
+    const double rest = g_page->window->restingFor();
+    sayOnPage(*g_page, rest > 0);
+    if (rest > 0) restUntilDue(rest);
 }
 
 }  // namespace
@@ -113,8 +168,20 @@ EMSCRIPTEN_KEEPALIVE int bowlful_run(const char* script) {
     g_page->lastOut = g_page->out.str();
     g_page->lastErr = g_page->err.str();
     syncIfCommitted(*g_page);
+    EM_ASM({ Module.bowlfulWake(); });  // the script may have changed what the page shows
     return code;
 }
+// page.js: a hidden button pressed, as the runner's click presses the game's button at `path`.
+// Returns 0 when pressed, 1 when it cannot be pressed now.
+EMSCRIPTEN_KEEPALIVE int bowlful_press(const char* path) {
+    platform::GameObject* o = g_page && path ? g_page->hands->find(path) : nullptr;
+    const bool pressed = o && g_page->hands->press(*o);
+    if (g_page) syncIfCommitted(*g_page);
+    EM_ASM({ Module.bowlfulWake(); });
+    return pressed ? 0 : 1;
+}
+// page.js: input came, or the rest is over.
+EMSCRIPTEN_KEEPALIVE void bowlful_resume() { emscripten_resume_main_loop(); }
 EMSCRIPTEN_KEEPALIVE const char* bowlful_output() { return g_page ? g_page->lastOut.c_str() : ""; }
 EMSCRIPTEN_KEEPALIVE const char* bowlful_errors() { return g_page ? g_page->lastErr.c_str() : ""; }
 

@@ -315,6 +315,76 @@ var Module = typeof Module !== "undefined" ? Module : {};
   }
   for (const kind of ["touchend", "pointerup", "mousedown", "keydown"]) document.addEventListener(kind, resumeAudio, true);
 
+  // The canvas for screen readers (web/main.cpp says what to): the board read out in the live
+  // region after each change, and the buttons the player could press now as real buttons,
+  // reached with Tab, pressing the game's own. Keys other than Tab, and Enter or Space on one
+  // of these buttons, are the game's (SDL's listeners, which would keep Tab from moving on).
+  Module.bowlfulSay = function (text) {
+    const speech = document.getElementById("speech");
+    if (!speech) return;
+    // The same words again still count as news: a space after them tells them apart.
+    speech.textContent = speech.textContent === text ? text + "\u00a0" : text;
+  };
+  Module.bowlfulButtons = function (list) {
+    const box = document.getElementById("buttons");
+    if (!box) return;
+    const focused = box.contains(document.activeElement) ? document.activeElement : null;
+    const kept = new Map([...box.children].map(function (b) { return [b.dataset.path, b]; }));
+    const wanted = list.split("\n").filter(Boolean).map(function (line) {
+      const [path, words] = line.split("\t");
+      let button = kept.get(path);
+      if (!button) {
+        button = document.createElement("button");
+        button.type = "button";
+        button.dataset.path = path;
+        button.addEventListener("click", function () {
+          Module.ccall("bowlful_press", "number", ["string"], [path]);
+        });
+      }
+      if (button.textContent !== words) button.textContent = words;
+      return button;
+    });
+    // In place where they stay, so the one with the focus keeps it.
+    wanted.forEach(function (button, i) {
+      if (box.children[i] !== button) box.insertBefore(button, box.children[i] || null);
+    });
+    while (box.children.length > wanted.length) box.lastChild.remove();
+    // The focus stays on its button when that moved, and among the buttons, on the first, when
+    // it went (a card came up over the board) rather than falling out of the game.
+    if (focused && document.activeElement !== focused) {
+      if (box.contains(focused)) focused.focus();
+      else if (box.firstChild) box.firstChild.focus();
+    }
+  };
+  for (const kind of ["keydown", "keypress", "keyup"]) {
+    window.addEventListener(kind, function (e) {
+      const onButton = e.target instanceof HTMLElement && e.target.parentElement && e.target.parentElement.id === "buttons";
+      if (e.key === "Tab" || (onButton && (e.key === "Enter" || e.key === " "))) e.stopImmediatePropagation();
+    }, true);
+  }
+
+  // At rest the game's loop sleeps (web/main.cpp asks for that, with the time until the game
+  // has something due); any input wakes it at once, before SDL's own handlers queue it.
+  let restTimer = null;
+  Module.bowlfulRest = function (ms) {
+    clearTimeout(restTimer);
+    restTimer = setTimeout(Module.bowlfulWake, ms);
+  };
+  // True while the loop sleeps (tests look).
+  Module.bowlfulResting = function () {
+    return restTimer !== null;
+  };
+  Module.bowlfulWake = function () {
+    if (restTimer === null) return;
+    clearTimeout(restTimer);
+    restTimer = null;
+    Module.ccall("bowlful_resume", null, [], []);
+  };
+  for (const kind of ["pointerdown", "pointermove", "pointerup", "pointercancel", "mousedown", "mousemove", "mouseup",
+                      "wheel", "touchstart", "touchmove", "touchend", "touchcancel", "keydown", "keyup", "resize",
+                      "focus", "blur", "visibilitychange"])
+    window.addEventListener(kind, function () { Module.bowlfulWake(); }, { capture: true, passive: true });
+
   document.addEventListener("visibilitychange", function () {
     if (document.visibilityState === "hidden" && typeof FS !== "undefined" && Module.calledRun) Module.bowlfulSync();
   });

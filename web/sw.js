@@ -22,6 +22,8 @@ self.addEventListener("install", function (event) {
   }).then(function () { return self.skipWaiting(); }));
 });
 
+// Activation ends once the older builds' caches are gone and this worker answers every open
+// page of the game. Only the game's own caches are looked at; the save is not in one.
 self.addEventListener("activate", function (event) {
   event.waitUntil(caches.keys().then(function (names) {
     return Promise.all(names.filter(function (name) { return name.startsWith("bowlful-") && name !== cacheName; })
@@ -33,9 +35,9 @@ self.addEventListener("fetch", function (event) {
   const request = event.request;
   if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin) return;
   // This build's files from its cache (the page also with ?verbose); anything else from the host.
-  event.respondWith(caches.open(cacheName).then(function (cache) {
-    return cache.match(request, { ignoreSearch: true, ignoreVary: true }).then(function (hit) {
-      return hit || fetch(request);
-    });
-  }));
+  // A look-up by the cache's name, not caches.open: an older worker still answering a request
+  // while the new build takes over must not make its deleted cache again (an empty one that
+  // would then stay for good).
+  event.respondWith(caches.match(request, { cacheName: cacheName, ignoreSearch: true, ignoreVary: true })
+    .then(function (hit) { return hit || fetch(request); }));
 });

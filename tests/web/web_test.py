@@ -8,6 +8,7 @@ DevTools mouse and touch events at canvas positions, the way a player's clicks a
 
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -612,6 +613,103 @@ class PageTest(unittest.TestCase):
                 else:
                     self.assertEqual(loud, [])
 
+    def speech(self, page):
+        return page.js("return document.getElementById('speech').textContent").rstrip("\u00a0")
+
+    def keys(self, *keys):
+        from selenium.webdriver.common.action_chains import ActionChains
+        for key in keys:
+            ActionChains(self.browser.driver).send_keys(key).perform()
+            time.sleep(0.1)
+
+    def test_the_live_region_reads_the_board_after_a_move(self):
+        page = self.page.open()
+        page.wait_started()
+        self.assertEqual(page.js("return document.getElementById('speech').getAttribute('aria-live')"), "polite")
+        page.wait("the board read out", lambda: self.speech(page) ==
+                  "Level 1. Bowl 1: red, red, red, blue. Bowl 2: red, blue, blue, blue. Bowl 3: empty.")
+        page.click("Bowl2")
+        page.wait("the lift read out", lambda: self.speech(page) ==
+                  "Bowl 2: red, blue, blue, blue. Blue lifted from bowl 2.")
+        page.click("Bowl3")
+        page.wait("the move read out", lambda: self.speech(page) ==
+                  "Bowl 2: red, blue, blue. Bowl 3: blue. Blue moved from bowl 2 to bowl 3.")
+        page.run("play-solution")
+        said = page.wait("the card read out", lambda: (lambda t: t if t.startswith("Level 1 complete! ") else None)(
+            self.speech(page)))
+        self.assertIn(" coins. Gift meter ", said)
+
+    def test_at_rest_the_page_sleeps_until_input_wakes_it(self):
+        page = self.page.open()
+        page.wait_started()
+        resting = lambda: page.js("return Module.bowlfulResting()")  # asks the page only, not the game
+        # A board with nothing moving (level 1's hand points on and on).
+        page.run("set levelCurrent int 6\nset level int 6\nload Level6\nsettle")
+        page.wait("the page at rest", resting)
+        page.click("Bowl1")
+        self.assertFalse(resting(), "the click woke the page at once")
+        page.wait("the lift read out", lambda: self.speech(page).endswith("lifted from bowl 1."))
+        page.wait("the page at rest again, a ball held up", resting)
+
+    def tab_through(self, page):
+        """The buttons' words in the order Tab reaches them, once round."""
+        reached = []
+        for _ in range(40):
+            self.keys("\ue004")  # Tab
+            words = page.js("const e = document.activeElement; return e && e.tagName === 'BUTTON' ? e.textContent : null")
+            if words in reached:
+                break  # round again
+            if words is not None:  # else out of the page, on the way round
+                reached.append(words)
+        return reached
+
+    def test_the_buttons_are_reachable_with_tab_and_press_the_games(self):
+        page = self.page.open()
+        page.wait_started()
+        page.wait("the mirrored buttons", lambda: page.js("return document.querySelectorAll('#buttons button').length"))
+        reached = self.tab_through(page)
+        for words in ["Bowl 1", "Bowl 2", "Bowl 3", "Undo", "Add a bowl", "Hint", "Retry", "Shop", "Sound"]:
+            self.assertIn(words, reached)
+        # Enter on a bowl's button taps the bowl.
+        while page.js("return document.activeElement.textContent") != "Bowl 2":
+            self.keys("\ue004")
+        self.keys("\ue007")  # Enter
+        page.wait("a ball lifted from Bowl2", lambda: page.dump()["upBall"] and
+                  self.speech(page).endswith("Blue lifted from bowl 2."))
+        self.keys("\ue007")  # and again: put back
+        page.wait("the ball put back", lambda: not page.dump()["upBall"])
+        # The card's buttons once it shows, and nothing of the board under it.
+        page.run("play-solution")
+        page.wait("the completion panel", lambda: page.dump()["panelShown"])
+        page.wait("the card's buttons", lambda: "Next" in page.js(
+            "return [...document.querySelectorAll('#buttons button')].map(b => b.textContent)"))
+        reached = self.tab_through(page)
+        self.assertIn("Next", reached)
+        self.assertNotIn("Undo", reached)
+        while page.js("return document.activeElement.textContent") != "Next":
+            self.keys("\ue004")
+        self.keys("\ue007")
+        page.wait("level 2", lambda: page.dump().get("level") == 2)
+
+    def test_level_one_is_won_by_digit_keys_alone(self):
+        page = self.page.open()
+        page.wait_started()
+        probe = page.js("return Module.runScript('key 1')")
+        if 'no game key "1"' in probe["err"]:
+            self.skipTest("digit keys do not pick bowls in this build yet (keyboard play is on its way)")
+        self.browser.driver.refresh()  # the probe's lift undone: a fresh start
+        page.wait_started()
+        moves = [m.split(">") for m in page.run("solve").split(":", 1)[1].split()]
+        digit = lambda bowl: str(int(bowl) % 10)  # 1-9, and 0 for bowl 10
+        for source, target in moves:
+            self.keys(digit(source))
+            page.wait(f"a ball lifted from Bowl{source}", lambda: page.dump()["upBall"])
+            self.keys(digit(target))
+            page.wait(f"the ball dropped on Bowl{target}", lambda: not page.dump()["upBall"])
+            time.sleep(0.7)  # the ball falls into its bowl
+        state = page.wait("the completion panel", lambda: (lambda s: s if s["panelShown"] else None)(page.dump()))
+        self.assertTrue(state["isCompleted"])
+
     def test_damaged_save_is_moved_aside(self):
         page = self.page.open()
         page.wait_started()
@@ -642,6 +740,14 @@ def serve_plainly(folder):
     return server
 
 
+# The page's service worker registration as it stands, and the game's caches.
+WORKERS = """
+  const done = arguments[arguments.length - 1];
+  navigator.serviceWorker.getRegistration().then((r) => caches.keys().then((names) => done({
+    active: r && r.active ? r.active.state : null, waiting: !!(r && r.waiting), installing: !!(r && r.installing),
+    controlled: !!navigator.serviceWorker.controller,
+    caches: names.filter((n) => n.startsWith("bowlful-")).sort()})));
+"""
 CACHE_NAMES = """
   const done = arguments[arguments.length - 1];
   caches.keys().then((names) => done(names.filter((n) => n.startsWith("bowlful-")).sort()));
@@ -675,6 +781,41 @@ class DistTest(unittest.TestCase):
         self.assertTrue(state["isCompleted"])
         page.wait_kept_offline()
         self.assertEqual(self.caches(), [f"bowlful-{self.build}"])
+
+    def test_a_build_published_over_the_folder_takes_over_and_keeps_the_save(self):
+        page = self.page.open()
+        page.wait_started()
+        page.wait_kept_offline()
+        page.win_and_go_next()
+        page.wait_saved()
+        coins = page.dump()["prefs"]["Coins"]
+        self.assertGreater(coins, 0)
+        # The next build: another page, so another build id, published over the served folder
+        # (its old hashed files gone, as a host that takes the folder whole has them).
+        second = os.path.join(self.folder.name, "second-build")
+        shutil.copytree(PAGE_DIR, second)
+        with open(os.path.join(second, "bowlful.html"), "a") as f:
+            f.write("<!-- the next build -->\n")
+        build = publish.dist(second, self.site)
+        self.assertNotEqual(build, self.build)
+        # A worker stuck activating holds the page's requests: the reload would wait for ever.
+        self.browser.driver.set_page_load_timeout(60)
+        self.browser.driver.refresh()
+        page.wait_started()
+        # The new worker finishes activating and leaves only its own cache.
+        workers = page.wait("the new build's worker to take over", lambda: (lambda w: w if
+            w["active"] == "activated" and not w["waiting"] and not w["installing"] and
+            w["caches"] == [f"bowlful-{build}"] else None)(self.browser.driver.execute_async_script(WORKERS)),
+            timeout=30)
+        self.assertTrue(workers["controlled"], workers)
+        # The next start is the new build, on the save the old one kept.
+        self.browser.driver.refresh()
+        page.wait_started()
+        self.assertIn("the next build", page.js("return new XMLSerializer().serializeToString(document)"))
+        state = page.wait("the board", lambda: (lambda s: s if "level" in s else None)(page.dump()))
+        self.assertEqual((state["level"], state["prefs"]["Coins"]), (2, coins))
+        self.assertEqual(self.caches(), [f"bowlful-{build}"])
+
 
 if __name__ == "__main__":
     result = unittest.main(exit=False, verbosity=2 if "-v" in sys.argv else 1).result
