@@ -27,6 +27,7 @@
 #include "app/window_settings.h"
 #include "platform/ads.h"
 #include "platform/host.h"
+#include "platform/pointer.h"
 #include "platform/prefs.h"
 #include "platform/runtime.h"
 #include "platform/widgets.h"
@@ -67,12 +68,12 @@ bool openInBrowser(const std::string& url) {
 
 constexpr const char* kNoBrowserNotice = "No web browser could be opened.";
 
-// The button a finger or the mouse went down on: drawn pressed, clicked if released on it.
+// A finger or the mouse on a button: drawn pressed, clicked if released on it, or dragging
+// what the button lets it drag (platform/pointer.h).
 struct Press {
-    const GameObject* object = nullptr;
-    std::weak_ptr<const char> alive;
+    platform::PointerPress pointer;
 
-    bool is(const GameObject* o) const { return o && o == object && !alive.expired(); }
+    bool is(const GameObject* o) const { return o && o == pointer.pressed(); }
     void clear() { *this = {}; }
 };
 
@@ -295,15 +296,20 @@ private:
         Press& press = presses_[key];
         press.clear();
         if (overlay_->showing()) return;
-        GameObject* o = platform::objectAt(*engine_->scene(), at);
+        GameObject* o = press.pointer.down(*engine_->scene(), at);
         platform::Button* b = o ? o->get<platform::Button>() : nullptr;
-        if (!b) return;
-        if (b->interactable) {
-            press.object = o;
-            press.alive = o->lifeToken();
-        } else {
-            effects_.refuse(*o);  // a button resting or used up: it answers, without acting
-        }
+        if (b && b->interactable) return;
+        press.clear();
+        if (b) effects_.refuse(*o);  // a button resting or used up: it answers, without acting
+    }
+
+    // A press moving with `touches` fingers on the screen: far enough, it drags.
+    void move(long long key, Vec2 at, int touches) {
+        const auto it = presses_.find(key);
+        if (it == presses_.end()) return;
+        platform::Input::setTouchCount(touches);
+        it->second.pointer.move(at);
+        platform::Input::setTouchCount(static_cast<int>(fingers_.size()));
     }
 
     // A release: the overlay takes it first; else the button under it is clicked when it is
@@ -312,13 +318,11 @@ private:
     void up(long long key, Vec2 at, int touches) {
         const auto it = presses_.find(key);
         if (it == presses_.end()) return;
-        const Press pressed = it->second;
+        Press pressed = std::move(it->second);
         presses_.erase(it);
-        if (overlay_->click(at)) return;
-        platform::Button* b = platform::hitTest(*engine_->scene(), at);
-        if (!b || !pressed.is(&b->gameObject())) return;
         platform::Input::setTouchCount(touches);
-        b->click();
+        if (overlay_->click(at)) pressed.pointer.cancel();
+        else pressed.pointer.up(*engine_->scene(), at);
         platform::Input::setTouchCount(static_cast<int>(fingers_.size()));
     }
 
@@ -334,12 +338,20 @@ private:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
                 up(kMousePress, fromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), 1);
             break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID)
+                move(kMousePress, fromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), 1);
+            break;
         // Fingers, unless SDL made them up from the mouse.
         case SDL_FINGERDOWN:
             if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
             fingers_.insert(e.tfinger.fingerId);
             platform::Input::setTouchCount(static_cast<int>(fingers_.size()));
             down(e.tfinger.fingerId, fromTouch(e.tfinger.x, e.tfinger.y));
+            break;
+        case SDL_FINGERMOTION:
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+            move(e.tfinger.fingerId, fromTouch(e.tfinger.x, e.tfinger.y), static_cast<int>(fingers_.size()));
             break;
         case SDL_FINGERUP:
             if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || !fingers_.count(e.tfinger.fingerId)) break;
