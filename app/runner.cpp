@@ -466,6 +466,7 @@ void Runner::registerBuiltins() {
         Board& b = boardOf(scene());
         const GameObject& from = bowlSlot(b, a[0]);
         const GameObject& to = bowlSlot(b, a[1]);
+        if (&from == &to) throw RunnerError("a drag ends on another bowl; a press and release on one bowl is a tap");
         const platform::Vec3 p = from.position(), q = to.position();
         harness_.pointerDown({p.x, p.y});
         for (int k = 1; k <= kDragMoves; ++k) {
