@@ -294,7 +294,7 @@ private:
 
     void down(long long key, Vec2 at) {
         Press& press = presses_[key];
-        press.clear();
+        press.pointer.cancel();  // a drag whose release never reached the window
         if (overlay_->showing()) return;
         GameObject* o = press.pointer.down(*engine_->scene(), at);
         platform::Button* b = o ? o->get<platform::Button>() : nullptr;

@@ -218,11 +218,6 @@ void letGo(GameObject& object) {
     m->glideSeconds_ = glideSeconds(length);
 }
 
-bool carried(const GameObject& object) {
-    const auto* m = object.get<Motion>();
-    return m && m->carried();
-}
-
 bool travelling(const GameObject& object) {
     const auto* m = object.get<Motion>();
     return m && (m->gliding() || m->carried());

@@ -121,7 +121,6 @@ void carry(GameObject& object, Vec2 at);
 // Ends a carry: the object is drawn travelling from where it was carried to where it is, a
 // way that a glideTo() right after starts from.
 void letGo(GameObject& object);
-bool carried(const GameObject& object);
 
 // True while the object's own glide runs or it is carried (glides are for objects without
 // children: balls).

@@ -8,7 +8,8 @@
 namespace platform {
 
 GameObject* PointerPress::down(Scene& scene, Vec2 at) {
-    *this = {};
+    // A drag whose release never came (the mouse let go outside the window) ends over nothing.
+    cancel();
     start_ = at;
     object_ = objectAt(scene, at);
     if (object_) alive_ = object_->lifeToken();

@@ -30,7 +30,7 @@ public:
 class PointerPress {
 public:
     // Goes down at `at` on the topmost object there with a button or a click-blocking image
-    // (objectAt); returns it, or nullptr over nothing.
+    // (objectAt); returns it, or nullptr over nothing. A drag still held ends first, over nothing.
     GameObject* down(Scene& scene, Vec2 at);
     // Moves to `at`. Beyond the slop, a press on a draggable object begins its drag; a drag
     // draws what it carries there.

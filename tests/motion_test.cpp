@@ -557,13 +557,16 @@ TEST_F(Drag, ABallLetGoOverNoOtherBowlGoesBackToItsPlace) {
     struct Case {
         const char* where;
         std::vector<std::string> way;  // places of the moves; the last is where the finger comes up
+        bool upLost = false;  // the release never came: the next press goes down there
     };
     const std::vector<Case> cases = {
-        {"over nothing", {"open"}},
-        {"back over its own bowl", {"open", "Bowl1"}},
+        {"over nothing", {"nowhere"}},
+        {"back over its own bowl", {"nowhere", "Bowl1"}},
         {"over the undo button", {"Canvas/BottomBar/Undo"}},
         {"over the extra bowl's button", {"Canvas/BottomBar/AddBowl"}},
+        {"with its release lost outside the window", {"Bowl3"}, true},
     };
+    const platform::Vec2 nowhere{540, 720};  // between the bowls and the buttons
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
         open("Level1", 1);
@@ -572,9 +575,13 @@ TEST_F(Drag, ABallLetGoOverNoOtherBowlGoesBackToItsPlace) {
         pointer("down", from);
         platform::Vec2 at = from;
         for (const std::string& w : c.way) {
-            at = w == "open" ? platform::Vec2{540, 720} : placeOf(w);
+            at = w == "nowhere" ? nowhere : placeOf(w);
             pointer("move", at);
             run("frames 2\nexpect upBall true\n");
+        }
+        if (c.upLost) {
+            at = nowhere;
+            pointer("down", at);
         }
         pointer("up", at);
         run("settle\n");
