@@ -161,9 +161,9 @@ class Page:
                                     {"type": "touchStart", "touchPoints": [{"x": x, "y": y, "id": 1}]})
         self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
-    def drag(self, start, end, finger=False):
+    def drag(self, start, end, finger=False, held=None):
         """Presses at `start` (CSS pixels), moves to `end` in a few steps and lets go there: with
-        the mouse, or with a finger on a touch screen."""
+        the mouse, or with a finger on a touch screen. `held` is called before the release."""
         steps = [(start[0] + (end[0] - start[0]) * k / 4, start[1] + (end[1] - start[1]) * k / 4) for k in range(1, 5)]
         if finger:
             self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
@@ -172,6 +172,8 @@ class Page:
             touch("touchStart", [{"x": start[0], "y": start[1], "id": 1}])
             for x, y in steps:
                 touch("touchMove", [{"x": x, "y": y, "id": 1}])
+            if held:
+                held()
             touch("touchEnd", [])
             return
         mouse = lambda kind, x, y, buttons: self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
@@ -180,6 +182,8 @@ class Page:
         mouse("mousePressed", start[0], start[1], 1)
         for x, y in steps:
             mouse("mouseMoved", x, y, 1)
+        if held:
+            held()
         mouse("mouseReleased", end[0], end[1], 0)
 
     def wait_saved(self):
@@ -375,14 +379,14 @@ class PageTest(unittest.TestCase):
                 page.drag(bowl1, bowl3, finger)
                 page.wait("the ball dropped on Bowl3", lambda: position() == "- / 0 0 0 / 0 1 1 1 / 1")
                 time.sleep(0.7)  # the ball falls into its bowl
-                page.drag(bowl3, nowhere, finger)
+                page.drag(bowl3, nowhere, finger, held=lambda: page.wait(
+                    "the ball lifted as the drag began", lambda: page.dump()["upBall"]))
+                page.wait("the ball put back", lambda: not page.dump()["upBall"])
                 time.sleep(0.7)
                 self.assertEqual(position(), "- / 0 0 0 / 0 1 1 1 / 1", "let go over no bowl, it went back")
-                self.assertFalse(page.dump()["upBall"])
-                page.drag(bowl3, bowl1, finger)
-                page.wait("the ball dropped back on Bowl1", lambda: position() == dealt)
+                page.click("Canvas/BottomBar/Undo")
+                page.wait("the drop undone", lambda: position() == dealt)
                 time.sleep(0.7)
-        self.assertEqual(page.dump()["numUndo"], 3)
 
     def test_rate_button_opens_the_store_page_in_a_new_tab(self):
         page = self.page.open()
