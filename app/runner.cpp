@@ -468,6 +468,17 @@ void Runner::registerBuiltins() {
         const GameObject& to = bowlSlot(b, a[1]);
         if (&from == &to) throw RunnerError("a drag ends on another bowl; a press and release on one bowl is a tap");
         const platform::Vec3 p = from.position(), q = to.position();
+        // The finger goes where the slots are: one hidden or under something is not reached.
+        for (const GameObject* slot : {&from, &to}) {
+            const platform::Vec3 at = slot->position();
+            if (platform::objectAt(scene(), {at.x, at.y}) == slot) continue;
+            const std::string why = slot->activeInHierarchy() && platform::drawnOpacity(*slot) >= 1
+                                        ? "it lies under another object"
+                                        : ignoredBecause(*slot);
+            out_ << "drag " << from.name() << " " << to.name() << ": ignored, " << slot->name() << ": " << why << "\n";
+            return;
+        }
+        const std::optional<int> liftedBefore = b.state().lifted;
         harness_.pointerDown({p.x, p.y});
         for (int k = 1; k <= kDragMoves; ++k) {
             const float u = static_cast<float>(k) / kDragMoves;
@@ -475,11 +486,12 @@ void Runner::registerBuiltins() {
         }
         const bool dragging = harness_.pointer().dragging();
         harness_.pointerUp({q.x, q.y});
-        if (!dragging)
-            out_ << "drag " << from.name() << " " << to.name() << ": nothing carried, "
-                 << (platform::hitTest(scene(), {p.x, p.y}) ? "no ball of " + from.name() + " could be lifted"
-                                                            : ignoredBecause(from))
-                 << "\n";
+        if (dragging) return;
+        std::string why = "no ball of " + from.name() + " could be lifted";
+        if (!platform::hitTest(scene(), {p.x, p.y})) why = ignoredBecause(from);
+        if (liftedBefore && slotOf(b, *liftedBefore).name() != from.name())
+            why = "the ball lifted from Bowl" + std::to_string(*liftedBefore) + " stays lifted";
+        out_ << "drag " << from.name() << " " << to.name() << ": nothing carried, " << why << "\n";
     }});
 
     // One finger at points of the canvas, as the window feeds it: down, moves (a drag once far

@@ -115,6 +115,14 @@ TEST_F(RunnerTest, IgnoredPressesAreReportedAndTouchesReachTheBoard) {
               0)
         << err.str();
     EXPECT_NE(out.str().find("tap Bowl0: ignored, it is inactive"), std::string::npos) << out.str();
+    // A drag that carries nothing says why.
+    out.str("");
+    ASSERT_EQ(run("load Level10\ndrag Bowl0 Bowl1\ntap Bowl2\ndrag Bowl1 Bowl3\nexpect nTable 2\n"), 0) << err.str();
+    EXPECT_EQ(out.str(), "drag Bowl0 Bowl1: ignored, Bowl0: it is inactive\n"
+                         "drag Bowl1 Bowl3: nothing carried, the ball lifted from Bowl2 stays lifted\n");
+    out.str("");
+    ASSERT_EQ(run("tap Bowl2\ndrag Bowl9 Bowl1\n"), 0) << err.str();  // bowl 9 is dealt empty
+    EXPECT_EQ(out.str(), "drag Bowl9 Bowl1: nothing carried, no ball of Bowl9 could be lifted\n");
 }
 
 // The dump, settled, after `script` played on a new game's first level.
