@@ -1141,6 +1141,7 @@ TEST(WindowTest, DragsFinishLevelOneAndABallLetGoOverNoBowlGoesBack) {
         for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(prefs.string() + suffix);
         app::AppOptions options;
         options.prefsPath = prefs.string();
+        options.sizeGiven = true;  // the size the pushed points assume, not one an earlier window left
 
         std::vector<rules::Move> moves;
         size_t next = 0;
