@@ -27,6 +27,7 @@ public:
     std::function<void(GameObject* over)> onEnd;
 };
 
+// One finger's or the mouse's press, fed by a front end as it comes.
 class PointerPress {
 public:
     // Goes down at `at` on the topmost object there with a button or a click-blocking image
