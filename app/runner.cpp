@@ -515,22 +515,78 @@ void Runner::registerBuiltins() {
         harness_.runFor(toFloat(a[0], "the game time", 0, 3600));
     }});
 
-    addCommand({"tap", "tap <BowlK|grid index> [touches]", 1, 2, true, [this](const Args& a) {
-        Board& b = boardOf(scene());
+    // A bowl's slot as a script names it: "BowlK", or its place in the board's grid.
+    const auto bowlSlot = [](Board& b, const std::string& word) -> GameObject& {
         if (!b.Scrollview) throw RunnerError("the board has no grid of bowls");
         GameObject& grid = *b.Scrollview;
         GameObject* slot = nullptr;
-        if (allDigits(a[0])) {
-            slot = grid.child(toInt(a[0], "the grid index", 0, grid.childCount() - 1));
+        if (allDigits(word)) {
+            slot = grid.child(toInt(word, "the grid index", 0, grid.childCount() - 1));
         } else {
-            slot = grid.find(a[0]);
+            slot = grid.find(word);
             if (!slot)
-                throw RunnerError("no bowl slot " + quoted(a[0]) + " in the board grid (Bowl0 to Bowl" +
+                throw RunnerError("no bowl slot " + quoted(word) + " in the board grid (Bowl0 to Bowl" +
                                   std::to_string(b.nBow - 1) + ", or a grid index)");
         }
+        return *slot;
+    };
+
+    addCommand({"tap", "tap <BowlK|grid index> [touches]", 1, 2, true, [this, bowlSlot](const Args& a) {
+        GameObject* slot = &bowlSlot(boardOf(scene()), a[0]);
         const int touches = a.size() > 1 ? toInt(a[1], "the number of touches", 0, 10) : 1;
         if (!harness_.press(*slot, touches))
             out_ << "tap " << slot->name() << ": ignored, " << ignoredBecause(*slot) << "\n";
+    }});
+
+    // A finger down on one bowl, across to another in a few moves and up there, between two
+    // frames: the window's drag, which plays as the two taps (see Board.cpp).
+    addCommand({"drag", "drag <BowlK|grid index> <BowlK|grid index>", 2, 2, true, [this, bowlSlot](const Args& a) {
+        constexpr int kDragMoves = 4;
+        Board& b = boardOf(scene());
+        const GameObject& from = bowlSlot(b, a[0]);
+        const GameObject& to = bowlSlot(b, a[1]);
+        if (&from == &to) throw RunnerError("a drag ends on another bowl; a press and release on one bowl is a tap");
+        const platform::Vec3 p = from.position(), q = to.position();
+        // The finger goes where the slots are: one hidden or under something is not reached.
+        for (const GameObject* slot : {&from, &to}) {
+            const platform::Vec3 at = slot->position();
+            if (platform::objectAt(scene(), {at.x, at.y}) == slot) continue;
+            const std::string why = slot->activeInHierarchy() && platform::drawnOpacity(*slot) >= 1
+                                        ? "it lies under another object"
+                                        : ignoredBecause(*slot);
+            out_ << "drag " << from.name() << " " << to.name() << ": ignored, " << slot->name() << ": " << why << "\n";
+            return;
+        }
+        const std::optional<int> liftedBefore = b.state().lifted;
+        harness_.pointerDown({p.x, p.y});
+        for (int k = 1; k <= kDragMoves; ++k) {
+            const float u = static_cast<float>(k) / kDragMoves;
+            harness_.pointerMove({p.x + (q.x - p.x) * u, p.y + (q.y - p.y) * u});
+        }
+        const bool dragging = harness_.pointer().dragging();
+        harness_.pointerUp({q.x, q.y});
+        if (dragging) return;
+        std::string why = "no ball of " + from.name() + " could be lifted";
+        if (!platform::hitTest(scene(), {p.x, p.y})) why = ignoredBecause(from);
+        if (liftedBefore && slotOf(b, *liftedBefore).name() != from.name())
+            why = "the ball lifted from Bowl" + std::to_string(*liftedBefore) + " stays lifted";
+        out_ << "drag " << from.name() << " " << to.name() << ": nothing carried, " << why << "\n";
+    }});
+
+    // One finger at points of the canvas, as the window feeds it: down, moves (a drag once far
+    // enough) and up. What it carries is drawn under it meanwhile (locate, screenshot).
+    addCommand({"pointer", "pointer down|move|up <x> <y>", 3, 3, true, [this](const Args& a) {
+        const platform::Vec2 at{toFloat(a[1], "x", -1e6f, 1e6f), toFloat(a[2], "y", -1e6f, 1e6f)};
+        scene();
+        if (a[0] == "down") {
+            harness_.pointerDown(at);
+        } else if (a[0] == "move") {
+            harness_.pointerMove(at);
+        } else if (a[0] == "up") {
+            if (!harness_.pointerUp(at)) out_ << "pointer up " << a[1] << " " << a[2] << ": nothing tapped or dropped\n";
+        } else {
+            throw UsageError("the pointer goes down, moves or comes up, not " + quoted(a[0]));
+        }
     }});
 
     addCommand({"click", "click <object path>", 1, 1, true, [this](const Args& a) {

@@ -30,6 +30,7 @@
 #include "platform/languages.h"
 #include "platform/words.h"
 #include "platform/host.h"
+#include "platform/pointer.h"
 #include "platform/prefs.h"
 #include "platform/runtime.h"
 #include "platform/widgets.h"
@@ -74,12 +75,12 @@ bool openInBrowser(const std::string& url) {
 
 constexpr const char* kNoBrowserNotice = platform::english("No web browser could be opened.");
 
-// The button a finger or the mouse went down on: drawn pressed, clicked if released on it.
+// A finger or the mouse on a button: drawn pressed, clicked if released on it, or dragging
+// what the button lets it drag (platform/pointer.h).
 struct Press {
-    const GameObject* object = nullptr;
-    std::weak_ptr<const char> alive;
+    platform::PointerPress pointer;
 
-    bool is(const GameObject* o) const { return o && o == object && !alive.expired(); }
+    bool is(const GameObject* o) const { return o && o == pointer.pressed(); }
     void clear() { *this = {}; }
 };
 
@@ -308,17 +309,22 @@ private:
     void down(long long key, SDL_FPoint screen) {
         const Vec2 at = renderer_.view().toCanvas(screen);
         Press& press = presses_[key];
-        press.clear();
+        press.pointer.cancel();  // a drag whose release never reached the window
         if (overlay_->showing()) return;
-        GameObject* o = platform::objectAt(*engine_->scene(), at);
+        GameObject* o = press.pointer.down(*engine_->scene(), at);
         platform::Button* b = o ? o->get<platform::Button>() : nullptr;
-        if (!b) return;
-        if (b->interactable) {
-            press.object = o;
-            press.alive = o->lifeToken();
-        } else {
-            effects_.refuse(*o);  // a button resting or used up: it answers, without acting
-        }
+        if (b && b->interactable) return;
+        press.clear();
+        if (b) effects_.refuse(*o);  // a button resting or used up: it answers, without acting
+    }
+
+    // A press moving with `touches` fingers on the screen: far enough, it drags.
+    void move(long long key, SDL_FPoint screen, int touches) {
+        const auto it = presses_.find(key);
+        if (it == presses_.end()) return;
+        platform::Input::setTouchCount(touches);
+        it->second.pointer.move(renderer_.view().toCanvas(screen));
+        platform::Input::setTouchCount(static_cast<int>(fingers_.size()));
     }
 
     // A release: the overlay takes it first; else the button under it is clicked when it is
@@ -327,14 +333,11 @@ private:
     void up(long long key, SDL_FPoint screen, int touches) {
         const auto it = presses_.find(key);
         if (it == presses_.end()) return;
-        const Press pressed = it->second;
+        Press pressed = std::move(it->second);
         presses_.erase(it);
-        if (overlay_->click(screen, renderer_.view())) return;
-        const Vec2 at = renderer_.view().toCanvas(screen);
-        platform::Button* b = platform::hitTest(*engine_->scene(), at);
-        if (!b || !pressed.is(&b->gameObject())) return;
         platform::Input::setTouchCount(touches);
-        b->click();
+        if (overlay_->click(screen, renderer_.view())) pressed.pointer.cancel();
+        else pressed.pointer.up(*engine_->scene(), renderer_.view().toCanvas(screen));
         platform::Input::setTouchCount(static_cast<int>(fingers_.size()));
     }
 
@@ -352,12 +355,20 @@ private:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
                 up(kMousePress, fromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), 1);
             break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID)
+                move(kMousePress, fromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), 1);
+            break;
         // Fingers, unless SDL made them up from the mouse.
         case SDL_FINGERDOWN:
             if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
             fingers_.insert(e.tfinger.fingerId);
             platform::Input::setTouchCount(static_cast<int>(fingers_.size()));
             down(e.tfinger.fingerId, fromTouch(e.tfinger.x, e.tfinger.y));
+            break;
+        case SDL_FINGERMOTION:
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+            move(e.tfinger.fingerId, fromTouch(e.tfinger.x, e.tfinger.y), static_cast<int>(fingers_.size()));
             break;
         case SDL_FINGERUP:
             if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || !fingers_.count(e.tfinger.fingerId)) break;

@@ -10,6 +10,7 @@
 #include "common/ButtonExtension.h"
 #include "platform/focus.h"
 #include "platform/motion.h"
+#include "platform/pointer.h"
 #include "platform/prefs.h"
 #include "platform/resources.h"
 #include "platform/runtime.h"
@@ -175,6 +176,7 @@ void Board::Start() {
         for (int i = 2; i < Scrollview->child(c)->childCount(); ++i)
             if (static_cast<size_t>(i - 2) >= restAt_.size()) restAt_.push_back(Scrollview->child(c)->child(i)->localPosition());
     bindBowlTaps();
+    bindBowlDrags();
     if (profile_.boardRmax) Rmax = *profile_.boardRmax;
     hideHint();
     // A board the entry check sent the player on from never shows: the next one deals.
@@ -392,6 +394,45 @@ void Board::tapBowl(int a, BallList& list, int indx) {
     }
     namesFromState();
     validBall();
+}
+
+// ---------------------------------------------------------------------------------------
+// Dragging a ball
+//
+// A press on a bowl that moves on carries the bowl's ball under the finger: the same two taps
+// as ever, through the slots' own buttons, so the rules see only taps. The first tap comes as
+// the drag begins (none when a tap has lifted this bowl's ball already), the second at the
+// release: on the bowl under the finger, or on this bowl again, which puts the ball back, when
+// the finger comes up over no other bowl. Only the drawing follows the finger; the ball's body
+// hovers over its bowl as a lifted ball does.
+
+void Board::bindBowlDrags() {
+    for (int i = 0; Scrollview && i < Scrollview->childCount(); ++i) {
+        GameObject* slot = Scrollview->child(i);
+        if (!slot || !slot->get<platform::Button>()) continue;
+        auto& drag = slot->add<platform::Draggable>();
+        drag.onBegin = [this, slot] { return dragFrom(*slot); };
+        drag.onEnd = [this, slot](GameObject* over) { dragEnded(*slot, over); };
+    }
+}
+
+GameObject* Board::dragFrom(GameObject& slot) {
+    if (platform::Input::touchCount() != 1) return nullptr;  // one finger plays, as for a tap
+    if (!state_.lifted) {
+        slot.get<platform::Button>()->click();
+        if (!state_.lifted) return nullptr;  // nothing to lift here
+    }
+    // A ball lifted from another bowl stays where it hovers, and this press stays a tap.
+    return ballSelct && ballSelct->parent() == &slot ? ballSelct : nullptr;
+}
+
+void Board::dragEnded(GameObject& slot, GameObject* over) {
+    // Something took the lifted ball meanwhile (an undo): there is no second tap to make.
+    if (!state_.lifted || !ballSelct || ballSelct->parent() != &slot) return;
+    const bool otherBowl = over && over != &slot && over->parent() == Scrollview;
+    auto* target = otherBowl ? over->get<platform::Button>() : nullptr;
+    if (target && target->click()) return;
+    slot.get<platform::Button>()->click();
 }
 
 void Board::namesFromState() {

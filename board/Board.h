@@ -242,6 +242,10 @@ protected:
 
     // Binds every bowl slot's click to its tap handler.
     virtual void bindBowlTaps();
+    // Lets every bowl slot be dragged from: its ball carried to another bowl (Board.cpp).
+    void bindBowlDrags();
+    platform::GameObject* dragFrom(platform::GameObject& slot);
+    void dragEnded(platform::GameObject& slot, platform::GameObject* over);
 
 private:
     // --- play state ---

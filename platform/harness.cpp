@@ -60,4 +60,21 @@ bool Harness::pressAt(Vec2 point, int touches) {
     return press(b->gameObject(), touches);
 }
 
+void Harness::pointerDown(Vec2 point) {
+    Input::setTouchCount(1);
+    pointer_.down(scene(), point);
+}
+
+void Harness::pointerMove(Vec2 point) {
+    Input::setTouchCount(1);
+    pointer_.move(point);
+}
+
+bool Harness::pointerUp(Vec2 point) {
+    Input::setTouchCount(1);
+    const bool used = pointer_.up(scene(), point);
+    Input::setTouchCount(0);
+    return used;
+}
+
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "platform/pointer.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/widgets.h"
@@ -45,10 +46,18 @@ public:
     GameObject* find(const std::string& path);
     // Press at a point of the canvas through the hit test, like a click in the window.
     bool pressAt(Vec2 point, int touches = 1);
+    // One finger going down, moving and coming up at points of the canvas, as in the window: a
+    // tap, or a drag once it has moved far enough (platform/pointer.h). The finger is on the
+    // screen from down to up.
+    void pointerDown(Vec2 point);
+    void pointerMove(Vec2 point);
+    bool pointerUp(Vec2 point);
+    const PointerPress& pointer() const { return pointer_; }
 
 private:
     std::unique_ptr<Host> ownHost_;  // null on a front end's host
     Host& host_;
+    PointerPress pointer_;
 };
 
 }  // namespace platform

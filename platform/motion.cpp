@@ -101,7 +101,7 @@ void Motion::Update() {
         // Arrived: drawn where it is from now on.
         if (stepTowards(slide_, want) && u >= 1) slideSeconds_ = 0;
     }
-    if (!gliding()) return;
+    if (!gliding() || carried_) return;
     const Vec2 want = onCurve(now());
     if (!stepTowards(drawn_, want)) return;
     // Arrived: drawn on the body (and its bowl's slide) from now on.
@@ -139,7 +139,7 @@ const Sprite* Motion::spinFace(double t) const {
 
 bool Motion::running(double t) const {
     const float shakeSeconds = shakeFlashes_ ? kOutlineFlashSeconds : kShakeSeconds;
-    return gliding() || sliding() || spinFace(t) || (shakeStart_ >= 0 && t < shakeStart_ + shakeSeconds) ||
+    return carried_ || gliding() || sliding() || spinFace(t) || (shakeStart_ >= 0 && t < shakeStart_ + shakeSeconds) ||
            (fading_ && t < fadeStart_ + fadeSeconds_);
 }
 
@@ -228,15 +228,44 @@ const Sprite* drawnSprite(const GameObject& object) {
     return img ? img->sprite : nullptr;
 }
 
+void carry(GameObject& object, Vec2 at) {
+    Motion& m = motionOf(object);
+    m.glideSeconds_ = 0;  // the pointer takes over from a glide or a slide
+    m.slideSeconds_ = 0;
+    m.carried_ = true;
+    m.carriedAt_ = at;
+}
+
+void letGo(GameObject& object) {
+    auto* m = object.get<Motion>();
+    if (!m || !m->carried_) return;
+    m->carried_ = false;
+    const Vec3 to = drawnPosition(object);
+    const Vec2 from = m->carriedAt_;
+    const float length = std::hypot(to.x - from.x, to.y - from.y);
+    if (length < kGlideMinPixels) return;
+    if (ReducedMotion::on()) {  // no flight back from the finger: it fades in where it rests
+        fadeIn(object, 0, kReducedFadeSeconds);
+        return;
+    }
+    // Straight back: the curve's middle points lie at its ends.
+    m->from_ = m->drawn_ = m->over_ = from;
+    m->down_ = {to.x, to.y};
+    m->glideStart_ = now();
+    m->glideSeconds_ = glideSeconds(length);
+}
+
 bool travelling(const GameObject& object) {
     const auto* m = object.get<Motion>();
-    return m && m->gliding();
+    return m && (m->gliding() || m->carried());
 }
 
 Vec3 drawnPosition(const GameObject& object) {
     const double t = now();
     Vec3 p = object.position();
     const auto* own = object.get<Motion>();
+    // Under the pointer, whatever its bowl does.
+    if (own && own->carried()) return {own->carriedAt().x, own->carriedAt().y, p.z};
     if (own && own->gliding()) {
         p = own->glided(p);  // the glide's way already ends where the slides draw it
     } else {

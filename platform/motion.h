@@ -71,6 +71,8 @@ public:
     bool running(double now) const;
     bool gliding() const { return glideSeconds_ > 0; }
     bool sliding() const { return slideSeconds_ > 0; }
+    bool carried() const { return carried_; }
+    Vec2 carriedAt() const { return carriedAt_; }
     // The face a spin draws at time `now`; nullptr when no spin runs then.
     const Sprite* spinFace(double now) const;
     // How far from where it is the object and what it holds are drawn by its slide.
@@ -84,6 +86,8 @@ private:
     friend void holdHidden(GameObject&);
     friend void spin(GameObject&, std::vector<const Sprite*>, float);
     friend void stopSpin(GameObject&);
+    friend void carry(GameObject&, Vec2);
+    friend void letGo(GameObject&);
 
     // Where a glide's curve is at time t: a cubic curve from `from`, up over `over` (above its
     // start) and `down` (above its end), to wherever the object is now, so a ball leaves its
@@ -105,6 +109,8 @@ private:
     std::vector<const Sprite*> faces_;  // what a spin shows before the image's own sprite
     double spinStart_ = 0;
     float spinSeconds_ = 0;
+    bool carried_ = false;
+    Vec2 carriedAt_;  // where the pointer holds it
 };
 
 // Moves `object` to `world` at once and draws it travelling there from where it is drawn now:
@@ -135,7 +141,15 @@ bool spinning(const GameObject& object);
 // The sprite the object's image is drawn with now: a face of its spin, or its own.
 const Sprite* drawnSprite(const GameObject& object);
 
-// True while the object's own glide runs (glides are for objects without children: balls).
+// Draws `object` at `at` (canvas points) from now until letGo(): a ball carried under the
+// finger. Where it is, its body and what it answers to a click stay as they were.
+void carry(GameObject& object, Vec2 at);
+// Ends a carry: the object is drawn travelling from where it was carried to where it is, a
+// way that a glideTo() right after starts from.
+void letGo(GameObject& object);
+
+// True while the object's own glide runs or it is carried (glides are for objects without
+// children: balls).
 bool travelling(const GameObject& object);
 // Where the object is drawn (its own glide, the slides and the shakes of it and its ancestors).
 Vec3 drawnPosition(const GameObject& object);
@@ -143,7 +157,8 @@ Vec3 drawnPosition(const GameObject& object);
 float drawnOpacity(const GameObject& object);
 // 0 to 1: how strongly the object's own outline is drawn flashing now.
 float outlineFlash(const GameObject& object);
-// True while an active object of the scene travels, shakes, spins or waits to be shown.
+// True while an active object of the scene travels, is carried, shakes, spins or waits to be
+// shown.
 bool moving(const Scene& scene);
 
 }  // namespace platform

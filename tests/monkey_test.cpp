@@ -70,6 +70,7 @@ public:
         Board* b = h_.engine().scene() ? activeBoard(h_.scene()) : nullptr;
         if (pick < 35 && b && b->Scrollview && b->Scrollview->childCount() > 0) {
             const int slot = below(b->Scrollview->childCount());
+            if (below(4) == 0) return fingerDrags(*b->Scrollview->child(slot));
             const int touches = below(20) == 0 ? 2 : 1;
             fingerOn(*b->Scrollview->child(slot), touches);
             return "tap slot " + std::to_string(slot) + (touches > 1 ? " with two fingers" : "");
@@ -157,6 +158,21 @@ private:
         h_.pressAt({at.x, at.y}, touches);
     }
 
+    // A finger dragging: down where `o` is and away, or, with one already down, up where `o`
+    // is. Anything may come between the two: frames, an undo, an ad, another scene.
+    std::string fingerDrags(GameObject& o) {
+        const platform::Vec3 at = o.position();
+        if (fingerDown_) {
+            fingerDown_ = false;
+            h_.pointerUp({at.x, at.y});
+            return "drag ends on " + o.name();
+        }
+        fingerDown_ = true;
+        h_.pointerDown({at.x, at.y});
+        h_.pointerMove({at.x + 40, at.y + 120});
+        return "drag begins on " + o.name();
+    }
+
     static int storedCoins() { return PlayerPrefs::GetInt("Coins", 0); }
 
     // Counts the videos that open while the coin bonus is the reward asked for, on every
@@ -237,6 +253,7 @@ private:
     int coinVideos_ = 0;   // coin-bonus videos shown
     int coinBonuses_ = 0;  // coin bonuses paid
     size_t logSeen_ = 0;   // log lines there before the action
+    bool fingerDown_ = false;  // a drag begun and not yet ended
 };
 
 int fromEnv(const char* name, int fallback) {

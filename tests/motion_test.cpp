@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <tuple>
 #include <string>
@@ -20,6 +21,7 @@
 #include "platform/harness.h"
 #include "platform/widgets.h"
 #include "platform/motion.h"
+#include "platform/pointer.h"
 #include "platform/prefs.h"
 #include "scenes/Art.h"
 #include "scenes/BoardScene.h"
@@ -572,6 +574,175 @@ TEST_F(Motion, TheFirstMovesHandHoldsStillWithReducedMotion) {
             EXPECT_EQ(high, low);
         else
             EXPECT_GT(high - low, 10.0f);
+    }
+}
+
+}  // namespace
+}  // namespace bowlful::testing
+
+namespace bowlful::testing {
+namespace {
+
+// Dragging a ball: one finger through the runner's pointer, as the window feeds it.
+class Drag : public Motion {
+protected:
+    platform::Vec2 placeOf(const std::string& what) {
+        run("locate " + what + "\n");
+        std::istringstream words(out.str().substr(out.str().find(": ") + 2));
+        platform::Vec2 p;
+        words >> p.x >> p.y;
+        return p;
+    }
+    void pointer(const std::string& how, platform::Vec2 at) {
+        run("pointer " + how + " " + std::to_string(at.x) + " " + std::to_string(at.y) + "\n");
+    }
+    int clicksHeard(const std::string& state) {
+        const std::string hooks = field(state, "hooks");
+        int n = 0;
+        for (size_t at = 0; (at = hooks.find("\"click\"", at)) != std::string::npos; ++at) ++n;
+        return n;
+    }
+};
+
+// Level 1's bowls: 1 "0 0 0 1", 2 "0 1 1 1", 3 empty.
+constexpr const char* kLevel1 = "\"- / 0 0 0 1 / 0 1 1 1 / -\"";
+
+// While the finger moves the lifted ball is drawn under it, on top of everything, and its body
+// hovers over its bowl as after a tap; let go over another bowl, it flies from the finger into
+// that bowl, never jumping.
+TEST_F(Drag, TheBallIsDrawnUnderTheFingerAndFliesFromThereWhenLetGo) {
+    open("Level1", 1);
+    const platform::Vec2 from = placeOf("Bowl1"), to = placeOf("Bowl3");
+    pointer("down", from);
+    run("frames 2\nexpect upBall false\n");  // a press alone is no tap yet
+    std::optional<Point> hover;
+    for (const platform::Vec2 p : {platform::Vec2{from.x + 30, from.y + 40}, platform::Vec2{540, from.y + 260}, to}) {
+        pointer("move", p);
+        run("frames 3\n");
+        const std::string state = dump();
+        EXPECT_EQ(field(state, "position"), "\"- / 0 0 0 1^ / 0 1 1 1 / -\"");
+        const Point drawn = topDrawn(state, 1);
+        EXPECT_NEAR(drawn.at(0), p.x, 0.1f);
+        EXPECT_NEAR(drawn.at(1), p.y, 0.1f);
+        const Point body = pointsPerBowl(field(state, "ballBodies")).at(1).back();
+        if (!hover) hover = body;
+        EXPECT_EQ(body, *hover) << "the body stays where the lift put it";
+    }
+    EXPECT_NEAR((*hover)[0], from.x, 0.5f) << "over its own bowl";
+    EXPECT_GT((*hover)[1], pointsPerBowl(field(dump(), "ballBodies")).at(1).at(2)[1] + 50) << "above the rest";
+
+    pointer("up", to);
+    Point last{to.x, to.y};
+    for (int f = 0; f < 60; ++f) {
+        run("frames 1\n");
+        const Point now = topDrawn(dump(), 3);
+        ASSERT_EQ(now.size(), 2u) << "bowl 3 took the ball";
+        EXPECT_LE(distance(now, last), 60.0f) << "frame " << f << " after the release";
+        last = now;
+    }
+    run("settle\n");
+    const std::string rest = dump();
+    EXPECT_EQ(field(rest, "position"), "\"- / 0 0 0 / 0 1 1 1 / 1\"");
+    EXPECT_EQ(field(rest, "ballDrawn"), field(rest, "ballBodies"));
+}
+
+// Let go over no other bowl, the ball goes back to its place as a second tap on its bowl puts
+// it back: no move made, none counted, and a button under the finger is not pressed.
+TEST_F(Drag, ABallLetGoOverNoOtherBowlGoesBackToItsPlace) {
+    struct Case {
+        const char* where;
+        std::vector<std::string> way;  // places of the moves; the last is where the finger comes up
+        bool upLost = false;  // the release never came: the next press goes down there
+    };
+    const std::vector<Case> cases = {
+        {"over nothing", {"nowhere"}},
+        {"back over its own bowl", {"nowhere", "Bowl1"}},
+        {"over the undo button", {"Canvas/BottomBar/Undo"}},
+        {"over the extra bowl's button", {"Canvas/BottomBar/AddBowl"}},
+        {"with its release lost outside the window", {"Bowl3"}, true},
+    };
+    const platform::Vec2 nowhere{540, 720};  // between the bowls and the buttons
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        open("Level1", 1);
+        const std::string before = dump();
+        const platform::Vec2 from = placeOf("Bowl1");
+        pointer("down", from);
+        platform::Vec2 at = from;
+        for (const std::string& w : c.way) {
+            at = w == "nowhere" ? nowhere : placeOf(w);
+            pointer("move", at);
+            run("frames 2\nexpect upBall true\n");
+        }
+        if (c.upLost) {
+            at = nowhere;
+            pointer("down", at);
+        }
+        pointer("up", at);
+        run("settle\n");
+        const std::string state = dump();
+        EXPECT_EQ(field(state, "position"), kLevel1);
+        EXPECT_EQ(field(state, "numUndo"), "-1");
+        EXPECT_EQ(field(state, "Nundo"), field(before, "Nundo"));
+        EXPECT_EQ(field(state, "scorLevel"), "0");
+        EXPECT_EQ(field(state, "isAdWatched"), "false");
+        EXPECT_EQ(clicksHeard(state), 2) << "the lift and the putting back";
+        EXPECT_EQ(field(state, "ballDrawn"), field(state, "ballBodies"));
+        const auto was = pointsPerBowl(field(before, "ballBodies")), is = pointsPerBowl(field(state, "ballBodies"));
+        ASSERT_EQ(is.at(1).size(), was.at(1).size());
+        for (size_t i = 0; i < is[1].size(); ++i) EXPECT_LT(distance(is[1][i], was[1][i]), 0.5f) << "ball " << i;
+    }
+}
+
+// With motion reduced the finger still carries the ball, but let go it flies nowhere: from the
+// next frame on it is drawn on its body, fading in.
+TEST_F(Drag, WithReducedMotionALetGoBallIsDrawnOnItsBodyAtOnce) {
+    for (const char* where : {"Bowl3", "nowhere"}) {
+        SCOPED_TRACE(where);
+        open("Level1", 1);
+        run("set IsReducedMotion int 1\nframes 1\n");
+        const platform::Vec2 from = placeOf("Bowl1");
+        const platform::Vec2 to = std::string(where) == "nowhere" ? platform::Vec2{540, 720} : placeOf(where);
+        pointer("down", from);
+        pointer("move", to);
+        run("frames 2\n");
+        pointer("up", to);
+        for (int f = 0; f < 40; ++f) {
+            run("frames 1\n");
+            const std::string state = dump();
+            ASSERT_EQ(field(state, "ballDrawn"), field(state, "ballBodies")) << "frame " << f << " after the release";
+        }
+    }
+}
+
+// A finger never comes up quite where it went down: within the slop a press is the tap it
+// always was, on a bowl or any button; beyond it, a press on a bowl drags (here back to its own
+// bowl, which puts the ball back), while a press on a button still taps it if let go on it.
+TEST_F(Drag, APressThatWandersWithinTheSlopIsATap) {
+    struct Case {
+        const char* what;
+        std::string on;
+        float wander;  // canvas points, to the right
+        std::string expect;
+    };
+    const float slop = platform::kDragSlopPoints;
+    const std::vector<Case> cases = {
+        {"a bowl, still", "Bowl1", 0, "expect upBall true"},
+        {"a bowl, within the slop", "Bowl1", slop - 1, "expect upBall true"},
+        {"a bowl, beyond it", "Bowl1", slop + 1, "expect upBall false\nexpect numUndo -1"},
+        {"a button, within the slop", "Canvas/TopBar/Sound", slop - 1, "expect prefs.IsSound 0"},
+        {"a button, beyond it", "Canvas/TopBar/Sound", slop + 10, "expect prefs.IsSound 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open("Level1", 1);
+        run("set IsSound int 1\n");
+        const platform::Vec2 at = placeOf(c.on), off{at.x + c.wander, at.y};
+        pointer("down", at);
+        pointer("move", off);
+        pointer("up", off);
+        run(c.expect + "\n");
+        EXPECT_EQ(clicksHeard(dump()), c.on == "Bowl1" ? (c.wander > slop ? 2 : 1) : 0);
     }
 }
 

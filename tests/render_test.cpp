@@ -473,6 +473,34 @@ double contrast(RgbImage::Pixel a, RgbImage::Pixel b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+// A ball carried over another bowl is drawn whole under the finger, over that bowl's glass,
+// looking as it did at rest in its own bowl.
+TEST_F(OnScreen, ACarriedBallIsDrawnWholeOverTheBowlItIsCarriedTo) {
+    run("set level int 1\nset levelCurrent int 1\nload Level1\nsettle\n");
+    const GameObject& ball = *board().ballLists()[1].back();
+    const Vec2 rest = centreOf(ball);
+    const RgbImage before = picture();
+    // Over the left wall of bowl 3, the empty one.
+    const Vec2 bowl = centreOf(at("Canvas/Scrollview/Bowl3"));
+    const Vec2 finger{bowl.x - at("Canvas/Scrollview/Bowl3").size.x / 2, bowl.y};
+    const Vec2 from = centreOf(at("Canvas/Scrollview/Bowl1"));
+    auto words = [](Vec2 p) { return std::to_string(p.x) + " " + std::to_string(p.y); };
+    run("pointer down " + words(from) + "\npointer move " + words(finger) + "\nframes 3\n");
+    const RgbImage carried = picture();
+    int unlike = 0, seen = 0;
+    const float r = kBallRadius * 0.8f;
+    for (float dy = -r; dy <= r; ++dy)
+        for (float dx = -r; dx <= r; ++dx) {
+            if (dx * dx + dy * dy > r * r) continue;
+            const auto p = pixelAt(carried, {finger.x + dx, finger.y + dy}), q = pixelAt(before, {rest.x + dx, rest.y + dy});
+            unlike += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 30;
+            ++seen;
+        }
+    EXPECT_LT(unlike, seen / 50) << unlike << " of " << seen << " pixels unlike the ball at rest";
+    EXPECT_GT(changedIn(carried, before, finger, {2 * r, 2 * r}), seen / 2) << "the ball is there, not the bowl";
+    run("pointer up " + words(finger) + "\nsettle\n");
+}
+
 TEST_F(OnScreen, TheNoVideoNoticeLeavesTheBottomButtonsInView) {
     run("load Level10\nsettle\n");
     app::Effects fx;
@@ -1189,6 +1217,122 @@ TEST(WindowTest, ClicksOrTapsFinishLevelOneAndTheGameGoesOnToLevelTwo) {
         ASSERT_TRUE(store) << error;
         EXPECT_EQ(store->getInt("level", 1), 2);
         EXPECT_EQ(store->getInt("levelCurrent", 1), 2);
+    }
+}
+
+// One finger or the mouse moving to `canvas` while pressed, with what SDL makes up from it for
+// the other source (which the game must not count again).
+void pushMove(const app::AppOptions& window, Source source, Vec2 canvas) {
+    const SDL_FPoint p = onScreen(window.width, window.height, canvas);
+    SDL_Event mouse{};
+    mouse.type = SDL_MOUSEMOTION;
+    mouse.motion.which = source == Source::Mouse ? 0 : SDL_TOUCH_MOUSEID;
+    mouse.motion.state = SDL_BUTTON_LMASK;
+    mouse.motion.x = static_cast<int>(p.x);
+    mouse.motion.y = static_cast<int>(p.y);
+    SDL_PushEvent(&mouse);
+    SDL_Event finger{};
+    finger.type = SDL_FINGERMOTION;
+    finger.tfinger.touchId = source == Source::Mouse ? SDL_MOUSE_TOUCHID : 7;
+    finger.tfinger.fingerId = 1;
+    finger.tfinger.x = p.x / window.width;
+    finger.tfinger.y = p.y / window.height;
+    finger.tfinger.pressure = 1;
+    SDL_PushEvent(&finger);
+}
+
+void pushEnd(const app::AppOptions& window, Source source, Uint32 mouseType, Uint32 fingerType, Vec2 canvas) {
+    const SDL_FPoint p = onScreen(window.width, window.height, canvas);
+    pushButton(mouseType, source == Source::Mouse ? 0 : SDL_TOUCH_MOUSEID, p);
+    pushFinger(fingerType, source == Source::Mouse ? SDL_MOUSE_TOUCHID : 7, 1, p, window);
+}
+
+// Level 1 played by dragging, with the mouse and with a finger: first a ball let go over no
+// bowl, which goes back, then every move of the solution as one drag. Mid-drag the lifted ball
+// is drawn under the pointer.
+TEST(WindowTest, DragsFinishLevelOneAndABallLetGoOverNoBowlGoesBack) {
+    for (Source source : {Source::Mouse, Source::Finger}) {
+        SCOPED_TRACE(source == Source::Mouse ? "mouse" : "finger");
+        const fs::path prefs = scratch("window_drag_prefs.sqlite3");
+        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(prefs.string() + suffix);
+        app::AppOptions options;
+        options.prefsPath = prefs.string();
+        options.sizeGiven = true;  // the size the pushed points assume, not one an earlier window left
+
+        std::vector<rules::Move> moves;
+        size_t next = 0;
+        long long waitUntil = 10;
+        bool lettingGo = false, putBack = false, held = false, nextPressed = false;
+        std::string dealt, afterPutBack;
+        Vec2 pointer;
+        float farthestFromPointer = 0;
+        int drawnAway = 0;
+        std::string reached;
+        const int code = app::runWindow(options, [&](long long frame) {
+            platform::Scene& scene = *platform::Engine::current().scene();
+            if (scene.name() != "Level1") {
+                if (reached.empty()) {
+                    SDL_Event quit{};
+                    quit.type = SDL_QUIT;
+                    SDL_PushEvent(&quit);
+                }
+                reached = scene.name();
+                return frame < 100000;
+            }
+            if (frame > 6000) return false;
+            Board& board = *activeBoard(scene);
+            if (held) {
+                // Mid-drag: the lifted ball is drawn where the pointer is.
+                const Board::Snapshot s = board.snapshot();
+                if (s.lifted) {
+                    const auto& ball = s.balls[static_cast<size_t>(*s.lifted)].back();
+                    farthestFromPointer = std::max(farthestFromPointer, std::hypot(ball.drawn.x - pointer.x, ball.drawn.y - pointer.y));
+                    if (std::hypot(ball.drawn.x - ball.at.x, ball.drawn.y - ball.at.y) > 100) ++drawnAway;
+                }
+            }
+            if (frame < waitUntil) return true;
+            if (held) {
+                const Vec2 to = lettingGo ? Vec2{540, 720} : centreOf(*board.Scrollview->find("Bowl" + std::to_string(moves[next].to)));
+                pushMove(options, source, to);
+                pushEnd(options, source, SDL_MOUSEBUTTONUP, SDL_FINGERUP, to);
+                held = false;
+                if (lettingGo) lettingGo = false, putBack = true;
+                else ++next;
+                waitUntil = frame + 4;
+                return true;
+            }
+            if (!scene.physics().atRest() || platform::moving(scene)) return true;
+            if (board.snapshot().completed) {
+                if (!nextPressed && board.Panellevelcompleted->activeInHierarchy()) {
+                    pushPress(options, source, centreOf(*scene.findPath("Canvas/PanelLevelCompleted/Card/NextButton")));
+                    nextPressed = true;
+                }
+                return true;
+            }
+            if (moves.empty()) {
+                dealt = board.snapshot().position;
+                const SolveResult solution = solve(board.position());
+                if (solution.outcome != SolveOutcome::Solved) return false;
+                moves = solution.moves;
+                lettingGo = true;
+            }
+            if (putBack && afterPutBack.empty()) afterPutBack = board.snapshot().position;
+            if (next >= moves.size()) return true;
+            const int from = lettingGo ? 1 : moves[next].from;
+            const Vec2 at = centreOf(*board.Scrollview->find("Bowl" + std::to_string(from)));
+            pushEnd(options, source, SDL_MOUSEBUTTONDOWN, SDL_FINGERDOWN, at);
+            pointer = {at.x + 150, at.y + 400};  // well away from where the lifted ball hovers
+            pushMove(options, source, {at.x + 20, at.y + 50});
+            pushMove(options, source, pointer);
+            held = true;
+            waitUntil = frame + 6;
+            return true;
+        });
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(reached, "Level2") << "after " << next << " drags";
+        EXPECT_EQ(afterPutBack, dealt) << "the ball let go over no bowl went back";
+        EXPECT_GT(drawnAway, 0) << "the carried ball was seen away from its body";
+        EXPECT_LT(farthestFromPointer, 3.0f) << "and under the pointer";
     }
 }
 

@@ -22,6 +22,7 @@
 #include "app/runner.h"
 #include "app/window.h"
 #include "board/Board.h"
+#include "board/Solver.h"
 #include "app/json.h"
 #include "dump_json.h"
 #include "platform/harness.h"
@@ -81,6 +82,11 @@ TEST_F(RunnerTest, BadLinesStopTheScriptWithTheirLineNumber) {
         {"tap Bowl11", "no bowl slot \"Bowl11\""},
         {"tap 11", "the grid index must be a whole number from 0 to 10"},
         {"tap Bowl1 two", "the number of touches must be"},
+        {"drag Bowl1", "drag: too few words; usage: drag <BowlK|grid index> <BowlK|grid index>"},
+        {"drag Bowl1 Bowl12", "no bowl slot \"Bowl12\""},
+        {"drag Bowl1 0", "a drag ends on another bowl; a press and release on one bowl is a tap"},
+        {"pointer sideways 1 2", "pointer: the pointer goes down, moves or comes up, not \"sideways\"; usage: pointer down|move|up <x> <y>"},
+        {"pointer down 1 y", "y must be a number"},
         {"ad rewarded won", "the rewarded ad has no event \"won\""},
         {"ad interstitial earned", "the interstitial ad has no event \"earned\""},
         {"ad banner failed", "ad failed needs a message"},
@@ -112,6 +118,99 @@ TEST_F(RunnerTest, IgnoredPressesAreReportedAndTouchesReachTheBoard) {
               0)
         << err.str();
     EXPECT_NE(out.str().find("tap Bowl0: ignored, it is inactive"), std::string::npos) << out.str();
+    // A drag that carries nothing says why.
+    out.str("");
+    ASSERT_EQ(run("load Level10\ndrag Bowl0 Bowl1\ntap Bowl2\ndrag Bowl1 Bowl3\nexpect nTable 2\n"), 0) << err.str();
+    EXPECT_EQ(out.str(), "drag Bowl0 Bowl1: ignored, Bowl0: it is inactive\n"
+                         "drag Bowl1 Bowl3: nothing carried, the ball lifted from Bowl2 stays lifted\n");
+    out.str("");
+    ASSERT_EQ(run("tap Bowl2\ndrag Bowl9 Bowl1\n"), 0) << err.str();  // bowl 9 is dealt empty
+    EXPECT_EQ(out.str(), "drag Bowl9 Bowl1: nothing carried, no ball of Bowl9 could be lifted\n");
+}
+
+// The dump, settled, after `script` played on a new game's first level.
+std::string dumpAfter(const std::string& script) {
+    platform::Harness h;
+    bowlful::registerGameScenes(h.engine());
+    std::ostringstream out, err;
+    Runner runner{h, out, err};
+    std::istringstream in("set level int 1\nset levelCurrent int 1\nload Level1\nsettle\n" + script + "\nsettle\ndump\n");
+    EXPECT_EQ(runner.run(in, "test"), 0) << err.str();
+    return linesOf(out.str()).empty() ? "" : linesOf(out.str()).back();
+}
+
+// Two settled dumps tell the same game: every field alike but where the balls lie, which may
+// differ by a hair (a dragged ball flies from the finger, so the physics settles a few frames
+// apart) and the frame count that follows from it.
+void expectSameGame(const std::string& a, const std::string& b, const std::string& what) {
+    using bowlful::testing::pointsPerBowl;
+    const auto withoutPlaces = [](std::string json) {
+        std::string why;
+        const auto tree = bowlful::app::parseJson(json, &why);
+        std::vector<std::pair<size_t, size_t>> cut;
+        for (const char* path : {"frame", "ballBodies", "ballDrawn"})
+            if (const bowlful::app::Json* at = tree ? tree->at(path) : nullptr) cut.emplace_back(at->begin, at->end);
+        std::sort(cut.rbegin(), cut.rend());
+        for (auto [from, to] : cut) json.replace(from, to - from, "0");
+        return json;
+    };
+    EXPECT_EQ(withoutPlaces(a), withoutPlaces(b)) << what;
+    for (const char* path : {"ballBodies", "ballDrawn"}) {
+        const auto pa = pointsPerBowl(field(a, path)), pb = pointsPerBowl(field(b, path));
+        ASSERT_EQ(pa.size(), pb.size()) << what;
+        for (size_t k = 0; k < pa.size(); ++k) {
+            ASSERT_EQ(pa[k].size(), pb[k].size()) << what << ", bowl " << k;
+            for (size_t i = 0; i < pa[k].size(); ++i)
+                EXPECT_LT(std::hypot(pa[k][i][0] - pb[k][i][0], pa[k][i][1] - pb[k][i][1]), 0.5f)
+                    << what << ": " << path << " of bowl " << k << ", ball " << i;
+        }
+    }
+}
+
+// A drag is the two taps it stands for: the position, the history, the move count, the sounds.
+TEST(RunnerDrag, ADragPlaysAsTheTapsItStandsFor) {
+    struct Case {
+        const char* what;
+        std::string drags, taps;
+    };
+    // The level's bowls: 1 "0 0 0 1", 2 "0 1 1 1" (full), 3 empty.
+    const std::vector<Case> cases = {
+        {"a drop", "drag Bowl1 Bowl3", "tap Bowl1\ntap Bowl3"},
+        {"a drop on a full bowl: refused", "drag Bowl1 Bowl2", "tap Bowl1\ntap Bowl2"},
+        {"by grid index", "drag 1 2", "tap 1\ntap 2"},
+        {"the ball a tap lifted", "tap Bowl1\ndrag Bowl1 Bowl3", "tap Bowl1\ntap Bowl3"},
+        {"from an empty bowl: its tap, nothing carried", "drag Bowl3 Bowl1", "tap Bowl3"},
+        {"from beside a lifted ball: a press that slid off", "tap Bowl2\ndrag Bowl1 Bowl3", "tap Bowl2"},
+    };
+    for (const Case& c : cases) {
+        const std::string dragged = dumpAfter(c.drags);
+        expectSameGame(dragged, dumpAfter(c.taps), c.what);
+        EXPECT_NE(dragged.find("\"scene\":\"Level1\""), std::string::npos) << c.what << ": " << dragged;
+    }
+}
+
+TEST(RunnerDrag, ALevelWonByDragsIsWonAsByTapsWithTheSameReward) {
+    std::string drags, taps;
+    {
+        platform::Harness h;
+        bowlful::registerGameScenes(h.engine());
+        std::ostringstream out, err;
+        Runner runner{h, out, err};
+        std::istringstream in("set level int 1\nset levelCurrent int 1\nload Level1\nsettle\n");
+        ASSERT_EQ(runner.run(in, "test"), 0) << err.str();
+        const bowlful::SolveResult r = bowlful::solve(bowlful::activeBoard(h.scene())->position());
+        ASSERT_EQ(r.outcome, bowlful::SolveOutcome::Solved);
+        for (const bowlful::rules::Move& m : r.moves) {
+            const std::string from = "Bowl" + std::to_string(m.from), to = "Bowl" + std::to_string(m.to);
+            drags += "drag " + from + " " + to + "\nsettle\n";
+            taps += "tap " + from + "\ntap " + to + "\nsettle\n";
+        }
+    }
+    // A refused drop on the way counts against the reward for both alike.
+    const std::string dragged = dumpAfter("drag Bowl1 Bowl2\ntap Bowl2\nsettle\n" + drags);
+    expectSameGame(dragged, dumpAfter("tap Bowl1\ntap Bowl2\ntap Bowl2\nsettle\n" + taps), "the level");
+    EXPECT_EQ(field(dragged, "isCompleted"), "true");
+    EXPECT_EQ(field(dragged, "prefs.level"), "2");
 }
 
 TEST(DumpJson, APathNamesOneFieldAndTheTextReadsBackAsItWasWritten) {

@@ -182,6 +182,31 @@ class Page:
                                     {"type": "touchStart", "touchPoints": [{"x": x, "y": y, "id": 1}]})
         self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
+    def drag(self, start, end, finger=False, held=None):
+        """Presses at `start` (CSS pixels), moves to `end` in a few steps and lets go there: with
+        the mouse, or with a finger on a touch screen. `held` is called before the release."""
+        steps = [(start[0] + (end[0] - start[0]) * k / 4, start[1] + (end[1] - start[1]) * k / 4) for k in range(1, 5)]
+        if finger:
+            self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+            touch = lambda kind, points: self.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                                                     {"type": kind, "touchPoints": points})
+            touch("touchStart", [{"x": start[0], "y": start[1], "id": 1}])
+            for x, y in steps:
+                touch("touchMove", [{"x": x, "y": y, "id": 1}])
+            if held:
+                held()
+            touch("touchEnd", [])
+            return
+        mouse = lambda kind, x, y, buttons: self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
+            "type": kind, "x": x, "y": y, "button": "left", "buttons": buttons, "clickCount": 1})
+        mouse("mouseMoved", start[0], start[1], 0)
+        mouse("mousePressed", start[0], start[1], 1)
+        for x, y in steps:
+            mouse("mouseMoved", x, y, 1)
+        if held:
+            held()
+        mouse("mouseReleased", end[0], end[1], 0)
+
     def wait_saved(self):
         """A player's moment: what the page is writing to IndexedDB has landed there."""
         time.sleep(0.3)
@@ -389,6 +414,27 @@ class PageTest(unittest.TestCase):
         page.run("click Canvas/TopBar/Settings\nframes 1\nclick Canvas/PanelSettings/Card/ReducedMotionRow")
         self.assertEqual((settings()["reducedMotion"], settings()["reducedMotionFollowsSystem"]), (True, False))
         self.assertEqual(page.dump()["prefs"]["IsReducedMotion"], 1)
+    def test_a_ball_dragged_by_mouse_or_finger_moves_as_two_taps_and_let_go_over_no_bowl_goes_back(self):
+        page = self.page.open()
+        page.wait_started()
+        dealt = "- / 0 0 0 1 / 0 1 1 1 / -"
+        position = lambda: page.run("position").strip()
+        page.wait("the deal", lambda: position() == dealt)
+        bowl1, bowl3, undo = page.at("Bowl1"), page.at("Bowl3"), page.at("Canvas/BottomBar/Undo")
+        nowhere = (bowl1[0], (bowl1[1] + undo[1]) / 2)  # between the bowls and the buttons
+        for finger in (False, True):
+            with self.subTest(finger=finger):
+                page.drag(bowl1, bowl3, finger)
+                page.wait("the ball dropped on Bowl3", lambda: position() == "- / 0 0 0 / 0 1 1 1 / 1")
+                time.sleep(0.7)  # the ball falls into its bowl
+                page.drag(bowl3, nowhere, finger, held=lambda: page.wait(
+                    "the ball lifted as the drag began", lambda: page.dump()["upBall"]))
+                page.wait("the ball put back", lambda: not page.dump()["upBall"])
+                time.sleep(0.7)
+                self.assertEqual(position(), "- / 0 0 0 / 0 1 1 1 / 1", "let go over no bowl, it went back")
+                page.click("Canvas/BottomBar/Undo")
+                page.wait("the drop undone", lambda: position() == dealt)
+                time.sleep(0.7)
 
     def test_rate_button_opens_the_store_page_in_a_new_tab(self):
         page = self.page.open()
