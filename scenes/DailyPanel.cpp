@@ -17,8 +17,6 @@ using namespace ui;
 
 namespace {
 
-constexpr Color kGreen{76, 217, 100, 255};
-constexpr Color kGold{255, 193, 7, 255};
 constexpr int kWeeks = 6;                  // the most weeks a month touches
 constexpr Vec2 kCell{120, 120};            // a day's cell, canvas points
 constexpr float kCellGap = 12;             // between cells
@@ -27,13 +25,10 @@ constexpr float kFirstWeekY = 300;         // the first week's centre on the car
 }  // namespace
 
 void buildDailyPanel(Scene& scene, GameObject& canvas, GameObject& topBar) {
-    GameObject& panel = image(scene, canvas, "PanelDaily", "panel.dark", {kCanvasWidth / 2, kCanvasHeight / 2},
-                              {kCanvasWidth, kCanvasHeight});
-    panel.get<platform::Image>()->blocksClicks = true;
+    GameObject& panel = backdrop(scene, canvas, "PanelDaily", "panel.dark", {kCanvasWidth / 2, kCanvasHeight / 2});
     GameObject& card = image(scene, panel, "Card", "card.dark", {0, 0}, {1000, 1500});
     text(scene, card, "Title", "", {0, 660}, {700, 110}, 72).get<platform::Text>()->say("DAILY PUZZLE");
-    GameObject& close = button(scene, card, "Close", "button.blue", {430, 670}, {110, 110});
-    icon(scene, close, "Icon", Icon::Close, {0, 0}, {66, 66});
+    GameObject& close = closeButton(scene, card, {430, 670});
 
     GameObject& previous = button(scene, card, "Previous", "button.blue", {-390, 520}, {110, 100});
     previous.get<platform::Button>()->disabledTint = kDimmedButton;

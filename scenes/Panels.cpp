@@ -44,35 +44,11 @@ namespace {
 
 constexpr Vec2 kScreen{kCanvasWidth, kCanvasHeight};
 constexpr Color kGlow{255, 255, 255, 140};  // the yellow "button" piece as a highlight
-constexpr Color kGreen{76, 217, 100, 255};
-constexpr Color kGold{255, 193, 7, 255};
 // The card's notes, dark enough to read on its cream paper.
 constexpr Color kNoteGreen{46, 125, 50, 255};
 constexpr Color kNoteGold{191, 120, 0, 255};
 
 // A full-screen backdrop centred at `at` in its parent; clicks stop here.
-GameObject& backdrop(Scene& scene, GameObject& parent, std::string name, const std::string& sprite, Vec2 at) {
-    GameObject& o = image(scene, parent, std::move(name), sprite, at, kScreen);
-    o.get<platform::Image>()->blocksClicks = true;
-    return o;
-}
-
-GameObject& iconButton(Scene& scene, GameObject& parent, std::string name, const std::string& sprite, Icon which,
-                       Vec2 at, Vec2 size) {
-    GameObject& b = button(scene, parent, std::move(name), sprite, at, size);
-    const float side = std::min(size.x, size.y) * 0.6f;
-    icon(scene, b, "Icon", which, {0, 0}, {side, side});
-    return b;
-}
-
-GameObject& closeButton(Scene& scene, GameObject& parent, Vec2 at) {
-    return iconButton(scene, parent, "Close", "button.blue", Icon::Close, at, {110, 110});
-}
-
-void onClick(GameObject& object, std::function<void()> handler) {
-    object.get<platform::Button>()->addListener(std::move(handler));
-}
-
 GameObject& grid(Scene& scene, GameObject& parent, std::string name, Vec2 top, int columns, Vec2 cell, Vec2 spacing) {
     GameObject& o = node(scene, parent, std::move(name), top, {kCanvasWidth, 0});
     auto& layout = o.add<platform::GridLayout>();

@@ -47,14 +47,10 @@ void setValue(GameObject& rows, const char* name, const std::string& value) {
 }  // namespace
 
 GameObject& buildStatisticsScreen(Scene& scene, GameObject& canvas) {
-    GameObject& panel = image(scene, canvas, "PanelStatistics", "panel.dark", {kCanvasWidth / 2, kCanvasHeight / 2},
-                              {kCanvasWidth, kCanvasHeight});
-    panel.get<platform::Image>()->blocksClicks = true;  // nothing beneath takes a press
+    GameObject& panel = backdrop(scene, canvas, "PanelStatistics", "panel.dark", {kCanvasWidth / 2, kCanvasHeight / 2});
     GameObject& card = image(scene, panel, "Card", "card.dark", {0, 0}, {1000, 1500});
     text(scene, card, "Title", "", {0, 660}, {700, 110}, 80).get<platform::Text>()->say("STATISTICS");
-    GameObject& close = button(scene, card, "Close", "button.blue", {430, 670}, {110, 110});
-    icon(scene, close, "Icon", Icon::Close, {0, 0}, {66, 66});
-    close.get<platform::Button>()->addListener([&panel] { panel.SetActive(false); });
+    onClick(closeButton(scene, card, {430, 670}), [&panel] { panel.SetActive(false); });
 
     GameObject& rows = node(scene, card, "Rows", {0, 0});
     float y = kFirstRowY;

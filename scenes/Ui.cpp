@@ -1,5 +1,7 @@
 #include "scenes/Ui.h"
 
+#include <algorithm>
+
 #include <map>
 
 #include "platform/motion.h"
@@ -44,6 +46,28 @@ GameObject& button(Scene& scene, GameObject& parent, std::string name, const std
     GameObject& o = image(scene, parent, std::move(name), sprite, at, size);
     o.add<platform::Button>();
     return o;
+}
+
+GameObject& iconButton(Scene& scene, GameObject& parent, std::string name, const std::string& sprite, Icon which,
+                       Vec2 at, Vec2 size) {
+    GameObject& b = button(scene, parent, std::move(name), sprite, at, size);
+    const float side = std::min(size.x, size.y) * 0.6f;
+    icon(scene, b, "Icon", which, {0, 0}, {side, side});
+    return b;
+}
+
+GameObject& closeButton(Scene& scene, GameObject& parent, Vec2 at) {
+    return iconButton(scene, parent, "Close", "button.blue", Icon::Close, at, {110, 110});
+}
+
+GameObject& backdrop(Scene& scene, GameObject& parent, std::string name, const std::string& sprite, Vec2 at) {
+    GameObject& o = image(scene, parent, std::move(name), sprite, at, {kCanvasWidth, kCanvasHeight});
+    o.get<platform::Image>()->blocksClicks = true;
+    return o;
+}
+
+void onClick(GameObject& object, std::function<void()> handler) {
+    object.get<platform::Button>()->addListener(std::move(handler));
 }
 
 std::vector<GameObject*> pressableButtons(Scene& scene) {

@@ -1,6 +1,7 @@
 #pragma once
 // Small builders for scene content: the pieces every panel is made of.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,15 @@ GameObject& text(Scene& scene, GameObject& parent, std::string name, std::string
 // A button with a background sprite; its children are added by the caller.
 GameObject& button(Scene& scene, GameObject& parent, std::string name, const std::string& sprite, Vec2 at,
                    Vec2 size);
+// A button showing a pictogram over its sprite, sized to the button.
+GameObject& iconButton(Scene& scene, GameObject& parent, std::string name, const std::string& sprite, Icon which,
+                       Vec2 at, Vec2 size);
+// A panel's round close button ("Close").
+GameObject& closeButton(Scene& scene, GameObject& parent, Vec2 at);
+// A full-canvas backdrop that keeps presses from what lies beneath (a panel's root).
+GameObject& backdrop(Scene& scene, GameObject& parent, std::string name, const std::string& sprite, Vec2 at);
+// What a press of the object's button does (the object must hold a button).
+void onClick(GameObject& object, std::function<void()> handler);
 
 // The buttons a player can press now, in drawing order: active, interactable, shown, and the
 // topmost thing where they stand (not under a panel). A front end that mirrors them for a
@@ -39,5 +49,7 @@ std::string buttonWords(const GameObject& button);
 
 inline constexpr Color kWhite{255, 255, 255, 255};
 inline constexpr Color kInk{62, 39, 35, 255};
+inline constexpr Color kGreen{76, 217, 100, 255};
+inline constexpr Color kGold{255, 193, 7, 255};
 
 }  // namespace bowlful::ui
