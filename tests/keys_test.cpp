@@ -303,14 +303,11 @@ TEST_F(Keys, PadButtonsPressWhatTheirKeysPress) {
     run("load Level1\nsettle\nframes 30\n");
     EXPECT_EQ(run("pad x\nframes 30\n"), "");
     EXPECT_TRUE(shown("Canvas/HintFrom"));
-    // Start opens the settings behind the top bar's gear, when this build has one.
-    if (h.find("Canvas/TopBar/Settings")) {
-        EXPECT_EQ(run("pad start\n"), "");
-    } else {
-        run("dump\n");
-        EXPECT_EQ(run("pad start\n"), "pad start: ignored, this board has no Canvas/TopBar/Settings\n");
-        EXPECT_NE(run("dump\n").find("No Settings button in the top bar: Start does nothing"), std::string::npos);
-    }
+    // Start opens the settings behind the top bar's gear; B closes them.
+    EXPECT_EQ(run("pad start\nframes 1\n"), "");
+    EXPECT_TRUE(shown("Canvas/PanelSettings"));
+    EXPECT_EQ(run("pad b\nframes 1\n"), "");
+    EXPECT_FALSE(shown("Canvas/PanelSettings"));
     std::ostringstream out, err;
     app::Runner runner(h, out, err);
     std::istringstream in("pad z\n");
