@@ -13,7 +13,7 @@ using Snapshot = Board::Snapshot;
 namespace {
 
 // A sentence starts with a capital, whatever word begins it in the player's language: the
-// first letter is raised in UTF-8, for the Latin letters with accents and for Cyrillic too.
+// first letter is raised in UTF-8, for the accented Latin letters and for Cyrillic too.
 std::string capitalised(std::string s) {
     if (s.empty()) return s;
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
@@ -23,15 +23,10 @@ std::string capitalised(std::string s) {
     }
     if (s.size() < 2 || (byte(0) & 0xE0) != 0xC0 || (byte(1) & 0xC0) != 0x80) return s;
     char32_t c = ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
-    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) || (c >= 0x430 && c <= 0x44F))
-        c -= 0x20;  // à..þ, α..ω, а..я
+    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x430 && c <= 0x44F))
+        c -= 0x20;  // à..þ, а..я
     else if (c >= 0x450 && c <= 0x45F)
         c -= 0x50;  // ѐ..џ, ё among them
-    else if (c >= 0x100 && c <= 0x17F && c != 0x138 && c != 0x149 && c != 0x17F) {
-        // Latin Extended-A pairs upper and lower: upper even, except from Ĺ to ň and Ź to ž.
-        const bool oddUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
-        if ((c % 2 == 1) != oddUpper) c -= 1;
-    }
     s[0] = static_cast<char>(0xC0 | (c >> 6));
     s[1] = static_cast<char>(0x80 | (c & 0x3F));
     return s;
