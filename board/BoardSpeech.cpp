@@ -12,14 +12,44 @@ using Snapshot = Board::Snapshot;
 
 namespace {
 
-// A sentence starts with a capital, whatever word the name begins it with.
+// A sentence starts with a capital, whatever word begins it in the player's language: the
+// first letter is raised in UTF-8, for the accented Latin letters and for Cyrillic too.
 std::string capitalised(std::string s) {
-    if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
+    if (s.empty()) return s;
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    if (byte(0) >= 'a' && byte(0) <= 'z') {
+        s[0] = static_cast<char>(byte(0) - 'a' + 'A');
+        return s;
+    }
+    if (s.size() < 2 || (byte(0) & 0xE0) != 0xC0 || (byte(1) & 0xC0) != 0x80) return s;
+    char32_t c = ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
+    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x430 && c <= 0x44F))
+        c -= 0x20;  // à..þ, а..я
+    else if (c >= 0x450 && c <= 0x45F)
+        c -= 0x50;  // ѐ..џ, ё among them
+    s[0] = static_cast<char>(0xC0 | (c >> 6));
+    s[1] = static_cast<char>(0x80 | (c & 0x3F));
     return s;
 }
 
-// The bowl in a sentence's middle: "bowl 3", "the extra bowl".
-std::string bowlName(int bowl) { return bowl == 0 ? tr("the extra bowl") : tr("bowl {}", {std::to_string(bowl)}); }
+std::string number(int bowl) { return std::to_string(bowl); }
+
+// Each sentence about a bowl comes whole, one for a numbered bowl and one for the extra bowl,
+// so that a language gives "from bowl 3" and "from the extra bowl" each its own article and
+// case rather than fitting one bowl's name into every sentence.
+std::string liftedFrom(const std::string& ball, int bowl) {
+    return bowl == 0 ? tr("{} lifted from the extra bowl.", {ball}) : tr("{} lifted from bowl {}.", {ball, number(bowl)});
+}
+
+std::string putBackOn(const std::string& ball, int bowl) {
+    return bowl == 0 ? tr("{} put back on the extra bowl.", {ball}) : tr("{} put back on bowl {}.", {ball, number(bowl)});
+}
+
+std::string movedFromTo(const std::string& ball, int from, int to) {
+    if (from == 0) return tr("{} moved from the extra bowl to bowl {}.", {ball, number(to)});
+    if (to == 0) return tr("{} moved from bowl {} to the extra bowl.", {ball, number(from)});
+    return tr("{} moved from bowl {} to bowl {}.", {ball, number(from), number(to)});
+}
 
 int bowlCount(const Snapshot& s) { return static_cast<int>(s.balls.size()); }
 
@@ -47,7 +77,7 @@ bool sameBalls(const std::vector<Snapshot::Ball>& a, const std::vector<Snapshot:
 
 std::string topBall(const Snapshot& s, int bowl, const BallWords& words) {
     const auto& balls = ballsOf(s, bowl);
-    return balls.empty() ? std::string() : capitalised(sayBall(balls.back(), words));
+    return balls.empty() ? std::string() : sayBall(balls.back(), words);
 }
 
 std::string join(const std::vector<std::string>& sentences) {
@@ -113,8 +143,8 @@ std::string sayChange(const Snapshot* before, const Snapshot& now, const BallWor
     if (touched.empty() && was != lifted) {
         // A lift, a put back, or both: the balls stay in their bowls, the lifted one on top.
         if (lifted) said.push_back(sayBowl(now, *lifted, words));
-        if (was) said.push_back(tr("{} put back on {}.", {topBall(now, *was, words), bowlName(*was)}));
-        if (lifted) said.push_back(tr("{} lifted from {}.", {topBall(now, *lifted, words), bowlName(*lifted)}));
+        if (was) said.push_back(capitalised(putBackOn(topBall(now, *was, words), *was)));
+        if (lifted) said.push_back(capitalised(liftedFrom(topBall(now, *lifted, words), *lifted)));
         return join(said);
     }
     for (int k : touched) said.push_back(sayBowl(now, k, words));
@@ -124,7 +154,7 @@ std::string sayChange(const Snapshot* before, const Snapshot& now, const BallWor
         if ((touched[0] == from || touched[1] == from) &&
             ballsOf(now, to).size() == ballsOf(*before, to).size() + 1 &&
             ballsOf(now, from).size() + 1 == ballsOf(*before, from).size())
-            said.push_back(tr("{} moved from {} to {}.", {topBall(now, to, words), bowlName(from), bowlName(to)}));
+            said.push_back(capitalised(movedFromTo(topBall(now, to, words), from, to)));
     }
     return join(said);
 }

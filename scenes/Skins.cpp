@@ -4,11 +4,13 @@
 
 #include "board/BallSymbols.h"
 #include "platform/resources.h"
+#include "platform/words.h"
 #include "profile/Milestones.h"
 
 namespace bowlful {
 
 using platform::Color;
+using platform::english;
 using platform::Resources;
 using platform::Sprite;
 using platform::SpriteKind;
@@ -42,12 +44,21 @@ constexpr Color kJewel[kSheetColours] = {
 };
 
 // The colours above by name, in the same order: each as a player would call it at a glance.
-const std::vector<std::string> kClassicNames = {"red",    "blue",  "green",     "yellow", "purple", "orange", "turquoise",
-                                                "pink",   "brown", "olive",     "indigo", "white",  "grey",   "teal"};
-const std::vector<std::string> kCandyNames = {"cherry", "blue",    "mint",       "lemon", "lilac", "peach", "sky blue",
-                                              "pink",   "caramel", "pale yellow", "royal blue", "white", "grey", "jade"};
-const std::vector<std::string> kJewelNames = {"ruby",   "sapphire", "emerald", "gold",  "amethyst", "amber", "turquoise",
-                                              "garnet", "bronze",   "olive",   "navy",  "pearl",    "slate", "rose"};
+const std::vector<std::string> kClassicNames = {english("red"), english("blue"), english("green"), english("yellow"),
+                                                english("purple"), english("orange"), english("turquoise"),
+                                                english("pink"), english("brown"), english("olive"),
+                                                english("indigo"), english("white"), english("grey"),
+                                                english("teal")};
+const std::vector<std::string> kCandyNames = {english("cherry"), english("blue"), english("mint"), english("lemon"),
+                                              english("lilac"), english("peach"), english("sky blue"),
+                                              english("pink"), english("caramel"), english("pale yellow"),
+                                              english("royal blue"), english("white"), english("grey"),
+                                              english("jade")};
+const std::vector<std::string> kJewelNames = {english("ruby"), english("sapphire"), english("emerald"),
+                                              english("gold"), english("amethyst"), english("amber"),
+                                              english("turquoise"), english("garnet"), english("bronze"),
+                                              english("olive"), english("navy"), english("pearl"), english("slate"),
+                                              english("rose")};
 
 void addSheet(const std::string& name, const Color (&colours)[kSheetColours], bool symbols, Color accent) {
     std::vector<Sprite> sprites;
@@ -109,8 +120,11 @@ const std::vector<std::string>& ballColourNames(const std::string& sheet) {
 }
 
 const std::vector<std::string>& ballSymbolNames() {
-    static const std::vector<std::string> names = {"circle", "square", "triangle", "star",  "heart",  "diamond", "cross",
-                                                   "ring",   "crown",  "moon",     "bolt",  "drop",   "flower",  "spade"};
+    static const std::vector<std::string> names = {english("circle"), english("square"), english("triangle"),
+                                                   english("star"), english("heart"), english("diamond"),
+                                                   english("cross"), english("ring"), english("crown"),
+                                                   english("moon"), english("bolt"), english("drop"),
+                                                   english("flower"), english("spade")};
     return names;
 }
 

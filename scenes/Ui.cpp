@@ -88,11 +88,16 @@ std::vector<GameObject*> pressableButtons(Scene& scene) {
 std::string buttonWords(const GameObject& button) {
     // By the names the scenes give their buttons; the words as their captions and icons say them.
     static const std::map<std::string, std::string> words = {
-        {"Sound", "Sound"},      {"Vibrate", "Vibration"},     {"Symbols", "Symbols"},   {"Undo", "Undo"},
-        {"AddBowl", "Add a bowl"}, {"AddCoins", "Bonus coins"}, {"Hint", "Hint"},        {"Restart", "Retry"},
-        {"NextButton", "Next"},  {"RestartButton", "Retry"},   {"buttonGift", "Gift"},    {"Shop", "Shop"},
-        {"Menu", "Menu"},        {"Claim", "Claim"},           {"Draw", "Draw"},          {"Buy", "Buy"},
-        {"Select", "Select"},    {"Close", "Close"},           {"Back", "Back"},          {"Home", "Home"},
+        {"Sound", platform::english("Sound")}, {"Vibrate", platform::english("Vibration")},
+        {"Symbols", platform::english("Symbols")}, {"Undo", platform::english("Undo")},
+        {"AddBowl", platform::english("Add a bowl")}, {"AddCoins", platform::english("Bonus coins")},
+        {"Hint", platform::english("Hint")}, {"Restart", platform::english("Retry")},
+        {"NextButton", platform::english("Next")}, {"RestartButton", platform::english("Retry")},
+        {"buttonGift", platform::english("Gift")}, {"Shop", platform::english("Shop")},
+        {"Menu", platform::english("Menu")}, {"Claim", platform::english("Claim")},
+        {"Draw", platform::english("Draw")}, {"Buy", platform::english("Buy")},
+        {"Select", platform::english("Select")}, {"Close", platform::english("Close")},
+        {"Back", platform::english("Back")}, {"Home", platform::english("Home")},
     };
     const std::string& name = button.name();
     if (const auto w = words.find(name); w != words.end()) return platform::tr(w->second);

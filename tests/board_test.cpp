@@ -14,6 +14,7 @@
 #include "board_fixture.h"
 #include "menus/PanelShop.h"
 #include "platform/ads.h"
+#include "platform/languages.h"
 #include "profile/LevelRouting.h"
 #include "scenes/Skins.h"
 #include "scenes/Ui.h"
@@ -552,6 +553,11 @@ TEST_F(BoardRules, CompletionRequestsAnInterstitialOnlyWhenNoneIsLoaded) {
     }
 }
 
+// English again once the test is done, whatever language it left the game in.
+struct BackToEnglish {
+    ~BackToEnglish() { platform::useLanguage("en"); }
+};
+
 // The board read out for a screen reader, as the page's live region says it.
 class BoardSpeech : public BoardFixture {
 protected:
@@ -618,6 +624,66 @@ TEST_F(BoardSpeech, EverySheetNamesItsColoursApart) {
         const std::vector<std::string>& names = ballColourNames(sheet);
         EXPECT_EQ(static_cast<int>(names.size()), kSheetColours) << sheet;
         EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size()) << sheet << ": a name twice";
+    }
+    // Apart in every language too: two colours of one sheet never share a word.
+    const BackToEnglish back;
+    for (const platform::Language& language : platform::languages()) {
+        platform::useLanguage(language.code);
+        for (const std::string& sheet : ballSheetNames()) {
+            std::set<std::string> said;
+            for (const std::string& name : ballColourNames(sheet)) said.insert(platform::tr(name));
+            EXPECT_EQ(static_cast<int>(said.size()), kSheetColours) << language.code << " " << sheet << ": a name twice";
+        }
+    }
+}
+
+// A board made up ball by ball: bowl 0 the extra bowl, each ball a colour's number on `sheet`.
+Board::Snapshot madeBoard(const std::vector<std::vector<std::string>>& bowls, std::optional<int> lifted,
+                          const std::string& sheet = "A") {
+    Board::Snapshot s;
+    s.level = 5;
+    s.ballSheet = sheet;
+    s.extraBowlOpen = true;
+    s.lifted = lifted;
+    for (const auto& tags : bowls) {
+        s.balls.emplace_back();
+        for (const std::string& tag : tags) s.balls.back().push_back({tag, "", 0, {}, {}});
+    }
+    return s;
+}
+
+TEST_F(BoardSpeech, EachLanguageSaysWhereABallWentInItsOwnWords) {
+    const BackToEnglish back;
+    // The extra bowl, bowl 1 and bowl 2; colour 0 is red, 1 blue, and jewel 2 emerald.
+    const Board::Snapshot rest = madeBoard({{"1"}, {"0", "1"}, {"0"}}, std::nullopt);
+    const Board::Snapshot liftedFromExtra = madeBoard({{"1"}, {"0", "1"}, {"0"}}, 0);
+    const Board::Snapshot liftedFromOne = madeBoard({{"1"}, {"0", "1"}, {"0"}}, 1);
+    const Board::Snapshot intoExtra = madeBoard({{"1", "1"}, {"0"}, {"0"}}, std::nullopt);
+    const Board::Snapshot outOfExtra = madeBoard({{}, {"0", "1"}, {"0", "1"}}, std::nullopt);
+    const Board::Snapshot jewelRest = madeBoard({{}, {"2"}, {}}, std::nullopt, "C");
+    const Board::Snapshot jewelLifted = madeBoard({{}, {"2"}, {}}, 1, "C");
+    struct Case {
+        const char* language;
+        const Board::Snapshot &before, &now;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"en", rest, liftedFromExtra, "Extra bowl: blue. Blue lifted from the extra bowl."},
+        {"en", liftedFromOne, intoExtra, "Bowl 1: red. Extra bowl: blue, blue. Blue moved from bowl 1 to the extra bowl."},
+        {"en", liftedFromExtra, outOfExtra,
+         "Bowl 2: red, blue. Extra bowl: empty. Blue moved from the extra bowl to bowl 2."},
+        {"de", liftedFromExtra, rest, "Blau zurück in die Extraschale gelegt."},
+        {"de", liftedFromOne, intoExtra,
+         "Schale 1: Rot. Extraschale: Blau, Blau. Blau aus Schale 1 in die Extraschale gelegt."},
+        {"ru", rest, liftedFromOne, "Миска 1: красный, синий. Синий поднимается из миски 1."},
+        {"ru", liftedFromExtra, outOfExtra,
+         "Миска 2: красный, синий. Дополнительная миска: пустая. Синий переходит из дополнительной миски в миску 2."},
+        {"fr", jewelRest, jewelLifted, "Bol 1 : émeraude. Émeraude sort du bol 1."},
+    };
+    for (const Case& c : cases) {
+        platform::useLanguage(c.language);
+        const BallWords words{ballColourNames(c.now.ballSheet), ballSymbolNames()};
+        EXPECT_EQ(sayChange(&c.before, c.now, words), c.said) << c.language;
     }
 }
 
