@@ -6,7 +6,8 @@ ButtonNote::say, the scene builder's ui::text, or keeps it in a constant marked
 platform::english(...). This tool finds those texts and lists, for each catalogue, the ones
 it lacks (no entry, an empty or fuzzy translation) and the ones it holds that the code no
 longer shows. With --add it appends every missing text to each catalogue with an empty
-translation, ready for a translator. Exit status 1 when a catalogue lacks a text.
+translation, ready for a translator. Exit status 1 when a catalogue lacks a text or holds one
+the code no longer shows.
 
     tools/po-check.py [--root DIR] [--add]
 """
@@ -158,9 +159,12 @@ def main():
         missing = [t for t in texts if t not in entries or not entries[t][0] or entries[t][1]]
         for t in missing:
             print(f"po-check: {po.name} lacks {po_quote(t)} (shown at {texts[t]})")
+        # A text the code no longer shows is a dead translation, or a constant that lost its
+        # platform::english mark (and with it this check): either way the catalogue is wrong.
         for t in entries:
             if t not in texts:
                 print(f"po-check: {po.name} holds {po_quote(t)}, which the code no longer shows")
+                lacking = True
         if missing:
             lacking = True
         if args.add:
