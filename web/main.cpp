@@ -30,6 +30,7 @@
 #include "platform/motion.h"
 #include "platform/prefs.h"
 #include "platform/runtime.h"
+#include "platform/words.h"
 #include "scenes/BoardScene.h"
 #include "scenes/Skins.h"
 #include "scenes/Ui.h"
@@ -138,7 +139,7 @@ void onFrame() {
     platform::ReducedMotion::setSystemWish(EM_ASM_INT({ return Module.bowlfulReducedMotion | 0; }) != 0);
     if (!g_page->window->frame()) {  // the player quit (Ctrl+Q): the page says so, not a frozen picture
         emscripten_cancel_main_loop();
-        showProblem("The game was closed. Reload the page to play again.");
+        showProblem(platform::tr("The game was closed. Reload the page to play again."));
         return;
     }
     static bool drawn = false;
@@ -238,7 +239,7 @@ int main() {
     int code = 0;
     page.window = WindowGame::open(options, *page.host, save.notice, code);
     if (!page.window) {
-        showProblem("the game cannot draw in this browser (no canvas or WebGL)");
+        showProblem(platform::tr("The game cannot draw in this browser (no canvas or WebGL)."));
         return code;
     }
     g_page = &page;
