@@ -24,6 +24,7 @@
 #include "profile/SaveKeys.h"
 #include "runner_fixture.h"
 #include "scenes/BoardScene.h"
+#include "kill_loop.h"
 #include "temp_dir.h"
 
 namespace bowlful {
@@ -500,17 +501,9 @@ TEST(DailySave, AKillDuringTheWinningDropSavesTheWholeWinOrNothingOfIt) {
     ASSERT_EQ(way.outcome, SolveOutcome::Solved);
     const char* dailyKeys[] = {keys::kDailyWon, keys::kDailyStreak, keys::kDailyBestStreak, keys::kDailyDays,
                                keys::kDailyLastWon, keys::kRewardPending};
-    platform::storage_faults::install();
-    int kills = 0;
-    for (int n = 1;; ++n) {
-        SCOPED_TRACE("killed at write " + std::to_string(n));
-        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            std::string error;
-            auto store = platform::PrefStore::open(path, error);
-            if (!store) ::_exit(2);
+    const int kills = bowlful::testing::killAtEachWrite(
+        path,
+        [&](std::unique_ptr<platform::PrefStore> store, int n) {
             platform::Harness h(std::move(store));
             registerGameScenes(h.engine());
             platform::Today::set(today);
@@ -518,7 +511,7 @@ TEST(DailySave, AKillDuringTheWinningDropSavesTheWholeWinOrNothingOfIt) {
             h.load(daily::sceneFor(today));
             h.frame();
             Board* b = activeBoard(h.scene());
-            if (!b || b->position() != dealt) ::_exit(3);
+            if (!b || b->position() != dealt) return 3;
             const auto tap = [&](int bowl) { h.press(*b->Scrollview->find("Bowl" + std::to_string(bowl))); };
             for (size_t i = 0; i < way.moves.size(); ++i) {
                 if (i + 1 == way.moves.size()) platform::storage_faults::killAtWrite(n);
@@ -526,30 +519,20 @@ TEST(DailySave, AKillDuringTheWinningDropSavesTheWholeWinOrNothingOfIt) {
                 tap(way.moves[i].to);
                 h.settle();
             }
-            platform::storage_faults::killAtWrite(0);
-            ::_exit(b->snapshot().completed ? 0 : 4);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        std::string error;
-        auto store = platform::PrefStore::open(path, error);
-        ASSERT_TRUE(store) << error;
-        int saved = 0;
-        for (const char* k : dailyKeys) saved += store->value(k).has_value();
-        EXPECT_TRUE(saved == 0 || saved == static_cast<int>(std::size(dailyKeys))) << saved << " of the win's keys saved";
-        if (saved > 0) {
-            EXPECT_EQ(store->value(keys::kDailyDays), platform::PrefStore::Value(std::string("2026-12-24*")));
-            EXPECT_EQ(store->value(keys::kRewardPending), platform::PrefStore::Value(35));
-        }
-        if (WIFEXITED(status)) {
-            ASSERT_EQ(WEXITSTATUS(status), 0);
-            EXPECT_GT(saved, 0) << "a win that got through saved nothing";
-            break;
-        }
-        ASSERT_TRUE(WIFSIGNALED(status));
-        ++kills;
-        ASSERT_LT(n, 50) << "the win never got through";
-    }
+            return b->snapshot().completed ? 0 : 4;
+        },
+        [&](platform::PrefStore& store, bool gotThrough) {
+            int saved = 0;
+            for (const char* k : dailyKeys) saved += store.value(k).has_value();
+            EXPECT_TRUE(saved == 0 || saved == static_cast<int>(std::size(dailyKeys))) << saved << " of the win's keys saved";
+            if (saved > 0) {
+                EXPECT_EQ(store.value(keys::kDailyDays), platform::PrefStore::Value(std::string("2026-12-24*")));
+                EXPECT_EQ(store.value(keys::kRewardPending), platform::PrefStore::Value(35));
+            }
+            if (gotThrough) {
+                EXPECT_GT(saved, 0) << "a win that got through saved nothing";
+            }
+        });
     EXPECT_GE(kills, 1);
 }
 

@@ -31,6 +31,7 @@
 #include "profile/Statistics.h"
 #include "scenes/BoardScene.h"
 #include "scenes/StatisticsScreen.h"
+#include "kill_loop.h"
 #include "temp_dir.h"
 
 namespace bowlful::testing {
@@ -533,7 +534,6 @@ TEST(StatsSaved, AnImportTakesTheNewKeysOnlyAsWholeNumbers) {
 // A game killed at each write of a win in turn: the reopened save holds the win with all its
 // statistics (and on a milestone its gift and background), or none of it.
 TEST(StatsSaved, AKillDuringAWinKeepsTheWinAndItsStatisticsOrNone) {
-    platform::storage_faults::install();
     TempDir dir("stats-kill");
     const std::string save = dir.file("prefs.sqlite3");
     struct Case {
@@ -547,17 +547,11 @@ TEST(StatsSaved, AKillDuringAWinKeepsTheWinAndItsStatisticsOrNone) {
           "milestoneBackgrounds", "isTheme"}},
     };
     for (const Case& c : cases) {
-        int kills = 0;
-        for (int n = 1;; ++n) {
-            SCOPED_TRACE("level " + std::to_string(c.level) + " killed at write " + std::to_string(n));
-            for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(save + suffix);
-            const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        const int kills = killAtEachWrite(
+            save,
+            [&](std::unique_ptr<platform::PrefStore> store, int n) {
                 platform::Log::setEcho(false);
-                std::string error;
-                auto store = platform::PrefStore::open(save, error);
-                if (!store) ::_exit(2);
                 platform::Harness h(std::move(store));
                 Player player(h);
                 player.open(c.level, c.level);
@@ -565,28 +559,19 @@ TEST(StatsSaved, AKillDuringAWinKeepsTheWinAndItsStatisticsOrNone) {
                 const rules::Move last = player.playAllButLast(0, moves);
                 platform::storage_faults::killAtWrite(n);
                 player.move(last);
-                platform::storage_faults::killAtWrite(0);
-                ::_exit(player.board().snapshot().completed ? 0 : 3);
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            auto store = openStore(save);
-            ASSERT_TRUE(store);
-            const bool won = store->getInt("level", 0) == c.level + 1;
-            for (const std::string& key : c.written) EXPECT_EQ(store->value(key).has_value(), won) << key;
-            if (won) {
-                const std::string best = "best" + std::to_string(c.level);
-                EXPECT_EQ(store->getInt(best, 0), store->getInt("totalMoves", -1));
-            }
-            if (WIFEXITED(status)) {
-                ASSERT_EQ(WEXITSTATUS(status), 0);
-                EXPECT_TRUE(won);
-                break;  // the win got through: every write point before it has been struck
-            }
-            ASSERT_TRUE(WIFSIGNALED(status));
-            ++kills;
-            ASSERT_LT(n, 50) << "the win never got through";
-        }
+                return player.board().snapshot().completed ? 0 : 3;
+            },
+            [&](platform::PrefStore& store, bool gotThrough) {
+                const bool won = store.getInt("level", 0) == c.level + 1;
+                for (const std::string& key : c.written) EXPECT_EQ(store.value(key).has_value(), won) << key;
+                if (won) {
+                    const std::string best = "best" + std::to_string(c.level);
+                    EXPECT_EQ(store.getInt(best, 0), store.getInt("totalMoves", -1));
+                }
+                if (gotThrough) {
+                    EXPECT_TRUE(won);
+                }
+            });
         EXPECT_GE(kills, 2);  // at least the log's frame and its sync
     }
 }
