@@ -265,8 +265,10 @@ bool readyAt(platform::Scene& scene, int level) {
     Board* board = activeBoard(scene);
     if (!board) return false;
     const Board::Snapshot s = board->snapshot();
+    // A board not yet dealt (its scene just loaded, its Start still to come) holds no balls:
+    // sorted, and no plan to play.
     return s.levelCurrent == level && !s.dealing && !s.completed && !s.lifted && scene.physics().atRest() &&
-           !platform::moving(scene);
+           !platform::moving(scene) && !rules::isBoardSorted(board->position());
 }
 // The completion card fully shown: its buttons take presses.
 bool cardReady(platform::Scene& scene) {
