@@ -33,6 +33,7 @@
 #include "profile/Daily.h"
 #include "profile/Game.h"
 #include "profile/Keys.h"
+#include "profile/StoredValues.h"
 #include "profile/Milestones.h"
 #include "profile/Statistics.h"
 #include "scenes/BoardScene.h"
@@ -298,10 +299,9 @@ Json stateOf(platform::Engine& engine, size_t logFrom, size_t hookFrom) {
     {
         // The settings as the panel shows them, the stored choices put in effect first.
         Settings::applyStored();
-        auto switchOn = [](const char* key) { return platform::PlayerPrefs::GetInt(key, keys::kSwitchDefault) == 1; };
         Json settings = jobj();
-        settings.set("sound", jbool(switchOn(keys::kIsSound)));
-        settings.set("vibration", jbool(switchOn(keys::kIsVibrate)));
+        settings.set("sound", jbool(storedSwitchOn(keys::kIsSound)));
+        settings.set("vibration", jbool(storedSwitchOn(keys::kIsVibrate)));
         settings.set("symbols", jbool(BallSymbols::on()));
         settings.set("reducedMotion", jbool(platform::ReducedMotion::on()));
         settings.set("reducedMotionFollowsSystem", jbool(!platform::ReducedMotion::choice()));

@@ -32,8 +32,6 @@ using platform::Vec3;
 
 namespace {
 
-bool switchOn(const char* key) { return PlayerPrefs::GetInt(key, keys::kSwitchDefault) == 1; }
-
 platform::Rigidbody* bodyOf(GameObject* ball) { return ball->get<platform::Rigidbody>(); }
 
 void freeze(GameObject* ball) {
@@ -134,8 +132,8 @@ void Board::Start() {
     }
     isAdBow = false;
     forgetPendingReward(RewardKind::ExtraBowl);
-    setChildActive(btnSound, slots::kSwitchOffMark, !switchOn(keys::kIsSound));
-    setChildActive(btnVibrate, slots::kSwitchOffMark, !switchOn(keys::kIsVibrate));
+    setChildActive(btnSound, slots::kSwitchOffMark, !storedSwitchOn(keys::kIsSound));
+    setChildActive(btnVibrate, slots::kSwitchOffMark, !storedSwitchOn(keys::kIsVibrate));
     if (platform::Text* label = levelLabel()) {
         if (daily_)
             label->say("DAILY {}", {platform::dateText(*daily_)});
@@ -344,7 +342,7 @@ void Board::paintBall(GameObject* ball, int c) {
 // Moves
 
 void Board::clickSound() {
-    if (switchOn(keys::kIsSound) && FxClick) FxClick->Play();
+    if (storedSwitchOn(keys::kIsSound) && FxClick) FxClick->Play();
 }
 
 void Board::Bowl(int indx) {
@@ -488,7 +486,7 @@ void Board::refuseDrop(int table) {
     // The tapped bowl shakes its head, with a sound of its own, so a refusal never looks like
     // the game picked the wrong bowl.
     if (GameObject* slot = Scrollview->find(slotName(table))) platform::shake(*slot);
-    if (switchOn(keys::kIsSound) && FxRefuse) FxRefuse->Play();
+    if (storedSwitchOn(keys::kIsSound) && FxRefuse) FxRefuse->Play();
     IsVibrate();
 }
 
@@ -785,23 +783,23 @@ void Board::ButtonDelay() {
 }
 
 void Board::Clicksound() {
-    const bool on = switchOn(keys::kIsSound);
+    const bool on = storedSwitchOn(keys::kIsSound);
     PlayerPrefs::SetInt(keys::kIsSound, on ? 0 : 1);
     setChildActive(btnSound, slots::kSwitchOffMark, on);
 }
 
 void Board::ClickVibrate() {
-    const bool on = switchOn(keys::kIsVibrate);
+    const bool on = storedSwitchOn(keys::kIsVibrate);
     PlayerPrefs::SetInt(keys::kIsVibrate, on ? 0 : 1);
     setChildActive(btnVibrate, slots::kSwitchOffMark, on);
 }
 
 void Board::IsSound() {
-    if (switchOn(keys::kIsSound) && FxSuccess) FxSuccess->Play();
+    if (storedSwitchOn(keys::kIsSound) && FxSuccess) FxSuccess->Play();
 }
 
 void Board::IsVibrate() {
-    if (switchOn(keys::kIsVibrate)) platform::Device::Vibrate();
+    if (storedSwitchOn(keys::kIsVibrate)) platform::Device::Vibrate();
 }
 
 // ---------------------------------------------------------------------------------------

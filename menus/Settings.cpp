@@ -16,8 +16,6 @@ using platform::PlayerPrefs;
 
 namespace {
 
-bool switchOn(const char* key) { return PlayerPrefs::GetInt(key, keys::kSwitchDefault) == 1; }
-
 void showOnOff(const Settings::Row& row, bool on) {
     if (row.state) row.state->say(on ? "ON" : "OFF");
 }
@@ -47,8 +45,8 @@ void Settings::Awake() { applyStored(); }
 
 void Settings::Start() {
     if (auto* gear = gameObject().get<platform::Button>()) gear->addListener([this] { OpenPanel(); });
-    bind(sound, [this] { flip(soundSwitch, keys::kIsSound, switchOn(keys::kIsSound)); });
-    bind(vibration, [this] { flip(vibrationSwitch, keys::kIsVibrate, switchOn(keys::kIsVibrate)); });
+    bind(sound, [this] { flip(soundSwitch, keys::kIsSound, storedSwitchOn(keys::kIsSound)); });
+    bind(vibration, [this] { flip(vibrationSwitch, keys::kIsVibrate, storedSwitchOn(keys::kIsVibrate)); });
     bind(symbols, [this] { flip(symbolsSwitch, keys::kIsSymbols, BallSymbols::on()); });
     bind(reducedMotion, [this] { ToggleReducedMotion(); });
     bind(language, [this] { NextLanguage(); });
@@ -89,8 +87,8 @@ void Settings::NextLanguage() {
 }
 
 void Settings::showStates() {
-    showOnOff(sound, switchOn(keys::kIsSound));
-    showOnOff(vibration, switchOn(keys::kIsVibrate));
+    showOnOff(sound, storedSwitchOn(keys::kIsSound));
+    showOnOff(vibration, storedSwitchOn(keys::kIsVibrate));
     showOnOff(symbols, BallSymbols::on());
     showOnOff(reducedMotion, platform::ReducedMotion::on());
     // A language's name is written in that language: it is never translated.

@@ -67,6 +67,8 @@ std::optional<int> storedBestMoves(int level) {
     return storedInt(key, 1, 1, Statistics::kCountCeiling);
 }
 
+bool storedSwitchOn(const char* key) { return platform::PlayerPrefs::GetInt(key, keys::kSwitchDefault) == 1; }
+
 std::optional<bool> storedReducedMotion() {
     const int v = platform::PlayerPrefs::GetInt(keys::kIsReducedMotion, keys::kIsReducedMotionDefault);
     if (v == 0 || v == 1) return v == 1;

@@ -19,6 +19,8 @@ int storedRewardPending();  // "rewardPending": 0 to the wallet's ceiling
 int storedCount(const std::string& key);
 // "best" + level: 1 to Statistics::kCountCeiling; nothing when the level has no best.
 std::optional<int> storedBestMoves(int level);
+// A switch ("IsSound", "IsVibrate"): on when it holds 1 or is missing, off for anything else.
+bool storedSwitchOn(const char* key);
 // "IsReducedMotion": 1 on, 0 off; nullopt follows the system (-1, missing, or anything else)
 std::optional<bool> storedReducedMotion();
 // "language": the code of a language the game has; "" follows the system (so does a code the
