@@ -219,6 +219,34 @@ TEST_F(Engine_, GridLayoutCentresAShortLastRowWhenAskedAndGlidesOnlyWhatItMoves)
     EXPECT_EQ(platform::drawnPosition(*g.child(3)).x, 500 - 110);
 }
 
+// The grid hears of every child that comes or goes once it has laid out, whatever brings it:
+// a destroy, a move to another parent and back, an object made under it in a live scene.
+TEST_F(Engine_, GridLayoutFollowsChildrenThatLeaveOrJoinIt) {
+    h.engine().registerScene("Grid", [](Scene& s) {
+        threeColumnGrid(s, 5);
+        s.create("Elsewhere");
+    });
+    h.load("Grid");
+    GameObject& g = *h.find("Grid");
+    GameObject& elsewhere = *h.find("Elsewhere");
+    auto at = [&](const char* name) { return g.find(name)->position(); };
+    destroy(*g.find("C0"));
+    h.frame();
+    EXPECT_EQ(at("C1").x, 500 - 110) << "destroyed: the next child takes the first place";
+    g.find("C1")->setParent(&elsewhere);
+    h.frame();
+    EXPECT_EQ(at("C4").x, 500 + 110) << "moved away: the second row moves up";
+    EXPECT_EQ(at("C4").y, 1000 - 100);
+    elsewhere.child(0)->setParent(&g);
+    h.frame();
+    EXPECT_EQ(at("C1").x, 500 - 110) << "moved back: placed last, under the first column";
+    EXPECT_EQ(at("C1").y, 1000 - 100 - 220);
+    h.scene().create("C5", &g);
+    h.frame();
+    EXPECT_EQ(at("C5").x, 500);
+    EXPECT_EQ(at("C5").y, 1000 - 100 - 220);
+}
+
 TEST_F(Engine_, HitTestFindsTheTopmostUsableButton) {
     h.engine().registerScene("Hits", [](Scene& s) {
         GameObject& under = s.create("Under");
