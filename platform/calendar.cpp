@@ -1,6 +1,8 @@
 #include "platform/calendar.h"
 
 #include <charconv>
+#include <chrono>
+#include <cstdio>
 #include <ctime>
 
 #include "platform/runtime.h"
@@ -10,29 +12,21 @@ namespace platform {
 
 namespace {
 
+namespace chr = std::chrono;
+
 std::optional<Date> g_today;  // set by a test or the runner; the clock's date otherwise
 
-// Days from 0000-03-01 to the date, counting the year from March so that February's leap
-// day falls at the end of a year (the usual civil-calendar arithmetic).
-long long daysFromCivil(int y, int m, int d) {
-    y -= m <= 2;
-    const long long era = y / 400;
-    const long long yoe = y - era * 400;
-    const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe;
+chr::year_month_day civil(const Date& d) {
+    return {chr::year{d.year}, chr::month{static_cast<unsigned>(d.month)}, chr::day{static_cast<unsigned>(d.day)}};
 }
-
-const long long kEpoch = daysFromCivil(1970, 1, 1);
 
 }  // namespace
 
-bool isLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool isLeapYear(int y) { return chr::year{y}.is_leap(); }
 
 int daysInMonth(int y, int m) {
-    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (m < 1 || m > 12) return 0;
-    return m == 2 && isLeapYear(y) ? 29 : days[m - 1];
+    return static_cast<int>(unsigned{(chr::year{y} / chr::month{static_cast<unsigned>(m)} / chr::last).day()});
 }
 
 bool isValidDate(const Date& d) {
@@ -40,26 +34,18 @@ bool isValidDate(const Date& d) {
     return d >= kFirstDate && d <= kLastDate;
 }
 
-int dayNumber(const Date& d) { return static_cast<int>(daysFromCivil(d.year, d.month, d.day) - kEpoch); }
+// The clock's epoch is the calendar's first day, so a day number is a count of sys_days.
+int dayNumber(const Date& d) { return static_cast<int>(chr::sys_days{civil(d)}.time_since_epoch().count()); }
 
 Date dateOfDay(int n) {
     const int last = dayNumber(kLastDate);
     n = n < 0 ? 0 : n > last ? last : n;
-    // The inverse of daysFromCivil.
-    const long long z = n + kEpoch;
-    const long long era = z / 146097;
-    const long long doe = z - era * 146097;
-    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long long mp = (5 * doy + 2) / 153;
-    const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    const int year = static_cast<int>(yoe + era * 400 + (month <= 2));
-    return {year, month, day};
+    const chr::year_month_day ymd{chr::sys_days{chr::days{n}}};
+    return {static_cast<int>(ymd.year()), static_cast<int>(unsigned{ymd.month()}), static_cast<int>(unsigned{ymd.day()})};
 }
 
-// 1970-01-01 was a Thursday.
-int weekday(const Date& d) { return (dayNumber(d) + 3) % 7; }
+// The ISO week counts Monday 1 .. Sunday 7.
+int weekday(const Date& d) { return static_cast<int>(chr::weekday{chr::sys_days{civil(d)}}.iso_encoding()) - 1; }
 
 std::string dateText(const Date& d) {
     char buf[16];

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/scene.h"
-#include "platform/widgets.h"
 
 namespace platform {
 
@@ -21,8 +20,7 @@ void GameObject::SetActive(bool active) {
     if (active_ == active) return;
     const bool was = activeInHierarchy();
     active_ = active;
-    if (parent_)
-        if (auto* grid = parent_->get<GridLayout>()) grid->markDirty();
+    if (parent_) parent_->notify(Notification::ChildActiveChanged);
     notifyActive(was);
 }
 
@@ -83,7 +81,7 @@ std::unique_ptr<GameObject> GameObject::detach(GameObject* child) {
     auto owned = std::move(*it);
     children_.erase(it);
     owned->parent_ = nullptr;
-    if (auto* grid = get<GridLayout>()) grid->markDirty();
+    notify(Notification::ChildRemoved);
     return owned;
 }
 
@@ -95,7 +93,7 @@ void GameObject::setParent(GameObject* newParent) {
     if (!owned) return;
     parent_ = newParent;
     newParent->children_.push_back(std::move(owned));
-    if (auto* grid = newParent->get<GridLayout>()) grid->markDirty();
+    newParent->notify(Notification::ChildAdded);
     const Vec3 pw = newParent->position();
     local_ = {world.x - pw.x, world.y - pw.y, world.z - pw.z};
     notifyActive(was);
@@ -125,6 +123,11 @@ void GameObject::setLocalPosition(Vec3 local) {
 void GameObject::takePositionFromBody(Vec3 world) {
     Vec3 pw = parent_ ? parent_->position() : Vec3{};
     local_ = {world.x - pw.x, world.y - pw.y, world.z - pw.z};
+}
+
+void GameObject::notify(Notification what) {
+    // Index loop: a component may add another while it hears the news.
+    for (size_t i = 0; i < components_.size(); ++i) components_[i]->onNotification(what);
 }
 
 void GameObject::notifyMoved() {

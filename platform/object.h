@@ -15,6 +15,15 @@ namespace platform {
 class GameObject;
 class Scene;
 
+// What an object tells its own components about a change below it or in its scene, so a
+// component that arranges the children keeps up without the engine knowing it.
+enum class Notification {
+    ChildAdded,          // a child joined: created, instantiated or moved here
+    ChildRemoved,        // a child left: destroyed or moved elsewhere
+    ChildActiveChanged,  // a child was switched on or off by its own flag
+    LayoutDue,           // the end of a frame after Scene::markLayoutDirty: lay out now
+};
+
 // Anything attached to an object. Scripts override the lifecycle calls.
 class Component {
 public:
@@ -40,6 +49,8 @@ public:
     virtual void onMoved() {}
     // Called when the owner becomes active or inactive in the hierarchy.
     virtual void onActiveChanged(bool /*activeInHierarchy*/) {}
+    // Called with every notification its object receives (see Notification).
+    virtual void onNotification(Notification /*what*/) {}
     // True while the component changes something on its own, frame by frame (a bob, a meter
     // filling, a slice of thinking): the game needs frames even with nothing else moving.
     virtual bool busy() const { return false; }
@@ -54,7 +65,7 @@ private:
 };
 
 // A component with game behaviour: the scene calls its lifecycle (Awake, Start, Update,
-// OnDestroy). Plain components (widgets, bodies) are not called every frame.
+// OnDestroy). Plain components (what is drawn, bodies) are not called every frame.
 class Script : public Component {};
 
 // Helper base that gives a copyable component its clone().
@@ -156,6 +167,7 @@ private:
     void attach(std::unique_ptr<Component> component);
     void notifyMoved();
     void notifyActive(bool wasActive);
+    void notify(Notification what);
     std::unique_ptr<GameObject> detach(GameObject* child);
 
     Scene* scene_;

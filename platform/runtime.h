@@ -60,8 +60,8 @@ enum class HookKind {
     Sound,        // "sound": play a clip
     Vibrate,      // "vibrate": shake the device
     Particles,    // "particles": an effect where it stands
-    AnimPlay,     // "anim.play": an animator plays a state
-    AnimTrigger,  // "anim.trigger": an animator is triggered
+    AnimPlay,     // "anim.play": an animation plays a state
+    AnimTrigger,  // "anim.trigger": an animation is triggered
     Url,          // "url": open a web address in the player's browser
     Notice,       // "notice": a short message to the player over the scene
 };

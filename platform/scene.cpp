@@ -11,7 +11,6 @@
 #include "platform/motion.h"
 #include "platform/physics.h"
 #include "platform/runtime.h"
-#include "platform/widgets.h"
 
 namespace platform {
 
@@ -62,7 +61,7 @@ GameObject& Scene::create(std::string name, GameObject* parent) {
     GameObject& ref = *owned;
     ref.parent_ = p;
     p->children_.push_back(std::move(owned));
-    if (auto* grid = p->get<GridLayout>()) grid->markDirty();
+    p->notify(Notification::ChildAdded);
     return ref;
 }
 
@@ -89,7 +88,7 @@ GameObject& Scene::instantiate(const GameObject& original, GameObject& parent) {
         return ref;
     };
     GameObject& copy = build(build, original, parent);
-    if (auto* grid = parent.get<GridLayout>()) grid->markDirty();
+    parent.notify(Notification::ChildAdded);
     if (live_ && copy.activeInHierarchy()) wake(copy);
     return copy;
 }
@@ -157,7 +156,7 @@ void Scene::applyLayouts() {
     if (!layoutDirty_) return;
     layoutDirty_ = false;
     auto visit = [](auto& self, GameObject& o) -> void {
-        if (auto* grid = o.get<GridLayout>(); grid && grid->dirty()) grid->apply();
+        o.notify(Notification::LayoutDue);
         for (auto& ch : o.children_) self(self, *ch);
     };
     visit(visit, *root_);

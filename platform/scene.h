@@ -61,7 +61,7 @@ public:
     // Every script of the scene in creation order (destroyed ones removed).
     const std::vector<Script*>& scripts() const { return scripts_; }
 
-    // A grid layout changed; layouts are applied at the end of the frame.
+    // Something laid out changed: at the end of the frame every object hears LayoutDue.
     void markLayoutDirty() { layoutDirty_ = true; }
     void applyLayouts();
 

@@ -37,6 +37,17 @@ void GridLayout::markDirty() {
     dirty_ = true;
     gameObject().scene().markLayoutDirty();
 }
+void GridLayout::onNotification(Notification what) {
+    switch (what) {
+    case Notification::ChildAdded:
+    case Notification::ChildRemoved:
+    case Notification::ChildActiveChanged: markDirty(); break;
+    case Notification::LayoutDue:
+        if (dirty_) apply();
+        break;
+    }
+}
+
 void GridLayout::setColumnCount(int columns) {
     columns_ = std::max(1, columns);
     markDirty();

@@ -87,8 +87,10 @@ public:
 
     bool dirty() const { return dirty_; }
     void markDirty();
-    // Places the children now; the engine calls it at the end of every frame when dirty.
+    // Places the children now; done at the end of a frame in which they changed.
     void apply();
+    // A child came, went or was switched on or off: lay out again at the end of the frame.
+    void onNotification(Notification what) override;
 
 private:
     int columns_ = 1;

@@ -1,13 +1,15 @@
 // The engine layer the scripts stand on: the host of its services, lifecycle, scene loads,
-// waits, random, grid layout, hit testing.
+// waits, random, grid layout, hit testing, the calendar.
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/ads.h"
+#include "platform/calendar.h"
 #include "platform/focus.h"
 #include "platform/harness.h"
 #include "platform/host.h"
@@ -217,6 +219,34 @@ TEST_F(Engine_, GridLayoutCentresAShortLastRowWhenAskedAndGlidesOnlyWhatItMoves)
     EXPECT_EQ(platform::drawnPosition(*g.child(3)).x, 500 - 110);
 }
 
+// The grid hears of every child that comes or goes once it has laid out, whatever brings it:
+// a destroy, a move to another parent and back, an object made under it in a live scene.
+TEST_F(Engine_, GridLayoutFollowsChildrenThatLeaveOrJoinIt) {
+    h.engine().registerScene("Grid", [](Scene& s) {
+        threeColumnGrid(s, 5);
+        s.create("Elsewhere");
+    });
+    h.load("Grid");
+    GameObject& g = *h.find("Grid");
+    GameObject& elsewhere = *h.find("Elsewhere");
+    auto at = [&](const char* name) { return g.find(name)->position(); };
+    destroy(*g.find("C0"));
+    h.frame();
+    EXPECT_EQ(at("C1").x, 500 - 110) << "destroyed: the next child takes the first place";
+    g.find("C1")->setParent(&elsewhere);
+    h.frame();
+    EXPECT_EQ(at("C4").x, 500 + 110) << "moved away: the second row moves up";
+    EXPECT_EQ(at("C4").y, 1000 - 100);
+    elsewhere.child(0)->setParent(&g);
+    h.frame();
+    EXPECT_EQ(at("C1").x, 500 - 110) << "moved back: placed last, under the first column";
+    EXPECT_EQ(at("C1").y, 1000 - 100 - 220);
+    h.scene().create("C5", &g);
+    h.frame();
+    EXPECT_EQ(at("C5").x, 500);
+    EXPECT_EQ(at("C5").y, 1000 - 100 - 220);
+}
+
 TEST_F(Engine_, HitTestFindsTheTopmostUsableButton) {
     h.engine().registerScene("Hits", [](Scene& s) {
         GameObject& under = s.create("Under");
@@ -398,6 +428,35 @@ TEST_F(Engine_, AHiddenObjectsWallsStopNothing) {
     h.find("Ball")->setPosition({300, 500, 0});
     h.settle();
     EXPECT_NEAR(h.find("Ball")->position().y, 320, 1.0f) << "lands on the shelf once it shows";
+}
+
+// --- the calendar ---
+
+// Every day the game takes, against a count that walks the calendar one day at a time with
+// the leap rule written out: the day's number, its date back, its weekday, and where each
+// month ends. The ends clamp, however far out the number.
+TEST(CalendarTest, EveryDayAgreesWithADayByDayWalk) {
+    Date d = kFirstDate;
+    int n = 0;
+    int weekday = 3;  // 1970-01-01 was a Thursday
+    for (;; ++n, weekday = (weekday + 1) % 7) {
+        ASSERT_EQ(platform::dayNumber(d), n) << dateText(d);
+        ASSERT_TRUE(platform::dateOfDay(n) == d) << n << " is " << dateText(platform::dateOfDay(n)) << ", not " << dateText(d);
+        ASSERT_EQ(platform::weekday(d), weekday) << dateText(d);
+        const bool leap = d.year % 4 == 0 && (d.year % 100 != 0 || d.year % 400 == 0);
+        const int length = d.month == 2 ? (leap ? 29 : 28) : d.month == 4 || d.month == 6 || d.month == 9 || d.month == 11 ? 30 : 31;
+        if (d.day == 1) {
+            ASSERT_EQ(platform::daysInMonth(d.year, d.month), length) << dateText(d);
+            ASSERT_FALSE(isValidDate({d.year, d.month, length + 1})) << dateText(d);
+        }
+        if (d == kLastDate) break;
+        if (++d.day > length) d = {d.month == 12 ? d.year + 1 : d.year, d.month % 12 + 1, 1};
+    }
+    EXPECT_EQ(n, 2932896);
+    EXPECT_EQ(platform::dateOfDay(-1), kFirstDate);
+    EXPECT_EQ(platform::dateOfDay(INT_MIN), kFirstDate);
+    EXPECT_EQ(platform::dateOfDay(n + 1), kLastDate);
+    EXPECT_EQ(platform::dateOfDay(INT_MAX), kLastDate);
 }
 
 // --- the host ---
