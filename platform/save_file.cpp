@@ -631,7 +631,8 @@ public:
     // (they hold its latest writes or its last whole state), within the bound of a save's size.
     bool copyTo(const Partial& copy, const SaveFiles& save, std::string& error) {
         sqlite3_int64 room = kMaxSaveBytes;
-        if (!copyBytes(fd_, copy.fd(), room, error)) return false;
+        const fs::path folder = fs::path(copy.path()).parent_path();
+        if (!copyBytes(fd_, copy.fd(), folder, room, error)) return false;
         for (const char* suffix : {"-wal", "-journal"}) {
             const int from = ::open((file_ + suffix).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
             if (from < 0) continue;  // none beside it
@@ -645,8 +646,8 @@ public:
             } else if (ok) {
                 const int to = ::open((copy.path() + suffix).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                       0600);
-                ok = to >= 0 && copyBytes(from, to, room, error);
-                if (to < 0) error = "cannot read " + file_ + ": " + folderProblem(fs::path(copy.path()).parent_path(), errno);
+                ok = to >= 0 && copyBytes(from, to, folder, room, error);
+                if (to < 0) error = copyProblem(folder);
                 if (to >= 0) ::close(to);
             } else {
                 error = file_ + suffix + " beside it is not a regular file";
@@ -658,8 +659,13 @@ public:
     }
 
 private:
-    // Copies what `from` holds into `to`, refusing once more than `room` bytes have come.
-    bool copyBytes(int from, int to, sqlite3_int64& room, std::string& error) const {
+    std::string copyProblem(const fs::path& folder) const {
+        return "cannot copy " + file_ + " beside the save to read it: " + folderProblem(folder, errno);
+    }
+
+    // Copies what `from` holds into `to`, a file in `folder`, refusing once more than `room`
+    // bytes have come.
+    bool copyBytes(int from, int to, const fs::path& folder, sqlite3_int64& room, std::string& error) const {
         char buffer[64 * 1024];
         sqlite3_int64 copied = 0;
         for (;;) {
@@ -684,7 +690,8 @@ private:
                 const ssize_t put = ::write(to, buffer + done, static_cast<size_t>(got - done));
                 if (put < 0 && errno == EINTR) continue;
                 if (put <= 0) {
-                    error = "cannot read " + file_ + ": " + folderProblem(fs::path(file_).parent_path(), errno);
+                    if (put == 0) errno = ENOSPC;
+                    error = copyProblem(folder);
                     return false;
                 }
                 done += put;
@@ -729,7 +736,8 @@ bool exportSave(const std::string& storePath, const std::string& file, const Sav
     };
     if (!storeChecked(entries, partial.path(), storePath, file, check, why))
         return failed("the save cannot be exported: " + why);
-    if (!partial.replacedProblem().empty()) return failed("");
+    if (const std::string replaced = partial.replacedProblem(); !replaced.empty())
+        return failed("cannot write " + file + ": " + replaced);
     {
         Db db;
         if (!db.open(partial.path(), SQLITE_OPEN_READWRITE, why)) return failed(why);
