@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
@@ -140,6 +141,10 @@ struct PrefStore::Impl {
     bool fileLost = false;
     bool lostLogEmptied = false;  // the lost file's write-ahead log was folded into it and emptied
     const char* lostNotice = nullptr;
+    // The file as this game last left it, to tell a change made by someone else in place (the
+    // same file, written over or committed to by another program) from its own.
+    std::optional<StoreLock::Stamp> stamp;
+    std::string dataVersion;  // SQLite's count of commits by other connections, as of opening
 
     ~Impl() { close(); }
 
@@ -162,7 +167,10 @@ struct PrefStore::Impl {
     Opened openDatabase(std::string& why);
     int readWithoutWriting();
     bool reopen(std::string& why);
-    void noticeLostFile();
+    // How the file at the path stopped being the game's own.
+    enum class Loss { Deleted, Replaced, WrittenOver, CommittedTo };
+    std::optional<Loss> lostSinceLastCommit();
+    void noticeLostFile(Loss loss);
     int load();
     int save(const std::string& key);
     bool commit(bool byGame);
@@ -241,6 +249,9 @@ PrefStore::Impl::Opened PrefStore::Impl::openDatabase(std::string& why) {
                             "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value",
                             -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
+    rc = firstRow(db, "PRAGMA data_version", dataVersion);
+    if (rc != SQLITE_OK) return fail(rc);
+    stamp = lock ? lock->stamp() : std::nullopt;
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return Opened::Ok;
 }
@@ -378,21 +389,47 @@ bool PrefStore::Impl::reopen(std::string& why) {
     return true;
 }
 
+// Whether the file at the path is still the one the game wrote, as it left it: not deleted, not
+// replaced by another file, not written over in place (copied over with cp, say), and not
+// committed to by another program.
+std::optional<PrefStore::Impl::Loss> PrefStore::Impl::lostSinceLastCommit() {
+    if (!lock) return std::nullopt;
+    if (!lock->isFileAt(path)) {
+        std::error_code ec;
+        return fs::exists(path, ec) ? Loss::Replaced : Loss::Deleted;
+    }
+    if (!db) return std::nullopt;
+    if (const auto now = lock->stamp(); now && stamp && *now != *stamp) return Loss::WrittenOver;
+    std::string version;
+    if (firstRow(db, "PRAGMA data_version", version) == SQLITE_OK && version != dataVersion) return Loss::CommittedTo;
+    return std::nullopt;
+}
+
 // The file at the path is no longer the one the game writes to (or, with no room to open it,
-// the one it read). Everything the game holds goes to a new file there with the next commit.
-void PrefStore::Impl::noticeLostFile() {
-    std::error_code ec;
-    const bool replaced = fs::exists(path, ec);
-    Log::write("The save at " + path + (replaced ? " was replaced by another file" : " was deleted") +
-               " while the game ran; writing the " + std::to_string(cache.size()) +
-               " values the game holds to a new file there");
-    // The last commits go into the old file, which may live on under another name (moved, or a
-    // hard link), and its write-ahead log is emptied, so the new file never replays it.
-    lostLogEmptied = db && sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
+// the one it read), or someone else changed it under the game. Everything the game holds goes
+// to a new file there with the next commit; what was found there is kept aside as it is.
+void PrefStore::Impl::noticeLostFile(Loss loss) {
+    static constexpr const char* kSaid[] = {"was deleted", "was replaced by another file",
+                                            "was written over by another program",
+                                            "was written to by another program"};
+    Log::write("The save at " + path + " " + kSaid[static_cast<int>(loss)] + " while the game ran; writing the " +
+               std::to_string(cache.size()) + " values the game holds to a new file there");
+    if (loss == Loss::WrittenOver) {
+        // The write-ahead log holds pages of the file as it was before; folded into what was
+        // written over it, it would mix the two. It stays as it is, and goes aside on its own.
+        if (db) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        lostLogEmptied = false;
+    } else {
+        // The last commits go into the old file, which may live on under another name (moved, or
+        // a hard link), and its write-ahead log is emptied, so the new file never replays it.
+        // Another program's commits are in the same log, in order: the file found keeps them.
+        lostLogEmptied =
+            db && sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
+    }
     closeDatabase();
     for (const auto& entry : cache) dirty.insert(entry.first);
     fileLost = true;
-    lostNotice = replaced ? kSaveReplacedNotice : kSaveDeletedNotice;
+    lostNotice = loss == Loss::Deleted ? kSaveDeletedNotice : kSaveReplacedNotice;
 }
 
 // Every dirty key in one transaction. `byGame`: a write of the game asked for it (not a retry
@@ -401,7 +438,7 @@ bool PrefStore::Impl::commit(bool byGame) {
     if (path.empty() || dirty.empty()) return true;
     // Also while the file waits to be opened again: a new file must get every value, not only
     // those written since.
-    if (lock && !lock->isFileAt(path)) noticeLostFile();
+    if (const auto loss = lostSinceLastCommit()) noticeLostFile(*loss);
     if (!db) {
         std::string why;
         if (!reopen(why)) return failed(why, byGame);
@@ -415,6 +452,9 @@ bool PrefStore::Impl::commit(bool byGame) {
     if (rc == SQLITE_OK) {
         ++commits;
         dirty.clear();
+        // Folding the log into the file (SQLite does so now and then as it commits) is this
+        // game's own change of it.
+        stamp = lock->stamp();
         if (!lastError.empty()) Log::write("Preferences saved again to " + path);
         if (lostNotice) {
             Hooks::emit({HookKind::Notice, lostNotice, {}});

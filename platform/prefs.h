@@ -9,12 +9,14 @@
 // the SQLite error to the log and tells the player (a "notice" hook). A front end asks
 // hasUnsaved() before it exits and says so when something could not be saved.
 //
-// Each commit first makes sure the file it writes to is still the one at the path. A save
-// deleted, or replaced by another file, while the game runs would otherwise swallow every write
-// unseen: the store says so (a log line, and a notice once saved), sets aside a file found in
-// its place, and writes every value it holds to a new file at the path, in one transaction,
-// holding the new file's lock as it held the old one's. When it cannot, the values wait as
-// after any failed commit.
+// Each commit first makes sure the file it writes to is still the one at the path, as the game
+// left it. A save deleted, or replaced by another file, while the game runs would otherwise
+// swallow every write unseen; one changed in place (another save copied over it, or another
+// program's commit) would have the game's next commits write over what was put there, or mix
+// the two. Either way the store says so (a log line, and a notice once saved), sets aside the
+// file found at the path as it is, and writes every value it holds to a new file there, in one
+// transaction, holding the new file's lock as it held the old one's. When it cannot, the values
+// wait as after any failed commit.
 //
 // Scripts use the static PlayerPrefs facade; the front end or a test opens a PrefStore and
 // makes it current. With no store open, PlayerPrefs works in memory only.
@@ -33,7 +35,7 @@ namespace platform {
 inline constexpr const char* kUnsavedNotice = english("Progress cannot be saved right now; the game keeps trying");
 inline constexpr const char* kSavedAgainNotice = english("Progress saved");
 // What the player is told once the game has written its progress to a new file, after its save
-// file was deleted, or replaced by another, while it ran.
+// file was deleted, or replaced by another (renamed over it or written over it), while it ran.
 inline constexpr const char* kSaveDeletedNotice = english("Your save file was deleted; the game saved your progress anew");
 inline constexpr const char* kSaveReplacedNotice =
     english("Your save file was replaced; that file is kept aside and your progress saved anew");

@@ -7,8 +7,11 @@
 // as long as its database is open and drops it only after SQLite has closed.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -31,6 +34,25 @@ public:
         struct stat held{}, named{};
         return ::fstat(fd_, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
                held.st_ino == named.st_ino;
+    }
+
+    // The locked file as it lies on disk, outside SQLite: its size, when its bytes last changed,
+    // and the change counter in its header (bytes 24..27). SQLite writes the file itself only
+    // when it folds its write-ahead log in; any other change of these was made by someone else.
+    struct Stamp {
+        off_t size = 0;
+        std::int64_t modifiedNs = 0;
+        std::uint32_t changeCounter = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    std::optional<Stamp> stamp() const {
+        struct stat st{};
+        if (::fstat(fd_, &st) != 0) return std::nullopt;
+        unsigned char counter[4] = {};
+        if (st.st_size >= 28 && ::pread(fd_, counter, sizeof counter, 24) != sizeof counter) return std::nullopt;
+        return Stamp{st.st_size, std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec,
+                     std::uint32_t{counter[0]} << 24 | std::uint32_t{counter[1]} << 16 |
+                         std::uint32_t{counter[2]} << 8 | counter[3]};
     }
     StoreLock(const StoreLock&) = delete;
     StoreLock& operator=(const StoreLock&) = delete;

@@ -42,8 +42,13 @@ std::string errnoText(int err) { return std::strerror(err); }
 // Why a file cannot be made in `folder`, in the player's words.
 std::string folderProblem(const fs::path& folder, int err) {
     const std::string name = folder.empty() ? std::string(".") : folder.string();
+    struct stat st{};
     switch (err) {
-    case ENOENT: return "the folder " + name + " does not exist";
+    case ENOENT:
+        // A folder that is there but makes no new file (/proc, say) says "no such file" too.
+        if (::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return "the folder " + name + " cannot be written to (it takes no new files)";
+        return "the folder " + name + " does not exist";
     case ENOTDIR: return name + " is not a folder";
     case EACCES:
     case EPERM:
@@ -57,6 +62,7 @@ std::string folderProblem(const fs::path& folder, int err) {
 // Why SQLite could not write a file, in the player's words.
 std::string writeProblem(sqlite3* db) {
     const int rc = sqlite3_extended_errcode(db);
+    if (rc == SQLITE_READONLY_DBMOVED) return "the file being written was moved or replaced by someone else meanwhile";
     switch (rc & 0xff) {
     case SQLITE_FULL: return "the disk is full";
     case SQLITE_IOERR: return "the disk failed to write it (" + errnoText(sqlite3_system_errno(db)) + ")";
@@ -149,9 +155,13 @@ public:
         if (folder_ && idOf(path.parent_path()) == folder_)
             for (const char* suffix : {"", "-wal", "-shm", "-journal"})
                 if (path.filename() == name_ + suffix) return describe(suffix);
-        if (const auto id = idOf(path))
-            for (const auto& [known, suffix] : ids_)
-                if (*id == known) return describe(suffix);
+        if (const auto id = idOf(path)) return whatIs(*id);
+        return "";
+    }
+    // The same for a file by its identity (an open file, whatever its name is by now).
+    std::string whatIs(const FileId& id) const {
+        for (const auto& [known, suffix] : ids_)
+            if (id == known) return describe(suffix);
         return "";
     }
 
@@ -181,6 +191,17 @@ public:
     }
 
     const std::string& path() const { return path_; }
+    int fd() const { return fd_; }
+
+    // Says so when the file at its name is no longer the one this run made (whoever can write
+    // the folder can put another there); empty while it is.
+    std::string replacedProblem() const {
+        struct stat ours{}, there{};
+        if (::fstat(fd_, &ours) == 0 && ::lstat(path_.c_str(), &there) == 0 && there.st_dev == ours.st_dev &&
+            there.st_ino == ours.st_ino)
+            return "";
+        return path_ + " was replaced or removed by someone else while the game wrote it";
+    }
 
     // `label` names the file for the player in a refusal.
     bool create(const std::string& finalPath, const std::string& label, std::string& error) {
@@ -207,14 +228,12 @@ public:
     // Makes the file durable and gives it the name `finalPath`, replacing a file there only
     // when `existing` says so.
     bool moveTo(const std::string& finalPath, ExistingFile existing, const std::string& label, std::string& error) {
-        struct stat ours{}, there{};
-        if (::fsync(fd_) != 0 || ::fstat(fd_, &ours) != 0) {
+        if (::fsync(fd_) != 0) {
             error = "cannot write " + label + ": " + folderProblem(fs::path(path_).parent_path(), errno);
             return false;
         }
-        // Whoever can write the folder could have put something else under the name meanwhile.
-        if (::lstat(path_.c_str(), &there) != 0 || there.st_dev != ours.st_dev || there.st_ino != ours.st_ino) {
-            error = "cannot write " + label + ": " + path_ + " was replaced while the game wrote it";
+        if (const std::string replaced = replacedProblem(); !replaced.empty()) {
+            error = "cannot write " + label + ": " + replaced;
             return false;
         }
         int rc = -1;
@@ -297,26 +316,40 @@ std::string fileUri(const std::string& path, const char* options) {
     return uri + "?" + options;
 }
 
-// Where a file that claims to be a save comes from: the player's file is only ever read; the
-// store is opened as a game opens it, so its -wal and -shm go away on closing as after a game.
-enum class Source { PlayersFile, Store };
+// Says how large a file is against what a save may be, in bytes: rounded to MiB, a file just
+// over the bound would read as the bound itself.
+std::string tooLarge(sqlite3_int64 bytes) {
+    auto grouped = [](sqlite3_int64 n) {
+        std::string digits = std::to_string(n);
+        for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
+        return digits;
+    };
+    return " is too large to be a save (" + grouped(bytes) + " bytes; a save is at most " + grouped(kMaxSaveBytes) +
+           " bytes)";
+}
 
-// Reads the entries of the save in `file`, as it stores them, and only what a save is: one plain
-// table "prefs" with the columns key, type and value, within the bounds above. SQLite's own
-// defences are on, so nothing in the file (a view, a trigger, a virtual table, a generated
-// column) runs while it is read.
-bool readEntries(Source source, const std::string& file, std::vector<StoredEntry>& entries, std::string& error) {
+// Where a file that claims to be a save comes from: a private copy of the player's file, made
+// by this run and read as it likes; or the store, opened as a game opens it, so its -wal and
+// -shm go away on closing as after a game.
+enum class Source { PrivateCopy, Store };
+
+// Reads the entries of the save in the file at `path` (`file` names it for the player), as it
+// stores them, and only what a save is: one plain table "prefs" with the columns key, type and
+// value, within the bounds above. SQLite's own defences are on, so nothing in the file (a view,
+// a trigger, a virtual table, a generated column) runs while it is read.
+bool readEntries(Source source, const std::string& path, const std::string& file, std::vector<StoredEntry>& entries,
+                 std::string& error) {
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + kMaxReadTime;
     Db db;
     std::error_code ec;
-    const fs::path folder = fs::path(file).parent_path();
-    if (source == Source::Store && ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0) {
-        if (!db.open(file, SQLITE_OPEN_READWRITE, error)) return false;
+    const fs::path folder = fs::path(path).parent_path();
+    if (source == Source::PrivateCopy || ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0) {
+        if (!db.open(path, SQLITE_OPEN_READWRITE, error)) return false;
     } else {
         // Without a journal beside it the file is all there is, and read as it lies, SQLite makes
         // no -wal or -shm beside it (nor could it in a folder that cannot be written).
-        const bool journal = fs::exists(file + "-wal", ec) || fs::exists(file + "-journal", ec);
-        if (!db.open(fileUri(file, journal ? "mode=ro" : "mode=ro&immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+        const bool journal = fs::exists(path + "-wal", ec) || fs::exists(path + "-journal", ec);
+        if (!db.open(fileUri(path, journal ? "mode=ro" : "mode=ro&immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
                      error))
             return false;
     }
@@ -356,9 +389,7 @@ bool readEntries(Source source, const std::string& file, std::vector<StoredEntry
     std::vector<std::optional<std::string>> rows;
     if (!db.column("SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()", rows)) return failed();
     const sqlite3_int64 bytes = rows.empty() || !rows[0] ? 0 : std::stoll(*rows[0]);
-    if (bytes > kMaxSaveBytes)
-        return refuse(" is too large to be a save (" + std::to_string(bytes >> 20) + " MiB; a save is at most " +
-                      std::to_string(kMaxSaveBytes >> 20) + " MiB)");
+    if (bytes > kMaxSaveBytes) return refuse(tooLarge(bytes));
     rows.clear();
     if (!db.column("PRAGMA quick_check", rows)) return failed();
     if (rows.empty() || rows[0] != "ok") return refuse(" is damaged (" + (rows.empty() || !rows[0] ? "" : *rows[0]) + ")");
@@ -559,6 +590,119 @@ std::string exportRefusal(const SaveFiles& save, const std::string& file, Existi
     return existing == ExistingFile::Replace ? "" : existsRefusal(file);
 }
 
+// The player's file to import, opened once: every check is of the open file, and what is read
+// is a private copy made from it, so no rename of its name (or of a folder on the way) between
+// the checks and the read can change what is imported.
+class FileToImport {
+public:
+    FileToImport() = default;
+    FileToImport(const FileToImport&) = delete;
+    FileToImport& operator=(const FileToImport&) = delete;
+    ~FileToImport() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    // Opens `file` and checks that it is a regular file, not one of the save's own, and not too
+    // large. Opening does not wait for a pipe's writer; a pipe or a device is refused unread.
+    bool open(const std::string& file, const SaveFiles& save, std::string& error) {
+        file_ = file;
+        fd_ = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        struct stat st{};
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+            error = errno == ENOENT ? file + " does not exist" : file + " cannot be opened (" + errnoText(errno) + ")";
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            error = file + (S_ISDIR(st.st_mode) ? " is a folder" : " is a device, a pipe or a socket") + ", not a save file";
+            return false;
+        }
+        if (const std::string what = save.whatIs(FileId{st.st_dev, st.st_ino}); !what.empty()) {
+            error = file + " is " + what + "; there is nothing to import";
+            return false;
+        }
+        if (st.st_size > kMaxSaveBytes) {
+            error = file + tooLarge(st.st_size);
+            return false;
+        }
+        return true;
+    }
+
+    // Copies the open file into `copy`, with a write-ahead log or rollback journal beside it
+    // (they hold its latest writes or its last whole state), within the bound of a save's size.
+    bool copyTo(const Partial& copy, const SaveFiles& save, std::string& error) {
+        sqlite3_int64 room = kMaxSaveBytes;
+        const fs::path folder = fs::path(copy.path()).parent_path();
+        if (!copyBytes(fd_, copy.fd(), folder, room, error)) return false;
+        for (const char* suffix : {"-wal", "-journal"}) {
+            const int from = ::open((file_ + suffix).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            if (from < 0) continue;  // none beside it
+            struct stat st{};
+            bool ok = ::fstat(from, &st) == 0 && S_ISREG(st.st_mode);
+            // The save's own journal beside another file would be read as that file's.
+            if (ok && !save.whatIs(FileId{st.st_dev, st.st_ino}).empty()) {
+                error = file_ + suffix + " beside it is " + save.whatIs(FileId{st.st_dev, st.st_ino}) +
+                        ", not the journal of " + file_;
+                ok = false;
+            } else if (ok) {
+                const int to = ::open((copy.path() + suffix).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                      0600);
+                ok = to >= 0 && copyBytes(from, to, folder, room, error);
+                if (to < 0) error = copyProblem(folder);
+                if (to >= 0) ::close(to);
+            } else {
+                error = file_ + suffix + " beside it is not a regular file";
+            }
+            ::close(from);
+            if (!ok) return false;
+        }
+        return true;
+    }
+
+private:
+    std::string copyProblem(const fs::path& folder) const {
+        return "cannot copy " + file_ + " beside the save to read it: " + folderProblem(folder, errno);
+    }
+
+    // Copies what `from` holds into `to`, a file in `folder`, refusing once more than `room`
+    // bytes have come.
+    bool copyBytes(int from, int to, const fs::path& folder, sqlite3_int64& room, std::string& error) const {
+        char buffer[64 * 1024];
+        sqlite3_int64 copied = 0;
+        for (;;) {
+            const ssize_t got = ::read(from, buffer, sizeof buffer);
+            if (got == 0) {
+                room -= copied;
+                return true;
+            }
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                error = file_ + " cannot be read (" + errnoText(errno) + ")";
+                return false;
+            }
+            copied += got;
+            if (copied > room) {
+                // It grew as it was read, or its journal makes it too large.
+                struct stat st{};
+                error = file_ + tooLarge(kMaxSaveBytes - room + (::fstat(from, &st) == 0 ? st.st_size : copied));
+                return false;
+            }
+            for (ssize_t done = 0; done < got;) {
+                const ssize_t put = ::write(to, buffer + done, static_cast<size_t>(got - done));
+                if (put < 0 && errno == EINTR) continue;
+                if (put <= 0) {
+                    if (put == 0) errno = ENOSPC;
+                    error = copyProblem(folder);
+                    return false;
+                }
+                done += put;
+            }
+        }
+    }
+
+    std::string file_;
+    int fd_ = -1;
+};
+
 }  // namespace
 
 bool exportSave(const std::string& storePath, const std::string& file, const SaveEntryCheck& check,
@@ -575,7 +719,7 @@ bool exportSave(const std::string& storePath, const std::string& file, const Sav
 
     std::vector<StoredEntry> entries;
     std::string why;
-    if (!readEntries(Source::Store, storePath, entries, why)) {
+    if (!readEntries(Source::Store, storePath, storePath, entries, why)) {
         error = "the save cannot be exported: " + why;
         return false;
     }
@@ -583,17 +727,21 @@ bool exportSave(const std::string& storePath, const std::string& file, const Sav
     // then turned into a single file and given its name.
     Partial partial;
     if (!partial.create(file, file, error)) return false;
-    if (!storeChecked(entries, partial.path(), storePath, file, check, why)) {
-        error = "the save cannot be exported: " + why;
+    // Whoever can write the folder can put another file under the partial's name meanwhile: then
+    // that is what went wrong, whatever SQLite made of it.
+    auto failed = [&](const std::string& problem) {
+        const std::string replaced = partial.replacedProblem();
+        error = replaced.empty() ? problem : "cannot write " + file + ": " + replaced;
         return false;
-    }
+    };
+    if (!storeChecked(entries, partial.path(), storePath, file, check, why))
+        return failed("the save cannot be exported: " + why);
+    if (const std::string replaced = partial.replacedProblem(); !replaced.empty())
+        return failed("cannot write " + file + ": " + replaced);
     {
         Db db;
-        if (!db.open(partial.path(), SQLITE_OPEN_READWRITE, error)) return false;
-        if (!db.exec("PRAGMA journal_mode=DELETE")) {
-            error = "cannot write " + file + ": " + writeProblem(db.db);
-            return false;
-        }
+        if (!db.open(partial.path(), SQLITE_OPEN_READWRITE, why)) return failed(why);
+        if (!db.exec("PRAGMA journal_mode=DELETE")) return failed("cannot write " + file + ": " + writeProblem(db.db));
     }
     // The target may have changed while the copy was made.
     error = exportRefusal(save, file, existing);
@@ -604,25 +752,26 @@ bool importSave(const std::string& storePath, const std::string& file, const Sav
                 SaveChange& done, std::string& error) {
     done = {};
     removeLeftovers(fs::path(storePath).parent_path());
-    if (const std::string what = SaveFiles(storePath).whatIs(file); !what.empty()) {
+    const SaveFiles save(storePath);
+    // By name first: the name of a journal the save has not made yet is the save's too.
+    if (const std::string what = save.whatIs(file); !what.empty()) {
         error = file + " is " + what + "; there is nothing to import";
         return false;
     }
-    struct stat st{};
-    if (::stat(file.c_str(), &st) != 0) {
-        error = errno == ENOENT ? file + " does not exist" : file + " cannot be opened (" + errnoText(errno) + ")";
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error = file + (S_ISDIR(st.st_mode) ? " is a folder" : " is a device, a pipe or a socket") + ", not a save file";
-        return false;
-    }
-    std::vector<StoredEntry> entries;
-    if (!readEntries(Source::PlayersFile, file, entries, error)) return false;
-    // The checked copy lives beside the save, so the save's own folder is all an import needs;
-    // a first import makes that folder, as a first game does.
+    FileToImport source;
+    if (!source.open(file, save, error)) return false;
+    // The copies live beside the save, so the save's own folder is all an import needs; a first
+    // import makes that folder, as a first game does.
     std::error_code ec;
     fs::create_directories(fs::path(storePath).parent_path(), ec);
+    std::vector<StoredEntry> entries;
+    {
+        Partial copy;
+        if (!copy.create(storePath + ".import", "beside the save " + storePath, error) ||
+            !source.copyTo(copy, save, error) ||
+            !readEntries(Source::PrivateCopy, copy.path(), file, entries, error))
+            return false;
+    }
     Partial checked;
     if (!checked.create(storePath, "beside the save " + storePath, error)) return false;
     if (!storeChecked(entries, checked.path(), file, "beside the save " + storePath, check, error)) return false;

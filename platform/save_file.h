@@ -4,7 +4,9 @@
 // backup beside it, and nothing is replaced unless every entry of the new file passes.
 //
 // A file to import is only read, and only as a save is: one plain table "prefs" with the
-// columns key, type and value, read within bounds of size, entries and time. Files being
+// columns key, type and value, read within bounds of size, entries and time. It is opened once;
+// every check is of that open file, and what is read is a private copy made from it, so no
+// rename between them can change what is imported. Files being
 // written are made beside where they go, as "<name>.bowlful-<process id>.partial", and renamed
 // into place once whole; one left by a run that was killed is removed by the next run that
 // works in that folder.

@@ -834,6 +834,68 @@ TEST(PrefStore, AFileFoundInTheStoresPlaceIsKeptAside) {
     }
 }
 
+// Changed in place under the running game, the same file, the save is handled as a replaced
+// one: the file found goes aside as it is, every value of the game goes to a new file, and the
+// player is told the same. Written over (another save copied onto it, as cp does), the game's
+// write-ahead log goes aside on its own, never folded into what was copied in; committed to by
+// another program, the file kept aside holds that commit on top of the game's.
+TEST(PrefStore, ASaveChangedInPlaceIsKeptAsideAsAReplacedOneIs) {
+    struct Case {
+        const char* name;
+        void (*change)(const TempDir& dir, const std::string& path);
+        const char* said;
+        bool keptHoldsTheGames;  // the file kept aside also holds what the game had written
+    };
+    const Case cases[] = {
+        {"another save copied over it",
+         [](const TempDir& dir, const std::string& path) {
+             makeOtherStore(dir.file("backup.sqlite3"));
+             writeBytes(path, readBytes(dir.file("backup.sqlite3")));
+         },
+         "was written over by another program", false},
+        {"another program's commit",
+         [](const TempDir&, const std::string& path) {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+             EXPECT_EQ(sqlite3_exec(db, "INSERT INTO prefs VALUES('theirs', 0, 1)", nullptr, nullptr, nullptr), SQLITE_OK);
+             sqlite3_close(db);
+         },
+         "was written to by another program", true},
+    };
+    platform::Log::setEcho(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Log::clear();
+        platform::Hooks::clearRecorded();
+        TempDir dir;
+        const std::string path = dir.file("prefs.sqlite3");
+        auto store = openOrFail(path);
+        ASSERT_TRUE(store);
+        writeHeld(*store);
+        c.change(dir, path);
+
+        store->setInt("coins", 135);
+        EXPECT_FALSE(store->hasUnsaved()) << store->lastError();
+        EXPECT_EQ(notices(platform::kSaveReplacedNotice), 1);
+        EXPECT_TRUE(logged("The save at " + path + " " + c.said + " while the game ran; writing the 4 values"))
+            << ::testing::PrintToString(platform::Log::lines());
+        store->setInt("coins", 136);
+        EXPECT_EQ(notices(platform::kSaveReplacedNotice), 1) << "the new file is the game's own";
+        store.reset();
+
+        const auto aside = siblingsNamed(dir, ".replaced-");
+        ASSERT_EQ(aside.size(), 1u);
+        auto kept = openOrFail(aside[0]);
+        ASSERT_TRUE(kept);
+        EXPECT_TRUE(kept->movedAsidePath().empty()) << "the file kept aside is whole";
+        expectHolds(*kept, "theirs", 1);
+        EXPECT_EQ(kept->value("level").has_value(), c.keptHoldsTheGames);
+        EXPECT_FALSE(kept->value("coins"));
+        kept.reset();
+        expectEveryValue(path, 136);
+    }
+}
+
 // The store cannot write a new file at once: every value waits in memory, the player is told,
 // and the first write that gets through saves them all.
 struct Blocked {

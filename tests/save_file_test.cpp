@@ -15,9 +15,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/runtime.h"
 #include "platform/storage_faults.h"
@@ -328,7 +331,7 @@ TEST_F(SaveFileTest, AHostileFileIsRefusedBeforeItIsReadAndTheSaveStaysAsItWas) 
         {"larger than a save",
          "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER, value); "
          "INSERT INTO prefs VALUES('futureBlob', 2, zeroblob(5 * 1024 * 1024))",
-         "is too large to be a save (5 MiB; a save is at most 4 MiB)"},
+         "bytes; a save is at most 4,194,304 bytes)"},
         {"one key twice", "CREATE TABLE prefs(key, type, value); INSERT INTO prefs VALUES('level', 0, 5), ('level', 0, 90)",
          "has the entry \"level\" twice"},
         {"a sound save in UTF-16",
@@ -495,6 +498,152 @@ TEST_F(SaveFileTest, AnImportOfTheSaveByAnotherNameIsRefusedAndTouchesNothing) {
     played["Coins"] = 341;
     EXPECT_EQ(read(store), played);
     EXPECT_EQ(filesNamed(dir.path() / "game", "backup"), 0);
+}
+
+// The file an import checks is the file it reads. A name flipped, as fast as a racer can, between
+// another save and a link to the save itself never has the save imported onto itself: each import
+// brings the other save or is refused as the save itself.
+TEST_F(SaveFileTest, AnImportRacedByRenamesReadsTheFileItChecked) {
+    const std::string store = dir.file("game/prefs.sqlite3"), other = dir.file("other.sqlite3");
+    const std::string raced = dir.file("raced.sqlite3"), next = dir.file("next.sqlite3");
+    write(other, {{"level", 99}, {"strBall", "Z"}});
+    write(store, {{"level", 1}});
+    std::atomic<bool> stop{false};
+    std::thread racer([&] {
+        std::error_code ec;
+        for (int flip = 0; !stop; ++flip) {
+            fs::remove(next, ec);
+            fs::create_symlink(flip % 2 ? other : store, next, ec);
+            fs::rename(next, raced, ec);
+        }
+    });
+    int imported = 0, refused = 0;
+    for (int round = 2; round < 202; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        write(store, {{"level", round}});  // the save now differs from the other one and from every round before
+        platform::SaveChange done;
+        std::string error;
+        if (platform::importSave(store, raced, bowlful::checkSavedEntry, done, error)) {
+            ++imported;
+            EXPECT_EQ(read(store), (Entries{{"level", 99}, {"strBall", "Z"}})) << "only the other save is imported";
+        } else {
+            ++refused;
+            EXPECT_NE(error.find(raced + " is the save itself; there is nothing to import"), std::string::npos) << error;
+            EXPECT_EQ(read(store).at("level"), PrefStore::Value(round));
+        }
+    }
+    stop = true;
+    racer.join();
+    EXPECT_GT(imported, 0);
+    EXPECT_GT(refused, 0);
+}
+
+// A refusal says what happened: a folder that takes no new files is not a missing one, a file one
+// page over the bound does not read as the bound itself, and a file being written that someone
+// replaced is not a read-only one.
+TEST_F(SaveFileTest, ARefusalSaysWhatHappened) {
+    const std::string store = dir.file("game/prefs.sqlite3");
+    write(store, kPlayed);
+    const std::string large = dir.file("large.sqlite3");
+    write(large, {{"level", 7}});
+    fs::resize_file(large, 4'198'400);  // 1025 pages of 4 KiB, the bound being 1024
+    const std::string out = dir.file("out.sqlite3"), intruder = dir.file("intruder.sqlite3");
+    write(intruder, {{"theirs", 1}});
+    // Puts another file in place of the export's file being written, at the first entry checked.
+    bool replaced = false;
+    const platform::SaveEntryCheck replacing = [&](const std::string& key, const PrefStore::Value& value) {
+        if (!std::exchange(replaced, true)) fs::rename(intruder, partialOf(out));
+        return bowlful::checkSavedEntry(key, value);
+    };
+    struct Case {
+        const char* name;
+        std::function<bool(std::string&)> run;
+        std::string says;
+        const char* never;
+    };
+    platform::SaveChange done;
+    const Case cases[] = {
+        {"an export over a file in /proc",
+         [&](std::string& e) {
+             return platform::exportSave(store, "/proc/version", bowlful::checkSavedEntry,
+                                         platform::ExistingFile::Replace, e);
+         },
+         "cannot write /proc/version: the folder /proc cannot be written to (it takes no new files)", "does not exist"},
+        {"an import one page over the bound",
+         [&](std::string& e) { return platform::importSave(store, large, bowlful::checkSavedEntry, done, e); },
+         large + " is too large to be a save (4,198,400 bytes; a save is at most 4,194,304 bytes)", "MiB"},
+        {"an export whose file being written is replaced",
+         [&](std::string& e) { return platform::exportSave(store, out, replacing, kKeep, e); },
+         "cannot write " + out + ": " + partialOf(out) + " was replaced or removed by someone else while the game wrote it",
+         "readonly"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_FALSE(c.run(error));
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_EQ(error.find(c.never), std::string::npos) << error;
+    }
+    EXPECT_FALSE(fs::exists(out));
+
+    // The file being written replaced at any moment, by a racer: whatever SQLite was doing with
+    // it then, the export says it was replaced (or, when the racer's file came first, in the way).
+    std::atomic<bool> stop{false};
+    std::thread racer([&] {
+        const std::string next = dir.file("next.sqlite3");
+        while (!stop) {
+            std::error_code ec;
+            if (!fs::exists(partialOf(out), ec)) continue;
+            fs::copy_file(store, next,
+                          fs::copy_options::overwrite_existing, ec);
+            fs::rename(next, partialOf(out), ec);
+        }
+    });
+    int replacedSeen = 0;
+    for (int round = 0; round < 100; ++round) {
+        std::error_code ec;
+        fs::remove(partialOf(out), ec);
+        std::string error;
+        if (platform::exportSave(store, out, bowlful::checkSavedEntry, platform::ExistingFile::Replace, error)) continue;
+        replacedSeen += error.find("by someone else") != std::string::npos;
+        EXPECT_TRUE(error.find("by someone else") != std::string::npos || error.find("is in the way") != std::string::npos)
+            << error;
+    }
+    stop = true;
+    racer.join();
+    EXPECT_GT(replacedSeen, 0);
+    EXPECT_EQ(read(store), kPlayed);
+}
+
+// The backup an import or a reset keeps is the save as SQLite reads it: while another connection
+// keeps the write-ahead log from being folded into the file, the last write lives only in the
+// -wal, and a copy of the file's bytes would miss it.
+TEST_F(SaveFileTest, TheBackupHoldsTheWritesStillInTheWriteAheadLog) {
+    const std::string incoming = dir.file("incoming.sqlite3");
+    write(incoming, {{"level", 5}});
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "reset" : "import");
+        const std::string store = dir.file(std::string(reset ? "reset" : "import") + "/prefs.sqlite3");
+        write(store, kPlayed);
+        sqlite3* reader = nullptr;
+        ASSERT_EQ(sqlite3_open(store.c_str(), &reader), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(reader, "SELECT count(*) FROM prefs", nullptr, nullptr, nullptr), SQLITE_OK);
+        {
+            std::string error;
+            auto game = PrefStore::open(store, error);
+            ASSERT_TRUE(game) << error;
+            game->setInt("Coins", 999);
+        }
+        ASSERT_GT(fs::file_size(store + "-wal"), 0u) << "the last write is still in the log";
+        platform::SaveChange done;
+        std::string error;
+        ASSERT_TRUE(reset ? platform::resetSave(store, done, error)
+                          : platform::importSave(store, incoming, bowlful::checkSavedEntry, done, error))
+            << error;
+        sqlite3_close(reader);
+        ASSERT_FALSE(done.backupPath.empty());
+        EXPECT_EQ(read(done.backupPath).at("Coins"), PrefStore::Value(999));
+    }
 }
 
 // An export told to replace a file, killed on the way, leaves that file as it was: the new one
