@@ -44,7 +44,7 @@ StatisticsSummary Statistics::read() {
     StatisticsSummary s;
     s.levelsWon = storedCount(keys::kLevelsWon);
     // The daily puzzle's own record, as its calendar reads it (a streak broken by a day unwon
-    // reads 0 before the next board puts that in the store).
+    // reads 0, though the store keeps it as of its last day).
     const daily::Record daily = daily::stored();
     s.dailyWon = daily.won;
     s.dailyStreak = daily::currentStreak(daily, platform::Today::date());
