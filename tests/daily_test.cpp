@@ -334,8 +334,10 @@ TEST(DailyRecord, BadStoredValuesReadAsTheNearestTheGameCanHoldWithALogLine) {
     oneDay.won = oneDay.streak = oneDay.best = 1;
     oneDay.lastStreakDay = d23;
     oneDay.days = {{d23, {}}};
-    daily::Record wonMore = twoDays;
-    wonMore.won = wonMore.best = 9;
+    daily::Record wonNine = twoDays;  // and seven more, before the days kept
+    wonNine.won = 9;
+    daily::Record wonMore = wonNine;
+    wonMore.best = 9;
     const Stored kept = {{keys::kDailyWon, 2}, {keys::kDailyStreak, 2}, {keys::kDailyBestStreak, 2},
                          {keys::kDailyLastWon, std::string("2026-12-24")}};
     const auto with = [](Stored s, const Stored& more) {
@@ -347,8 +349,8 @@ TEST(DailyRecord, BadStoredValuesReadAsTheNearestTheGameCanHoldWithALogLine) {
         {"a streak with no days", {{keys::kDailyStreak, 6}, {keys::kDailyBestStreak, 6}},
          "Stored \"dailyStreak\" 6 is outside what the game can hold; read as 0, the streak of the days won", none},
         {"a streak longer than its days", with(kept, {{keys::kDailyDays, std::string("2026-12-23 2026-12-24*")},
-                                                      {keys::kDailyStreak, 6}, {keys::kDailyBestStreak, 6}}),
-         "Stored \"dailyStreak\" 6 is outside what the game can hold; read as 2", twoDays},
+                                                      {keys::kDailyWon, 9}, {keys::kDailyStreak, 6}}),
+         "Stored \"dailyStreak\" 6 is outside what the game can hold; read as 2", wonNine},
         {"a best above the days won", with(kept, {{keys::kDailyDays, std::string("2026-12-23 2026-12-24*")},
                                                   {keys::kDailyWon, 9}, {keys::kDailyBestStreak, 12}}),
          "Stored \"dailyBestStreak\" 12 is outside what the game can hold; read as 9, the days won", wonMore},
