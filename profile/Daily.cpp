@@ -90,53 +90,59 @@ void workOutStreak(Record& r, std::optional<int> storedLast, int storedStreak) {
     r.streak = !storedEndsHere ? run : cut ? storedStreak : std::min(storedStreak, run);
 }
 
+// The stored days won, none after tomorrow (a clock that was ahead, or an edited save: no such
+// day has been played yet) and at most the newest kDaysKept.
+std::map<int, DayWon> storedDays(int tomorrow, const std::string& tomorrowText) {
+    std::string bad;
+    std::map<int, DayWon> days = parseDays(PlayerPrefs::GetString(keys::kDailyDays, ""), bad);
+    if (!bad.empty()) reportStoredValue(keys::kDailyDays, "with " + bad, "without them");
+    if (const auto after = days.upper_bound(tomorrow); after != days.end()) {
+        reportStoredValue(keys::kDailyDays,
+                          "with " + std::to_string(std::distance(after, days.end())) + " days after " + tomorrowText +
+                              ", " + platform::dateText(platform::dateOfDay(after->first)) + " first",
+                          "without them");
+        days.erase(after, days.end());
+    }
+    if (days.size() > static_cast<size_t>(kDaysKept)) {
+        reportStoredValue(keys::kDailyDays, "with " + std::to_string(days.size()) + " days",
+                          "the newest " + std::to_string(kDaysKept));
+        days.erase(days.begin(), std::prev(days.end(), kDaysKept));
+    }
+    return days;
+}
+
+// The stored last day won on its own day; one after tomorrow reads as tomorrow.
+std::optional<int> storedLastDay(int tomorrow, const std::string& tomorrowText) {
+    const std::string text = PlayerPrefs::GetString(keys::kDailyLastWon, "");
+    if (text.empty()) return std::nullopt;
+    std::string error;
+    const auto d = platform::parseDate(text, error);
+    if (!d) {
+        reportStoredValue(keys::kDailyLastWon, "\"" + text + "\"", "no day (" + error + ")");
+        return std::nullopt;
+    }
+    if (platform::dayNumber(*d) <= tomorrow) return platform::dayNumber(*d);
+    reportStoredValue(keys::kDailyLastWon, "\"" + text + "\"", "\"" + tomorrowText + "\", tomorrow");
+    return tomorrow;
+}
+
 }  // namespace
 
 Record stored() {
     const int tomorrow = platform::dayNumber(platform::Today::date()) + 1;
     const std::string tomorrowText = platform::dateText(platform::dateOfDay(tomorrow));
     Record r;
+    r.days = storedDays(tomorrow, tomorrowText);
     r.won = storedIntWithin(keys::kDailyWon, 0, 0, maxDays());
-
-    std::string bad;
-    r.days = parseDays(PlayerPrefs::GetString(keys::kDailyDays, ""), bad);
-    if (!bad.empty()) reportStoredValue(keys::kDailyDays, "with " + bad, "without them");
-    // No day after tomorrow has been played yet: a clock that was ahead, or an edited save.
-    if (const auto after = r.days.upper_bound(tomorrow); after != r.days.end()) {
-        reportStoredValue(keys::kDailyDays,
-                          "with " + std::to_string(std::distance(after, r.days.end())) + " days after " + tomorrowText +
-                              ", " + platform::dateText(platform::dateOfDay(after->first)) + " first",
-                          "without them");
-        r.days.erase(after, r.days.end());
-    }
-    if (r.days.size() > static_cast<size_t>(kDaysKept)) {
-        reportStoredValue(keys::kDailyDays, "with " + std::to_string(r.days.size()) + " days",
-                          "the newest " + std::to_string(kDaysKept));
-        r.days.erase(r.days.begin(), std::prev(r.days.end(), kDaysKept));
-    }
     if (r.won < static_cast<int>(r.days.size())) {
         reportStoredValue(keys::kDailyWon, std::to_string(r.won), std::to_string(r.days.size()) + ", the days won");
         r.won = static_cast<int>(r.days.size());
     }
 
-    std::optional<int> last;
-    const std::string lastText = PlayerPrefs::GetString(keys::kDailyLastWon, "");
-    if (!lastText.empty()) {
-        std::string error;
-        if (const auto d = platform::parseDate(lastText, error)) {
-            last = platform::dayNumber(*d);
-            if (*last > tomorrow) {
-                reportStoredValue(keys::kDailyLastWon, "\"" + lastText + "\"", "\"" + tomorrowText + "\", tomorrow");
-                last = tomorrow;
-            }
-        } else {
-            reportStoredValue(keys::kDailyLastWon, "\"" + lastText + "\"", "no day (" + error + ")");
-        }
-    }
     // The streak's last day is the newest won on its own day: an older game marked no late
     // win, and every day it recorded after that one was won late.
+    const std::optional<int> last = storedLastDay(tomorrow, tomorrowText);
     for (auto it = r.days.upper_bound(last.value_or(-1)); it != r.days.end(); ++it) it->second.late = true;
-
     const int streak = storedIntWithin(keys::kDailyStreak, 0, 0, maxDays());
     workOutStreak(r, last, streak);
     r.streak = std::min(r.streak, r.won);
