@@ -10,8 +10,10 @@
 //   mode (no level advance, no level counters touched).
 // - The streak: days in a row won on their own local day. A day won late (yesterday's, which
 //   may still be played) counts as won but carries no streak. It is worked out from the days
-//   won each time the record is read, so no stored figure of it can go stale; it breaks only
-//   once a whole day has passed unwon after its last day, and nothing is written when it does.
+//   won each time the record is read (the stored length only carries a streak longer than the
+//   days kept), so a clock that was wrong for a while can neither break nor freeze it; it
+//   breaks only once a whole day has passed unwon after its last day, and nothing is written
+//   when it does.
 // - The clock: a record holds no day after tomorrow. A day after that (a clock that was ahead,
 //   an edited save) is dropped as the record is read, with a line in the log: it can neither
 //   freeze the streak nor push the days before it out of the record.
