@@ -140,13 +140,6 @@ void Board::Start() {
         else
             label->say("LEVEL {}", {std::to_string(levelCurrent)});
     }
-    {
-        // On every board: a daily streak whose next day went by unwon is over, so whoever reads
-        // the stored streak reads it right.
-        daily::Record record = daily::stored();
-        if (daily::breakStaleStreak(record, platform::Today::date()))
-            PlayerPrefs::SetInt(keys::kDailyStreak, record.streak);
-    }
     score = storedScore();
     currentScore = score;
     // A game that ended on the completion panel (or left it by the restart button) still owes
