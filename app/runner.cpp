@@ -17,7 +17,7 @@
 #include "app/window.h"
 #include "board/Board.h"
 #include "board/FirstMoveHand.h"
-#include "board/Solver.h"
+#include "core/Solver.h"
 #include "board/BallSymbols.h"
 #include "menus/Settings.h"
 #include "platform/languages.h"

@@ -2,7 +2,7 @@
 // The puzzle of the day: one board per calendar day, the same for every player on that day,
 // and the record of the days won with its streak.
 //
-// - The deal: the level's deal (board/Deal.h) keyed by dealKey(date) instead of a level
+// - The deal: the level's deal (core/Deal.h) keyed by dealKey(date) instead of a level
 //   number. Levels are 1 and up; a date's key is -1 minus its day number, so no date ever
 //   deals a level's board and the level sequence never moves.
 // - The board: Monday the smallest of the week (Level8, six colours) and one board larger each

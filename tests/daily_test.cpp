@@ -11,9 +11,9 @@
 #include <deque>
 #include <unordered_set>
 
-#include "board/BoardState.h"
-#include "board/Deal.h"
-#include "board/Solver.h"
+#include "core/BoardState.h"
+#include "core/Deal.h"
+#include "core/Solver.h"
 #include "platform/calendar.h"
 #include "platform/harness.h"
 #include "platform/prefs.h"

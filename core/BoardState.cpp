@@ -1,4 +1,4 @@
-#include "board/BoardState.h"
+#include "core/BoardState.h"
 
 #include <map>
 #include <utility>

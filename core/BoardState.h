@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "board/Rules.h"
+#include "core/Rules.h"
 
 namespace bowlful {
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "board/Rules.h"
-#include "board/Solver.h"
+#include "core/Rules.h"
+#include "core/Solver.h"
 #include "platform/runtime.h"
 
 namespace bowlful {
@@ -73,29 +73,5 @@ inline constexpr int kMaxDeals = 64;
 // for the slowest deals' positions, so a board starts inside one frame and a rare long check
 // goes on behind the bowls for a few frames more.
 inline constexpr long kFairDealStatesPerFrame = 10'000;
-
-// What this run has worked out about the levels it dealt: the final deal and, once the board
-// knows it, the fewest moves from it and a way that takes them. A retry or a return to a
-// level finds them here instead of working them out again. Keeps the last few levels.
-struct LevelNotes {
-    int level = 0;
-    DealShape shape;
-    DealPlan plan;
-    int par = 0;                      // 0 until known
-    std::vector<rules::Move> parWay;  // a way from the deal in par moves
-};
-
-class DealBook {
-public:
-    static constexpr std::size_t kLevelsKept = 8;
-
-    // The notes on that level dealt on that shape, or nullptr.
-    static const LevelNotes* find(int level, const DealShape& shape);
-    static void addDeal(int level, const DealShape& shape, const DealPlan& plan);
-    static void addPar(int level, const DealShape& shape, const std::vector<rules::Move>& way);
-    // Deals whose check this run has run to the end (the runner and tests count them).
-    static long dealsChecked();
-    static void forget();
-};
 
 }  // namespace bowlful
