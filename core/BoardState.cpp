@@ -58,6 +58,15 @@ std::string describePosition(const rules::Position& p, std::optional<int> lifted
     return text;
 }
 
+std::uint64_t positionHash(const rules::Position& p) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const unsigned char c : describePosition(p)) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }

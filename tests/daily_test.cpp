@@ -17,6 +17,7 @@
 #include "platform/calendar.h"
 #include "platform/harness.h"
 #include "platform/prefs.h"
+#include "platform/runtime.h"
 #include "platform/save_file.h"
 #include "platform/storage_faults.h"
 #include "profile/Daily.h"
