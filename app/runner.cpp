@@ -17,7 +17,8 @@
 #include "app/window.h"
 #include "board/Board.h"
 #include "board/FirstMoveHand.h"
-#include "board/Solver.h"
+#include "core/Daily.h"
+#include "core/Solver.h"
 #include "board/BallSymbols.h"
 #include "menus/Settings.h"
 #include "platform/languages.h"
@@ -863,6 +864,19 @@ void Runner::registerBuiltins() {
                               platform::dateText(today) + ": only today's, and yesterday's while it is not won");
         daily::requestPlay(day);
         open(daily::sceneFor(day));
+    }});
+    // A deal's fingerprint, with no board loaded: the golden deals are pinned with it on every build.
+    addCommand({"deal", "deal level <N> | deal daily <YYYY-MM-DD>", 2, 2, false, [this, dateArg](const Args& a) {
+        if (a[0] == "level") {
+            const int level = toInt(a[1], "the level", 1, std::numeric_limits<int>::max());
+            out_ << "deal: level " << level << " " << dealFingerprint(planDeal(level, dealShapeForLevel(level))) << "\n";
+        } else if (a[0] == "daily") {
+            const platform::Date day = dateArg("deal", a[1]);
+            out_ << "deal: daily " << platform::dateText(day) << " "
+                 << dealFingerprint(daily::dealOfDay(platform::dayNumber(day))) << "\n";
+        } else {
+            throw RunnerError("deal: level or daily, not " + quoted(a[0]));
+        }
     }});
 }
 

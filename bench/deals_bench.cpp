@@ -15,9 +15,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "board/Analysis.h"
-#include "board/Deal.h"
-#include "board/Tuning.h"
+#include "core/Analysis.h"
+#include "board/DealBook.h"
+#include "core/Deal.h"
+#include "core/Tuning.h"
 #include "scenes/BoardScene.h"
 
 namespace {

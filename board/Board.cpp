@@ -5,8 +5,9 @@
 #include <cmath>
 
 #include "board/ChildSlots.h"
-#include "board/Deal.h"
-#include "board/Tuning.h"
+#include "board/DealBook.h"
+#include "core/Deal.h"
+#include "core/Tuning.h"
 #include "common/ButtonExtension.h"
 #include "platform/focus.h"
 #include "platform/motion.h"

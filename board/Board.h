@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "ads/AdPlacements.h"
-#include "board/Analysis.h"
+#include "core/Analysis.h"
 #include "board/BoardProfile.h"
-#include "board/BoardState.h"
-#include "board/Deal.h"
-#include "board/Rules.h"
-#include "board/Tuning.h"
+#include "core/BoardState.h"
+#include "core/Deal.h"
+#include "core/Rules.h"
+#include "core/Tuning.h"
 #include "common/ButtonNote.h"
 #include "platform/calendar.h"
 #include "platform/object.h"

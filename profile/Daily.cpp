@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Daily.h"
 #include "platform/prefs.h"
 #include "profile/Keys.h"
 #include "profile/StoredValues.h"
@@ -30,9 +31,9 @@ constexpr char kInParMark = '*';
 
 int maxDays() { return platform::dayNumber(platform::kLastDate) + 1; }
 
-int dealKey(const Date& d) { return -1 - platform::dayNumber(d); }
+int dealKey(const Date& d) { return dealKeyOfDay(platform::dayNumber(d)); }
 
-std::string sceneFor(const Date& d) { return "Level" + std::to_string(8 + platform::weekday(d)); }
+std::string sceneFor(const Date& d) { return "Level" + std::to_string(boardOfDay(platform::dayNumber(d))); }
 
 std::string daysText(const std::map<int, DayWon>& days) {
     std::string s;

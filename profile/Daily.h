@@ -2,12 +2,12 @@
 // The puzzle of the day: one board per calendar day, the same for every player on that day,
 // and the record of the days won with its streak.
 //
-// - The deal: the level's deal (board/Deal.h) keyed by dealKey(date) instead of a level
+// - The deal: the level's deal keyed by dealKey(date) instead of a level
 //   number. Levels are 1 and up; a date's key is -1 minus its day number, so no date ever
 //   deals a level's board and the level sequence never moves.
 // - The board: Monday the smallest of the week (Level8, six colours) and one board larger each
 //   day to Sunday's largest (Level14, twelve colours), shown by that board scene in its daily
-//   mode (no level advance, no level counters touched).
+//   mode (no level advance, no level counters touched). Both are rules of core/Daily.h.
 // - The streak: days in a row won on their own local day. A day won late (yesterday's, which
 //   may still be played) counts as won but carries no streak. It is worked out from the days
 //   won each time the record is read (the stored length only carries a streak longer than the

@@ -11,12 +11,13 @@
 #include <deque>
 #include <unordered_set>
 
-#include "board/BoardState.h"
-#include "board/Deal.h"
-#include "board/Solver.h"
+#include "core/BoardState.h"
+#include "core/Deal.h"
+#include "core/Solver.h"
 #include "platform/calendar.h"
 #include "platform/harness.h"
 #include "platform/prefs.h"
+#include "platform/runtime.h"
 #include "platform/save_file.h"
 #include "platform/storage_faults.h"
 #include "profile/Daily.h"

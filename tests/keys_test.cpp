@@ -14,7 +14,7 @@
 #include "app/keys.h"
 #include "app/runner.h"
 #include "board/Board.h"
-#include "board/Solver.h"
+#include "core/Solver.h"
 #include "platform/focus.h"
 #include "platform/harness.h"
 #include "scenes/BoardScene.h"

@@ -16,7 +16,7 @@
 
 #include "app/runner.h"
 #include "board/Board.h"
-#include "board/Tuning.h"
+#include "core/Tuning.h"
 #include "dump_json.h"
 #include "platform/harness.h"
 #include "platform/widgets.h"

@@ -30,7 +30,7 @@
 #include "app/runner.h"
 #include "app/window.h"
 #include "board/Board.h"
-#include "board/Solver.h"
+#include "core/Solver.h"
 #include "platform/focus.h"
 #include "platform/ads.h"
 #include "platform/harness.h"

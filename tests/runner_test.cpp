@@ -22,7 +22,7 @@
 #include "app/runner.h"
 #include "app/window.h"
 #include "board/Board.h"
-#include "board/Solver.h"
+#include "core/Solver.h"
 #include "app/json.h"
 #include "dump_json.h"
 #include "platform/harness.h"

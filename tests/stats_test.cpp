@@ -15,9 +15,10 @@
 #include <vector>
 
 #include "board/Board.h"
-#include "board/Deal.h"
-#include "board/Rules.h"
-#include "board/Solver.h"
+#include "board/DealBook.h"
+#include "core/Deal.h"
+#include "core/Rules.h"
+#include "core/Solver.h"
 #include "platform/harness.h"
 #include "platform/prefs.h"
 #include "platform/runtime.h"

@@ -68,6 +68,17 @@ class NodeRunnerTest(unittest.TestCase):
             self.assertEqual(mine, theirs, f"line {i + 1} differs")
         self.assertEqual(node.stdout, native.stdout)
 
+    def test_every_pinned_deal_deals_the_same_under_node(self):
+        with open(os.path.join(ROOT, "tests", "golden", "deals.txt")) as f:
+            pinned = [line.strip() for line in f if line.strip() and not line.startswith("#")]
+        script = "".join("deal " + " ".join(line.split()[:2]) + "\n" for line in pinned)
+        node = run_script(["node", NODE_RUNNER], script)
+        self.assertEqual(node.returncode, 0, node.stderr)
+        dealt = [line.removeprefix("deal: ") for line in node.stdout.splitlines()]
+        self.assertEqual(len(dealt), len(pinned))
+        for mine, want in zip(dealt, pinned):
+            self.assertEqual(mine, want)
+
     def test_store_file_and_errors_as_native(self):
         with tempfile.TemporaryDirectory() as tmp:
             prefs = os.path.join(tmp, "prefs.sqlite3")
