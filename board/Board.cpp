@@ -519,6 +519,7 @@ void Board::validBall() {
         if (levelCurrent >= level) PlayerPrefs::SetInt(keys::kLevel, nextLevel(levelCurrent));
         PlayerPrefs::SetInt(keys::kLevelCurrent, nextLevel(levelCurrent));
         PlayerPrefs::SetInt(keys::kRewardPending, static_cast<int>(scorLevel));
+        storeGiftMeter();
         // The win's statistics and best, and a milestone's gift, in the same commit. A win that
         // came before the search for par ended waits for it here, so "in par" is always known.
         if (!positionLoaded_ && analysis_.par() <= 0) analysis_.finish();
@@ -546,6 +547,7 @@ void Board::recordDailyWin() {
     platform::PrefGroup won;
     daily::store(record);
     PlayerPrefs::SetInt(keys::kRewardPending, static_cast<int>(scorLevel));
+    storeGiftMeter();
     // The first week-long streak is a milestone: its gift and background in the same commit.
     if (win.streakCounted && Milestones::onDailyStreak(record.streak) > 0 && CoinsText && Game::Instance)
         CoinsText->text = std::to_string(Game::Instance->Coins);
@@ -591,14 +593,12 @@ void Board::LevelCompleted() {
             levelcompleted->gameObject().SetActive(true);
             levelcompleted->Play("anim_level_completed");
         });
-    const float p = (score + scorLevel / 100) * 100;
+    // The meter with this win's share was stored with the win; the card shows it.
+    const float p = giftMeterAfterWin() * 100;
     if (p < 100) {
         if (txtPru) txtPru->text = std::to_string(static_cast<int>(p)) + "%";
-        PlayerPrefs::SetFloat(keys::kScore, score + scorLevel / 100);
     } else {
         if (txtPru) txtPru->text = "100%";
-        // What lies beyond a full meter is dropped: the gift is the reward for it.
-        PlayerPrefs::SetFloat(keys::kScore, 0);
         if (buttonGift) buttonGift->gameObject().SetActive(true);
     }
     if (PanelCoins) PanelCoins->text = shortest(scorLevel);
@@ -611,6 +611,12 @@ void Board::LevelCompleted() {
         else
             ParText->say("Moves {}", {moves});
     }
+}
+
+void Board::storeGiftMeter() const {
+    // What lies beyond a full meter is dropped: the gift is the reward for it.
+    const float next = giftMeterAfterWin();
+    PlayerPrefs::SetFloat(keys::kScore, next * 100 < 100 ? next : 0);
 }
 
 bool Board::isMultipleof2(int n) { return n >= 0 && n % 5 == 0; }

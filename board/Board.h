@@ -91,7 +91,7 @@ public:
     // While a deal's check or the analysis thinks, or the gift meter fills.
     bool busy() const override;
     // The completion card's gift meter still has a way to fill.
-    bool giftMeterFilling() const { return isCompleted && currentScore < 100 && currentScore <= score + scorLevel / 100; }
+    bool giftMeterFilling() const { return isCompleted && currentScore < 100 && currentScore <= giftMeterAfterWin(); }
     void OnDestroy() override;
 
     // --- deal ---
@@ -118,6 +118,8 @@ public:
     void validBall();
     void funcValidBall(int ind, BallList& ball, const std::string& bowl);
     void LevelCompleted();
+    // The gift meter with the share of the win on the board (1 or more: full).
+    float giftMeterAfterWin() const { return score + scorLevel / 100; }
     void NextLevel();
     void NextLivel();
     void ReloadLevel();
@@ -283,6 +285,8 @@ private:
     int dealKey() const;
     // The daily puzzle's win: the day recorded and its reward owed, in one commit.
     void recordDailyWin();
+    // Writes the meter with the win's share, inside the win's commit.
+    void storeGiftMeter() const;
     // The deal's check is done: the balls take its colours and the analysis starts.
     void dealChecked();
     void placeDeal(const DealPlan& plan);
