@@ -201,7 +201,7 @@ bool Board::busy() const {
 
 void Board::Update() {
     // A deal whose check outlasted the first frame goes on behind the hidden bowls.
-    if (deal_ && deal_->step(kFairDealStatesPerFrame)) dealChecked();
+    if (deal_ && sliceDeal()) dealChecked();
 
     // Ad-ready badge: only while the extra bowl can still be had.
     setChildActive(addBowl, slots::kAddBowlBadge, !isAdBow && RewardedAdLoaded());
@@ -267,7 +267,7 @@ void Board::CreatBall() {
         return;
     }
     deal_.emplace(dealKey(), dealShape());
-    if (deal_->step(kFairDealStatesPerFrame)) {
+    if (sliceDeal()) {
         dealChecked();
         return;
     }
@@ -289,6 +289,13 @@ void Board::dealChecked() {
     if (waited) platform::fadeIn(*Scrollview, 0, tuning::kDealRevealSeconds);
     deal_.reset();
     updateDeadEndNotice();
+}
+
+bool Board::sliceDeal() {
+    const long long frame = platform::Engine::exists() ? platform::Engine::current().frameCount() : -1;
+    if (frame >= 0 && frame == dealSlicedFrame_) return false;
+    dealSlicedFrame_ = frame;
+    return deal_->step(kFairDealStatesPerFrame);
 }
 
 void Board::placeDeal(const DealPlan& plan) {

@@ -99,6 +99,8 @@ public:
     // check now and the rest over the next frames (dealing() meanwhile).
     void CreatBall();
     bool dealing() const { return deal_.has_value(); }
+    // Positions the deal's check has examined so far, while it is dealing (0 after).
+    long dealPositionsExamined() const { return deal_ ? deal_->examined() : 0; }
     // Finishes a deal still being checked (the runner and tests, which need the board at once).
     void dealNow();
     // Places and colours ball i of a bowl with the colour the deal drew for it.
@@ -289,6 +291,9 @@ private:
     void storeGiftMeter() const;
     // The deal's check is done: the balls take its colours and the analysis starts.
     void dealChecked();
+    // Runs this frame's slice of the deal's check, unless it has run already (the board's start
+    // and its first update come in the same frame); true once the deal is final.
+    bool sliceDeal();
     void placeDeal(const DealPlan& plan);
     // Par, once known, goes into the run's notes on the level for a retry.
     void noteParOnce();
@@ -324,6 +329,7 @@ private:
     mutable std::string reportedSheet_;  // a missing ball sheet already logged
     Analysis analysis_;
     std::optional<FairDeal> deal_;            // the deal while its check runs
+    long long dealSlicedFrame_ = -1;          // the engine frame whose slice of the check has run
     bool rewardPaid_ = false;                 // Next has paid the level's reward into the wallet
     bool hintWanted_ = false;                 // pressed; shows once the analysis has it
     std::optional<rules::Move> shownHint_;

@@ -47,6 +47,20 @@ TEST_F(BoardPlay, SameLevelDealsTheSameBoardWhateverWasDrawnBefore) {
     EXPECT_EQ(again, sprites);
 }
 
+// The deal's check runs one slice a frame, the board's first frame included: the board starts
+// and first updates in the same frame, and only one of them may run the slice.
+TEST_F(BoardPlay, ADealCheckedOverSeveralFramesExaminesOneSliceInEach) {
+    const int level = 40779;  // its check examines about 64,000 positions
+    PlayerPrefs::SetInt("levelCurrent", level);
+    PlayerPrefs::SetInt("level", level);
+    h.load(sceneForLevel(level));
+    for (long frame = 1; frame <= 3; ++frame) {
+        h.frame();
+        ASSERT_TRUE(board().dealing()) << "frame " << frame;
+        EXPECT_EQ(board().dealPositionsExamined(), frame * kFairDealStatesPerFrame) << "after frame " << frame;
+    }
+}
+
 TEST_F(BoardPlay, DealGivesFourBallsOfEachColourInTheFilledBowlsOnly) {
     for (const char* scene : {"Level7", "Level10", "Level14"}) {
         Board& b = open(scene, 300);
