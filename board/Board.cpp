@@ -195,7 +195,7 @@ bool Board::busy() const {
 
 void Board::Update() {
     // A deal whose check outlasted the first frame goes on behind the hidden bowls.
-    if (deal_ && deal_->step(kFairDealStatesPerFrame)) dealChecked();
+    if (deal_ && sliceDeal()) dealChecked();
 
     // Ad-ready badge: only while the extra bowl can still be had.
     setChildActive(addBowl, slots::kAddBowlBadge, !isAdBow && RewardedAdLoaded());
@@ -261,7 +261,7 @@ void Board::CreatBall() {
         return;
     }
     deal_.emplace(dealKey(), dealShape());
-    if (deal_->step(kFairDealStatesPerFrame)) {
+    if (sliceDeal()) {
         dealChecked();
         return;
     }
@@ -283,6 +283,13 @@ void Board::dealChecked() {
     if (waited) platform::fadeIn(*Scrollview, 0, tuning::kDealRevealSeconds);
     deal_.reset();
     updateDeadEndNotice();
+}
+
+bool Board::sliceDeal() {
+    const long long frame = platform::Engine::exists() ? platform::Engine::current().frameCount() : -1;
+    if (frame >= 0 && frame == dealSlicedFrame_) return false;
+    dealSlicedFrame_ = frame;
+    return deal_->step(kFairDealStatesPerFrame);
 }
 
 void Board::placeDeal(const DealPlan& plan) {
@@ -513,6 +520,7 @@ void Board::validBall() {
         if (levelCurrent >= level) PlayerPrefs::SetInt(keys::kLevel, nextLevel(levelCurrent));
         PlayerPrefs::SetInt(keys::kLevelCurrent, nextLevel(levelCurrent));
         PlayerPrefs::SetInt(keys::kRewardPending, static_cast<int>(scorLevel));
+        storeGiftMeter();
         // The win's statistics and best, and a milestone's gift, in the same commit. A win that
         // came before the search for par ended waits for it here, so "in par" is always known.
         if (!positionLoaded_ && analysis_.par() <= 0) analysis_.finish();
@@ -540,6 +548,7 @@ void Board::recordDailyWin() {
     platform::PrefGroup won;
     daily::store(record);
     PlayerPrefs::SetInt(keys::kRewardPending, static_cast<int>(scorLevel));
+    storeGiftMeter();
     // The first week-long streak is a milestone: its gift and background in the same commit.
     if (win.streakCounted && Milestones::onDailyStreak(record.streak) > 0 && CoinsText && Game::Instance)
         CoinsText->text = std::to_string(Game::Instance->Coins);
@@ -585,14 +594,12 @@ void Board::LevelCompleted() {
             levelcompleted->gameObject().SetActive(true);
             levelcompleted->Play("anim_level_completed");
         });
-    const float p = (score + scorLevel / 100) * 100;
+    // The meter with this win's share was stored with the win; the card shows it.
+    const float p = giftMeterAfterWin() * 100;
     if (p < 100) {
         if (txtPru) txtPru->text = std::to_string(static_cast<int>(p)) + "%";
-        PlayerPrefs::SetFloat(keys::kScore, score + scorLevel / 100);
     } else {
         if (txtPru) txtPru->text = "100%";
-        // What lies beyond a full meter is dropped: the gift is the reward for it.
-        PlayerPrefs::SetFloat(keys::kScore, 0);
         if (buttonGift) buttonGift->gameObject().SetActive(true);
     }
     if (PanelCoins) PanelCoins->text = shortest(scorLevel);
@@ -605,6 +612,12 @@ void Board::LevelCompleted() {
         else
             ParText->say("Moves {}", {moves});
     }
+}
+
+void Board::storeGiftMeter() const {
+    // What lies beyond a full meter is dropped: the gift is the reward for it.
+    const float next = giftMeterAfterWin();
+    PlayerPrefs::SetFloat(keys::kScore, next * 100 < 100 ? next : 0);
 }
 
 bool Board::isMultipleof2(int n) { return n >= 0 && n % 5 == 0; }

@@ -43,6 +43,7 @@ bool FairDeal::step(long states) {
     while (!done_ && states > 0) {
         const long before = check_->result().states;
         const bool decided = check_->step(states);
+        examined_ += check_->result().states - before;
         // Every slice counts one position at least, so a slice always ends.
         states -= std::max(1L, check_->result().states - before);
         if (!decided) continue;

@@ -47,6 +47,8 @@ public:
     // Examines up to `states` more positions of the check; true once the deal is final.
     bool step(long states);
     bool done() const { return done_; }
+    // Positions the checks of this level's deals have examined so far.
+    long examined() const { return examined_; }
     // The deal; final once done().
     const DealPlan& plan() const { return plan_; }
 
@@ -59,6 +61,7 @@ private:
     long searchStates_;
     std::unique_ptr<AnySearch> check_;  // the deal in hand, while its verdict is open
     int deals_ = 0;
+    long examined_ = 0;
     bool done_ = false;
 };
 

@@ -625,7 +625,7 @@ TEST(DailySave, AKillDuringTheWinningDropSavesTheWholeWinOrNothingOfIt) {
     const SolveResult way = solve(dealt);
     ASSERT_EQ(way.outcome, SolveOutcome::Solved);
     const char* dailyKeys[] = {keys::kDailyWon, keys::kDailyStreak, keys::kDailyBestStreak, keys::kDailyDays,
-                               keys::kDailyLastWon, keys::kRewardPending};
+                               keys::kDailyLastWon, keys::kRewardPending, keys::kScore};
     const int kills = bowlful::testing::killAtEachWrite(
         path,
         [&](std::unique_ptr<platform::PrefStore> store, int n) {
@@ -653,6 +653,7 @@ TEST(DailySave, AKillDuringTheWinningDropSavesTheWholeWinOrNothingOfIt) {
             if (saved > 0) {
                 EXPECT_EQ(store.value(keys::kDailyDays), platform::PrefStore::Value(std::string("2026-12-24*")));
                 EXPECT_EQ(store.value(keys::kRewardPending), platform::PrefStore::Value(35));
+                EXPECT_EQ(store.value(keys::kScore), platform::PrefStore::Value(0.35f)) << "the gift meter's share";
             }
             if (gotThrough) {
                 EXPECT_GT(saved, 0) << "a win that got through saved nothing";

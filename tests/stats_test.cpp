@@ -574,7 +574,7 @@ TEST(StatsSaved, AnImportTakesTheNewKeysOnlyAsWholeNumbers) {
 }
 
 // A game killed at each write of a win in turn: the reopened save holds the win with all its
-// statistics (and on a milestone its gift and background), or none of it.
+// statistics, the gift meter's share (and on a milestone its gift and background), or none of it.
 TEST(StatsSaved, AKillDuringAWinKeepsTheWinAndItsStatisticsOrNone) {
     TempDir dir("stats-kill");
     const std::string save = dir.file("prefs.sqlite3");
@@ -583,9 +583,9 @@ TEST(StatsSaved, AKillDuringAWinKeepsTheWinAndItsStatisticsOrNone) {
         std::vector<std::string> written;  // the keys the win adds to a save that has none of them
     };
     const Case cases[] = {
-        {9, {"levelsWon", "totalMoves", "perfectWins", "best9", "inPar9", "rewardPending"}},
+        {9, {"levelsWon", "totalMoves", "perfectWins", "best9", "inPar9", "rewardPending", "score"}},
         {100,
-         {"levelsWon", "totalMoves", "perfectWins", "best100", "inPar100", "rewardPending", "Coins",
+         {"levelsWon", "totalMoves", "perfectWins", "best100", "inPar100", "rewardPending", "score", "Coins",
           "milestoneBackgrounds", "isTheme"}},
     };
     for (const Case& c : cases) {

@@ -647,6 +647,12 @@ class PageTest(unittest.TestCase):
         state = page.wait("the board after the reload", lambda: (lambda s: s if "level" in s else None)(page.dump()))
         self.assertEqual(state["level"], 2)
         self.assertGreater(state["prefs"]["Coins"], 77)  # the win's coins, kept offline
+        # The page's address with a query (the console's "?verbose") is the same page, and it
+        # starts offline too.
+        self.browser.driver.get(page.url + "?verbose")
+        page.wait_started()
+        state = page.wait("the board with ?verbose", lambda: (lambda s: s if "level" in s else None)(page.dump()))
+        self.assertEqual(state["level"], 2)
 
     def test_a_tap_leaves_the_console_quiet_unless_verbose(self):
         for query, debug_shown in [("", False), ("?verbose", True)]:
