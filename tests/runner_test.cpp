@@ -1048,3 +1048,19 @@ TEST_F(RunnerTest, PositionRefusesBadTextByNameAndTheBoardStaysAsItWas) {
 }
 
 }  // namespace
+
+// A background picked in the shop reloads the scene at the end of the frame; until the new
+// board has started it holds no balls, so a position cannot be put on it yet.
+TEST_F(RunnerTest, PositionWhileTheBoardIsRebuiltIsRefusedUntilItHasStarted) {
+    const std::string text = "+4^ / 0 0 0 0 / 1 1 1 1 / 2 2 2 2 / 3 3 3 3 / 4 4 4 / - / -";
+    ASSERT_EQ(run("set level int 30\nset levelCurrent int 30\nset themeIsPurchased3 int 1\nload Level7\nsettle\n"
+                  "click Canvas/TopBar/Shop\nframes 1\nclick Canvas/PanelShop/Card/Tab3\nframes 1\n"),
+              0)
+        << err.str();
+    ASSERT_TRUE(h.press(*h.find("Canvas/PanelShop/Card/Panel3/ShopBack/List")->child(3)));
+    h.frame();  // the reload takes effect; the new board has not started yet
+    EXPECT_EQ(run("position " + text + "\n"), 1);
+    EXPECT_NE(err.str().find("position: the board is not dealt yet"), std::string::npos) << err.str();
+    ASSERT_EQ(run("frames 1\nposition " + text + "\nposition\n"), 0) << err.str();
+    EXPECT_EQ(linesOf(out.str()).back(), text);
+}
