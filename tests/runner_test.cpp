@@ -23,6 +23,7 @@
 #include "app/window.h"
 #include "board/Board.h"
 #include "board/Solver.h"
+#include "common/ButtonNote.h"
 #include "app/json.h"
 #include "dump_json.h"
 #include "platform/harness.h"
@@ -1063,4 +1064,31 @@ TEST_F(RunnerTest, PositionWhileTheBoardIsRebuiltIsRefusedUntilItHasStarted) {
     EXPECT_NE(err.str().find("position: the board is not dealt yet"), std::string::npos) << err.str();
     ASSERT_EQ(run("frames 1\nposition " + text + "\nposition\n"), 0) << err.str();
     EXPECT_EQ(linesOf(out.str()).back(), text);
+}
+
+// A script may store any whole number under Coins; the wallet takes it as it takes the store
+// at the start (healed to 0 .. the ceiling, with a log line), and no price against any balance
+// overflows what the note says is missing.
+TEST_F(RunnerTest, AWalletSetToTheIntExtremesCountsWithoutOverflow) {
+    ASSERT_EQ(run("set level int 101\nset levelCurrent int 101\nload Level10\nsettle\nset Coins int -2147483648\n"
+                  "expect coins 0\nclick Canvas/BottomBar/Hint\nframes 1\ndump\n"),
+              0)
+        << err.str();
+    EXPECT_EQ(h.find("Canvas/ButtonNote/Text")->get<platform::Text>()->text, "Need 25 more coins");
+    EXPECT_NE(out.str().find("-2147483648"), std::string::npos) << "the healed value is logged: " << out.str();
+    ASSERT_EQ(run("set Coins int 2147483647\nexpect coins " + std::to_string(bowlful::Game::kCoinCeiling) + "\n"), 0)
+        << err.str();
+
+    auto& note = *h.find("Canvas/ButtonNote")->get<bowlful::ButtonNote>();
+    const platform::GameObject& hint = *h.find("Canvas/BottomBar/Hint");
+    struct Case {
+        int price, balance;
+        const char* says;
+    } cases[] = {{std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), "Need 4294967295 more coins"},
+                 {25, std::numeric_limits<int>::min(), "Need 2147483673 more coins"},
+                 {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), "Need 1 more coin"}};
+    for (const Case& c : cases) {
+        note.sayCoinsMissing(hint, c.price, c.balance);
+        EXPECT_EQ(note.label->text, c.says) << c.price << " against " << c.balance;
+    }
 }
