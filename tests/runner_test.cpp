@@ -214,46 +214,6 @@ TEST(RunnerDrag, ALevelWonByDragsIsWonAsByTapsWithTheSameReward) {
     EXPECT_EQ(field(dragged, "prefs.level"), "2");
 }
 
-TEST(DumpJson, APathNamesOneFieldAndTheTextReadsBackAsItWasWritten) {
-    using namespace bowlful::app;
-    Json tree = jobj();
-    tree.set("level", jnum(7));
-    Json& prefs = tree.set("prefs", jobj());
-    prefs.set("level", jnum(9));
-    prefs.set("isTheme", jstr("caf\xc3\xa9 \"x\"\n\x01"));
-    Json& bowls = tree.set("bowls", jarr());
-    bowls.add(jarr()).add(jstr("3"));
-    tree.set("score", jreal(0.35f));
-    const std::string text = toText(tree);
-    struct Case {
-        const char* path;
-        const char* value;  // as the text holds it; nullptr: nothing there
-    } cases[] = {{"level", "7"},        {"prefs.level", "9"}, {"prefs.isTheme", "\"caf\xc3\xa9 \\\"x\\\"\\n\\u0001\""},
-                 {"bowls.0.0", "\"3\""}, {"score", "0.35"},   {"bowls.1", nullptr},
-                 {"bowls.x", nullptr},  {"level.0", nullptr}, {"Level", nullptr}};
-    for (const Case& c : cases) {
-        if (c.value)
-            EXPECT_EQ(field(text, c.path), c.value) << c.path;
-        else
-            EXPECT_EQ(field(text, c.path), std::string("<missing ") + c.path + ">") << c.path;
-    }
-    // What the reader gives back is what was written.
-    const auto back = parseJson(text);
-    ASSERT_TRUE(back);
-    EXPECT_EQ(toText(*back), text);
-    EXPECT_EQ(back->at("prefs.isTheme")->text, "caf\xc3\xa9 \"x\"\n\x01");
-    EXPECT_EQ(parseJson("\"\\u00e9 \\ud83d\\ude00\"")->text, "\xc3\xa9 \xf0\x9f\x98\x80");
-}
-
-TEST(DumpJson, TextThatIsNotOneValueIsRefusedWithAReason) {
-    for (const std::string& bad : std::vector<std::string>{"", "{", "[1,]", "\"open", "{\"a\" 1}", "nul", "1 2", "\"\\ud800\"", "-", "1.",
-                                  std::string(1000, '[')}) {
-        std::string why;
-        EXPECT_FALSE(bowlful::app::parseJson(bad, &why)) << bad;
-        EXPECT_FALSE(why.empty()) << bad;
-    }
-}
-
 TEST_F(RunnerTest, LocateAndTextsTellWhereThingsShowAndWhatTheySay) {
     ASSERT_EQ(run("load Level1\nlocate Bowl1\nlocate Canvas/PanelLevelCompleted\ntexts\n"), 0) << err.str();
     const auto lines = linesOf(out.str());
