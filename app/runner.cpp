@@ -736,8 +736,9 @@ void Runner::registerBuiltins() {
             expectArgs(a, 3, 3);
             const int v = toInt(a[2], "the value", std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
             PlayerPrefs::SetInt(key, v);
-            // The wallet holds the balance in memory: keep it telling the same story.
-            if (key == keys::kCoins && Game::Instance) Game::Instance->Coins = v;
+            // The wallet holds the balance in memory: it reads the new one as it reads the store
+            // when it wakes, so a value beyond 0 .. the ceiling is healed there, with a log line.
+            if (key == keys::kCoins && Game::Instance) Game::Instance->Coins = storedCoins();
         } else if (type == "float") {
             expectArgs(a, 3, 3);
             PlayerPrefs::SetFloat(key, toFloat(a[2], "the value", -3.4e38f, 3.4e38f));

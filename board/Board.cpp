@@ -839,6 +839,12 @@ std::string Board::load(const std::string& desc) {
     if (!Scrollview) return "the board has no grid of bowls";
     ParsedPosition parsed = parsePosition(desc, nBow, Rmax);
     if (!parsed.state) return parsed.error;
+    // A board whose scene has just loaded has dealt no balls yet (its Start comes with the next
+    // frame): there is nothing to lay the position out with.
+    size_t balls = 0;
+    for (const auto& list : LsBall) balls += list.size();
+    if (balls < static_cast<size_t>(Rmax) * rules::kBowlCapacity)
+        return "the board is not dealt yet (its scene has just loaded); a frame deals it";
     if (isAdBow && !parsed.state->position.extraBowlOpen)
         return "the extra bowl is open on this board; the position must open it too (a leading + on bowl 0)";
     if (parsed.state->position.extraBowlOpen && !isAdBow) grantExtraBowl();

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -246,13 +247,34 @@ TEST(RaiseRequestTest, OnlyTheFixedRaiseLineFromTheUsersOwnPipeBringsTheWindowFo
     EXPECT_TRUE(listener->raiseRequested()) << "two copies started: one raise";
     EXPECT_FALSE(listener->raiseRequested()) << "and only once";
 
-    // Anything but whole "raise" lines asks nothing.
+    // A whole "raise" line asks, whatever lines come beside it; nothing else does. A request
+    // in pieces is joined; a line too long to be one is dropped up to its end.
     const std::string pipe = app::raisePipePath(prefs);
-    for (const std::string bytes : {"raise", "raise\nraise", "RAISE\n", "raise\n/usr/bin/xterm\n", "open /etc/passwd\n"}) {
-        SCOPED_TRACE(bytes);
-        sendToPipe(pipe, bytes);
-        EXPECT_FALSE(listener->raiseRequested());
+    const std::string junk(10000, 'x');
+    struct Case {
+        std::string bytes;
+        bool raises;
+    };
+    for (const Case& c : {Case{"ra", false}, Case{"ise", false}, Case{"\n", true}, Case{"RAISE\n", false},
+                          Case{"raise \n", false}, Case{"raiseraise\n", false}, Case{"\n\n", false},
+                          Case{"raise\n/usr/bin/xterm\n", true}, Case{"open /etc/passwd\nraise\n", true},
+                          Case{junk + "\nraise\n", true}, Case{junk + "raise\n", false}, Case{"raise", false},
+                          Case{junk + "\n", false}}) {
+        SCOPED_TRACE(c.bytes.substr(0, 40));
+        sendToPipe(pipe, c.bytes);
+        EXPECT_EQ(listener->raiseRequested(), c.raises);
     }
+
+    // A flood of requests written in blocks that split them: one raise, in one frame.
+    std::string flood;
+    for (int i = 0; i < 8000; ++i) flood += app::kRaiseRequest;
+    const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    for (std::size_t at = 0; at < flood.size(); at += 4096)
+        ASSERT_GT(::write(fd, flood.data() + at, std::min<std::size_t>(4096, flood.size() - at)), 0);
+    ::close(fd);
+    EXPECT_TRUE(listener->raiseRequested());
+    EXPECT_FALSE(listener->raiseRequested()) << "the whole flood was one raise";
 
     // Another save's game is not the one asked.
     const std::string other = dir.file("other.sqlite3");

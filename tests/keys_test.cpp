@@ -349,4 +349,55 @@ TEST_F(Keys, TheHandAndTheHintTakeTheRingForAPlayerOnTheKeys) {
     }
 }
 
+// The window's own table, SDL key to game key: the runner's `key` names skip it, so it is
+// checked here key by key, modifiers included.
+TEST(WindowKeys, EachSdlKeyPressesItsGameKeyAndModifiersMatter) {
+    using app::GameKey;
+    struct Case {
+        SDL_Keycode sym;
+        Uint16 mod;
+        std::optional<GameKey> key;  // nothing: the game ignores it
+        int bowl = 0;
+    };
+    const Case cases[] = {
+        {SDLK_TAB, KMOD_NONE, GameKey::Next},
+        {SDLK_TAB, KMOD_LSHIFT, GameKey::Previous},
+        {SDLK_TAB, KMOD_RSHIFT, GameKey::Previous},
+        {SDLK_TAB, KMOD_LCTRL, std::nullopt},  // the desktop's own
+        {SDLK_TAB, KMOD_LALT, std::nullopt},
+        {SDLK_ESCAPE, KMOD_LSHIFT, GameKey::Back},
+        {SDLK_z, KMOD_LCTRL, GameKey::Undo},
+        {SDLK_z, KMOD_NONE, std::nullopt},
+        {SDLK_BACKSPACE, KMOD_NONE, GameKey::Undo},
+        {SDLK_r, KMOD_NONE, GameKey::Retry},
+        {SDLK_r, KMOD_LSHIFT, GameKey::Retry},  // a capital R
+        {SDLK_r, KMOD_LCTRL, std::nullopt},
+        {SDLK_h, KMOD_NONE, GameKey::Hint},
+        {SDLK_UP, KMOD_NONE, GameKey::Up},
+        {SDLK_DOWN, KMOD_NONE, GameKey::Down},
+        {SDLK_LEFT, KMOD_NONE, GameKey::Left},
+        {SDLK_RIGHT, KMOD_NONE, GameKey::Right},
+        {SDLK_RETURN, KMOD_NONE, GameKey::Press},
+        {SDLK_KP_ENTER, KMOD_NONE, GameKey::Press},
+        {SDLK_SPACE, KMOD_NONE, GameKey::Press},
+        {SDLK_1, KMOD_NONE, GameKey::Bowl, 1},
+        {SDLK_9, KMOD_NONE, GameKey::Bowl, 9},
+        {SDLK_0, KMOD_NONE, GameKey::Bowl, 10},
+        {SDLK_KP_5, KMOD_NUM, GameKey::Bowl, 5},
+        {SDLK_1, KMOD_LALT, std::nullopt},
+        {SDLK_F12, KMOD_NONE, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(SDL_GetKeyName(c.sym)) + " with modifiers " + std::to_string(c.mod));
+        SDL_Keysym key{};
+        key.sym = c.sym;
+        key.mod = c.mod;
+        const std::optional<app::KeyPress> got = app::gameKeyOf(key);
+        ASSERT_EQ(got.has_value(), c.key.has_value());
+        if (!got) continue;
+        EXPECT_EQ(static_cast<int>(got->key), static_cast<int>(*c.key)) << "GameKey numbers";
+        EXPECT_EQ(got->bowl, c.bowl);
+    }
+}
+
 }  // namespace
