@@ -10,7 +10,7 @@ packages=(build-essential cmake pkg-config libbox2d-dev libsqlite3-dev libsdl2-d
           # the package and its checks: cpack's dependency list, the validators, the man page, lintian
           dpkg-dev file desktop-file-utils appstream groff-base lintian
           gettext  # msgfmt: the menu entry and the metainfo in every language
-          nginx)  # the page served as a web host would (tests/nginx_test.sh)
+          nginx openssl)  # the page served as a web host would (tests/web/nginx_test.py)
 source tools/debian-packages.sh
 install_missing "${packages[@]}"
 

@@ -96,7 +96,7 @@ class Browser:
     folder of an earlier one's profile, a second browser finds its save, as a player's browser
     started again does."""
 
-    def __init__(self, profile=None, languages=None):
+    def __init__(self, profile=None, languages=None, extra_args=()):
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
 
@@ -105,7 +105,7 @@ class Browser:
         options.binary_location = CHROMIUM
         for arg in ["--headless=new", "--disable-gpu", "--disable-background-networking",
                     "--disable-component-update", "--disable-sync", "--no-first-run", "--window-size=540,960",
-                    f"--user-data-dir={profile or self.profile.name}"]:
+                    f"--user-data-dir={profile or self.profile.name}", *extra_args]:
             options.add_argument(arg)
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})  # console.log too, not only warnings
         if languages:  # the languages the player's browser asks for, most wanted first: "ru-RU,ru"
