@@ -374,20 +374,21 @@ Settings::Row settingsRow(Scene& scene, GameObject& card, std::string name, std:
 // The game's version and its licences. The libraries and the font ask for their notices to
 // travel with every copy; the panel names them, says where their full texts are (LICENSES.txt
 // beside the page, the package's copyright file on the desktop), and carries FreeType's
-// credit line, which its licence asks for in the game's own documentation. The credit is a
-// legal text: it stays in English.
+// credit line, which its licence asks for in the game's own documentation (a legal text: it
+// stays in English).
 GameObject& buildAbout(Scene& scene, GameObject& canvas) {
     GameObject& panel = backdrop(scene, canvas, "PanelAbout", "panel.dark", {kCanvasWidth / 2, kCanvasHeight / 2});
     GameObject& card = image(scene, panel, "Card", "card.dark", {0, 0}, {1000, 1200});
     text(scene, card, "Title", "", {0, 500}, {600, 110}, 80).get<platform::Text>()->say("ABOUT");
     onClick(closeButton(scene, card, {430, 510}), [&panel] { panel.SetActive(false); });
-    const std::string version = std::string("Bowlful ") + kGameVersion;  // a name and a number: not translated
-    text(scene, card, "Version", version, {0, 340}, {800, 90}, 64, kGold);
+    // A name and a number, and a legal text: written as they are, never looked up.
+    text(scene, card, "Version", "", {0, 340}, {800, 90}, 64, kGold).get<platform::Text>()->text =
+        std::string("Bowlful ") + kGameVersion;
     text(scene, card, "Licences", "", {0, 30}, {860, 460}, 40).get<platform::Text>()->say(
         "Bowlful is under the MIT licence. It is made with Box2D, FreeType, SDL2, libpng, zlib, SQLite and "
         "the DejaVu fonts, each under its own licence; their texts are in LICENSES.txt beside the page and in "
         "/usr/share/doc/bowlful/copyright where the game is installed.");
-    text(scene, card, "Credit", kFreeTypeCredit, {0, -380}, {860, 160}, 32);
+    text(scene, card, "Credit", "", {0, -380}, {860, 160}, 32).get<platform::Text>()->text = kFreeTypeCredit;
     panel.SetActive(false);
     return panel;
 }
