@@ -154,6 +154,15 @@ class NginxTest(unittest.TestCase):
                        "Jean-loup Gailly", "libpng", "public domain", "Erin Catto",
                        "Bitstream Vera", "system/lib/libc/musl/*", "The Emscripten Authors"]:
             self.assertIn(notice, text)
+        # And it is what Debian's copyright files on this machine say now, not an older copy.
+        with tempfile.TemporaryDirectory() as tmp:
+            fresh = os.path.join(tmp, "LICENSES.txt")
+            made = subprocess.run([sys.executable, os.path.join(ROOT, "tools", "licences.py"), fresh],
+                                  capture_output=True, text=True)
+            if made.returncode != 0:
+                self.skipTest(f"a copyright file is missing here: {made.stderr.strip()[-200:]}")
+            with open(fresh, encoding="utf-8") as f:
+                self.assertEqual(text, f.read(), "web/LICENSES.txt is stale: run python3 tools/licences.py")
 
     def test_the_page_starts_over_https(self):
         browser = Browser(extra_args=[f"--ignore-certificate-errors-spki-list={self.served.spki}"])
