@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/render.h"
-#include "board/Tuning.h"
+#include "core/Tuning.h"
 #include "platform/runtime.h"
 
 namespace bowlful::app {

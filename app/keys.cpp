@@ -59,10 +59,15 @@ bool modsFit(Mod want, Uint16 mod) {
 
 // The bowl of a digit key by its place: SDL numbers both rows 1 ... 9 then 0, so 0 is bowl 10.
 // The top row without Ctrl or Alt (Shift is how AZERTY types its digits), the keypad as it is.
+// A key SDL cannot place goes by the digit it types.
 int bowlOf(const SDL_Keysym& key) {
     if (key.scancode >= SDL_SCANCODE_1 && key.scancode <= SDL_SCANCODE_0)
         return modsFit(Mod::Plain, key.mod) ? key.scancode - SDL_SCANCODE_1 + 1 : 0;
     if (key.scancode >= SDL_SCANCODE_KP_1 && key.scancode <= SDL_SCANCODE_KP_0) return key.scancode - SDL_SCANCODE_KP_1 + 1;
+    if (key.scancode != SDL_SCANCODE_UNKNOWN) return 0;
+    if (key.sym >= SDLK_1 && key.sym <= SDLK_9) return modsFit(Mod::Plain, key.mod) ? key.sym - SDLK_1 + 1 : 0;
+    if (key.sym == SDLK_0) return modsFit(Mod::Plain, key.mod) ? 10 : 0;
+    if (key.sym >= SDLK_KP_1 && key.sym <= SDLK_KP_0) return key.sym - SDLK_KP_1 + 1;
     return 0;
 }
 

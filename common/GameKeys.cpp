@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "board/Board.h"
-#include "board/Tuning.h"
+#include "core/Tuning.h"
 #include "platform/focus.h"
 #include "platform/runtime.h"
 #include "platform/widgets.h"
