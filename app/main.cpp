@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/keys.h"
 #include "app/log_file.h"
 #include "app/options.h"
 #include "app/runner.h"

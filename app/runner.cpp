@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "app/json.h"
-#include "app/keys.h"
+#include "app/key_commands.h"
 #include "app/render.h"
 #include "app/text_fit.h"
 #include "app/window.h"
