@@ -71,6 +71,11 @@ void showProblem(const std::string& text) {
     showOnPage(text);
 }
 
+// A mark on the page's timeline (the browser's performance panel, bench/web_bench.py --load).
+void mark(const char* what) {
+    EM_ASM({ performance.mark(UTF8ToString($0)); }, what);
+}
+
 void requestSync() {
     EM_ASM({ Module.bowlfulSync(); });
 }
@@ -145,6 +150,7 @@ void onFrame() {
     static bool drawn = false;
     if (!drawn) {  // for the bench: when the player first sees the game, from the page's start
         drawn = true;
+        mark("first frame");
         EM_ASM({ Module.bowlfulFirstFrame = performance.now(); });
     }
     syncIfCommitted(*g_page);
@@ -208,6 +214,7 @@ EMSCRIPTEN_KEEPALIVE const char* bowlful_locate(const char* what) {
 }
 
 int main() {
+    mark("main");
     bowlful_keep_audio_runtime();
     static Page page;
     // The game's debug log goes to the browser's console only on a page opened with ?verbose.
@@ -226,6 +233,7 @@ int main() {
     // sound save opens without a write, and is not copied back for nothing.
     if (!hadSave || save.setAside) requestSync();
 
+    mark("save open");
     page.host = std::make_unique<platform::Host>(std::move(save.store));
     watchReducedMotion();
     page.hands = std::make_unique<platform::Harness>(*page.host);
@@ -237,7 +245,9 @@ int main() {
     page.runner = std::make_unique<Runner>(*page.hands, page.out, page.err);
     page.runner->setEntryScene(bowlful::kEntryScene);
     int code = 0;
+    mark("game set up");
     page.window = WindowGame::open(options, *page.host, save.notice, code);
+    mark("window open");
     if (!page.window) {
         showProblem(platform::tr("The game cannot draw in this browser (no canvas or WebGL)."));
         return code;

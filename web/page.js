@@ -17,6 +17,7 @@
 // shows why instead of starting a game that would overwrite the first one's progress.
 
 var Module = typeof Module !== "undefined" ? Module : {};
+performance.mark("script");
 
 (function () {
   const lockName = "bowlful-save";
@@ -265,6 +266,7 @@ var Module = typeof Module !== "undefined" ? Module : {};
 
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
+    performance.mark("wasm and data ready");
     addRunDependency("bowlful-save");
     function loadSave() {
       FS.mkdir(saveFolder);
@@ -286,6 +288,7 @@ var Module = typeof Module !== "undefined" ? Module : {};
       }, function (err) {
         if (err) return playInMemory(err);
         if (placeEntries(paths, values)) Module.bowlfulSync();
+        performance.mark("save read");
         removeRunDependency("bowlful-save");
       });
     }
