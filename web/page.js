@@ -264,21 +264,12 @@ performance.mark("script");
     return { x: x, y: y };
   };
 
-  Module.preRun = Module.preRun || [];
-  Module.preRun.push(function () {
-    performance.mark("wasm and data ready");
-    addRunDependency("bowlful-save");
-    function loadSave() {
-      FS.mkdir(saveFolder);
-      const playInMemory = function (why) {
-        // The game still plays, on a save in memory, and says it is not kept: writing back what
-        // it could not read would put a fresh save over the player's.
-        if (why) console.error("bowlful: the save could not be read from the browser's storage:", why);
-        kept = false;
-        notice(unsavedNotice);
-        removeRunDependency("bowlful-save");
-      };
-      if (typeof indexedDB === "undefined" || !indexedDB) return playInMemory(null);
+  // The lock and the save are asked for as the page's script runs, while the wasm and the font
+  // download: by the time the game could start they are mostly there. Resolves to the stored
+  // entries, {why} when the storage cannot be read, or never for a second tab.
+  function readSave() {
+    return new Promise(function (resolve) {
+      if (typeof indexedDB === "undefined" || !indexedDB) return resolve({ why: null });
       let paths, values;
       transact("readonly", function (files) {
         const keys = files.getAllKeys();
@@ -286,17 +277,15 @@ performance.mark("script");
         keys.onsuccess = function () { paths = keys.result; };
         all.onsuccess = function () { values = all.result; };
       }, function (err) {
-        if (err) return playInMemory(err);
-        if (placeEntries(paths, values)) Module.bowlfulSync();
-        performance.mark("save read");
-        removeRunDependency("bowlful-save");
+        resolve(err ? { why: err } : { paths: paths, values: values });
       });
-    }
+    });
+  }
+  const saveRead = new Promise(function (resolve) {
     if (!navigator.locks) {
       // Web Locks need a secure page (https, or this machine): play, unguarded.
       console.warn("bowlful: this browser cannot tell other tabs of the game apart; keep to one tab");
-      loadSave();
-      return;
+      return resolve(readSave());
     }
     navigator.locks.request(lockName, { ifAvailable: true }, function (lock) {
       if (!lock) {
@@ -304,8 +293,28 @@ performance.mark("script");
                 "Close it, then reload this page to play here.");
         return;
       }
-      loadSave();
+      resolve(readSave());
       return new Promise(function () {});  // held for as long as this tab lives
+    });
+  });
+
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(function () {
+    performance.mark("wasm and data ready");
+    addRunDependency("bowlful-save");
+    saveRead.then(function (read) {
+      FS.mkdir(saveFolder);
+      if (read.paths) {
+        if (placeEntries(read.paths, read.values)) Module.bowlfulSync();
+      } else {
+        // The game still plays, on a save in memory, and says it is not kept: writing back what
+        // it could not read would put a fresh save over the player's.
+        if (read.why) console.error("bowlful: the save could not be read from the browser's storage:", read.why);
+        kept = false;
+        notice(unsavedNotice);
+      }
+      performance.mark("save read");
+      removeRunDependency("bowlful-save");
     });
   });
 
