@@ -151,7 +151,10 @@ void onFrame() {
     if (!drawn) {  // for the bench: when the player first sees the game, from the page's start
         drawn = true;
         mark("first frame");
-        EM_ASM({ Module.bowlfulFirstFrame = performance.now(); });
+        EM_ASM({
+            Module.bowlfulFirstFrame = performance.now();
+            setTimeout(Module.bowlfulStarted, 0);  // after this frame is on screen
+        });
     }
     syncIfCommitted(*g_page);
     const double rest = g_page->window->restingFor();

@@ -401,16 +401,27 @@ performance.mark("script");
     if (document.visibilityState === "hidden" && typeof FS !== "undefined" && Module.calledRun) Module.bowlfulSync();
   });
 
-  // Offline play: once the game runs (its files loaded, so the worker's copies of them come
-  // from the browser's cache), the service worker (web/sw.js) keeps this build for starts
-  // without the network. Browsers allow it only on a secure page (https, or this machine).
-  Module.onRuntimeInitialized = (function (before) {
-    return function () {
-      if (before) before();
-      if (!("serviceWorker" in navigator)) return;
-      navigator.serviceWorker.register("sw.js").catch(function (e) {
-        console.error("bowlful: the game cannot be kept for offline play:", e);
-      });
-    };
-  })(Module.onRuntimeInitialized);
+  // The sound's AudioContext, made while the wasm downloads rather than in the middle of the
+  // game's start (making one takes a while); SDL takes the one it finds. It stays suspended
+  // until the player's first touch or key (resumeAudio above).
+  setTimeout(function () {
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context || Module.SDL2) return;
+    try {
+      Module.SDL2 = { audioContext: new Context() };
+    } catch (e) {
+      // No sound device: SDL tries again as the game opens its sound, and says why.
+    }
+  }, 0);
+
+  // Offline play: once the game has drawn its first frame (its files loaded, so the worker's
+  // copies of them come from the browser's cache, and the start not slowed by the worker's
+  // own fetches), the service worker (web/sw.js) keeps this build for starts without the
+  // network. Browsers allow it only on a secure page (https, or this machine).
+  Module.bowlfulStarted = function () {
+    if (!("serviceWorker" in navigator)) return;
+    navigator.serviceWorker.register("sw.js").catch(function (e) {
+      console.error("bowlful: the game cannot be kept for offline play:", e);
+    });
+  };
 })();
