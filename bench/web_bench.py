@@ -165,18 +165,22 @@ def load_figures(builds, rounds):
             server.shutdown()
     print(f"page load to the first drawn frame, headless Chromium, from 127.0.0.1, compressed "
           f"(medians of {rounds} first visits, {rounds * RETURNS} returns):")
-    base = None
+    medians = {}
     for label, (firsts, returns, marks) in got.items():
-        first, back = statistics.median(firsts), statistics.median(returns)
+        first, back = medians[label] = statistics.median(firsts), statistics.median(returns)
         wasm = os.path.getsize(os.path.join(builds[label], "bowlful.wasm")) / 1e6
-        against = f"   {first / base[0]:.2f}x, {back / base[1]:.2f}x" if base else "   (goals <= 500, <= 250)"
         print(f"  {label:9s} first visit {first:5.0f} ms (range {min(firsts):.0f}-{max(firsts):.0f}), "
-              f"return {back:5.0f} ms, wasm {wasm:.2f} MB{against}")
-        base = base or (first, back)
+              f"return {back:5.0f} ms (range {min(returns):.0f}-{max(returns):.0f}), wasm {wasm:.2f} MB")
         names = sorted({n for m in marks for n in m}, key=lambda n: statistics.median(m.get(n, 0) for m in marks))
         for name in names:
             at = [m[name] for m in marks if name in m]
             print(f"      {name:28s} {statistics.median(at):6.0f} ms")
+    if "beside" in medians:
+        (first, back), (was_first, was_back) = medians["this"], medians["beside"]
+        print(f"  this build / beside: first visit {first / was_first:.2f}x, return {back / was_back:.2f}x   "
+              f"(goals: first visit <= 500 ms, return <= 250 ms)")
+    else:
+        print("  goals: first visit <= 500 ms, return <= 250 ms")
 
 
 def main():
