@@ -26,7 +26,7 @@ while (($#)); do
   shift
 done
 
-packages=(emscripten nodejs cmake make dpkg-dev tcl fonts-dejavu-core python3 chromium chromium-driver python3-selenium)
+packages=(emscripten nodejs cmake make dpkg-dev tcl fonts-dejavu-core python3 python3-fonttools chromium chromium-driver python3-selenium)
 source tools/debian-packages.sh
 install_missing "${packages[@]}"
 
