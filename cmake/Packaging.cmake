@@ -117,6 +117,20 @@ endif()
 # The shared libraries' packages come from dpkg-shlibdeps; the font is read at run time.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+# Every file in the package dated from the last commit (SOURCE_DATE_EPOCH, which CPack's DEB
+# generator honours), so two builds of one commit give the same package. Set here, when cpack
+# runs, from the commit checked out then; a SOURCE_DATE_EPOCH given by the caller (Debian's
+# own build tools set one) is kept.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackSourceDate.cmake)
+file(WRITE ${CPACK_PROJECT_CONFIG_FILE} "
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  execute_process(COMMAND git log -1 --format=%ct WORKING_DIRECTORY [[${PROJECT_SOURCE_DIR}]]
+                  OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(epoch MATCHES \"^[0-9]+$\")
+    set(ENV{SOURCE_DATE_EPOCH} \${epoch})
+  endif()
+endif()
+")
 include(CPack)
 
 # The suite checks the layout, the validators and the package (once: not again for the

@@ -24,3 +24,5 @@ dist=$(mktemp -d)
 trap 'rm -rf "$dist"' EXIT
 bash tools/web.sh --dist "$dist/bowlful" >/dev/null
 /usr/bin/python3 tests/web/nginx_test.py "$dist/bowlful"
+# Two builds of one commit give the same package and web folder, byte for byte (relinks only).
+bash tests/repro_test.sh
