@@ -90,11 +90,17 @@ bool payOnce(Save& s, const std::string& id, std::int64_t amount) {
     return s.rewards.try_emplace(id, Reward{false, std::clamp<std::int64_t>(amount, 0, kMaxReward)}).second;
 }
 
-std::int64_t payPending(Save& s, const Device& d, const Stamp& now) {
+void setPending(Save& s, const Device& d, Pending p, std::int64_t nowMs) {
+    const Stamp now = nextStamp(s, d, nowMs);
+    s.pending[d].choose(std::move(p), now);
+}
+
+std::int64_t payPending(Save& s, const Device& d, std::int64_t nowMs) {
     const auto it = s.pending.find(d);
     if (it == s.pending.end() || it->second.value.amount <= 0) return 0;
     const Pending p = it->second.value;
-    it->second.choose({}, now);
+    // Cleared by a stamp after every other, whatever the wall clock says: it never pays twice.
+    it->second.choose({}, nextStamp(s, d, nowMs));
     if (!p.paysAs.empty()) return payOnce(s, p.paysAs, p.amount) ? p.amount : 0;
     earn(s, d, p.amount);
     return p.amount;

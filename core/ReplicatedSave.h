@@ -149,9 +149,11 @@ void earn(Save& s, const Device& d, std::int64_t amount);
 bool spend(Save& s, const Device& d, std::int64_t amount);
 // A once-only reward: true when it paid, false when `id` had paid already.
 bool payOnce(Save& s, const std::string& id, std::int64_t amount);
+// The reward of the board `d` won last, to pay later (`nowMs`: the device's wall clock).
+void setPending(Save& s, const Device& d, Pending p, std::int64_t nowMs);
 // The device's pending reward paid (into its wallet, or once-only by its name) and cleared;
 // returns the coins that came in.
-std::int64_t payPending(Save& s, const Device& d, const Stamp& now);
+std::int64_t payPending(Save& s, const Device& d, std::int64_t nowMs);
 // The names of once-only rewards.
 std::string dailyReward(int dayNumber);  // "daily:2027-01-04"
 std::string milestoneReward(int level);  // "milestone:200"

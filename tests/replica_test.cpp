@@ -139,9 +139,8 @@ void play(std::mt19937& rng, Save& s, const Device& d, Ledger& l) {
             if (onItsDay) l.daysOnItsDay.insert(day);
             l.daysWon.insert(day);
             // The day's reward waits on the completion card, then pays by its name.
-            Latest<Pending>& pending = s.pending[d];
-            pending.choose({amount, dailyReward(day)}, nextStamp(s, d, 1000 + turn));
-            const std::int64_t paid = payPending(s, d, nextStamp(s, d, 1000 + turn));
+            setPending(s, d, {amount, dailyReward(day)}, 1000 + turn);
+            const std::int64_t paid = payPending(s, d, 1000 + turn);
             if (paid > 0) l.once[dailyReward(day)] = std::max(l.once[dailyReward(day)], std::int64_t{amount});
             break;
         }
@@ -207,11 +206,17 @@ TEST(ReplicatedSave, ADayWonOnTwoCopiesPaysOnce) {
     earn(phone, "phone", 10);
     for (auto [s, d] : {std::pair<Save*, Device>{&phone, "phone"}, std::pair<Save*, Device>{&laptop, "laptop"}}) {
         s->days[kFirstDay] = {true, false};
-        s->pending[d].choose({60, day}, nextStamp(*s, d, 5));
-        EXPECT_EQ(payPending(*s, d, nextStamp(*s, d, 6)), 60);
-        EXPECT_EQ(payPending(*s, d, nextStamp(*s, d, 7)), 0) << "paid, the reward is no longer pending";
+        setPending(*s, d, {60, day}, 5);
+        // Paid while the device's clock had gone back: paid all the same, and only once.
+        EXPECT_EQ(payPending(*s, d, 3), 60);
+        EXPECT_EQ(payPending(*s, d, 4), 0) << "paid, the reward is no longer pending";
     }
     EXPECT_EQ(balance(merge(phone, laptop)), 70);
+    // A level's reward pays every win, once per win, the clock gone back or not.
+    setPending(phone, "phone", {25, ""}, 9);
+    EXPECT_EQ(payPending(phone, "phone", 2), 25);
+    EXPECT_EQ(payPending(phone, "phone", 3), 0);
+    EXPECT_EQ(balance(merge(phone, laptop)), 95);
 
     // The same day paid in an older save's history: its coins are in the old device's count.
     Save old;
