@@ -166,6 +166,12 @@ int bestStreak(const Save& s) {
     return best;
 }
 
+Gained gained(const Save& before, const Save& after) {
+    auto owned = [](const Save& s) { return static_cast<int>(s.balls.size() + s.bowls.size() + s.backgrounds.size()); };
+    return {after.highestLevel - before.highestLevel, balance(after) - balance(before), owned(after) - owned(before),
+            daysWon(after) - daysWon(before)};
+}
+
 // --- Clock ---------------------------------------------------------------------------------
 
 Stamp nextStamp(const Save& s, const Device& d, std::int64_t nowMs) {

@@ -176,6 +176,17 @@ int currentStreak(const std::map<int, DayWon>& days, int today);
 // The longest run of days won on their own day, or an older save's best when longer.
 int bestStreak(const Save& s);
 
+// What a merge brought in, for the line that tells the player ("+3 levels, +420 coins, +2
+// skins, +5 days"): `after` less `before`. Coins may come in below zero (spent elsewhere).
+struct Gained {
+    int levels = 0;
+    std::int64_t coins = 0;
+    int items = 0;  // balls, bowls and backgrounds owned
+    std::int64_t days = 0;
+    friend bool operator==(const Gained&, const Gained&) = default;
+};
+Gained gained(const Save& before, const Save& after);
+
 // --- Clock ---------------------------------------------------------------------------------
 // The stamp for a choice made now on `d`: after every stamp the save holds, so a choice made
 // after a merge wins over what came in, whatever the device's wall clock says.

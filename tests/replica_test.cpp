@@ -217,6 +217,9 @@ TEST(ReplicatedSave, ADayWonOnTwoCopiesPaysOnce) {
     EXPECT_EQ(payPending(phone, "phone", 2), 25);
     EXPECT_EQ(payPending(phone, "phone", 3), 0);
     EXPECT_EQ(balance(merge(phone, laptop)), 95);
+    laptop.balls.insert(4);
+    EXPECT_EQ(gained(phone, merge(phone, laptop)), (Gained{0, 0, 1, 0})) << "the laptop's day brings nothing in";
+    EXPECT_EQ(gained(laptop, merge(laptop, phone)), (Gained{0, 35, 0, 0}));
 
     // The same day paid in an older save's history: its coins are in the old device's count.
     Save old;
