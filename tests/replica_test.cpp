@@ -93,13 +93,13 @@ TEST(ReplicatedSave, MergeIsCommutativeAssociativeAndIdempotent) {
 
 // What a copy did, as the test counts it, apart from the value.
 struct Ledger {
-    std::int64_t earned = 0, spent = 0;
+    std::int64_t earned = 0, spent = 0, wins = 0, totalMoves = 0;
     std::map<std::string, std::int64_t> once;  // once-only reward -> the most one copy paid
     std::set<int> balls, daysOnItsDay, daysWon;
     std::map<int, int> best;
 
     void add(const Ledger& o) {
-        earned += o.earned, spent += o.spent;
+        earned += o.earned, spent += o.spent, wins += o.wins, totalMoves += o.totalMoves;
         for (const auto& [id, amount] : o.once) once[id] = std::max(once[id], amount);
         balls.insert(o.balls.begin(), o.balls.end());
         daysOnItsDay.insert(o.daysOnItsDay.begin(), o.daysOnItsDay.end());
@@ -121,6 +121,8 @@ void play(std::mt19937& rng, Save& s, const Device& d, Ledger& l) {
         case 0: {
             const int reward = pick(rng, 1, 50), level = pick(rng, 1, 8), moves = pick(rng, 5, 30);
             earn(s, d, reward), l.earned += reward;
+            Counters& c = s.statistics[d];
+            ++c.levelsWon, c.totalMoves += moves, ++l.wins, l.totalMoves += moves;
             auto [it, added] = s.bestMoves.try_emplace(level, moves);
             it->second = std::min(it->second, moves);
             l.best[level] = l.best.contains(level) ? std::min(l.best[level], moves) : moves;
@@ -186,6 +188,7 @@ TEST(ReplicatedSave, TwoDevicesThatPlayedApartMergeIntoEverythingEachDid) {
         std::set<int> days;
         for (const auto& [day, how] : m.days) days.insert(day);
         const bool ok = balance(m) == all.coins() && spendable(m) == std::max<std::int64_t>(0, all.coins()) &&
+                        totals(m).levelsWon == all.wins && totals(m).totalMoves == all.totalMoves &&
                         m.balls == all.balls && m.bestMoves == all.best && days == all.daysWon &&
                         daysWon(m) == static_cast<std::int64_t>(all.daysWon.size()) &&
                         streakOf(m.days).length == referenceStreak(all.daysOnItsDay) &&
