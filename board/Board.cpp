@@ -89,7 +89,7 @@ void Board::Awake() {
     InitializeAds();
     level = storedLevel();
     levelCurrent = storedLevelCurrent();
-    daily_ = daily::takeRequest(profile_.scene);
+    daily_ = daily::dayAskedOf(gameObject().scene());
     runEntryCheck();
 }
 
@@ -527,6 +527,7 @@ void Board::validBall() {
         noteParOnce();
         const WinNote recorded = Statistics::recordWin({levelCurrent, static_cast<int>(state_.history.size()),
                                                     analysis_.par(), levelCurrent >= level, !positionLoaded_});
+        if (Game::Instance) Game::Instance->lastWin = recorded;
         if (recorded.giftCoins > 0 && CoinsText && Game::Instance) CoinsText->text = std::to_string(Game::Instance->Coins);
     }
     if (!InterstitialLoaded()) RequestInterstitial();
@@ -648,8 +649,7 @@ void Board::NextLivel() {
 }
 
 void Board::ReloadLevel() {
-    if (daily_) daily::requestPlay(*daily_);  // a retry deals the same day again
-    platform::reloadScene();
+    platform::reloadScene();  // with the load's day: a retry deals the same day again
 }
 
 // ---------------------------------------------------------------------------------------

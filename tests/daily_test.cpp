@@ -632,8 +632,7 @@ TEST(DailySave, AKillDuringTheWinningDropSavesTheWholeWinOrNothingOfIt) {
             platform::Harness h(std::move(store));
             registerGameScenes(h.engine());
             platform::Today::set(today);
-            daily::requestPlay(today);
-            h.load(daily::sceneFor(today));
+            h.load(daily::sceneFor(today), {.day = today});
             h.frame();
             Board* b = activeBoard(h.scene());
             if (!b || b->position() != dealt) return 3;
