@@ -230,12 +230,14 @@ void buildBoardScene(Scene& scene, const BoardSceneRow& row) {
     checkChildSlot(p.scene, add, slots::kAddBowlBadge);
     for (platform::ChildSlot child : {slots::kAddCoinsBadge, slots::kAddCoinsShine}) checkChildSlot(p.scene, bonus, child);
 
+    // The scene's objects the board reaches, handed to it once the scene is built.
+    BoardUi ui;
     // Celebration effects (entries 1 to 4 are used) and sounds.
     GameObject& effects = node(scene, canvas, "Effects", {0, 0});
     for (int i = 0; i < 5; ++i) {
         GameObject& e = node(scene, effects, "Confetti" + std::to_string(i), {0, 0}, {200, 200});
         e.add<platform::ParticleEffect>().effect = "celebrate" + std::to_string(i);
-        board.Ps.push_back(e.get<platform::ParticleEffect>());
+        ui.Ps.push_back(e.get<platform::ParticleEffect>());
     }
     GameObject& click = node(scene, canvas, "FxClick", {0, 0});
     click.add<platform::AudioSource>().clip = "click";
@@ -281,43 +283,41 @@ void buildBoardScene(Scene& scene, const BoardSceneRow& row) {
     closing.follow();
     panel.SetActive(false);
 
-    // The scene's values and objects, handed to the controller.
-    board.addBowl = add.get<platform::Button>();
-    board.btnUndo = undo.get<platform::Button>();
-    board.Rmax = d.Rmax;
-    board.FxClick = click.get<platform::AudioSource>();
-    board.FxSuccess = success.get<platform::AudioSource>();
-    board.FxRefuse = refuse.get<platform::AudioSource>();
-    board.levelcompleted = anim.get<platform::Animator>();
-    board.PanelCoins = reward.get<platform::Text>();
-    board.txtPru = percent.get<platform::Text>();
-    board.buttonGift = giftButton.get<platform::Button>();
-    board.Panellevelcompleted = &panel;
-    board.nBow = p.nBow();
-    board.backGroung = back.get<platform::Image>();
-    board.Scrollview = &grid;
-    board.btnSound = sound.get<platform::Button>();
-    board.btnVibrate = vibrate.get<platform::Button>();
-    board.addCoins = bonus.get<platform::Button>();
-    board.Gift = gift.get<platform::Image>();
-    board.CoinsText = coinsText.get<platform::Text>();
-    board.btnHint = hint.get<platform::Button>();
-    board.HintFrom = &hintFrom;
-    board.HintTo = &hintTo;
-    board.DeadEndPanel = &deadEnd;
-    board.DeadEndText = deadEndText.get<platform::Text>();
-    board.WayOutUndo = &wayOutUndo;
-    board.WayOutBowl = &wayOutBowl;
-    board.WayOutRetry = &wayOutRetry;
-    board.ParText = par.get<platform::Text>();
-    board.NoCoinsAnim = coins.get<platform::Animator>();
+    ui.addBowl = add.get<platform::Button>();
+    ui.btnUndo = undo.get<platform::Button>();
+    ui.FxClick = click.get<platform::AudioSource>();
+    ui.FxSuccess = success.get<platform::AudioSource>();
+    ui.FxRefuse = refuse.get<platform::AudioSource>();
+    ui.levelcompleted = anim.get<platform::Animator>();
+    ui.PanelCoins = reward.get<platform::Text>();
+    ui.txtPru = percent.get<platform::Text>();
+    ui.buttonGift = giftButton.get<platform::Button>();
+    ui.Panellevelcompleted = &panel;
+    ui.backGroung = back.get<platform::Image>();
+    ui.Scrollview = &grid;
+    ui.btnSound = sound.get<platform::Button>();
+    ui.btnVibrate = vibrate.get<platform::Button>();
+    ui.addCoins = bonus.get<platform::Button>();
+    ui.Gift = gift.get<platform::Image>();
+    ui.CoinsText = coinsText.get<platform::Text>();
+    ui.btnHint = hint.get<platform::Button>();
+    ui.HintFrom = &hintFrom;
+    ui.HintTo = &hintTo;
+    ui.DeadEndPanel = &deadEnd;
+    ui.DeadEndText = deadEndText.get<platform::Text>();
+    ui.WayOutUndo = &wayOutUndo;
+    ui.WayOutBowl = &wayOutBowl;
+    ui.WayOutRetry = &wayOutRetry;
+    ui.ParText = par.get<platform::Text>();
+    ui.NoCoinsAnim = coins.get<platform::Animator>();
 
     // The note a refused press leaves by its button ("Need 175 more coins").
     GameObject& noteBox = image(scene, canvas, "ButtonNote", "card.dark", {0, 0}, {780, 100});
     auto& note = noteBox.add<ButtonNote>();
     note.label = text(scene, noteBox, "Text", "", {0, 0}, {740, 90}, 42).get<platform::Text>();
     noteBox.SetActive(false);
-    board.note = &note;
+    ui.note = &note;
+    board.attach(std::move(ui), d.Rmax);
 
     buildPanels(scene, canvas, topBar, board, note);
     buildDailyPanel(scene, canvas, topBar);
