@@ -143,7 +143,7 @@ Board& boardOf(platform::Scene& scene) {
 }
 
 GameObject& slotOf(Board& b, int bowl) {
-    GameObject* slot = b.Scrollview ? b.Scrollview->find("Bowl" + std::to_string(bowl)) : nullptr;
+    GameObject* slot = b.ui.Scrollview ? b.ui.Scrollview->find("Bowl" + std::to_string(bowl)) : nullptr;
     if (!slot) throw RunnerError("the board has no slot \"Bowl" + std::to_string(bowl) + "\"");
     return *slot;
 }
@@ -518,8 +518,8 @@ void Runner::registerBuiltins() {
 
     // A bowl's slot as a script names it: "BowlK", or its place in the board's grid.
     const auto bowlSlot = [](Board& b, const std::string& word) -> GameObject& {
-        if (!b.Scrollview) throw RunnerError("the board has no grid of bowls");
-        GameObject& grid = *b.Scrollview;
+        if (!b.ui.Scrollview) throw RunnerError("the board has no grid of bowls");
+        GameObject& grid = *b.ui.Scrollview;
         GameObject* slot = nullptr;
         if (allDigits(word)) {
             slot = grid.child(toInt(word, "the grid index", 0, grid.childCount() - 1));

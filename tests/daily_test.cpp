@@ -661,7 +661,7 @@ TEST(DailySave, AKillDuringTheWinningDropSavesTheWholeWinOrNothingOfIt) {
             h.frame();
             Board* b = activeBoard(h.scene());
             if (!b || b->position() != dealt) return 3;
-            const auto tap = [&](int bowl) { h.press(*b->Scrollview->find("Bowl" + std::to_string(bowl))); };
+            const auto tap = [&](int bowl) { h.press(*b->ui.Scrollview->find("Bowl" + std::to_string(bowl))); };
             for (size_t i = 0; i < way.moves.size(); ++i) {
                 if (i + 1 == way.moves.size()) platform::storage_faults::killAtWrite(n);
                 tap(way.moves[i].from);

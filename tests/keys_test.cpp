@@ -52,7 +52,7 @@ struct Keys : ::testing::Test {
         const SolveResult solution = solve(board().position());
         ASSERT_FALSE(solution.moves.empty());
         for (int bowl : {solution.moves.front().from, solution.moves.front().to})
-            ASSERT_TRUE(h.press(*board().Scrollview->find("Bowl" + std::to_string(bowl))));
+            ASSERT_TRUE(h.press(*board().ui.Scrollview->find("Bowl" + std::to_string(bowl))));
         h.settle();
     }
 };
