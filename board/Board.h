@@ -311,7 +311,7 @@ private:
     // Where the ball of each layer rests in its slot, as the scene built them (0: the floor).
     std::vector<platform::Vec3> restAt_;
     bool positionLoaded_ = false;  // load() put the board into a position of its own: no par to note
-    std::optional<platform::Date> daily_;  // the day of the daily puzzle, taken when the board wakes
+    std::optional<platform::Date> daily_;  // the day of the daily puzzle, read from its scene's load as the board wakes
 };
 
 // The eight list-of-lists controllers: the board with their own profile.
