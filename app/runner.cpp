@@ -143,7 +143,7 @@ Board& boardOf(platform::Scene& scene) {
 }
 
 GameObject& slotOf(Board& b, int bowl) {
-    GameObject* slot = b.Scrollview ? b.Scrollview->find("Bowl" + std::to_string(bowl)) : nullptr;
+    GameObject* slot = b.ui.Scrollview ? b.ui.Scrollview->find("Bowl" + std::to_string(bowl)) : nullptr;
     if (!slot) throw RunnerError("the board has no slot \"Bowl" + std::to_string(bowl) + "\"");
     return *slot;
 }
@@ -248,7 +248,7 @@ Json statisticsState() {
     j.set("hintsUsed", jnum(s.hintsUsed));
     j.set("milestoneBackgrounds", jnum(Milestones::unlocked()));
     Json win = jnull();
-    if (const auto& w = Statistics::lastWin()) {
+    if (const auto w = Game::lastWinOfRun()) {
         win = jobj();
         win.set("level", jnum(w->level));
         win.set("moves", jnum(w->moves));
@@ -408,14 +408,14 @@ void Runner::ensureScene() {
     if (!harness_.engine().scene() && !entryScene_.empty()) open(entryScene_);
 }
 
-void Runner::open(const std::string& name) {
+void Runner::open(const std::string& name, platform::SceneArgs args) {
     platform::Engine& engine = harness_.engine();
     if (!engine.hasScene(name)) {
         std::string known;
         for (const auto& s : engine.sceneNames()) known += (known.empty() ? "" : ", ") + s;
         throw RunnerError("unknown scene " + quoted(name) + " (scenes: " + known + ")");
     }
-    harness_.load(name);
+    harness_.load(name, std::move(args));
     // Frames until the scene has started; an entry check that sends the player on to another
     // board is followed the way the game follows it.
     for (int i = 0; i < 8; ++i) {
@@ -518,8 +518,8 @@ void Runner::registerBuiltins() {
 
     // A bowl's slot as a script names it: "BowlK", or its place in the board's grid.
     const auto bowlSlot = [](Board& b, const std::string& word) -> GameObject& {
-        if (!b.Scrollview) throw RunnerError("the board has no grid of bowls");
-        GameObject& grid = *b.Scrollview;
+        if (!b.ui.Scrollview) throw RunnerError("the board has no grid of bowls");
+        GameObject& grid = *b.ui.Scrollview;
         GameObject* slot = nullptr;
         if (allDigits(word)) {
             slot = grid.child(toInt(word, "the grid index", 0, grid.childCount() - 1));
@@ -863,8 +863,7 @@ void Runner::registerBuiltins() {
         if (!daily::playable(daily::stored(), day, today))
             throw RunnerError("daily: the puzzle of " + platform::dateText(day) + " cannot be played on " +
                               platform::dateText(today) + ": only today's, and yesterday's while it is not won");
-        daily::requestPlay(day);
-        open(daily::sceneFor(day));
+        open(daily::sceneFor(day), {.day = day});
     }});
     // A deal's fingerprint, with no board loaded: the golden deals are pinned with it on every build.
     addCommand({"deal", "deal level <N> | deal daily <YYYY-MM-DD>", 2, 2, false, [this, dateArg](const Args& a) {

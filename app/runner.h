@@ -84,7 +84,7 @@ private:
     void execute(const std::vector<std::string>& words);
     void ensureScene();
     void drain();
-    void open(const std::string& scene);
+    void open(const std::string& scene, platform::SceneArgs args = {});
     platform::Scene& scene();
 
     platform::Harness& harness_;

@@ -89,7 +89,7 @@ void Board::Awake() {
     InitializeAds();
     level = storedLevel();
     levelCurrent = storedLevelCurrent();
-    daily_ = daily::takeRequest(profile_.scene);
+    daily_ = daily::dayAskedOf(gameObject().scene());
     runEntryCheck();
 }
 
@@ -133,8 +133,8 @@ void Board::Start() {
     }
     isAdBow = false;
     forgetPendingReward(RewardKind::ExtraBowl);
-    setChildActive(btnSound, slots::kSwitchOffMark, !storedSwitchOn(keys::kIsSound));
-    setChildActive(btnVibrate, slots::kSwitchOffMark, !storedSwitchOn(keys::kIsVibrate));
+    setChildActive(ui.btnSound, slots::kSwitchOffMark, !storedSwitchOn(keys::kIsSound));
+    setChildActive(ui.btnVibrate, slots::kSwitchOffMark, !storedSwitchOn(keys::kIsVibrate));
     if (platform::Text* label = levelLabel()) {
         if (daily_)
             label->say("DAILY {}", {platform::dateText(*daily_)});
@@ -147,13 +147,13 @@ void Board::Start() {
     // the reward it showed.
     if (Game::Instance) Game::Instance->PayPendingReward();
 
-    if (buttonGift) buttonGift->addListener([this] { GifGolde(); });
-    if (addBowl) addBowl->addListener([this] { AddBowl(); });
-    if (btnUndo) btnUndo->addListener([this] { UndoMoveBall(); });
-    if (btnSound) btnSound->addListener([this] { Clicksound(); });
-    if (btnVibrate) btnVibrate->addListener([this] { ClickVibrate(); });
-    if (addCoins) addCoins->addListener([this] { AddCoins(); });
-    if (btnHint) btnHint->addListener([this] { ShowHint(); });
+    if (ui.buttonGift) ui.buttonGift->addListener([this] { GifGolde(); });
+    if (ui.addBowl) ui.addBowl->addListener([this] { AddBowl(); });
+    if (ui.btnUndo) ui.btnUndo->addListener([this] { UndoMoveBall(); });
+    if (ui.btnSound) ui.btnSound->addListener([this] { Clicksound(); });
+    if (ui.btnVibrate) ui.btnVibrate->addListener([this] { ClickVibrate(); });
+    if (ui.addCoins) ui.addCoins->addListener([this] { AddCoins(); });
+    if (ui.btnHint) ui.btnHint->addListener([this] { ShowHint(); });
 
     UndoMove.clear();
     // Same storage for every board: the early boards' named lists refer into it.
@@ -164,9 +164,9 @@ void Board::Start() {
     // The scene stacks each filled bowl's balls from the floor; a loaded position stacks its
     // balls the same way, in any bowl.
     restAt_.clear();
-    for (int c = 0; Scrollview && c < Scrollview->childCount(); ++c)
-        for (int i = 2; i < Scrollview->child(c)->childCount(); ++i)
-            if (static_cast<size_t>(i - 2) >= restAt_.size()) restAt_.push_back(Scrollview->child(c)->child(i)->localPosition());
+    for (int c = 0; ui.Scrollview && c < ui.Scrollview->childCount(); ++c)
+        for (int i = 2; i < ui.Scrollview->child(c)->childCount(); ++i)
+            if (static_cast<size_t>(i - 2) >= restAt_.size()) restAt_.push_back(ui.Scrollview->child(c)->child(i)->localPosition());
     bindBowlTaps();
     bindBowlDrags();
     if (profile_.boardRmax) Rmax = *profile_.boardRmax;
@@ -177,12 +177,12 @@ void Board::Start() {
     changeBackground();
     changeBowl();
     // The top bar shows the balance from the start, not only after a bonus.
-    if (CoinsText && Game::Instance) CoinsText->text = std::to_string(Game::Instance->Coins);
+    if (ui.CoinsText && Game::Instance) ui.CoinsText->text = std::to_string(Game::Instance->Coins);
 }
 
 void Board::bindBowlTaps() {
     for (int i = 0; i < nBow; ++i) {
-        GameObject* slot = Scrollview->child(i);
+        GameObject* slot = ui.Scrollview->child(i);
         if (!slot) continue;
         if (auto* button = slot->get<platform::Button>())
             ButtonExtension::AddEventListener(*button, i, [this](int indx) { Bowl(indx); });
@@ -198,14 +198,14 @@ void Board::Update() {
     if (deal_ && sliceDeal()) dealChecked();
 
     // Ad-ready badge: only while the extra bowl can still be had.
-    setChildActive(addBowl, slots::kAddBowlBadge, !isAdBow && RewardedAdLoaded());
+    setChildActive(ui.addBowl, slots::kAddBowlBadge, !isAdBow && RewardedAdLoaded());
 
     // Gift meter: fills at one meter per second up to the progress including this level, once
     // the card is there to watch it fill.
-    const bool cardShown = !Panellevelcompleted || platform::drawnOpacity(*Panellevelcompleted) >= 1;
+    const bool cardShown = !ui.Panellevelcompleted || platform::drawnOpacity(*ui.Panellevelcompleted) >= 1;
     if (cardShown && giftMeterFilling()) {
         currentScore += platform::Time::deltaTime();
-        if (Gift) Gift->fillAmount = currentScore;
+        if (ui.Gift) ui.Gift->fillAmount = currentScore;
     }
 
     afterGiftMeter();
@@ -267,7 +267,7 @@ void Board::CreatBall() {
     }
     // The check goes on over the next frames; until it is done the bowls stay out of sight
     // and take no taps.
-    if (Scrollview) platform::holdHidden(*Scrollview);
+    if (ui.Scrollview) platform::holdHidden(*ui.Scrollview);
 }
 
 void Board::dealChecked() {
@@ -279,8 +279,8 @@ void Board::dealChecked() {
                    " time(s): the first deal cannot be won without the extra bowl");
     placeDeal(plan);
     analysis_.dealt(position());
-    const bool waited = Scrollview && platform::drawnOpacity(*Scrollview) < 1;
-    if (waited) platform::fadeIn(*Scrollview, 0, tuning::kDealRevealSeconds);
+    const bool waited = ui.Scrollview && platform::drawnOpacity(*ui.Scrollview) < 1;
+    if (waited) platform::fadeIn(*ui.Scrollview, 0, tuning::kDealRevealSeconds);
     deal_.reset();
     updateDeadEndNotice();
 }
@@ -295,7 +295,7 @@ bool Board::sliceDeal() {
 void Board::placeDeal(const DealPlan& plan) {
     for (size_t i = 0; i < plan.order.size(); ++i) {
         const rules::DealSlot slot = plan.order[i];
-        FillBowl(slotName(slot.bowl), LsBall[static_cast<size_t>(slot.bowl)], slot.layer, Scrollview, plan.colours[i]);
+        FillBowl(slotName(slot.bowl), LsBall[static_cast<size_t>(slot.bowl)], slot.layer, ui.Scrollview, plan.colours[i]);
     }
     rules::Position dealt = plan.position;
     dealt.bowls.resize(LsBall.size());
@@ -343,7 +343,7 @@ void Board::paintBall(GameObject* ball, int c) {
 // Moves
 
 void Board::clickSound() {
-    if (storedSwitchOn(keys::kIsSound) && FxClick) FxClick->Play();
+    if (storedSwitchOn(keys::kIsSound) && ui.FxClick) ui.FxClick->Play();
 }
 
 void Board::Bowl(int indx) {
@@ -363,7 +363,7 @@ void Board::tapBowl(int a, BallList& list, int indx) {
     }
     hideHint();
     removeRigidboyd();
-    pos = Scrollview->child(indx)->child(slots::kBowlAnchor)->position();
+    pos = ui.Scrollview->child(indx)->child(slots::kBowlAnchor)->position();
     const std::optional<int> from = state_.lifted;
     // The rules decide what the tap does; the balls then show it.
     switch (state_.tap(a)) {
@@ -406,8 +406,8 @@ void Board::tapBowl(int a, BallList& list, int indx) {
 // hovers over its bowl as a lifted ball does.
 
 void Board::bindBowlDrags() {
-    for (int i = 0; Scrollview && i < Scrollview->childCount(); ++i) {
-        GameObject* slot = Scrollview->child(i);
+    for (int i = 0; ui.Scrollview && i < ui.Scrollview->childCount(); ++i) {
+        GameObject* slot = ui.Scrollview->child(i);
         if (!slot || !slot->get<platform::Button>()) continue;
         auto& drag = slot->add<platform::Draggable>();
         drag.onBegin = [this, slot] { return dragFrom(*slot); };
@@ -428,7 +428,7 @@ GameObject* Board::dragFrom(GameObject& slot) {
 void Board::dragEnded(GameObject& slot, GameObject* over) {
     // Something took the lifted ball meanwhile (an undo): there is no second tap to make.
     if (!state_.lifted || !ballSelct || ballSelct->parent() != &slot) return;
-    const bool otherBowl = over && over != &slot && over->parent() == Scrollview;
+    const bool otherBowl = over && over != &slot && over->parent() == ui.Scrollview;
     auto* target = otherBowl ? over->get<platform::Button>() : nullptr;
     if (target && target->click()) return;
     slot.get<platform::Button>()->click();
@@ -463,7 +463,7 @@ void Board::moveBall(BallList& bCurnt, BallList& bMove, int table) {
     const Vec3 drop = dropPoint(bCurnt, ballSelct, pos);
     platform::glideTo(*ballSelct, {drop.x, drop.y, 0});
     if (!wasEmpty) Log::write("Bowl" + std::to_string(table));
-    ballSelct->setParent(Scrollview->find(slotName(table)));
+    ballSelct->setParent(ui.Scrollview->find(slotName(table)));
     rig->setKinematic(false);
     upBall = false;
     positionChanged();
@@ -486,8 +486,8 @@ Vec3 Board::dropPoint(const BallList& bowl, const GameObject* ball, Vec3 anchor)
 void Board::refuseDrop(int table) {
     // The tapped bowl shakes its head, with a sound of its own, so a refusal never looks like
     // the game picked the wrong bowl.
-    if (GameObject* slot = Scrollview->find(slotName(table))) platform::shake(*slot);
-    if (storedSwitchOn(keys::kIsSound) && FxRefuse) FxRefuse->Play();
+    if (GameObject* slot = ui.Scrollview->find(slotName(table))) platform::shake(*slot);
+    if (storedSwitchOn(keys::kIsSound) && ui.FxRefuse) ui.FxRefuse->Play();
     IsVibrate();
 }
 
@@ -527,7 +527,8 @@ void Board::validBall() {
         noteParOnce();
         const WinNote recorded = Statistics::recordWin({levelCurrent, static_cast<int>(state_.history.size()),
                                                     analysis_.par(), levelCurrent >= level, !positionLoaded_});
-        if (recorded.giftCoins > 0 && CoinsText && Game::Instance) CoinsText->text = std::to_string(Game::Instance->Coins);
+        if (Game::Instance) Game::Instance->lastWin = recorded;
+        if (recorded.giftCoins > 0 && ui.CoinsText && Game::Instance) ui.CoinsText->text = std::to_string(Game::Instance->Coins);
     }
     if (!InterstitialLoaded()) RequestInterstitial();
     isCompleted = true;
@@ -550,8 +551,8 @@ void Board::recordDailyWin() {
     PlayerPrefs::SetInt(keys::kRewardPending, static_cast<int>(scorLevel));
     storeGiftMeter();
     // The first week-long streak is a milestone: its gift and background in the same commit.
-    if (win.streakCounted && Milestones::onDailyStreak(record.streak) > 0 && CoinsText && Game::Instance)
-        CoinsText->text = std::to_string(Game::Instance->Coins);
+    if (win.streakCounted && Milestones::onDailyStreak(record.streak) > 0 && ui.CoinsText && Game::Instance)
+        ui.CoinsText->text = std::to_string(Game::Instance->Coins);
     Log::write("Daily puzzle " + platform::dateText(*daily_) + " won" + (inPar ? " in par" : "") +
                (win.firstOfDay ? "" : "; won before, nothing more is paid") +
                (win.streakCounted ? "; streak " + std::to_string(record.streak) : ""));
@@ -565,12 +566,12 @@ void Board::funcValidBall(int ind, BallList& ball, const std::string& bowl) {
     isb[k] = rules::isBowlSorted(tags);
     if (!tags.empty()) {
         if (isb[k] && !Onisb[k]) {
-            GameObject* slot = Scrollview->find(bowl);
+            GameObject* slot = ui.Scrollview->find(bowl);
             const int e = platform::Random::range(1, 5);
-            if (slot && static_cast<size_t>(e) < Ps.size() && Ps[static_cast<size_t>(e)]) {
+            if (slot && static_cast<size_t>(e) < ui.Ps.size() && ui.Ps[static_cast<size_t>(e)]) {
                 const Vec3 at = slot->position();
-                Ps[static_cast<size_t>(e)]->gameObject().setPosition({at.x, at.y - 2, 0});
-                Ps[static_cast<size_t>(e)]->Play();
+                ui.Ps[static_cast<size_t>(e)]->gameObject().setPosition({at.x, at.y - 2, 0});
+                ui.Ps[static_cast<size_t>(e)]->Play();
             }
             IsVibrate();
             IsSound();
@@ -583,34 +584,34 @@ void Board::LevelCompleted() {
     // The level is won and saved now; the player first sees the sorted board, then the card.
     // The panel is there at once (it takes the presses meant for the board beneath), drawn
     // clear until the beat is over; its buttons act once it is fully shown.
-    if (Panellevelcompleted) {
-        Panellevelcompleted->SetActive(true);
-        platform::fadeIn(*Panellevelcompleted, tuning::kWinBeatSeconds, tuning::kCardFadeSeconds);
+    if (ui.Panellevelcompleted) {
+        ui.Panellevelcompleted->SetActive(true);
+        platform::fadeIn(*ui.Panellevelcompleted, tuning::kWinBeatSeconds, tuning::kCardFadeSeconds);
     }
-    if (levelcompleted && daily_)
-        if (auto* title = levelcompleted->gameObject().get<platform::Text>()) title->say("Daily puzzle won");
-    if (levelcompleted)
+    if (ui.levelcompleted && daily_)
+        if (auto* title = ui.levelcompleted->gameObject().get<platform::Text>()) title->say("Daily puzzle won");
+    if (ui.levelcompleted)
         platform::waitSeconds(gameObject(), tuning::kWinBeatSeconds, [this] {
-            levelcompleted->gameObject().SetActive(true);
-            levelcompleted->Play("anim_level_completed");
+            ui.levelcompleted->gameObject().SetActive(true);
+            ui.levelcompleted->Play("anim_level_completed");
         });
     // The meter with this win's share was stored with the win; the card shows it.
     const float p = giftMeterAfterWin() * 100;
     if (p < 100) {
-        if (txtPru) txtPru->text = std::to_string(static_cast<int>(p)) + "%";
+        if (ui.txtPru) ui.txtPru->text = std::to_string(static_cast<int>(p)) + "%";
     } else {
-        if (txtPru) txtPru->text = "100%";
-        if (buttonGift) buttonGift->gameObject().SetActive(true);
+        if (ui.txtPru) ui.txtPru->text = "100%";
+        if (ui.buttonGift) ui.buttonGift->gameObject().SetActive(true);
     }
-    if (PanelCoins) PanelCoins->text = shortest(scorLevel);
-    if (ParText) {
+    if (ui.PanelCoins) ui.PanelCoins->text = shortest(scorLevel);
+    if (ui.ParText) {
         // The moves the player sees made: the drops that landed, less those undone. The reward
         // above counts every attempt and undo; the card compares the way found with the best.
         const std::string moves = std::to_string(state_.history.size());
         if (analysis_.par() > 0)
-            ParText->say("Moves {} \u00b7 Best {}", {moves, std::to_string(analysis_.par())});
+            ui.ParText->say("Moves {} \u00b7 Best {}", {moves, std::to_string(analysis_.par())});
         else
-            ParText->say("Moves {}", {moves});
+            ui.ParText->say("Moves {}", {moves});
     }
 }
 
@@ -648,16 +649,15 @@ void Board::NextLivel() {
 }
 
 void Board::ReloadLevel() {
-    if (daily_) daily::requestPlay(*daily_);  // a retry deals the same day again
-    platform::reloadScene();
+    platform::reloadScene();  // with the load's day: a retry deals the same day again
 }
 
 // ---------------------------------------------------------------------------------------
 // Undo
 
 void Board::setUndoLabel() {
-    if (!btnUndo) return;
-    if (GameObject* label = btnUndo->gameObject().child(slots::kUndoCount))
+    if (!ui.btnUndo) return;
+    if (GameObject* label = ui.btnUndo->gameObject().child(slots::kUndoCount))
         if (auto* text = label->get<platform::Text>()) text->text = std::to_string(Nundo);
 }
 
@@ -693,7 +693,7 @@ void Board::undo(BallList& source) {
     const int k = state_.history.back().move.from;
     state_.undo();
     namesFromState();
-    GameObject* slot = Scrollview->find(slotName(k));
+    GameObject* slot = ui.Scrollview->find(slotName(k));
     pos = slot->child(slots::kBowlAnchor)->position();
     GameObject* ball = source[static_cast<size_t>(maxBall)];
     moveBallUndo(LsBall[static_cast<size_t>(k)], source, pos);
@@ -701,7 +701,7 @@ void Board::undo(BallList& source) {
     ball->setParent(slot);
     Nundo -= 1;
     setUndoLabel();
-    if (Nundo == 0) setChildActive(btnUndo, slots::kUndoAdMark, true);
+    if (Nundo == 0) setChildActive(ui.btnUndo, slots::kUndoAdMark, true);
 }
 
 void Board::moveBallUndo(BallList& destination, BallList& source, Vec3 dropPosition) {
@@ -729,7 +729,7 @@ void Board::AddCoins() { RequestReward(RewardKind::CoinBonus); }
 void Board::GifGolde() { RequestReward(RewardKind::Gift); }
 
 void Board::applyExtraBowlLayout() {
-    auto* grid = Scrollview->get<platform::GridLayout>();
+    auto* grid = ui.Scrollview->get<platform::GridLayout>();
     if (!grid) return;
     const ExtraBowlLayout& x = profile_.extraBowl;
     if (x.columns) grid->setColumnCount(*x.columns);
@@ -739,12 +739,12 @@ void Board::applyExtraBowlLayout() {
 
 void Board::grantExtraBowl() {
     applyExtraBowlLayout();
-    if (GameObject* extra = Scrollview->find(slotName(0))) extra->SetActive(true);
+    if (GameObject* extra = ui.Scrollview->find(slotName(0))) extra->SetActive(true);
     isAdBow = true;
     state_.position.extraBowlOpen = true;
     positionChanged();
     // One extra bowl a scene: the button says so rather than staying bright for nothing.
-    if (addBowl) addBowl->interactable = false;
+    if (ui.addBowl) ui.addBowl->interactable = false;
 }
 
 void Board::AdClose() {
@@ -756,14 +756,14 @@ void Board::AdClose() {
         case RewardKind::UndoRefill:
             Nundo = tuning::kUndoBudget;
             setUndoLabel();
-            setChildActive(btnUndo, slots::kUndoAdMark, false);
+            setChildActive(ui.btnUndo, slots::kUndoAdMark, false);
             return;
         case RewardKind::CoinBonus:
             if (Game::Instance) Game::Instance->SetCoins(tuning::kCoinBonus);
-            if (CoinsText && Game::Instance) CoinsText->text = std::to_string(Game::Instance->Coins);
-            setChildActive(addCoins, slots::kAddCoinsBadge, false);
-            setChildActive(addCoins, slots::kAddCoinsShine, false);
-            if (addCoins) addCoins->interactable = false;
+            if (ui.CoinsText && Game::Instance) ui.CoinsText->text = std::to_string(Game::Instance->Coins);
+            setChildActive(ui.addCoins, slots::kAddCoinsBadge, false);
+            setChildActive(ui.addCoins, slots::kAddCoinsShine, false);
+            if (ui.addCoins) ui.addCoins->interactable = false;
             ButtonDelay();
             return;
         case RewardKind::Gift:
@@ -775,34 +775,34 @@ void Board::AdClose() {
             scorLevel *= tuning::kGiftMultiplier;
             // The tenfold reward is what is owed now, should the game end before it is paid.
             if (isCompleted) PlayerPrefs::SetInt(keys::kRewardPending, static_cast<int>(scorLevel));
-            if (PanelCoins) PanelCoins->text = shortest(scorLevel);
-            if (buttonGift) buttonGift->gameObject().SetActive(false);
+            if (ui.PanelCoins) ui.PanelCoins->text = shortest(scorLevel);
+            if (ui.buttonGift) ui.buttonGift->gameObject().SetActive(false);
             return;
     }
 }
 
 void Board::ButtonDelay() {
     platform::waitSeconds(gameObject(), tuning::kBonusRestSeconds, [this] {
-        setChildActive(addCoins, slots::kAddCoinsBadge, true);
-        setChildActive(addCoins, slots::kAddCoinsShine, true);
-        if (addCoins) addCoins->interactable = true;
+        setChildActive(ui.addCoins, slots::kAddCoinsBadge, true);
+        setChildActive(ui.addCoins, slots::kAddCoinsShine, true);
+        if (ui.addCoins) ui.addCoins->interactable = true;
     });
 }
 
 void Board::Clicksound() {
     const bool on = storedSwitchOn(keys::kIsSound);
     PlayerPrefs::SetInt(keys::kIsSound, on ? 0 : 1);
-    setChildActive(btnSound, slots::kSwitchOffMark, on);
+    setChildActive(ui.btnSound, slots::kSwitchOffMark, on);
 }
 
 void Board::ClickVibrate() {
     const bool on = storedSwitchOn(keys::kIsVibrate);
     PlayerPrefs::SetInt(keys::kIsVibrate, on ? 0 : 1);
-    setChildActive(btnVibrate, slots::kSwitchOffMark, on);
+    setChildActive(ui.btnVibrate, slots::kSwitchOffMark, on);
 }
 
 void Board::IsSound() {
-    if (storedSwitchOn(keys::kIsSound) && FxSuccess) FxSuccess->Play();
+    if (storedSwitchOn(keys::kIsSound) && ui.FxSuccess) ui.FxSuccess->Play();
 }
 
 void Board::IsVibrate() {
@@ -836,7 +836,7 @@ std::string Board::load(const std::string& desc) {
     // A deal still being checked would land on top of the loaded position later.
     dealNow();
     if (isCompleted) return "the level is won; a position can be loaded only while the level is in play";
-    if (!Scrollview) return "the board has no grid of bowls";
+    if (!ui.Scrollview) return "the board has no grid of bowls";
     ParsedPosition parsed = parsePosition(desc, nBow, Rmax);
     if (!parsed.state) return parsed.error;
     // A board whose scene has just loaded has dealt no balls yet (its Start comes with the next
@@ -870,7 +870,7 @@ void Board::layOut() {
     }
     size_t next = 0;
     for (int k = 0; k < nBow; ++k) {
-        GameObject* slot = Scrollview->find(slotName(k));
+        GameObject* slot = ui.Scrollview->find(slotName(k));
         const rules::BowlTags& tags = state_.position.bowls[static_cast<size_t>(k)];
         for (size_t i = 0; i < tags.size() && next < balls.size(); ++i) {
             GameObject* ball = balls[next++];
@@ -888,7 +888,7 @@ void Board::layOut() {
     rig = nullptr;
     if (state_.lifted) {
         const int k = *state_.lifted;
-        upBallselect(LsBall[static_cast<size_t>(k)], Scrollview->find(slotName(k))->child(slots::kBowlAnchor)->position());
+        upBallselect(LsBall[static_cast<size_t>(k)], ui.Scrollview->find(slotName(k))->child(slots::kBowlAnchor)->position());
     }
 }
 
@@ -906,7 +906,7 @@ Board::Snapshot Board::snapshot() const {
                             image ? image->symbol : 0, ball->position(), platform::drawnPosition(*ball)});
         }
         s.balls.push_back(std::move(bowl));
-        const GameObject* slot = Scrollview ? Scrollview->find(slotName(k)) : nullptr;
+        const GameObject* slot = ui.Scrollview ? ui.Scrollview->find(slotName(k)) : nullptr;
         if (!slot) {
             s.slots.emplace_back();
             continue;
@@ -935,19 +935,19 @@ Board::Snapshot Board::snapshot() const {
     s.interstitialLoaded = InterstitialLoaded();
     s.interstitialShown = interstitial && interstitial->shown();
     s.bannerLoaded = bannerView && bannerView->IsLoaded();
-    s.panelShown = Panellevelcompleted && Panellevelcompleted->activeInHierarchy();
-    s.panelOpacity = s.panelShown ? std::round(platform::drawnOpacity(*Panellevelcompleted) * 100) / 100 : 0.0f;
-    s.giftButtonShown = buttonGift && buttonGift->gameObject().activeInHierarchy();
-    if (txtPru) s.percentText = txtPru->text;
-    if (PanelCoins) s.rewardText = PanelCoins->text;
+    s.panelShown = ui.Panellevelcompleted && ui.Panellevelcompleted->activeInHierarchy();
+    s.panelOpacity = s.panelShown ? std::round(platform::drawnOpacity(*ui.Panellevelcompleted) * 100) / 100 : 0.0f;
+    s.giftButtonShown = ui.buttonGift && ui.buttonGift->gameObject().activeInHierarchy();
+    if (ui.txtPru) s.percentText = ui.txtPru->text;
+    if (ui.PanelCoins) s.rewardText = ui.PanelCoins->text;
     s.dealing = dealing();
     s.par = analysis_.par();
     s.hint = analysis_.hint();
     s.hintShown = shownHint_;
     s.deadEnd = analysis_.deadEnd();
     s.extraBowlWouldSave = analysis_.extraBowlWouldSave();
-    if (ParText) s.parText = ParText->text;
-    if (DeadEndText && DeadEndText->gameObject().activeInHierarchy()) s.deadEndText = DeadEndText->text;
+    if (ui.ParText) s.parText = ui.ParText->text;
+    if (ui.DeadEndText && ui.DeadEndText->gameObject().activeInHierarchy()) s.deadEndText = ui.DeadEndText->text;
     if (daily_) s.daily = platform::dateText(*daily_);
     return s;
 }
@@ -976,7 +976,7 @@ void Board::ShowHint() {
         // A lost position has no hint: the button says so, and charges nothing.
         if (analysis_.deadEnd()) {
             setHintWanted(false);
-            if (note && btnHint) note->say(btnHint->gameObject(), kNoMoveNote, {}, kHintNoteSide);
+            if (ui.note && ui.btnHint) ui.note->say(ui.btnHint->gameObject(), kNoMoveNote, {}, kHintNoteSide);
             return;
         }
         // Still thinking: the hint shows as soon as it is known.
@@ -989,13 +989,13 @@ void Board::ShowHint() {
     if (const int price = hintPrice(); price > 0) {
         if (!Game::Instance || !Game::Instance->HasEnoughCoins(price)) {
             Log::write("You don't have enough Coins!");
-            if (NoCoinsAnim) NoCoinsAnim->SetTrigger("NoCoins");
-            if (note && btnHint) note->sayCoinsMissing(btnHint->gameObject(), price, Game::Instance ? Game::Instance->Coins : 0,
+            if (ui.NoCoinsAnim) ui.NoCoinsAnim->SetTrigger("NoCoins");
+            if (ui.note && ui.btnHint) ui.note->sayCoinsMissing(ui.btnHint->gameObject(), price, Game::Instance ? Game::Instance->Coins : 0,
                                                      kHintNoteSide);
             return;
         }
         Game::Instance->UseCoins(price);
-        if (CoinsText) CoinsText->text = std::to_string(Game::Instance->Coins);
+        if (ui.CoinsText) ui.CoinsText->text = std::to_string(Game::Instance->Coins);
     }
     Statistics::recordHint();
     shownHint_ = move;
@@ -1010,31 +1010,31 @@ int Board::hintPrice() const {
 void Board::setHintWanted(bool wanted) {
     hintWanted_ = wanted;
     // The button says it is thinking, so a press never looks lost.
-    if (!btnHint) return;
-    if (GameObject* caption = btnHint->gameObject().find("Caption"))
+    if (!ui.btnHint) return;
+    if (GameObject* caption = ui.btnHint->gameObject().find("Caption"))
         if (auto* text = caption->get<platform::Text>()) text->say(wanted ? "..." : "HINT");
 }
 
 void Board::showHintMarks() {
     const auto place = [this](GameObject* mark, int bowl) {
         if (!mark) return;
-        GameObject* slot = Scrollview->find(slotName(bowl));
+        GameObject* slot = ui.Scrollview->find(slotName(bowl));
         if (!slot) return;
         const Vec3 at = slot->position();
         mark->setPosition({at.x, at.y, 0});
         mark->SetActive(true);
     };
-    place(HintFrom, shownHint_->from);
-    place(HintTo, shownHint_->to);
+    place(ui.HintFrom, shownHint_->from);
+    place(ui.HintTo, shownHint_->to);
     // A player on the keys finds the focus ring on the bowl to lift from: Enter lifts it.
-    if (GameObject* slot = Scrollview->find(slotName(shownHint_->from))) platform::focusForKeys(*slot);
+    if (GameObject* slot = ui.Scrollview->find(slotName(shownHint_->from))) platform::focusForKeys(*slot);
 }
 
 void Board::hideHint() {
     shownHint_.reset();
     if (hintWanted_) setHintWanted(false);
-    if (HintFrom) HintFrom->SetActive(false);
-    if (HintTo) HintTo->SetActive(false);
+    if (ui.HintFrom) ui.HintFrom->SetActive(false);
+    if (ui.HintTo) ui.HintTo->SetActive(false);
 }
 
 void Board::updateDeadEndNotice() {
@@ -1042,14 +1042,14 @@ void Board::updateDeadEndNotice() {
     const bool rescue = show && !isAdBow && analysis_.extraBowlWouldSave();
     // The ways out glow while the notice shows: undo when there is a move to take back, the
     // extra bowl when it would save the position, retry always.
-    if (WayOutUndo) WayOutUndo->SetActive(show && !state_.history.empty());
-    if (WayOutBowl) WayOutBowl->SetActive(rescue);
-    if (WayOutRetry) WayOutRetry->SetActive(show);
-    if (DeadEndPanel) DeadEndPanel->SetActive(show);
-    if (!DeadEndText) return;
-    DeadEndText->gameObject().SetActive(show);
+    if (ui.WayOutUndo) ui.WayOutUndo->SetActive(show && !state_.history.empty());
+    if (ui.WayOutBowl) ui.WayOutBowl->SetActive(rescue);
+    if (ui.WayOutRetry) ui.WayOutRetry->SetActive(show);
+    if (ui.DeadEndPanel) ui.DeadEndPanel->SetActive(show);
+    if (!ui.DeadEndText) return;
+    ui.DeadEndText->gameObject().SetActive(show);
     if (!show) return;
-    DeadEndText->say(rescue ? "No moves lead to a win from here\nThe extra bowl would still save it"
+    ui.DeadEndText->say(rescue ? "No moves lead to a win from here\nThe extra bowl would still save it"
                             : "No moves lead to a win from here\nUndo or retry");
 }
 
@@ -1085,7 +1085,7 @@ void Board::changeBowl() {
         skin = platform::Resources::sprite("bowl" + std::to_string(keys::kIdBowlDefault));
     }
     for (int p = 0; p < nBow; ++p)
-        if (GameObject* slot = Scrollview->child(p))
+        if (GameObject* slot = ui.Scrollview->child(p))
             if (GameObject* picture = slot->child(slots::kBowlPicture))
                 if (auto* image = picture->get<platform::Image>()) image->sprite = skin;
 }
@@ -1097,7 +1097,7 @@ void Board::changeBackground() {
         Log::write("Background \"" + strBack + "\" is not in the game; showing " + keys::kIsThemeDefault);
         back = platform::Resources::sprite(keys::kIsThemeDefault);
     }
-    if (backGroung) backGroung->sprite = back;
+    if (ui.backGroung) ui.backGroung->sprite = back;
 }
 
 }  // namespace bowlful

@@ -6,11 +6,13 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ads/AdPlacements.h"
 #include "core/Analysis.h"
 #include "board/BoardProfile.h"
+#include "board/BoardUi.h"
 #include "core/BoardState.h"
 #include "core/Deal.h"
 #include "core/Rules.h"
@@ -44,45 +46,16 @@ public:
     const BoardProfile& profile() const { return profile_; }
 
     // --- the scene's parts ---
-    // Filled in by the scene builder (scenes/BoardScene.cpp) before the board starts and never
-    // written by the board (Rmax only where the board's profile fixes it): non-owning pointers
-    // to objects of the board's own scene, which owns them and destroys them with the board.
-    platform::Button* addBowl = nullptr;
-    platform::Button* btnUndo = nullptr;  // child 1 count label, child 3 ad mark
-    std::vector<platform::ParticleEffect*> Ps;  // entries 1 to 4 celebrate
-    int Rmax = 0;  // set by the scene, or by the board where its profile says
-    platform::AudioSource* FxClick = nullptr;
-    platform::AudioSource* FxSuccess = nullptr;
-    platform::AudioSource* FxRefuse = nullptr;  // a drop the bowl does not take
-    platform::Animator* levelcompleted = nullptr;
-    platform::Text* PanelCoins = nullptr;
-    platform::Text* txtPru = nullptr;
-    platform::Button* buttonGift = nullptr;
-    platform::GameObject* Panellevelcompleted = nullptr;
-    int nBow = 0;
-    platform::Image* backGroung = nullptr;
-    platform::GameObject* Scrollview = nullptr;
-    platform::Button* btnSound = nullptr;    // child 1 off mark
-    platform::Button* btnVibrate = nullptr;  // child 1 off mark
-    platform::Button* addCoins = nullptr;    // children 1 and 4 hidden while resting
-    platform::Image* Gift = nullptr;
-    platform::Text* CoinsText = nullptr;
-    // The hint and the lost-position notice: the button, two markers the board puts over the
-    // bowls to lift from and drop on, the notice's panel and text, the glows that mark the ways
-    // out of a lost position (undo, the extra bowl, retry), the completion panel's moves and
-    // par, the coin counter's animator for a hint the player cannot pay, and the note that
-    // tells the player by the hint button why it showed nothing.
-    platform::Button* btnHint = nullptr;
-    platform::GameObject* HintFrom = nullptr;
-    platform::GameObject* HintTo = nullptr;
-    platform::GameObject* DeadEndPanel = nullptr;
-    platform::Text* DeadEndText = nullptr;
-    platform::GameObject* WayOutUndo = nullptr;
-    platform::GameObject* WayOutBowl = nullptr;
-    platform::GameObject* WayOutRetry = nullptr;
-    platform::Text* ParText = nullptr;
-    platform::Animator* NoCoinsAnim = nullptr;
-    ButtonNote* note = nullptr;
+    // The scene's parts (board/BoardUi.h, which says their lifetime) and the board's shape:
+    // given by the scene builder before the board wakes, never written after.
+    void attach(BoardUi parts, int colours) {
+        ui = std::move(parts);
+        Rmax = colours;
+        nBow = profile_.nBow();
+    }
+    BoardUi ui;
+    int Rmax = 0;  // colours: the scene's, or the board's own where its profile fixes them
+    int nBow = 0;  // bowl slots, the extra bowl's included
 
     // --- lifecycle ---
     void Awake() override;
@@ -338,7 +311,7 @@ private:
     // Where the ball of each layer rests in its slot, as the scene built them (0: the floor).
     std::vector<platform::Vec3> restAt_;
     bool positionLoaded_ = false;  // load() put the board into a position of its own: no par to note
-    std::optional<platform::Date> daily_;  // the day of the daily puzzle, taken when the board wakes
+    std::optional<platform::Date> daily_;  // the day of the daily puzzle, read from its scene's load as the board wakes
 };
 
 // The eight list-of-lists controllers: the board with their own profile.

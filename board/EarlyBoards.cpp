@@ -13,7 +13,7 @@ void EarlyBoard::bindBowlTaps() {
     // Child k plays bowl k + 1; the last child, "Bowl0", plays the extra bowl.
     const int N = profile().N;
     for (int k = 0; k <= N; ++k) {
-        GameObject* slot = Scrollview->child(k);
+        GameObject* slot = ui.Scrollview->child(k);
         auto* button = slot ? slot->get<platform::Button>() : nullptr;
         if (!button) continue;
         const int n = k < N ? k + 1 : 0;
@@ -38,9 +38,9 @@ void ReplacingBoard::slotTapped(int n, int indx) { Bowl(n, listOf(n), indx, 1); 
 
 void ReplacingBoard::grantExtraBowl() {
     removeRigidboyd();
-    pos1 = Scrollview->child(0)->position().x;
-    pos2 = Scrollview->child(1)->position().x;
-    pos3 = Scrollview->child(2)->position().x;
+    pos1 = ui.Scrollview->child(0)->position().x;
+    pos2 = ui.Scrollview->child(1)->position().x;
+    pos3 = ui.Scrollview->child(2)->position().x;
     Board::grantExtraBowl();
     isChangeBow = true;
 }
@@ -48,15 +48,15 @@ void ReplacingBoard::grantExtraBowl() {
 void ReplacingBoard::afterGiftMeter() {
     if (!isChangeBow) return;
     changePosBal();
-    if (Scrollview->child(0)->position().x != pos1 && Scrollview->child(1)->position().x != pos2 &&
-        Scrollview->child(2)->position().x != pos3)
+    if (ui.Scrollview->child(0)->position().x != pos1 && ui.Scrollview->child(1)->position().x != pos2 &&
+        ui.Scrollview->child(2)->position().x != pos3)
         isChangeBow = false;
 }
 
 void ReplacingBoard::changePosBal() {
     const float recorded[3] = {pos1, pos2, pos3};
     for (int k = 0; k < 3; ++k) {
-        const platform::Vec3 slot = Scrollview->child(k)->position();
+        const platform::Vec3 slot = ui.Scrollview->child(k)->position();
         if (slot.x == recorded[k]) continue;
         for (GameObject* ball : listOf(k + 1)) ball->setPosition({slot.x, ball->position().y, 0});
     }

@@ -95,8 +95,7 @@ void DailyCalendar::nextMonth() {
 }
 
 void DailyCalendar::playDay(const Date& d) {
-    daily::requestPlay(d);
-    platform::loadScene(daily::sceneFor(d));
+    daily::play(d);
 }
 
 void DailyCalendar::playToday() { playDay(platform::Today::date()); }

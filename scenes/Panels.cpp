@@ -347,7 +347,7 @@ ShopBallnew& buildBallSheet(Scene& scene, GameObject& canvas, const ShopCatalogu
 
 // Beside the card's star: "New best" on the right, a milestone's gift on the left.
 void buildWinNotes(Scene& scene, Board& board) {
-    GameObject* card = board.Panellevelcompleted ? board.Panellevelcompleted->find("Card") : nullptr;
+    GameObject* card = board.ui.Panellevelcompleted ? board.ui.Panellevelcompleted->find("Card") : nullptr;
     if (!card) return;
     auto& notes = card->add<WinNotes>();
     GameObject& best = text(scene, *card, "NewBest", "", {255, 200}, {280, 60}, 44, kNoteGreen);

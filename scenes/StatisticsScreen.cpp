@@ -4,6 +4,7 @@
 
 #include "platform/runtime.h"
 #include "platform/words.h"
+#include "profile/Game.h"
 #include "profile/Milestones.h"
 #include "profile/Statistics.h"
 #include "scenes/Ui.h"
@@ -98,7 +99,7 @@ void StatisticsScreen::refresh() {
 
 void WinNotes::onActiveChanged(bool active) {
     if (!active) return;
-    const auto& win = Statistics::lastWin();
+    const auto win = Game::lastWinOfRun();
     if (newBest) {
         newBest->gameObject().SetActive(win && win->newBest);
         newBest->say("New best");

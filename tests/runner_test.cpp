@@ -427,7 +427,7 @@ TEST_F(WideScreen, InAWideWindowTheBarsStandBesideTheBowlsWhichTakeTheFullHeight
         EXPECT_LT(canvas.y * 1.4f, bowlful::kCanvasHeight);
         float bowlsLeft = canvas.x, bowlsRight = 0;
         std::vector<Box> boxes;
-        for (const auto& slot : board().Scrollview->children()) {
+        for (const auto& slot : board().ui.Scrollview->children()) {
             if (!slot->activeSelf()) continue;
             const Box b = boxOf(slot->path(), bowlful::kCell);
             bowlsLeft = std::min(bowlsLeft, b.left);
@@ -517,7 +517,7 @@ TEST_F(WideScreen, TheHintsGlowsStayOnTheirBowlsThroughAResize) {
     open("Level7", 7, 100);
     run("click Canvas/BottomBar/Hint\nframes 30\n");
     const auto slotUnder = [this](const platform::GameObject& mark) -> const platform::GameObject* {
-        for (const auto& slot : board().Scrollview->children())
+        for (const auto& slot : board().ui.Scrollview->children())
             if (std::fabs(slot->position().x - mark.position().x) < 0.5f && std::fabs(slot->position().y - mark.position().y) < 0.5f)
                 return slot.get();
         return nullptr;
@@ -554,7 +554,7 @@ TEST_F(WideScreen, TheExtraBowlJoinsTheWideGridAndKeepsItsOwnGridInPortrait) {
     EXPECT_EQ(h.scene().canvasSize(), canvas) << "room for the extra bowl was there from the start";
     const float column = boxOf("Canvas/TopBar/Coins").right;
     std::vector<Box> bowls;
-    for (const auto& slot : board().Scrollview->children()) {
+    for (const auto& slot : board().ui.Scrollview->children()) {
         const Box b = boxOf(slot->path(), bowlful::kCell);
         EXPECT_GT(b.left, column) << slot->path();
         for (const Box& other : bowls) EXPECT_FALSE(b.overlaps(other)) << slot->path();

@@ -87,8 +87,8 @@ public:
 
     void move(rules::Move m) {
         Board& b = board();
-        h_.press(*b.Scrollview->child(m.from == 0 ? b.nBow - 1 : m.from - 1));
-        h_.press(*b.Scrollview->child(m.to == 0 ? b.nBow - 1 : m.to - 1));
+        h_.press(*b.ui.Scrollview->child(m.from == 0 ? b.nBow - 1 : m.from - 1));
+        h_.press(*b.ui.Scrollview->child(m.to == 0 ? b.nBow - 1 : m.to - 1));
         h_.settle();
     }
 
@@ -199,8 +199,8 @@ TEST_F(Stats, AWinBeforeTheBoardHasFoundParIsStillJudgedByPar) {
     const SolveResult r = solve(b.position());
     ASSERT_EQ(r.outcome, SolveOutcome::Solved);
     for (const rules::Move& m : r.moves) {  // tap after tap, not a frame between
-        h.press(*b.Scrollview->child(m.from == 0 ? b.nBow - 1 : m.from - 1));
-        h.press(*b.Scrollview->child(m.to == 0 ? b.nBow - 1 : m.to - 1));
+        h.press(*b.ui.Scrollview->child(m.from == 0 ? b.nBow - 1 : m.from - 1));
+        h.press(*b.ui.Scrollview->child(m.to == 0 ? b.nBow - 1 : m.to - 1));
     }
     ASSERT_TRUE(b.snapshot().completed);
     EXPECT_TRUE(Statistics::wonInPar(263));
@@ -403,8 +403,8 @@ TEST_F(Stats, TheHundredthLevelWonGivesAGiftAndTheNextBoardWearsTheNewBackground
     EXPECT_EQ(player.textOf(std::string(kCard) + "Milestone"), "Milestone!\n+100 coins");
     EXPECT_EQ(player.textOf("Canvas/TopBar/Coins/Value"), std::to_string(40 + Milestones::kGiftCoins));
     Board& next = player.open(101, 101);
-    ASSERT_NE(next.backGroung->sprite, nullptr);
-    EXPECT_EQ(next.backGroung->sprite->name, "Milestone1");
+    ASSERT_NE(next.ui.backGroung->sprite, nullptr);
+    EXPECT_EQ(next.ui.backGroung->sprite->name, "Milestone1");
 
     // A replay reaches nothing; nor does a level that is no milestone.
     PlayerPrefs::SetInt("Coins", 0);
