@@ -24,7 +24,7 @@
 #include "board/Board.h"
 #include "common/ButtonNote.h"
 #include "core/Solver.h"
-#include "app/json.h"
+#include "core/Json.h"
 #include "dump_json.h"
 #include "platform/harness.h"
 #include "platform/motion.h"
@@ -147,10 +147,10 @@ void expectSameGame(const std::string& a, const std::string& b, const std::strin
     using bowlful::testing::pointsPerBowl;
     const auto withoutPlaces = [](std::string json) {
         std::string why;
-        const auto tree = bowlful::app::parseJson(json, &why);
+        const auto tree = bowlful::parseJson(json, &why);
         std::vector<std::pair<size_t, size_t>> cut;
         for (const char* path : {"frame", "ballBodies", "ballDrawn"})
-            if (const bowlful::app::Json* at = tree ? tree->at(path) : nullptr) cut.emplace_back(at->begin, at->end);
+            if (const bowlful::Json* at = tree ? tree->at(path) : nullptr) cut.emplace_back(at->begin, at->end);
         std::sort(cut.rbegin(), cut.rend());
         for (auto [from, to] : cut) json.replace(from, to - from, "0");
         return json;
@@ -219,8 +219,8 @@ TEST_F(RunnerTest, LocateAndTextsTellWhereThingsShowAndWhatTheySay) {
     const auto lines = linesOf(out.str());
     const platform::Vec3 slot = platform::drawnPosition(*h.find("Canvas/Scrollview/Bowl1"));
     ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "Canvas/Scrollview/Bowl1: " + bowlful::app::toText(bowlful::app::jreal(std::round(slot.x * 10) / 10)) + " " +
-                            bowlful::app::toText(bowlful::app::jreal(std::round(slot.y * 10) / 10)));
+    EXPECT_EQ(lines[0], "Canvas/Scrollview/Bowl1: " + bowlful::toText(bowlful::jreal(std::round(slot.x * 10) / 10)) + " " +
+                            bowlful::toText(bowlful::jreal(std::round(slot.y * 10) / 10)));
     EXPECT_NE(lines[1].find(" (hidden)"), std::string::npos) << lines[1];
     const std::string texts = out.str();
     EXPECT_NE(texts.find("Canvas/BottomBar/Undo/Count: \"5\"\n"), std::string::npos) << texts;
