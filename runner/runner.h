@@ -119,7 +119,6 @@ public:
     static void expectArgs(const std::vector<std::string>& args, size_t min, size_t max);
 
 private:
-    void registerBuiltins();
     void execute(const std::vector<std::string>& words);
     void ensureScene();
     void drain();
