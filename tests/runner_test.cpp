@@ -15,6 +15,7 @@
 #include <iostream>
 #include <limits>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1051,4 +1052,29 @@ TEST_F(RunnerTest, AWalletSetToTheIntExtremesCountsWithoutOverflow) {
         note.sayCoinsMissing(hint, c.price, c.balance);
         EXPECT_EQ(note.label->text, c.says) << c.price << " against " << c.balance;
     }
+}
+
+// The README's command table is the runner's manual: every command the game's runner takes
+// (the window's screenshot and keys among them) has a row there, and every row names a command.
+TEST(RunnerReadme, TheCommandTableNamesEveryCommandAndNoOther) {
+    std::ifstream readme(BOWLFUL_README);
+    ASSERT_TRUE(readme) << BOWLFUL_README;
+    std::set<std::string> documented;
+    bool inTable = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line == "| Command | What it does |") inTable = true;
+        else if (inTable && line.rfind("| `", 0) != 0 && line.rfind("|---", 0) != 0) inTable = false;
+        if (!inTable || line.rfind("| `", 0) != 0) continue;
+        documented.insert(line.substr(3, line.find_first_of(" `", 3) - 3));
+    }
+    platform::Harness h;
+    std::ostringstream out, err;
+    Runner runner{h, out, err};
+    std::set<std::string> registered;
+    for (const auto& [name, row] : runner.commands()) registered.insert(name);
+    std::vector<std::string> unlisted, unknown;
+    std::set_difference(registered.begin(), registered.end(), documented.begin(), documented.end(), std::back_inserter(unlisted));
+    std::set_difference(documented.begin(), documented.end(), registered.begin(), registered.end(), std::back_inserter(unknown));
+    EXPECT_EQ(unlisted, std::vector<std::string>{}) << "commands with no row in the README's table";
+    EXPECT_EQ(unknown, std::vector<std::string>{}) << "rows of the README's table that name no command";
 }
