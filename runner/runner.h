@@ -9,7 +9,6 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
-#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
