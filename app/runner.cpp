@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iostream>
 
-#include "app/keys.h"
 #include "app/render.h"
 #include "app/text_fit.h"
 #include "app/window.h"
@@ -24,7 +23,6 @@ Runner::Runner(platform::Harness& harness, std::ostream& out, std::ostream& err)
                        const int lines = static_cast<int>(std::count(f.lines.begin(), f.lines.end(), '\n')) + 1;
                        return bowlful::runner::TextFit{f.width, f.height, f.pixelSize, lines, f.fits};
                    }});
-    registerKeyCommands(*this);
     registerRenderCommands(*this);
 }
 

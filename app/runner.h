@@ -1,7 +1,7 @@
 #pragma once
 // The runner as the game's executable and the page run it: the runner's own commands
-// (runner/runner.h) and what this front end adds by drawing: `screenshot`, the font that
-// `texts fit` measures with, and for now the keys (`key`, `pad`).
+// (runner/runner.h) and what this front end adds by drawing: `screenshot`, and the font that
+// `texts fit` measures with.
 
 #include <iosfwd>
 #include <memory>

@@ -454,7 +454,7 @@ private:
         if (held != 0 || std::abs(at) < kStickPush) return;
         held = at > 0 ? 1 : -1;
         // SDL's stick reads down as positive.
-        playKey({across ? (held > 0 ? GameKey::Right : GameKey::Left) : (held > 0 ? GameKey::Down : GameKey::Up)});
+        playKey(padPress(across ? (held > 0 ? PadButton::Right : PadButton::Left) : (held > 0 ? PadButton::Down : PadButton::Up)));
     }
 
     void setFullscreen(bool on) {
@@ -724,7 +724,7 @@ void registerRenderCommands(Runner& runner) {
         if (a.size() == 2 && !parsePictureSize(a[1], w, h))
             throw RunnerError("the size must be WIDTHxHEIGHT in pixels, 16 to 8192 each (like 540x960), not \"" + a[1] + "\"");
         std::string error;
-        if (!saveScreenshot(runner.harness().scene(), a[0], w, h, error)) throw RunnerError(error);
+        if (!saveScreenshot(runner.scene(), a[0], w, h, error)) throw RunnerError(error);
     }});
 }
 

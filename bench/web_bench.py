@@ -11,6 +11,10 @@
     bash tools/web.sh --build-only && bash tools/setup.sh
     /usr/bin/python3 bench/web_bench.py [repetitions]     (Debian's Python, which has selenium)
     /usr/bin/python3 bench/web_bench.py --at-rest         only the share of a core, at rest and in play
+    /usr/bin/python3 bench/web_bench.py --load [--beside DIR] [--rounds N]
+        only the page's load to its first drawn frame, and where its time went (the page's own
+        marks); with --beside, another build's page folder (an earlier release's build-web/app)
+        timed round by round beside this one, each on its own server, first visit and return
 """
 
 import gzip
@@ -106,7 +110,96 @@ def rest_and_play(url):
     print(f"  of which the page's main thread: at rest {rest[0]:.1f}%, in play {play[0]:.1f}%")
 
 
+LOAD_ROUNDS = 5   # fresh browsers per build, taken in turns with the other build
+RETURNS = 4       # reloads after each first visit: the return visits
+
+
+def first_frame_ms(page):
+    page.wait("the first drawn frame", lambda: page.js("return Module.bowlfulFirstFrame"), timeout=30.0)
+    return page.js("return Module.bowlfulFirstFrame")
+
+
+def page_marks(page):
+    """The page's own marks (web/page.js, web/main.cpp) and the wasm's download, in ms from
+    the navigation's start."""
+    marks = {m["name"]: m["startTime"] for m in page.js(
+        "return performance.getEntriesByType('mark').map(m => ({name: m.name, startTime: m.startTime}))")}
+    for r in page.js("return performance.getEntriesByType('resource').map(r => ({name: r.name, end: r.responseEnd}))"):
+        for ext in (".wasm", ".data"):
+            if r["name"].split("?")[0].endswith(ext):
+                marks[f"{ext[1:]} downloaded"] = r["end"]
+    return marks
+
+
+def one_round(url):
+    """A fresh browser (empty caches): the first visit, then RETURNS reloads."""
+    browser = Browser()
+    try:
+        page = Page(browser.driver, url).open()
+        first = first_frame_ms(page)
+        marks = page_marks(page)
+        time.sleep(1.0)  # the service worker has kept the build, as between a player's visits
+        returns = []
+        for _ in range(RETURNS):
+            browser.driver.refresh()
+            returns.append(first_frame_ms(page))
+            time.sleep(0.3)
+        return first, returns, marks
+    finally:
+        browser.close()
+
+
+def load_figures(builds, rounds):
+    """builds: {label: page folder}. Prints each one's first visit and return visit (medians)."""
+    servers = {label: serve(folder) for label, folder in builds.items()}
+    got = {label: ([], [], []) for label in builds}
+    try:
+        for _ in range(rounds):
+            for label, server in servers.items():  # in turns, so a busy moment hits both
+                first, returns, marks = one_round(f"http://127.0.0.1:{server.server_address[1]}/bowlful.html")
+                got[label][0].append(first)
+                got[label][1].extend(returns)
+                got[label][2].append(marks)
+    finally:
+        for server in servers.values():
+            server.shutdown()
+    print(f"page load to the first drawn frame, headless Chromium, from 127.0.0.1, compressed "
+          f"(medians of {rounds} first visits, {rounds * RETURNS} returns):")
+    medians = {}
+    for label, (firsts, returns, marks) in got.items():
+        first, back = medians[label] = statistics.median(firsts), statistics.median(returns)
+        wasm = os.path.getsize(os.path.join(builds[label], "bowlful.wasm")) / 1e6
+        print(f"  {label:9s} first visit {first:5.0f} ms (range {min(firsts):.0f}-{max(firsts):.0f}), "
+              f"return {back:5.0f} ms (range {min(returns):.0f}-{max(returns):.0f}), wasm {wasm:.2f} MB")
+        names = sorted({n for m in marks for n in m}, key=lambda n: statistics.median(m.get(n, 0) for m in marks))
+        for name in names:
+            at = [m[name] for m in marks if name in m]
+            print(f"      {name:28s} {statistics.median(at):6.0f} ms")
+    if "beside" in medians:
+        (first, back), (was_first, was_back) = medians["this"], medians["beside"]
+        print(f"  this build / beside: first visit {first / was_first:.2f}x, return {back / was_back:.2f}x   "
+              f"(goals: first visit <= 500 ms, return <= 250 ms)")
+    else:
+        print("  goals: first visit <= 500 ms, return <= 250 ms")
+
+
 def main():
+    if sys.argv[1:2] == ["--load"]:
+        args = sys.argv[2:]
+        builds = {"this": PAGE_DIR}
+        rounds = LOAD_ROUNDS
+        while args:
+            flag = args.pop(0)
+            if flag == "--beside" and args:
+                builds["beside"] = os.path.abspath(args.pop(0))
+            elif flag == "--rounds" and args:
+                rounds = int(args.pop(0))
+            else:
+                sys.exit(__doc__)
+        for folder in builds.values():
+            if not os.path.isfile(os.path.join(folder, "bowlful.wasm.gz")):
+                sys.exit(f"web_bench: no built page in {folder} (its bowlful.html, .wasm and their .gz)")
+        return load_figures(builds, rounds)
     if sys.argv[1:] == ["--at-rest"]:  # only the page's share of a core, at rest and in play
         server = serve(PAGE_DIR)
         try:

@@ -6,6 +6,8 @@
 add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${PROJECT_SOURCE_DIR}/web/std_compat.h>")
 # Errors are thrown and caught (the runner, scene checks): without this a throw aborts.
 add_compile_options(-fexceptions)
+# No builder's folder in what ships: source paths compiled in (assert messages) are relative.
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
 # EM_ASM's JavaScript names its arguments $0, $1...
 add_compile_options(-Wno-dollar-in-identifier-extension)
 add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB)

@@ -23,6 +23,7 @@ struct UsageError : RunnerError {
 void addScriptCommands(Runner& runner);    // help, echo, dump, expect
 void addBoardCommands(Runner& runner);     // load, frames, settle, wait, solve, hint, position, play-solution, deal
 void addInputCommands(Runner& runner);     // tap, drag, pointer, click, press-at
+void addKeyCommands(Runner& runner);       // key, pad
 void addSaveCommands(Runner& runner);      // set, get, disk
 void addAdsCommands(Runner& runner);       // ad
 void addDailyCommands(Runner& runner);     // today, daily

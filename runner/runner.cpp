@@ -104,6 +104,7 @@ Runner::Runner(platform::Harness& harness, std::ostream& out, std::ostream& err)
     addScriptCommands(*this);
     addBoardCommands(*this);
     addInputCommands(*this);
+    addKeyCommands(*this);
     addSaveCommands(*this);
     addAdsCommands(*this);
     addDailyCommands(*this);

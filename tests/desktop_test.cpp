@@ -65,6 +65,52 @@ TEST(DesktopOptionsTest, SaveWordsAndVersionParseAndBadMixesAreRefused) {
     }
 }
 
+// The command line as GNU tools take it: a value after "=" or as the next word, "--" ending the
+// options; a word the game does not know is refused in one line naming it.
+TEST(DesktopOptionsTest, ValuesJoinedOrApartAndTheEndOfOptions) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string prefs, script, error;  // error: empty when the line is taken
+    };
+    const std::vector<Case> cases = {
+        {{"--prefs=p.sqlite3"}, "p.sqlite3", "", ""},
+        {{"--prefs", "p.sqlite3"}, "p.sqlite3", "", ""},
+        {{"--prefs=a=b"}, "a=b", "", ""},                       // only the first "=" splits
+        {{"--script=-", "--prefs=--x"}, "--x", "-", ""},        // a value may start with dashes
+        {{"--prefs", "--", "--script", "-"}, "--", "-", ""},    // the next word is the value, even "--"
+        {{"--script", "-", "--"}, "", "-", ""},                 // "--" at the end changes nothing
+        {{"--prefs="}, "", "", "--prefs needs a file name"},
+        {{"--prefs=a", "--prefs=b"}, "", "", "--prefs is given twice"},
+        {{"--size=800x600x"}, "", "", "--size takes WIDTHxHEIGHT"},
+        {{"--verbose=yes"}, "", "", "--verbose takes no value, not \"yes\""},
+        {{"--force=no", "--export-save", "x"}, "", "", "--force takes no value"},
+        {{"--x"}, "", "", "unknown option '--x'; see 'bowlful --help'"},
+        {{"--x=1"}, "", "", "unknown option '--x=1'; see 'bowlful --help'"},
+        {{"-q"}, "", "", "unknown option '-q'; see 'bowlful --help'"},
+        {{"--", "--verbose"}, "", "", "unexpected argument '--verbose'; see 'bowlful --help'"},
+        {{"level.txt"}, "", "", "unexpected argument 'level.txt'; see 'bowlful --help'"},
+    };
+    for (const Case& c : cases) {
+        std::string said;
+        app::AppOptions o;
+        try {
+            o = app::parseOptions(c.args);
+        } catch (const app::OptionsError& e) {
+            said = e.what();
+        }
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        if (c.error.empty()) {
+            EXPECT_EQ(said, "");
+            EXPECT_EQ(o.prefsPath, c.prefs);
+            EXPECT_EQ(o.scriptPath, c.script);
+        } else {
+            EXPECT_NE(said.find(c.error), std::string::npos) << said;
+        }
+    }
+    EXPECT_EQ(app::parseOptions({"--size=800x600"}).width, 800);
+    EXPECT_EQ(app::parseOptions({"--ads=never", "--script", "-"}).adFill, platform::ads::NetworkSettings::Fill::Never);
+}
+
 TEST(LogFileTest, LinesAreStampedAndAFullFileIsRotatedToOneOlderFile) {
     TempDir dir("bowlful-log");
     const std::string path = dir.file("state/bowlful/bowlful.log");

@@ -26,7 +26,7 @@ while (($#)); do
   shift
 done
 
-packages=(emscripten nodejs cmake make dpkg-dev tcl fonts-dejavu-core python3 chromium chromium-driver python3-selenium)
+packages=(emscripten nodejs cmake make dpkg-dev tcl fonts-dejavu-core python3 python3-fonttools chromium chromium-driver python3-selenium)
 source tools/debian-packages.sh
 install_missing "${packages[@]}"
 
@@ -42,6 +42,10 @@ cmake --build build-web -j"$jobs"
 
 if [[ -n "$dist" ]]; then
   python3 web/publish.py dist build-web/app "$dist" >/dev/null
+  # Every file dated from the last commit (a SOURCE_DATE_EPOCH given by the caller is kept), so
+  # two builds of one commit give the same folder, dates and all.
+  epoch="${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || true)}"
+  [[ -z "$epoch" ]] || find "$dist" -exec touch -h -d "@$epoch" {} +
   echo "Bowlful for the web is in $dist ($(du -sh "$dist" | cut -f1)); $dist/README.txt says how to serve it"
 fi
 if ((serve)); then

@@ -28,7 +28,7 @@ if ! flock -n "$cache_lock"; then
   flock "$cache_lock"
 fi
 
-# The source packages: Debian's names, in build order (zlib before libpng and FreeType,
+# The source packages: Debian's names, in build order (zlib before libpng,
 # FreeType and SDL2 before SDL2_ttf).
 sources=(zlib libpng1.6 freetype libsdl2 libsdl2-ttf box2d sqlite3)
 
@@ -71,10 +71,16 @@ done
 emcc_version="$(emcc --version | head -1)"
 prefix="$cache_root/deps-$(printf '%s' "$emcc_version" | sha256sum | cut -c1-12)"
 mkdir -p "$prefix/stamps"
-stamp_of() { printf '%s\n%s\n%s' "$emcc_version" "${version[$1]}" "$(declare -f "build_$1")" | sha256sum | cut -c1-16; }
-
 work="$cache_root/work"
 log="$work/build.log"
+
+# The libraries' compiled-in source paths (assert messages) name the source tree, not this
+# machine's cache, so no builder's path ships in the page.
+export CFLAGS="-O2 -ffile-prefix-map=$work=." CXXFLAGS="-O2 -ffile-prefix-map=$work=."
+stamp_of() {
+  printf '%s\n%s\n%s\n%s' "$emcc_version" "${version[$1]}" "${CFLAGS//$work/}" "$(declare -f "build_$1")" |
+    sha256sum | cut -c1-16
+}
 
 fetch() {  # unpacks a source package's upstream tree into $work/<name>
   local s="$1" v dsc
@@ -92,7 +98,6 @@ fetch() {  # unpacks a source package's upstream tree into $work/<name>
 
 run() { "$@" >>"$log" 2>&1 || { echo "web/deps.sh: failed: $* (see $log)" >&2; tail -30 "$log" >&2; exit 1; }; }
 
-export CFLAGS="-O2" CXXFLAGS="-O2"
 cmake_common=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix"
               -DCMAKE_FIND_ROOT_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF -DCMAKE_CROSSCOMPILING_EMULATOR=node)
 
@@ -117,10 +122,21 @@ build_libpng1.6() {
 }
 
 build_freetype() {
-  # FreeType's own gzip code clashes with zlib's symbols: it uses the zlib built above.
-  run emcmake cmake -S "$src" -B "$src/b" "${cmake_common[@]}" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
-    -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
-    -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"
+  # Only the modules the game's one font needs (a TrueType file, drawn anti-aliased): TrueType,
+  # sfnt, smooth, autofit and psnames, in the module list and in the sources compiled. No
+  # compressed fonts (gzip, LZW, bzip2, WOFF), so no zlib either.
+  cat > "$src/include/freetype/config/ftmodule.h" <<'MODULES'
+FT_USE_MODULE( FT_Module_Class, autofit_module_class )
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, psnames_module_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+MODULES
+  sed -i -E 's|^#define (FT_CONFIG_OPTION_USE_(ZLIB\|LZW))$|/* #undef \1 */|' "$src/include/freetype/config/ftoption.h"
+  sed -i -E '\#^  src/(bdf|bzip2|cache|cff|cid|gzip|lzw|pcf|pfr|psaux|pshinter|raster|sdf|svg|type1|type42|winfonts)/#d;
+             \#^  src/base/ft(bdf|cid|gxval|otval|pfr|type1|winfnt|patent)\.c#d' "$src/CMakeLists.txt"
+  run emcmake cmake -S "$src" -B "$src/b" "${cmake_common[@]}" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
+    -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
   run cmake --build "$src/b" -j"$jobs"
   run cmake --install "$src/b"
 }

@@ -71,6 +71,11 @@ void showProblem(const std::string& text) {
     showOnPage(text);
 }
 
+// A mark on the page's timeline (the browser's performance panel, bench/web_bench.py --load).
+void mark(const char* what) {
+    EM_ASM({ performance.mark(UTF8ToString($0)); }, what);
+}
+
 void requestSync() {
     EM_ASM({ Module.bowlfulSync(); });
 }
@@ -145,7 +150,11 @@ void onFrame() {
     static bool drawn = false;
     if (!drawn) {  // for the bench: when the player first sees the game, from the page's start
         drawn = true;
-        EM_ASM({ Module.bowlfulFirstFrame = performance.now(); });
+        mark("first frame");
+        EM_ASM({
+            Module.bowlfulFirstFrame = performance.now();
+            setTimeout(Module.bowlfulStarted, 0);  // after this frame is on screen
+        });
     }
     syncIfCommitted(*g_page);
     const double rest = g_page->window->restingFor();
@@ -207,9 +216,46 @@ EMSCRIPTEN_KEEPALIVE const char* bowlful_locate(const char* what) {
 }
 }
 
+namespace {
+
+// The start, in three steps of its own, each a task of the browser's, so none holds the page
+// for long (a phone's browser counts a long task as a frozen page): the save, then the game's
+// scenes and runner, then the window, and the game's frames after that.
+Page g_starting;
+std::string g_startNotice;  // what the save had to say, said once the first scene is up
+
+void openWindow(void*) {
+    Page& page = g_starting;
+    int code = 0;
+    page.window = WindowGame::open(AppOptions{}, *page.host, g_startNotice, code);
+    mark("window open");
+    if (!page.window) {
+        showProblem(platform::tr("The game cannot draw in this browser (no canvas or WebGL)."));
+        return;
+    }
+    g_page = &page;
+    emscripten_set_main_loop(onFrame, 0, false);
+}
+
+void setUpGame(void*) {
+    Page& page = g_starting;
+    watchReducedMotion();
+    page.hands = std::make_unique<platform::Harness>(*page.host);
+    bowlful::registerGameScenes(page.host->engine());
+    // The runner takes the network's fill as it finds it, and the window's overlay presents
+    // the ads: the runner first, so the overlay is the presenter that stays.
+    platform::ads::network().fill = AppOptions{}.adFill;
+    page.runner = std::make_unique<Runner>(*page.hands, page.out, page.err);
+    page.runner->setEntryScene(bowlful::kEntryScene);
+    mark("game set up");
+    emscripten_async_call(openWindow, nullptr, 0);
+}
+
+}  // namespace
+
 int main() {
+    mark("main");
     bowlful_keep_audio_runtime();
-    static Page page;
     // The game's debug log goes to the browser's console only on a page opened with ?verbose.
     platform::Log::setEcho(EM_ASM_INT({ return Module.bowlfulVerbose ? 1 : 0; }) != 0);
     struct stat before{};
@@ -225,24 +271,9 @@ int main() {
     // Whatever opening did to the folder (a fresh file, a damaged one moved aside) is kept; a
     // sound save opens without a write, and is not copied back for nothing.
     if (!hadSave || save.setAside) requestSync();
-
-    page.host = std::make_unique<platform::Host>(std::move(save.store));
-    watchReducedMotion();
-    page.hands = std::make_unique<platform::Harness>(*page.host);
-    bowlful::registerGameScenes(page.host->engine());
-    // The runner takes the network's fill as it finds it, and the window's overlay presents
-    // the ads: the runner first, so the overlay is the presenter that stays.
-    AppOptions options;
-    platform::ads::network().fill = options.adFill;
-    page.runner = std::make_unique<Runner>(*page.hands, page.out, page.err);
-    page.runner->setEntryScene(bowlful::kEntryScene);
-    int code = 0;
-    page.window = WindowGame::open(options, *page.host, save.notice, code);
-    if (!page.window) {
-        showProblem(platform::tr("The game cannot draw in this browser (no canvas or WebGL)."));
-        return code;
-    }
-    g_page = &page;
-    emscripten_set_main_loop(onFrame, 0, false);
+    g_starting.host = std::make_unique<platform::Host>(std::move(save.store));
+    g_startNotice = save.notice;
+    mark("save open");
+    emscripten_async_call(setUpGame, nullptr, 0);
     return 0;
 }

@@ -17,6 +17,7 @@
 // shows why instead of starting a game that would overwrite the first one's progress.
 
 var Module = typeof Module !== "undefined" ? Module : {};
+performance.mark("script");
 
 (function () {
   const lockName = "bowlful-save";
@@ -263,20 +264,12 @@ var Module = typeof Module !== "undefined" ? Module : {};
     return { x: x, y: y };
   };
 
-  Module.preRun = Module.preRun || [];
-  Module.preRun.push(function () {
-    addRunDependency("bowlful-save");
-    function loadSave() {
-      FS.mkdir(saveFolder);
-      const playInMemory = function (why) {
-        // The game still plays, on a save in memory, and says it is not kept: writing back what
-        // it could not read would put a fresh save over the player's.
-        if (why) console.error("bowlful: the save could not be read from the browser's storage:", why);
-        kept = false;
-        notice(unsavedNotice);
-        removeRunDependency("bowlful-save");
-      };
-      if (typeof indexedDB === "undefined" || !indexedDB) return playInMemory(null);
+  // The lock and the save are asked for as the page's script runs, while the wasm and the font
+  // download: by the time the game could start they are mostly there. Resolves to the stored
+  // entries, {why} when the storage cannot be read, or never for a second tab.
+  function readSave() {
+    return new Promise(function (resolve) {
+      if (typeof indexedDB === "undefined" || !indexedDB) return resolve({ why: null });
       let paths, values;
       transact("readonly", function (files) {
         const keys = files.getAllKeys();
@@ -284,16 +277,15 @@ var Module = typeof Module !== "undefined" ? Module : {};
         keys.onsuccess = function () { paths = keys.result; };
         all.onsuccess = function () { values = all.result; };
       }, function (err) {
-        if (err) return playInMemory(err);
-        if (placeEntries(paths, values)) Module.bowlfulSync();
-        removeRunDependency("bowlful-save");
+        resolve(err ? { why: err } : { paths: paths, values: values });
       });
-    }
+    });
+  }
+  const saveRead = new Promise(function (resolve) {
     if (!navigator.locks) {
       // Web Locks need a secure page (https, or this machine): play, unguarded.
       console.warn("bowlful: this browser cannot tell other tabs of the game apart; keep to one tab");
-      loadSave();
-      return;
+      return resolve(readSave());
     }
     navigator.locks.request(lockName, { ifAvailable: true }, function (lock) {
       if (!lock) {
@@ -301,8 +293,28 @@ var Module = typeof Module !== "undefined" ? Module : {};
                 "Close it, then reload this page to play here.");
         return;
       }
-      loadSave();
+      resolve(readSave());
       return new Promise(function () {});  // held for as long as this tab lives
+    });
+  });
+
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(function () {
+    performance.mark("wasm and data ready");
+    addRunDependency("bowlful-save");
+    saveRead.then(function (read) {
+      FS.mkdir(saveFolder);
+      if (read.paths) {
+        if (placeEntries(read.paths, read.values)) Module.bowlfulSync();
+      } else {
+        // The game still plays, on a save in memory, and says it is not kept: writing back what
+        // it could not read would put a fresh save over the player's.
+        if (read.why) console.error("bowlful: the save could not be read from the browser's storage:", read.why);
+        kept = false;
+        notice(unsavedNotice);
+      }
+      performance.mark("save read");
+      removeRunDependency("bowlful-save");
     });
   });
 
@@ -389,16 +401,27 @@ var Module = typeof Module !== "undefined" ? Module : {};
     if (document.visibilityState === "hidden" && typeof FS !== "undefined" && Module.calledRun) Module.bowlfulSync();
   });
 
-  // Offline play: once the game runs (its files loaded, so the worker's copies of them come
-  // from the browser's cache), the service worker (web/sw.js) keeps this build for starts
-  // without the network. Browsers allow it only on a secure page (https, or this machine).
-  Module.onRuntimeInitialized = (function (before) {
-    return function () {
-      if (before) before();
-      if (!("serviceWorker" in navigator)) return;
-      navigator.serviceWorker.register("sw.js").catch(function (e) {
-        console.error("bowlful: the game cannot be kept for offline play:", e);
-      });
-    };
-  })(Module.onRuntimeInitialized);
+  // The sound's AudioContext, made while the wasm downloads rather than in the middle of the
+  // game's start (making one takes a while); SDL takes the one it finds. It stays suspended
+  // until the player's first touch or key (resumeAudio above).
+  setTimeout(function () {
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context || Module.SDL2) return;
+    try {
+      Module.SDL2 = { audioContext: new Context() };
+    } catch (e) {
+      // No sound device: SDL tries again as the game opens its sound, and says why.
+    }
+  }, 0);
+
+  // Offline play: once the game has drawn its first frame (its files loaded, so the worker's
+  // copies of them come from the browser's cache, and the start not slowed by the worker's
+  // own fetches), the service worker (web/sw.js) keeps this build for starts without the
+  // network. Browsers allow it only on a secure page (https, or this machine).
+  Module.bowlfulStarted = function () {
+    if (!("serviceWorker" in navigator)) return;
+    navigator.serviceWorker.register("sw.js").catch(function (e) {
+      console.error("bowlful: the game cannot be kept for offline play:", e);
+    });
+  };
 })();
