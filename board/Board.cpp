@@ -823,7 +823,7 @@ std::string Board::load(const std::string& desc) {
     if (parsed.state->position.extraBowlOpen && !isAdBow) grantExtraBowl();
     state_ = std::move(*parsed.state);
     // A ball that hovered comes to rest as the others do; the bowls that differ are laid out.
-    present({std::nullopt, true});
+    present({std::nullopt, true, true});
     // As a fresh deal: nothing counted, no bowl celebrated, par from this position.
     scorLevel = 0;
     std::fill(isb.begin(), isb.end(), false);
@@ -865,8 +865,12 @@ void Board::present(const Change& change) {
         traveller->setParent(ui.Scrollview->find(slotName(change.travelled->to)));
     }
     std::vector<int> differ;
-    for (int k = 0; k < nBow; ++k)
-        if (!bowlShowsState(k)) differ.push_back(k);
+    for (int k = 0; k < nBow; ++k) {
+        if (bowlShowsState(k)) continue;
+        differ.push_back(k);
+        // Only a new position asks for that: anything else is a fault of the board, said once here.
+        if (!change.newPosition) Log::write(bowlRepairedLog(k));
+    }
     const auto laidOut = [&](const GameObject* ball) {
         return std::any_of(differ.begin(), differ.end(), [&](int k) {
             const BallList& l = LsBall[static_cast<size_t>(k)];

@@ -29,6 +29,10 @@ namespace bowlful {
 inline constexpr const char* kWonTapLog = "The level is won; a tap on a bowl changes nothing now";
 inline constexpr const char* kWonUndoLog = "The level is won; undo changes nothing now";
 inline constexpr const char* kRewardPaidLog = "The level's reward was paid already; nothing more is paid";
+// Debug-log line when the balls of a bowl did not show a move's position and were laid out anew.
+inline std::string bowlRepairedLog(int bowl) {
+    return "Bowl " + std::to_string(bowl) + " did not show the board's position; its balls are laid out anew";
+}
 
 class Board : public platform::Script, public AdPlacements {
 public:
@@ -290,6 +294,7 @@ private:
     struct Change {
         std::optional<rules::Move> travelled;  // the ball that went from bowl to bowl
         bool liftedGoesHome = false;  // a hovering ball put down glides back to its rest instead of falling
+        bool newPosition = false;     // a position of its own (a load): the bowls that differ are laid out
     };
     // Every change of the state ends here (a tap, an undo, a load, the extra bowl): the ball
     // that travelled falls onto its new bowl, every bowl whose balls differ from the state is

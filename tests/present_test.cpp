@@ -131,10 +131,14 @@ TEST_F(Present, TheBallsShowTheStateAfterEveryKindOfChange) {
             h.settle();
             ASSERT_EQ(b.profile().scene, s.name) << "the entry check sent the board on";
             for (int step = 0; step < 50 && !b.snapshot().completed; ++step) {
+                platform::Log::clear();
                 const std::string what = act();
                 h.settle();
                 const std::string differs = sceneAgainstState();
                 ASSERT_EQ(differs, "") << s.name << ", seed " << seed << ", step " << step << ": " << what;
+                // Only a loaded position is laid out; every other change shows by the ball it moved.
+                for (int k = 0; k < b.nBow; ++k)
+                    ASSERT_EQ(logCount(bowlRepairedLog(k)), 0) << s.name << ", seed " << seed << ", step " << step << ": " << what;
             }
         }
     }
