@@ -349,10 +349,10 @@ void Board::clickSound() {
 void Board::Bowl(int indx) {
     int a = indx + 1;
     if (a >= nBow) a = 0;
-    tapBowl(a, LsBall[static_cast<size_t>(a)], indx);
+    tapBowl(a);
 }
 
-void Board::tapBowl(int a, BallList& list, int indx) {
+void Board::tapBowl(int a) {
     // Only a single finger plays; a second finger on the glass cancels the tap. Nothing is
     // there to tap before the deal lies in the bowls.
     if (platform::Input::touchCount() != 1 || deal_) return;
@@ -361,10 +361,6 @@ void Board::tapBowl(int a, BallList& list, int indx) {
         Log::write(kWonTapLog);
         return;
     }
-    // The tapped slot (grid child indx) is bowl a's, whose balls are `list`: the state knows
-    // them by the bowl number alone.
-    (void)indx;
-    (void)list;
     hideHint();
     removeRigidboyd();
     const std::optional<int> from = state_.lifted;

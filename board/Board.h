@@ -216,8 +216,8 @@ protected:
     // Early boards: the scene switch made when the board is created.
     void runEntryCheck();
     void checkedLevel();
-    // The body of a tap on bowl a (list `list`) at grid child indx, shared by every board.
-    void tapBowl(int a, BallList& list, int indx);
+    // The body of a tap on bowl a, shared by every board: the state knows the bowl by its number.
+    void tapBowl(int a);
     // The extra bowl: the grid's new layout and the slot "Bowl0".
     virtual void grantExtraBowl();
     // Early boards with re-placing do their frame step here (between meter and skin check).
