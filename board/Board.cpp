@@ -301,7 +301,7 @@ void Board::placeDeal(const DealPlan& plan) {
     dealt.bowls.resize(LsBall.size());
     dealt.extraBowlOpen = isAdBow;
     state_.start(std::move(dealt));
-    namesFromState();
+    present();
 }
 
 void Board::dealNow() {
@@ -349,10 +349,10 @@ void Board::clickSound() {
 void Board::Bowl(int indx) {
     int a = indx + 1;
     if (a >= nBow) a = 0;
-    tapBowl(a, LsBall[static_cast<size_t>(a)], indx);
+    tapBowl(a);
 }
 
-void Board::tapBowl(int a, BallList& list, int indx) {
+void Board::tapBowl(int a) {
     // Only a single finger plays; a second finger on the glass cancels the tap. Nothing is
     // there to tap before the deal lies in the bowls.
     if (platform::Input::touchCount() != 1 || deal_) return;
@@ -363,35 +363,32 @@ void Board::tapBowl(int a, BallList& list, int indx) {
     }
     hideHint();
     removeRigidboyd();
-    pos = ui.Scrollview->child(indx)->child(slots::kBowlAnchor)->position();
     const std::optional<int> from = state_.lifted;
-    // The rules decide what the tap does; the balls then show it.
-    switch (state_.tap(a)) {
+    // The rules decide what the tap does; the balls then show it. A lift, a ball put back and a
+    // refusal (the lifted ball falls home, the tapped bowl's top ball rises) are the state's
+    // lifted ball changing, which the presenter shows.
+    const BoardState::Tap what = state_.tap(a);
+    switch (what) {
         case BoardState::Tap::Nothing:
             break;
         case BoardState::Tap::Lifted:
-            clickSound();
-            upBallselect(list, pos);
-            break;
         case BoardState::Tap::PutBack:
-            rig->setKinematic(false);
             clickSound();
             break;
         case BoardState::Tap::Refused:
             // Every drop attempt counts, a refused one too.
             scorLevel += 1;
-            // The lifted ball falls home and the tapped bowl's top ball rises instead.
-            rig->setKinematic(false);
             refuseDrop(a);
-            upBallselect(list, pos);
             break;
         case BoardState::Tap::Dropped:
             scorLevel += 1;
-            moveBall(list, LsBall[static_cast<size_t>(*from)], a);
             clickSound();  // a refused drop makes its own sound instead
             break;
     }
-    namesFromState();
+    if (what == BoardState::Tap::Dropped)
+        moveBall(*from, a);
+    else
+        present();
     validBall();
 }
 
@@ -456,16 +453,9 @@ void Board::upBallselect(BallList& bll, Vec3 pose) {
     upBall = true;
 }
 
-void Board::moveBall(BallList& bCurnt, BallList& bMove, int table) {
-    const bool wasEmpty = bCurnt.empty();
-    std::erase(bMove, ballSelct);
-    bCurnt.push_back(ballSelct);
-    const Vec3 drop = dropPoint(bCurnt, ballSelct, pos);
-    platform::glideTo(*ballSelct, {drop.x, drop.y, 0});
-    if (!wasEmpty) Log::write("Bowl" + std::to_string(table));
-    ballSelct->setParent(ui.Scrollview->find(slotName(table)));
-    rig->setKinematic(false);
-    upBall = false;
+void Board::moveBall(int from, int table) {
+    if (!LsBall[static_cast<size_t>(table)].empty()) Log::write("Bowl" + std::to_string(table));
+    present({rules::Move{from, table}});
     positionChanged();
 }
 
@@ -503,12 +493,10 @@ void Board::removeRigidboyd() {
 // Completion and advance
 
 void Board::validBall() {
-    std::fill(isb.begin(), isb.end(), true);
+    // Each bowl sorted now is celebrated once; the rules alone say when the level is won.
     for (int k = 0; k < nBow; ++k) funcValidBall(k, LsBall[static_cast<size_t>(k)], slotName(k));
-    for (int k = 0; k <= profile_.completionLast; ++k)
-        if (!isb[static_cast<size_t>(k)]) return;
-    if (isCompleted) return;
-    scorLevel = static_cast<float>(profile_.tiers.rewardFor(scorLevel));
+    if (isCompleted || !rules::isBoardSorted(state_.position)) return;
+    reward = static_cast<float>(profile_.tiers.rewardFor(scorLevel));
     if (daily_) {
         recordDailyWin();
     } else {
@@ -519,7 +507,7 @@ void Board::validBall() {
         // as 1 included), winning unlocks the next one.
         if (levelCurrent >= level) PlayerPrefs::SetInt(keys::kLevel, nextLevel(levelCurrent));
         PlayerPrefs::SetInt(keys::kLevelCurrent, nextLevel(levelCurrent));
-        PlayerPrefs::SetInt(keys::kRewardPending, static_cast<int>(scorLevel));
+        PlayerPrefs::SetInt(keys::kRewardPending, static_cast<int>(reward));
         storeGiftMeter();
         // The win's statistics and best, and a milestone's gift, in the same commit. A win that
         // came before the search for par ended waits for it here, so "in par" is always known.
@@ -545,10 +533,10 @@ void Board::recordDailyWin() {
     daily::Record record = daily::stored();
     const daily::Win win = daily::recordWin(record, *daily_, platform::Today::date(), inPar);
     // A day pays once: a day won before shows and owes nothing.
-    if (!win.firstOfDay) scorLevel = 0;
+    if (!win.firstOfDay) reward = 0;
     platform::PrefGroup won;
     daily::store(record);
-    PlayerPrefs::SetInt(keys::kRewardPending, static_cast<int>(scorLevel));
+    PlayerPrefs::SetInt(keys::kRewardPending, static_cast<int>(reward));
     storeGiftMeter();
     // The first week-long streak is a milestone: its gift and background in the same commit.
     if (win.streakCounted && Milestones::onDailyStreak(record.streak) > 0 && ui.CoinsText && Game::Instance)
@@ -603,7 +591,7 @@ void Board::LevelCompleted() {
         if (ui.txtPru) ui.txtPru->text = "100%";
         if (ui.buttonGift) ui.buttonGift->gameObject().SetActive(true);
     }
-    if (ui.PanelCoins) ui.PanelCoins->text = shortest(scorLevel);
+    if (ui.PanelCoins) ui.PanelCoins->text = shortest(reward);
     if (ui.ParText) {
         // The moves the player sees made: the drops that landed, less those undone. The reward
         // above counts every attempt and undo; the card compares the way found with the best.
@@ -629,7 +617,7 @@ void Board::NextLevel() {
     if (rewardPaid_) {
         Log::write(kRewardPaidLog);  // Next pressed again before the next board came
     } else if (Game::Instance) {
-        Game::Instance->PayLevelReward(static_cast<int>(scorLevel));
+        Game::Instance->PayLevelReward(static_cast<int>(reward));
         rewardPaid_ = true;
     } else {
         Log::write("No coin wallet in scene \"" + platform::activeSceneName() +
@@ -661,19 +649,6 @@ void Board::setUndoLabel() {
         if (auto* text = label->get<platform::Text>()) text->text = std::to_string(Nundo);
 }
 
-void Board::putBackLifted() {
-    // An undo while a ball hovers: the ball goes back to where it rested first, so the lift on
-    // screen and the lists never disagree about where it is, and a ball the undo brings to
-    // this bowl's anchor lands on top of it instead of in its place.
-    if (ballSelct) {
-        const GameObject* slot = ballSelct->parent();
-        const Vec3 at = slot ? slot->position() : Vec3{};
-        platform::glideTo(*ballSelct, {at.x + liftedFrom_.x, at.y + liftedFrom_.y, liftedFrom_.z});
-    }
-    if (rig) rig->setKinematic(false);
-    upBall = false;
-}
-
 void Board::UndoMoveBall() {
     if (isCompleted) {
         Log::write(kWonUndoLog);
@@ -683,37 +658,17 @@ void Board::UndoMoveBall() {
         RequestReward(RewardKind::UndoRefill);
         return;
     }
-    if (state_.history.empty()) return;
-    if (upBall) putBackLifted();
-    undo(LsBall[static_cast<size_t>(state_.history.back().move.to)]);
-}
-
-void Board::undo(BallList& source) {
-    maxBall = posMax(source);
-    const int k = state_.history.back().move.from;
-    state_.undo();
-    namesFromState();
-    GameObject* slot = ui.Scrollview->find(slotName(k));
-    pos = slot->child(slots::kBowlAnchor)->position();
-    GameObject* ball = source[static_cast<size_t>(maxBall)];
-    moveBallUndo(LsBall[static_cast<size_t>(k)], source, pos);
-    // The ball belongs to its new slot from now on, so it follows that slot on re-layout.
-    ball->setParent(slot);
+    const std::optional<rules::Move> undone = state_.undo();
+    if (!undone) return;
+    // An undo counts as an attempt too.
+    scorLevel += 1;
+    // The ball goes back the way it came. A ball that hovered is put down where it rested
+    // first, so a ball the undo brings to its bowl lands on top of it, not in its place.
+    present({rules::Move{undone->to, undone->from}, true});
+    positionChanged();
     Nundo -= 1;
     setUndoLabel();
     if (Nundo == 0) setChildActive(ui.btnUndo, slots::kUndoAdMark, true);
-}
-
-void Board::moveBallUndo(BallList& destination, BallList& source, Vec3 dropPosition) {
-    scorLevel += 1;
-    GameObject* ball = source[static_cast<size_t>(maxBall)];
-    freeze(ball);
-    const Vec3 drop = dropPoint(destination, ball, dropPosition);
-    platform::glideTo(*ball, {drop.x, drop.y, 0});
-    release(ball);
-    destination.push_back(ball);
-    source.erase(source.begin() + maxBall);
-    positionChanged();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -742,6 +697,7 @@ void Board::grantExtraBowl() {
     if (GameObject* extra = ui.Scrollview->find(slotName(0))) extra->SetActive(true);
     isAdBow = true;
     state_.position.extraBowlOpen = true;
+    present();
     positionChanged();
     // One extra bowl a scene: the button says so rather than staying bright for nothing.
     if (ui.addBowl) ui.addBowl->interactable = false;
@@ -772,10 +728,10 @@ void Board::AdClose() {
                 Log::write(kRewardPaidLog);
                 return;
             }
-            scorLevel *= tuning::kGiftMultiplier;
+            reward *= tuning::kGiftMultiplier;
             // The tenfold reward is what is owed now, should the game end before it is paid.
-            if (isCompleted) PlayerPrefs::SetInt(keys::kRewardPending, static_cast<int>(scorLevel));
-            if (ui.PanelCoins) ui.PanelCoins->text = shortest(scorLevel);
+            if (isCompleted) PlayerPrefs::SetInt(keys::kRewardPending, static_cast<int>(reward));
+            if (ui.PanelCoins) ui.PanelCoins->text = shortest(reward);
             if (ui.buttonGift) ui.buttonGift->gameObject().SetActive(false);
             return;
     }
@@ -814,11 +770,24 @@ void Board::IsVibrate() {
 
 Board::BallList Board::ballsBottomUp(int bowl) const {
     BallList balls;
-    for (GameObject* ball : LsBall[static_cast<size_t>(bowl)])
-        if (!(upBall && ball == ballSelct)) balls.push_back(ball);
+    GameObject* slot = ui.Scrollview ? ui.Scrollview->find(slotName(bowl)) : nullptr;
+    if (!slot) return balls;
+    // Read from the scene, not from the bowl's list: the dealt balls the slot holds, where they
+    // lie (the scene's balls wait undealt until the board starts).
+    const auto dealt = [this](const GameObject* ball) {
+        return std::any_of(LsBall.begin(), LsBall.end(),
+                           [ball](const BallList& l) { return std::find(l.begin(), l.end(), ball) != l.end(); });
+    };
+    const auto* grid = ui.Scrollview->get<platform::GridLayout>();
+    const float halfCell = grid ? grid->cellSize().x / 2 : INFINITY;
+    for (int i = slots::kBowlFirstBall; i < slot->childCount(); ++i) {
+        GameObject* ball = slot->child(i);
+        if (!bodyOf(ball) || !dealt(ball) || (upBall && ball == ballSelct)) continue;
+        if (std::fabs(ball->position().x - slot->position().x) < halfCell) balls.push_back(ball);
+    }
     balls = bottomUp(std::move(balls));
     // The lifted ball is still its bowl's top ball until it is dropped.
-    if (upBall && ballSelct && nTable == bowl) balls.push_back(ballSelct);
+    if (upBall && ballSelct && ballSelct->parent() == slot) balls.push_back(ballSelct);
     return balls;
 }
 
@@ -849,8 +818,8 @@ std::string Board::load(const std::string& desc) {
         return "the extra bowl is open on this board; the position must open it too (a leading + on bowl 0)";
     if (parsed.state->position.extraBowlOpen && !isAdBow) grantExtraBowl();
     state_ = std::move(*parsed.state);
-    layOut();
-    namesFromState();
+    // A ball that hovered comes to rest as the others do; the bowls that differ are laid out.
+    present({std::nullopt, true, true});
     // As a fresh deal: nothing counted, no bowl celebrated, par from this position.
     scorLevel = 0;
     std::fill(isb.begin(), isb.end(), false);
@@ -862,14 +831,91 @@ std::string Board::load(const std::string& desc) {
     return {};
 }
 
-void Board::layOut() {
-    std::vector<GameObject*> balls;
-    for (auto& list : LsBall) {
+// ---------------------------------------------------------------------------------------
+// The presenter
+//
+// The state is the position; the scene only shows it. Every change of the state ends in
+// present(), which compares the balls with the state and places what differs, the way a puzzle
+// collection's midend redraws from the new state: a move animates the one ball it moved (it
+// falls onto its new bowl under the physics), and whatever else the balls do not show (a
+// load) is laid out anew from the state.
+
+Vec3 Board::anchorOf(int bowl) const { return ui.Scrollview->find(slotName(bowl))->child(slots::kBowlAnchor)->position(); }
+
+bool Board::bowlShowsState(int bowl) const {
+    const BallList& balls = LsBall[static_cast<size_t>(bowl)];
+    const GameObject* slot = ui.Scrollview->find(slotName(bowl));
+    return tagsOf(balls) == state_.position.bowls[static_cast<size_t>(bowl)] &&
+           std::all_of(balls.begin(), balls.end(), [slot](const GameObject* ball) { return ball->parent() == slot; });
+}
+
+void Board::present(const Change& change) {
+    // The ball that travelled changes bowls first (its slot too, keeping where it is), so that
+    // the bowls compare as the state has them.
+    GameObject* traveller = nullptr;
+    if (change.travelled && !LsBall[static_cast<size_t>(change.travelled->from)].empty()) {
+        BallList& from = LsBall[static_cast<size_t>(change.travelled->from)];
+        traveller = from.back();
+        from.pop_back();
+        LsBall[static_cast<size_t>(change.travelled->to)].push_back(traveller);
+        traveller->setParent(ui.Scrollview->find(slotName(change.travelled->to)));
+    }
+    std::vector<int> differ;
+    for (int k = 0; k < nBow; ++k) {
+        if (bowlShowsState(k)) continue;
+        differ.push_back(k);
+        // Only a new position asks for that: anything else is a fault of the board, said once here.
+        if (!change.newPosition) Log::write(bowlRepairedLog(k));
+    }
+    const auto laidOut = [&](const GameObject* ball) {
+        return std::any_of(differ.begin(), differ.end(), [&](int k) {
+            const BallList& l = LsBall[static_cast<size_t>(k)];
+            return std::find(l.begin(), l.end(), ball) != l.end();
+        });
+    };
+    if (ballSelct && laidOut(ballSelct)) {  // it comes to rest with its bowl
+        ballSelct = nullptr;
+        rig = nullptr;
+    }
+    if (traveller && laidOut(traveller)) traveller = nullptr;
+    layOut(differ);
+
+    // A hovering ball the state has put down falls home from where it hovers, or glides back
+    // to where it rested; the one that travelled goes on below.
+    const bool stillLifted = ballSelct && state_.lifted && !LsBall[static_cast<size_t>(*state_.lifted)].empty() &&
+                             LsBall[static_cast<size_t>(*state_.lifted)].back() == ballSelct;
+    if (ballSelct && !stillLifted) {
+        if (ballSelct != traveller && change.liftedGoesHome) {
+            const Vec3 at = ballSelct->parent() ? ballSelct->parent()->position() : Vec3{};
+            platform::glideTo(*ballSelct, {at.x + liftedFrom_.x, at.y + liftedFrom_.y, liftedFrom_.z});
+        }
+        if (ballSelct != traveller) release(ballSelct);
+        ballSelct = nullptr;
+        rig = nullptr;
+    }
+    // The ball that travelled is let go over its new bowl's anchor and falls.
+    if (traveller) {
+        const int to = change.travelled->to;
+        freeze(traveller);
+        const Vec3 drop = dropPoint(LsBall[static_cast<size_t>(to)], traveller, anchorOf(to));
+        platform::glideTo(*traveller, {drop.x, drop.y, 0});
+        release(traveller);
+    }
+    // The state's lifted ball hovers over its bowl.
+    upBall = ballSelct != nullptr;
+    if (state_.lifted && !ballSelct) upBallselect(LsBall[static_cast<size_t>(*state_.lifted)], anchorOf(*state_.lifted));
+    namesFromState();
+}
+
+void Board::layOut(const std::vector<int>& bowls) {
+    BallList balls;
+    for (int k : bowls) {
+        BallList& list = LsBall[static_cast<size_t>(k)];
         balls.insert(balls.end(), list.begin(), list.end());
         list.clear();
     }
     size_t next = 0;
-    for (int k = 0; k < nBow; ++k) {
+    for (int k : bowls) {
         GameObject* slot = ui.Scrollview->find(slotName(k));
         const rules::BowlTags& tags = state_.position.bowls[static_cast<size_t>(k)];
         for (size_t i = 0; i < tags.size() && next < balls.size(); ++i) {
@@ -883,12 +929,6 @@ void Board::layOut() {
             release(ball);
             LsBall[static_cast<size_t>(k)].push_back(ball);
         }
-    }
-    ballSelct = nullptr;
-    rig = nullptr;
-    if (state_.lifted) {
-        const int k = *state_.lifted;
-        upBallselect(LsBall[static_cast<size_t>(k)], ui.Scrollview->find(slotName(k))->child(slots::kBowlAnchor)->position());
     }
 }
 
@@ -922,6 +962,7 @@ Board::Snapshot Board::snapshot() const {
     s.numUndo = numUndo;
     s.undoBudget = Nundo;
     s.moves = scorLevel;
+    s.reward = reward;
     s.savedProgress = score;
     s.ballSheet = strBall;
     s.completed = isCompleted;

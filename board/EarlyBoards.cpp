@@ -7,7 +7,12 @@ namespace bowlful {
 
 using platform::GameObject;
 
-void EarlyBoard::Bowl(int n, BallList& ball, int indx) { tapBowl(n, ball, indx); }
+void EarlyBoard::Bowl(int n, BallList& ball, int indx) {
+    // The named list and the grid child are the early boards' own names for bowl n.
+    (void)ball;
+    (void)indx;
+    tapBowl(n);
+}
 
 void EarlyBoard::bindBowlTaps() {
     // Child k plays bowl k + 1; the last child, "Bowl0", plays the extra bowl.
@@ -31,7 +36,7 @@ void ReplacingBoard::Start() {
 void ReplacingBoard::Bowl(int n, BallList& ball, int indx, int line) {
     // line 1: the lift anchor of the tapped child is the target, as on every board.
     (void)line;
-    tapBowl(n, ball, indx);
+    EarlyBoard::Bowl(n, ball, indx);
 }
 
 void ReplacingBoard::slotTapped(int n, int indx) { Bowl(n, listOf(n), indx, 1); }

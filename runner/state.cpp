@@ -90,6 +90,7 @@ Json boardState(Board& b) {
     j.set("numUndo", jnum(s.numUndo));
     j.set("Nundo", jnum(s.undoBudget));
     j.set("scorLevel", jreal(s.moves));
+    j.set("reward", jreal(s.reward));
     j.set("isCompleted", jbool(s.completed));
     j.set("isAdBow", jbool(s.extraBowlOpen));
     j.set("isAdWatched", jbool(s.isAdWatched));

@@ -206,22 +206,22 @@ TEST_F(BoardPlay, SolvingALevelCompletesItOncePaysAndAdvances) {
     platform::Hooks::clearRecorded();
     const int moves = solveByTaps();
     ASSERT_TRUE(b.snapshot().completed);
-    EXPECT_EQ(b.snapshot().moves, moves <= 40 ? 35 : moves <= 50 ? 25 : 20);
+    EXPECT_EQ(b.snapshot().reward, moves <= 40 ? 35 : moves <= 50 ? 25 : 20);
     // Each sorted bowl celebrated exactly once.
     EXPECT_EQ(platform::Hooks::count(platform::HookKind::Particles), b.Rmax);
     EXPECT_EQ(PlayerPrefs::GetInt("level", 0), 106);
     EXPECT_EQ(PlayerPrefs::GetInt("levelCurrent", 0), 106);
     EXPECT_TRUE(b.ui.Panellevelcompleted->activeSelf());
-    EXPECT_EQ(b.ui.PanelCoins->text, std::to_string(static_cast<int>(b.snapshot().moves)));
+    EXPECT_EQ(b.ui.PanelCoins->text, std::to_string(static_cast<int>(b.snapshot().reward)));
 
     // Further taps leave the won board as it is, and never complete it again.
     tap(1);
     tap(1);
     EXPECT_EQ(platform::Hooks::count(platform::HookKind::AnimPlay), 1);
-    EXPECT_EQ(b.snapshot().moves, moves <= 40 ? 35 : moves <= 50 ? 25 : 20);
+    EXPECT_EQ(b.snapshot().reward, moves <= 40 ? 35 : moves <= 50 ? 25 : 20);
 
     const int coins = Game::Instance->Coins;
-    const int reward = static_cast<int>(b.snapshot().moves);
+    const int reward = static_cast<int>(b.snapshot().reward);
     press("Canvas/PanelLevelCompleted/Card/NextButton");
     h.frame();
     EXPECT_EQ(h.engine().activeSceneName(), sceneForLevel(106));
@@ -236,7 +236,9 @@ TEST_F(BoardPlay, RewardTiersCountDropAttemptsAtTheirBounds) {
         Board& b = open("Level10", 101);
         finishWithCounterAt(before);
         ASSERT_TRUE(b.snapshot().completed);
-        EXPECT_EQ(b.snapshot().moves, reward) << before + 1 << " moves";
+        // The reward is a field of its own; the counter keeps the attempts that earned it.
+        EXPECT_EQ(b.snapshot().reward, reward) << before + 1 << " moves";
+        EXPECT_EQ(b.snapshot().moves, before + 1);
     }
 }
 
@@ -252,7 +254,7 @@ TEST_F(BoardPlay, GiftMeterLabelAndSavedProgressAtAndOverAFullMeter) {
         Board& b = open("Level10", 106, 106);
         EXPECT_FLOAT_EQ(b.snapshot().savedProgress, c.saved);
         finishWithCounterAt(0);  // a reward of 35
-        ASSERT_EQ(b.snapshot().moves, 35);
+        ASSERT_EQ(b.snapshot().reward, 35);
         EXPECT_EQ(b.ui.txtPru->text, c.label);
         EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("score", -1), c.stored);
         EXPECT_EQ(b.ui.buttonGift->gameObject().activeSelf(), c.gift);
@@ -575,7 +577,7 @@ TEST_F(BoardRules, AMeterFilledExactlyOffersTheGift) {
     PlayerPrefs::SetFloat("score", 0.75f);
     Board& b = open("Level10", 106, 106);
     finishWithCounterAt(40);
-    ASSERT_EQ(b.snapshot().moves, 25);
+    ASSERT_EQ(b.snapshot().reward, 25);
     EXPECT_EQ(b.ui.txtPru->text, "100%");
     EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("score", -1), 0.0f);
     EXPECT_TRUE(b.ui.buttonGift->gameObject().activeSelf());

@@ -220,7 +220,7 @@ TEST_F(Boosts, AGiftGrantedAfterTheRewardWasPaidOwesNothingNew) {
     press(kNextButton);
     ASSERT_EQ(PlayerPrefs::GetInt("Coins", 0), 35);
     b.AdClose();  // what a reward that reached the board now would grant
-    EXPECT_EQ(b.snapshot().moves, 35);
+    EXPECT_EQ(b.snapshot().reward, 35);  // the reward stays as paid, not tenfold
     EXPECT_EQ(logCount(kRewardPaidLog), 1);
     h.frames(2);
     EXPECT_EQ(PlayerPrefs::GetInt("Coins", 0), 35);

@@ -102,7 +102,9 @@ TEST_F(EarlyBoards, LevelOnePaysItsOwnTiers) {
         Board& b = open("Level1", 1);
         finishWithCounterAt(before);
         ASSERT_TRUE(b.snapshot().completed);
-        EXPECT_EQ(b.snapshot().moves, reward) << before + 1 << " moves";
+        // The reward is a field of its own; the counter keeps the attempts that earned it.
+        EXPECT_EQ(b.snapshot().reward, reward) << before + 1 << " moves";
+        EXPECT_EQ(b.snapshot().moves, before + 1);
     }
 }
 

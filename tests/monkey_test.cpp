@@ -129,8 +129,8 @@ public:
         // What Next would pay is a reward the card can show: moves and repeated rewards after
         // the win change nothing.
         // A daily puzzle won again on a day won before owes nothing: each day pays once.
-        if (b && b->snapshot().completed && !(b->dailyDate() && b->snapshot().moves == 0)) {
-            EXPECT_TRUE(amounts_.count(static_cast<int>(b->snapshot().moves))) << what << ": a won level owes " << b->snapshot().moves;
+        if (b && b->snapshot().completed && !(b->dailyDate() && b->snapshot().reward == 0)) {
+            EXPECT_TRUE(amounts_.count(static_cast<int>(b->snapshot().reward))) << what << ": a won level owes " << b->snapshot().reward;
         }
         if (!b || b->ballLists().empty()) return;
         // The board's position is a value it keeps; the balls' heights must tell the same story.

@@ -309,6 +309,9 @@ TEST_F(RunnerTest, DumpShowsTheStatisticsAndWhatTheLastWinRecorded) {
     EXPECT_EQ(field(stats, "lastWin.inPar"), "true");
     EXPECT_EQ(field(stats, "lastWin.giftCoins"), "0");
     EXPECT_EQ(field(dump, "prefs.levelsWon"), "1");
+    // The won board's counter and its reward are two fields.
+    EXPECT_EQ(field(dump, "scorLevel"), std::to_string(moves));
+    EXPECT_EQ(field(dump, "reward"), std::to_string(bowlful::findProfile("Level10")->tiers.rewardFor(moves)));
 }
 
 TEST_F(RunnerTest, WhatIsRecordedIsDrainedByDumpsAndCappedBetweenThem) {
