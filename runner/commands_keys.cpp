@@ -1,9 +1,9 @@
 // The game's keys and a gamepad's buttons, by name, pressing what the window's keys and a pad
-// press (common/GameKeys.h). Both take the player to the keys: the focus ring shows, and the
+// press (scenes/GameKeys.h). Both take the player to the keys: the focus ring shows, and the
 // guides follow it.
 #include <ostream>
 
-#include "common/GameKeys.h"
+#include "scenes/GameKeys.h"
 #include "platform/focus.h"
 #include "runner/commands.h"
 

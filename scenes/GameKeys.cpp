@@ -1,4 +1,4 @@
-#include "common/GameKeys.h"
+#include "scenes/GameKeys.h"
 
 #include <algorithm>
 #include <cctype>
