@@ -268,7 +268,8 @@ void buildBoardScene(Scene& scene, const BoardSceneRow& row) {
         ->say("GIFT  x{}", {std::to_string(tuning::kGiftMultiplier)});
     giftButton.SetActive(false);
     GameObject& next = button(scene, card, "NextButton", "button", {140, kGiftRowY - kGiftRowHeight}, {300, 120});
-    text(scene, next, "Caption", "NEXT", {-20, 0}, {200, 80}, 54, kInk);
+    // The word's box ends a space short of the arrow, however long the word.
+    text(scene, next, "Caption", "NEXT", {-40, 0}, {200, 80}, 54, kInk);
     icon(scene, next, "Icon", Icon::Next, {100, 0}, {60, 60}, kInk);
     next.get<platform::Button>()->addListener([&board] { board.NextLevel(); });
     GameObject& again = button(scene, card, "RestartButton", "button.blue", {-200, kGiftRowY - kGiftRowHeight}, {200, 120});

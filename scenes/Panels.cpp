@@ -162,13 +162,14 @@ DrawParts buildDraw(Scene& scene, GameObject& shop, Vec2 listTop, int columns, V
                     int price) {
     DrawParts d{};
     d.list = &grid(scene, shop, "List", listTop, columns, cell, {30, 30});
-    GameObject& draw = button(scene, shop, "Draw", "button.green", {0, drawY}, {460, 130});
+    // Wide enough for the word in every language at three quarters of the English size.
+    GameObject& draw = button(scene, shop, "Draw", "button.green", {0, drawY}, {540, 130});
     // "DRAW 1000": a text shrinks to fit its box, so boxes kDrawPriceGap apart keep a space
     // between the word and the widest price.
     constexpr float kDrawPriceGap = 30;  // canvas points
-    constexpr Vec2 kWordBox{166, 90}, kPriceBox{150, 90};
-    constexpr float kWordX = -56, kPriceX = kWordX + kWordBox.x / 2 + kDrawPriceGap + kPriceBox.x / 2;
-    icon(scene, draw, "Icon", Icon::Dice, {-182, 0}, {76, 76});
+    constexpr Vec2 kWordBox{246, 90}, kPriceBox{150, 90};
+    constexpr float kWordX = -55, kPriceX = kWordX + kWordBox.x / 2 + kDrawPriceGap + kPriceBox.x / 2;
+    icon(scene, draw, "Icon", Icon::Dice, {-222, 0}, {76, 76});
     text(scene, draw, "Caption", "DRAW", {kWordX, 0}, kWordBox, 52);
     d.price = text(scene, draw, "Price", std::to_string(price), {kPriceX, 0}, kPriceBox, 52).get<platform::Text>();
     d.drawButton = &draw;
@@ -361,7 +362,8 @@ constexpr Vec2 kSettingsRow{860, 130};
 Settings::Row settingsRow(Scene& scene, GameObject& card, std::string name, std::string_view label, float y) {
     GameObject& row = button(scene, card, std::move(name), "button.blue", {0, y}, kSettingsRow);
     text(scene, row, "Label", "", {-150, 0}, {500, 80}, 50).get<platform::Text>()->say(label);
-    platform::Text* state = text(scene, row, "State", "", {290, 0}, {240, 80}, 50, kGold).get<platform::Text>();
+    // Room for a state or a language's name on one line, or on two ("Português (Brasil)").
+    platform::Text* state = text(scene, row, "State", "", {275, 0}, {280, 120}, 50, kGold).get<platform::Text>();
     return {row.get<platform::Button>(), state};
 }
 

@@ -210,6 +210,7 @@ TEST(Languages, ALabelSaysItselfAgainInTheNewLanguageButAWrittenNumberStays) {
 struct Shown {
     std::string text;
     bool fits = true;
+    int pixels = 0;  // the size its letters are drawn at
     std::string line;
 };
 using Screen = std::map<std::string, Shown>;  // by object path
@@ -246,6 +247,9 @@ const Visit kVisits[] = {
     {"daily won", "today 2026-12-24\nload Level1\ndaily\nplay-solution\nsettle\nframes 200\ntexts fit\n"},
 };
 
+// No label is drawn under this share of its English size.
+constexpr double kReadableShare = 0.75;
+
 // Texts that read the same in every language: a language's own name on the settings row.
 bool fixedInEnglish(const std::string& path, const std::string& text) {
     return path.ends_with("/LanguageRow/State") && text == "\"English\"";
@@ -276,12 +280,12 @@ Screen look(const std::string& language, const Visit& visit, std::vector<std::st
         std::smatch m;
         if (!std::regex_match(line, m, kLine)) continue;
         const int width = std::stoi(m[3]), box = std::stoi(m[5]);
-        screen[m[1]] = {m[2], !m[9].matched && (box == 0 || width <= box), line};
+        screen[m[1]] = {m[2], !m[9].matched && (box == 0 || width <= box), std::stoi(m[7]), line};
     }
     return screen;
 }
 
-TEST(EveryLanguage, EveryScreenShowsNoEnglishLeftOverAndNoTextWiderThanItsBox) {
+TEST(EveryLanguage, EveryScreenShowsNoEnglishLeftOverAndEveryTextFitsItsBoxReadably) {
     std::vector<std::string> complaints;
     std::map<std::string, Screen> english;
     for (const Visit& v : kVisits) english[v.name] = look("en", v, complaints);
@@ -318,6 +322,11 @@ TEST(EveryLanguage, EveryScreenShowsNoEnglishLeftOverAndNoTextWiderThanItsBox) {
                                      fixedInEnglish(path, shown.text);
                 if (!mayBeEnglish) {
                     EXPECT_NE(shown.text, in->second.text) << "English left over: " << path;
+                }
+                // A translation may be drawn smaller than the English, but stays readable.
+                if (in != english[v.name].end()) {
+                    EXPECT_GE(shown.pixels, in->second.pixels * kReadableShare)
+                        << "too small to read beside the English:\n  " << shown.line << "\n  " << in->second.line;
                 }
             }
         }
