@@ -263,12 +263,17 @@ bool hasLetter(const std::string& s) {
 
 // What a visit shows in `language`, played on a game of its own from a fresh store; the log
 // lines that say a text is missing or a catalogue damaged go into `complaints`.
-Screen look(const std::string& language, const Visit& visit, std::vector<std::string>& complaints) {
+// With `switchTo`, the visit is made in `language` and the language changed to `switchTo`
+// on the screen it ends on, one frame before its texts are read.
+Screen look(const std::string& language, const Visit& visit, std::vector<std::string>& complaints,
+            const std::string& switchTo = "") {
     platform::Harness h;
     bowlful::registerGameScenes(h.engine());
     std::ostringstream out, err;
     bowlful::app::Runner runner(h, out, err);
-    std::istringstream script("set-language " + language + "\n" + visit.script);
+    std::string steps = visit.script;
+    if (!switchTo.empty()) steps.insert(steps.rfind("texts fit"), "set-language " + switchTo + "\nframes 1\n");
+    std::istringstream script("set-language " + language + "\n" + steps);
     EXPECT_EQ(runner.run(script, visit.name), 0) << err.str();
     for (const std::string& line : Log::lines())
         if (line.find("has no text for") != std::string::npos || line.find("that entry is left out") != std::string::npos)
@@ -331,6 +336,22 @@ TEST(EveryLanguage, EveryScreenShowsNoEnglishLeftOverAndEveryTextFitsItsBoxReada
             }
         }
         EXPECT_TRUE(complaints.empty()) << complaints.front();
+    }
+}
+
+TEST(EveryLanguage, AChangeOfLanguageOnAnyScreenChangesEveryTextAtOnce) {
+    // A month, a count "0 of 4", a state: each shows as if the screen had been opened in the
+    // new language.
+    std::vector<std::string> complaints;
+    for (const Visit& v : kVisits) {
+        SCOPED_TRACE(v.name);
+        const Screen opened = look("de", v, complaints);
+        const Screen switched = look("en", v, complaints, "de");
+        for (const auto& [path, shown] : opened) {
+            const auto after = switched.find(path);
+            if (after == switched.end()) continue;  // a note that timed out meanwhile
+            EXPECT_EQ(after->second.text, shown.text) << path;
+        }
     }
 }
 
