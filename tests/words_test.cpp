@@ -357,6 +357,26 @@ TEST(EveryLanguage, AChangeOfLanguageOnAnyScreenChangesEveryTextAtOnce) {
 
 using SetLanguage = bowlful::testing::RunnerFixture;
 
+TEST_F(SetLanguage, NextKeepsASpaceBeforeItsArrowInEveryLanguage) {
+    run("set levelCurrent int 101\nset level int 101\nload Level10\nplay-solution\nsettle\nframes 200\n");
+    const std::string caption = "Canvas/PanelLevelCompleted/Card/NextButton/Caption";
+    const std::string arrow = "Canvas/PanelLevelCompleted/Card/NextButton/Icon";
+    constexpr float kArrowHalf = 30, kSpace = 8;  // canvas points
+    for (const platform::Language& language : platform::languages()) {
+        SCOPED_TRACE(language.code);
+        run("set-language " + language.code + "\n");
+        const std::string all = run("texts fit\n");
+        const size_t at = all.find(caption + ": ");
+        ASSERT_NE(at, std::string::npos);
+        std::smatch m;
+        const std::string line = all.substr(at, all.find('\n', at) - at);
+        ASSERT_TRUE(std::regex_search(line, m, std::regex(R"(" (\d+)x\d+ in)")));
+        const float rightEdge = locate(caption).x + std::stof(m[1]) / 2;
+        EXPECT_LE(rightEdge + kSpace, locate(arrow).x - kArrowHalf) << line;
+    }
+    run("set-language en\n");
+}
+
 TEST_F(SetLanguage, KeepsThePickShowsItInTheDumpAndRefusesACodeTheGameLacks) {
     run("load Level1\nsettle\nset-language ru\n");
     EXPECT_EQ(textAt("Canvas/BottomBar/Undo/Caption"), "ОТМЕНА") << "the labels on screen change at once";
