@@ -91,15 +91,16 @@ GameObject& buildLevelMenu(Scene& scene, GameObject& canvas) {
     GameObject& home = iconButton(scene, card, "Home", "button", Icon::Home, {0, -560}, {220, 140});
     GameObject& next = iconButton(scene, card, "Next", "button.blue", Icon::Forward, {300, -560}, {220, 140});
 
-    // Level item: child 0 marker of the highest unlocked level, 1 number, 2 lock, 3 the tick
-    // of a finished level.
+    // Level item: child 0 the "next to play" mark of the highest unlocked level (where a won
+    // level has its tick), 1 number, 2 lock, 3 the tick of a finished level.
     GameObject& item = button(scene, templates(scene, panel), "LevelItem", "item", {0, 0}, {160, 160});
-    icon(scene, item, "Marker", Icon::Star, {52, 52}, {60, 60}, kGold);
+    icon(scene, item, "Marker", Icon::Play, {52, 52}, {54, 54}, kGreen);
     text(scene, item, "Number", "1", {0, 8}, {150, 90}, 60, LevelMenu::kOpenLabel);
     icon(scene, item, "Lock", Icon::Lock, {0, -44}, {54, 54}, LevelMenu::kLockedLabel).SetActive(false);
     icon(scene, item, "Tick", Icon::Check, {52, 52}, {54, 54}, kGreen).SetActive(false);
-    // 4 the star of a level won in par, 5 the best moves.
-    icon(scene, item, "InPar", Icon::Star, {-52, 52}, {48, 48}, kGold).SetActive(false);
+    // 4 the star of a level won in par, in front of 5 the best moves (LevelMenu::showWon
+    // makes room for it), clear of the tick.
+    icon(scene, item, "InPar", Icon::Star, {-60, -50}, {32, 32}, kGold).SetActive(false);
     text(scene, item, "Best", "", {0, -50}, {150, 40}, 30, LevelMenu::kBestLabel).SetActive(false);
 
     auto& menu = panel.add<LevelMenu>();
