@@ -95,7 +95,7 @@ void StatisticsScreen::refresh() {
     setValue(*rows, "BestStreak", s.dailyBestStreak);
     setValue(*rows, "TotalMoves", s.totalMoves);
     setValue(*rows, "HintsUsed", s.hintsUsed);
-    setValue(*rows, "Backgrounds", "{} of {}", {std::to_string(Milestones::unlocked()), std::to_string(Milestones::kSeriesLength)});
+    setValue(*rows, "Backgrounds", platform::english("{} of {}"), {std::to_string(Milestones::unlocked()), std::to_string(Milestones::kSeriesLength)});
 }
 
 void WinNotes::onActiveChanged(bool active) {

@@ -44,8 +44,6 @@ void onClick(GameObject& object, std::function<void()> handler);
 // topmost thing where they stand (not under a panel). A front end that mirrors them for a
 // screen reader offers these.
 std::vector<GameObject*> pressableButtons(Scene& scene);
-// A button in words, for a player who cannot see it: "Undo", "Bowl 3", "Next".
-std::string buttonWords(const GameObject& button);
 
 inline constexpr Color kWhite{255, 255, 255, 255};
 inline constexpr Color kInk{62, 39, 35, 255};

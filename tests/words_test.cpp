@@ -19,6 +19,8 @@
 #include "platform/widgets.h"
 #include "platform/words.h"
 #include "runner_fixture.h"
+#include "scenes/ButtonWords.h"
+#include "scenes/Ui.h"
 
 namespace {
 
@@ -214,6 +216,8 @@ struct Shown {
     std::string line;
 };
 using Screen = std::map<std::string, Shown>;  // by object path
+// The words of each button a player can press, by path, as the page's copy of the screen reads them.
+std::map<std::string, std::map<std::string, std::string>> g_buttonWords;
 
 struct Visit {
     const char* name;
@@ -275,6 +279,8 @@ Screen look(const std::string& language, const Visit& visit, std::vector<std::st
     if (!switchTo.empty()) steps.insert(steps.rfind("texts fit"), "set-language " + switchTo + "\nframes 1\n");
     std::istringstream script("set-language " + language + "\n" + steps);
     EXPECT_EQ(runner.run(script, visit.name), 0) << err.str();
+    auto& words = g_buttonWords[language + (switchTo.empty() ? "" : ">" + switchTo) + " " + visit.name];
+    for (const platform::GameObject* o : bowlful::ui::pressableButtons(h.scene())) words[o->path()] = bowlful::ui::buttonWords(*o);
     for (const std::string& line : Log::lines())
         if (line.find("has no text for") != std::string::npos || line.find("that entry is left out") != std::string::npos)
             complaints.push_back(line);
@@ -351,6 +357,73 @@ TEST(EveryLanguage, AChangeOfLanguageOnAnyScreenChangesEveryTextAtOnce) {
             const auto after = switched.find(path);
             if (after == switched.end()) continue;  // a note that timed out meanwhile
             EXPECT_EQ(after->second.text, shown.text) << path;
+        }
+    }
+}
+
+bool hasLowerCase(const std::string& s) {
+    // Latin and Cyrillic small letters (UTF-8 lead bytes of а-я: 0xD0 0xB0-0xBF, 0xD1 0x80-0x8F).
+    for (size_t i = 0; i < s.size(); ++i) {
+        const unsigned char c = s[i];
+        if (c >= 'a' && c <= 'z') return true;
+        if (i + 1 < s.size()) {
+            const unsigned char d = s[i + 1];
+            if ((c == 0xD0 && d >= 0xB0) || (c == 0xD1 && d < 0x90) || (c == 0xC3 && d >= 0xA0)) return true;
+        }
+    }
+    return false;
+}
+
+TEST(EveryLanguage, EveryButtonIsNamedAsAPlayerWouldSayItInThePlayersLanguage) {
+    std::vector<std::string> complaints;
+    g_buttonWords.clear();
+    for (const platform::Language& language : platform::languages())
+        for (const Visit& v : kVisits) look(language.code, v, complaints);
+    // What a few of them say, with their state or price.
+    struct Said {
+        const char* language;
+        const char* visit;
+        const char* path;
+        const char* words;
+    };
+    for (const Said& w : {
+             Said{"en", "settings", "Canvas/PanelSettings/Card/SoundRow", "Sound: on"},
+             Said{"en", "settings", "Canvas/PanelSettings/Card/SymbolsRow", "Symbols: off"},
+             Said{"en", "settings", "Canvas/PanelSettings/Card/LanguageRow", "Language: English"},
+             Said{"de", "settings", "Canvas/PanelSettings/Card/LanguageRow", "Sprache: Deutsch"},
+             Said{"en", "board", "Canvas/TopBar/Vibrate", "Vibration: on"},
+             Said{"de", "board", "Canvas/TopBar/Sound", "Ton: an"},
+             Said{"en", "board", "Canvas/BottomBar/Hint", "Hint, 25 coins"},
+             Said{"ru", "board", "Canvas/BottomBar/Hint", "Подсказка, монет: 25"},
+             Said{"en", "ball skins", "Canvas/PanelBalls/Card/List/BallItem1/Buy", "Buy ball skin 2, 500 coins"},
+             Said{"ru", "ball skins", "Canvas/PanelBalls/Card/List/BallItem3/Buy", "Купить вид шариков 4, монет: 1200"},
+             Said{"en", "shop", "Canvas/PanelShop/Card/Tab1", "Balls"},
+             Said{"en", "shop", "Canvas/PanelShop/Card/Panel1/ShopBall/Draw", "Draw, 300 coins"},
+             Said{"en", "shop, themes", "Canvas/PanelShop/Card/Panel3/ShopBack/List/DrawItem0", "Background 1, in use"},
+             Said{"en", "level menu", "Canvas/PanelLevels/Card/Items/LevelItem1", "Level 1, next to play"},
+             Said{"en", "level menu", "Canvas/PanelLevels/Card/Next", "Next page"},
+             Said{"en", "daily calendar", "Canvas/PanelDaily/Card/Previous", "Previous month"},
+             Said{"en", "board", "Canvas/TopBar/Daily", "Daily puzzle"},
+             Said{"en", "daily calendar", "Canvas/PanelDaily/Card/Play", "Play today's puzzle"},
+         }) {
+        SCOPED_TRACE(std::string(w.language) + " " + w.visit);
+        const auto& said = g_buttonWords[std::string(w.language) + " " + w.visit];
+        const auto it = said.find(w.path);
+        ASSERT_NE(it, said.end()) << w.path << " cannot be pressed";
+        EXPECT_EQ(it->second, w.words) << w.path;
+    }
+    // Every one: not an object's name, not in capitals, and not English in another language.
+    for (const auto& [visit, said] : g_buttonWords) {
+        SCOPED_TRACE(visit);
+        const std::string language = visit.substr(0, visit.find(' '));
+        const auto& english = g_buttonWords["en" + visit.substr(visit.find(' '))];
+        for (const auto& [path, words] : said) {
+            static const std::regex kObjectName("[a-z][A-Z]|[A-Za-z][0-9]");  // "SoundRow", "Tab1"
+            EXPECT_FALSE(std::regex_search(words, kObjectName)) << path << " says an object's name: " << words;
+            EXPECT_TRUE(hasLowerCase(words)) << path << ": " << words;
+            if (language != "en" && english.count(path) && hasLetter(words)) {
+                EXPECT_NE(words, english.at(path)) << path << " speaks English";
+            }
         }
     }
 }

@@ -33,6 +33,7 @@
 #include "platform/words.h"
 #include "scenes/BoardScene.h"
 #include "scenes/Skins.h"
+#include "scenes/ButtonWords.h"
 #include "scenes/Ui.h"
 
 namespace {
