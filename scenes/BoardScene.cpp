@@ -159,13 +159,14 @@ void buildBoardScene(Scene& scene, const BoardSceneRow& row) {
     GameObject& topBar = node(scene, canvas, "TopBar", {kCanvasWidth / 2, 1650});
     GameObject& sound = roundButton(scene, topBar, "Sound", Icon::Sound, {-460, 140}, 100);
     icon(scene, sound, named(slots::kSwitchOffMark), Icon::OffMark, {0, 0}, {80, 80}).SetActive(false);
+    roundCaption(scene, sound, platform::english("SOUND"));
     GameObject& vibrate = roundButton(scene, topBar, "Vibrate", Icon::Vibrate, {-340, 140}, 100);
     icon(scene, vibrate, named(slots::kSwitchOffMark), Icon::OffMark, {0, 0}, {80, 80}).SetActive(false);
+    roundCaption(scene, vibrate, platform::english("VIBRATION"));
     GameObject& symbols = roundButton(scene, topBar, "Symbols", Icon::Symbols, {-220, 140}, 100);
     icon(scene, symbols, named(slots::kSwitchOffMark), Icon::OffMark, {0, 0}, {80, 80}).SetActive(false);
     symbols.add<BallSymbols>().board = &board;
-    // Its icon alone does not say what it does; the word under it does, in the bottom bar's style.
-    text(scene, symbols, "Caption", "SYMBOLS", {0, -68}, {130, 30}, 24);
+    roundCaption(scene, symbols, platform::english("SYMBOLS"));
     GameObject& coins = image(scene, topBar, "Coins", "panel.dark", {340, 140}, {260, 84});
     icon(scene, coins, "Icon", Icon::Coin, {-90, 0}, {64, 64});
     GameObject& coinsText = text(scene, coins, "Value", "0", {30, 0}, {170, 70}, 44);

@@ -422,15 +422,21 @@ void buildPanels(Scene& scene, GameObject& canvas, GameObject& topBar, Board& bo
     buildWinNotes(scene, board);
 
     // The row under the level label.
-    onClick(iconButton(scene, topBar, "Levels", "button.round", Icon::Menu, {-420, 0}, {100, 100}),
-            [&menu] { menu.SetActive(true); });
-    iconButton(scene, topBar, "Rate", "button.round", Icon::Star, {-300, 0}, {100, 100}).add<Rate>();
-    onClick(iconButton(scene, topBar, "Balls", "button.round", Icon::Ball, {300, 0}, {100, 100}),
-            [&balls] { balls.OpenShop(); });
-    onClick(iconButton(scene, topBar, "Shop", "button.round", Icon::Shop, {420, 0}, {100, 100}),
-            [&shop] { shop.OpenShop(); });
-    buildSettings(scene, canvas, topBar,
-                  iconButton(scene, topBar, "Settings", "button.round", Icon::Gear, {-180, 0}, {100, 100}));
+    GameObject& levels = iconButton(scene, topBar, "Levels", "button.round", Icon::Menu, {-420, 0}, {100, 100});
+    roundCaption(scene, levels, platform::english("LEVELS"));
+    onClick(levels, [&menu] { menu.SetActive(true); });
+    GameObject& rate = iconButton(scene, topBar, "Rate", "button.round", Icon::Star, {-300, 0}, {100, 100});
+    roundCaption(scene, rate, platform::english("RATE"));
+    rate.add<Rate>();
+    GameObject& ballSheet = iconButton(scene, topBar, "Balls", "button.round", Icon::Ball, {300, 0}, {100, 100});
+    roundCaption(scene, ballSheet, platform::english("SKINS"));
+    onClick(ballSheet, [&balls] { balls.OpenShop(); });
+    GameObject& shopButton = iconButton(scene, topBar, "Shop", "button.round", Icon::Shop, {420, 0}, {100, 100});
+    roundCaption(scene, shopButton, platform::english("SHOP"));
+    onClick(shopButton, [&shop] { shop.OpenShop(); });
+    GameObject& gear = iconButton(scene, topBar, "Settings", "button.round", Icon::Gear, {-180, 0}, {100, 100});
+    roundCaption(scene, gear, platform::english("SETTINGS"));
+    buildSettings(scene, canvas, topBar, gear);
 }
 
 }  // namespace bowlful

@@ -56,6 +56,13 @@ GameObject& iconButton(Scene& scene, GameObject& parent, std::string name, const
     return b;
 }
 
+GameObject& roundCaption(Scene& scene, GameObject& button, std::string_view english) {
+    // Round buttons stand 120 points apart: the words keep a space between them.
+    GameObject& caption = text(scene, button, "Caption", "", {0, -68}, {112, 30}, 24);
+    caption.get<platform::Text>()->say(english);
+    return caption;
+}
+
 GameObject& closeButton(Scene& scene, GameObject& parent, Vec2 at) {
     return iconButton(scene, parent, "Close", "button.blue", Icon::Close, at, {110, 110});
 }

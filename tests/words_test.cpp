@@ -430,6 +430,34 @@ TEST(EveryLanguage, EveryButtonIsNamedAsAPlayerWouldSayItInThePlayersLanguage) {
 
 using SetLanguage = bowlful::testing::RunnerFixture;
 
+TEST_F(SetLanguage, EveryRoundButtonOfTheTopBarHasItsWordWithASpaceToTheNext) {
+    // The two rows of round buttons, left to right.
+    const std::vector<std::vector<std::string>> rows = {{"Sound", "Vibrate", "Symbols"},
+                                                        {"Levels", "Rate", "Settings"},
+                                                        {"Daily", "Balls", "Shop"}};
+    run("load Level1\nsettle\n");
+    for (const platform::Language& language : platform::languages()) {
+        SCOPED_TRACE(language.code);
+        run("set-language " + language.code + "\n");
+        const std::string all = run("texts fit\n");
+        for (const auto& row : rows) {
+            float lastRight = -1e9f;
+            for (const std::string& name : row) {
+                const std::string caption = "Canvas/TopBar/" + name + "/Caption";
+                const size_t at = all.find(caption + ": ");
+                ASSERT_NE(at, std::string::npos) << name << " has no word under it";
+                const std::string line = all.substr(at, all.find('\n', at) - at);
+                std::smatch m;
+                ASSERT_TRUE(std::regex_search(line, m, std::regex(R"(" (\d+)x\d+ in)")));
+                const float x = locate(caption).x, half = std::stof(m[1]) / 2;
+                EXPECT_GE(x - half, lastRight + 4) << line << " runs into the word before it";
+                lastRight = x + half;
+            }
+        }
+    }
+    run("set-language en\n");
+}
+
 TEST_F(SetLanguage, NextKeepsASpaceBeforeItsArrowInEveryLanguage) {
     run("set levelCurrent int 101\nset level int 101\nload Level10\nplay-solution\nsettle\nframes 200\n");
     const std::string caption = "Canvas/PanelLevelCompleted/Card/NextButton/Caption";
