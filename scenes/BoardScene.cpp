@@ -174,13 +174,14 @@ GameObject& buildTopBar(Scene& scene, GameObject& canvas, Board& board, BoardUi&
     GameObject& topBar = node(scene, canvas, "TopBar", {kCanvasWidth / 2, 1650});
     GameObject& sound = roundButton(scene, topBar, "Sound", Icon::Sound, {-460, 140}, 100);
     icon(scene, sound, named(slots::kSwitchOffMark), Icon::OffMark, {0, 0}, {80, 80}).SetActive(false);
+    roundCaption(scene, sound, platform::english("SOUND"));
     GameObject& vibrate = roundButton(scene, topBar, "Vibrate", Icon::Vibrate, {-340, 140}, 100);
     icon(scene, vibrate, named(slots::kSwitchOffMark), Icon::OffMark, {0, 0}, {80, 80}).SetActive(false);
+    roundCaption(scene, vibrate, platform::english("VIBRATION"));
     GameObject& symbols = roundButton(scene, topBar, "Symbols", Icon::Symbols, {-220, 140}, 100);
     icon(scene, symbols, named(slots::kSwitchOffMark), Icon::OffMark, {0, 0}, {80, 80}).SetActive(false);
     symbols.add<BallSymbols>().board = &board;
-    // Its icon alone does not say what it does; the word under it does, in the bottom bar's style.
-    text(scene, symbols, "Caption", "SYMBOLS", {0, -68}, {130, 30}, 24);
+    roundCaption(scene, symbols, platform::english("SYMBOLS"));
     GameObject& coins = image(scene, topBar, "Coins", "panel.dark", {340, 140}, {260, 84});
     icon(scene, coins, "Icon", Icon::Coin, {-90, 0}, {64, 64});
     GameObject& coinsText = text(scene, coins, "Value", "0", {30, 0}, {170, 70}, 44);
@@ -310,7 +311,8 @@ void buildCompletionCard(Scene& scene, GameObject& canvas, Board& board, BoardUi
         ->say("GIFT  x{}", {std::to_string(tuning::kGiftMultiplier)});
     giftButton.SetActive(false);
     GameObject& next = button(scene, card, "NextButton", "button", {140, kGiftRowY - kGiftRowHeight}, {300, 120});
-    text(scene, next, "Caption", "NEXT", {-20, 0}, {200, 80}, 54, kInk);
+    // The word's box ends a space short of the arrow, however long the word.
+    text(scene, next, "Caption", "NEXT", {-40, 0}, {200, 80}, 54, kInk);
     icon(scene, next, "Icon", Icon::Next, {100, 0}, {60, 60}, kInk);
     next.get<platform::Button>()->addListener([&board] { board.NextLevel(); });
     GameObject& again = button(scene, card, "RestartButton", "button.blue", {-200, kGiftRowY - kGiftRowHeight}, {200, 120});

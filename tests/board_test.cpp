@@ -17,6 +17,7 @@
 #include "platform/languages.h"
 #include "profile/LevelRouting.h"
 #include "scenes/Skins.h"
+#include "scenes/ButtonWords.h"
 #include "scenes/Ui.h"
 
 namespace bowlful::testing {
@@ -732,7 +733,7 @@ TEST_F(BoardSpeech, EachLanguageSaysWhereABallWentInItsOwnWords) {
 TEST_F(BoardSpeech, TheButtonsOfferedAreThoseAPlayerCouldPressNow) {
     open("Level1");
     const std::vector<std::string> onBoard = pressable();
-    for (const char* words : {"Bowl 1", "Bowl 3", "Undo", "Add a bowl", "Hint", "Retry", "Sound", "Symbols"})
+    for (const char* words : {"Bowl 1", "Bowl 3", "Undo", "Add a bowl", "Hint, free", "Retry", "Sound: on", "Symbols: off"})
         EXPECT_NE(std::find(onBoard.begin(), onBoard.end(), words), onBoard.end()) << words;
     solveByTaps();
     h.runFor(2.0f);

@@ -127,6 +127,14 @@ public:
         EXPECT_NE(o, nullptr) << path;
         return o ? o->get<platform::Text>()->text : "<missing>";
     }
+    // Whether the boxes of two shown objects overlap on screen.
+    bool overlap(const std::string& a, const std::string& b) {
+        const GameObject *p = h_.find(a), *q = h_.find(b);
+        EXPECT_TRUE(p && q) << a << " " << b;
+        if (!p || !q) return false;
+        const platform::Vec3 pa = p->position(), qa = q->position();
+        return std::abs(pa.x - qa.x) * 2 < p->size.x + q->size.x && std::abs(pa.y - qa.y) * 2 < p->size.y + q->size.y;
+    }
     void press(const std::string& path) {
         GameObject* o = h_.find(path);
         ASSERT_NE(o, nullptr) << path;
@@ -224,7 +232,7 @@ TEST_F(Stats, APositionTheBoardWasPutIntoCountsTheWinButSetsNoBest) {
 
 // --- what the player reads ------------------------------------------------------------------
 
-TEST_F(Stats, TheLevelMenuShowsTheStarAndBestMovesOfWonLevelsOnly) {
+TEST_F(Stats, TheLevelMenuShowsTheStarAndBestMovesOfWonLevelsOnlyAndMarksTheLevelNextToPlay) {
     PlayerPrefs::SetInt("best3", 12);
     PlayerPrefs::SetInt("inPar3", 1);
     PlayerPrefs::SetInt("best4", 9);
@@ -236,17 +244,26 @@ TEST_F(Stats, TheLevelMenuShowsTheStarAndBestMovesOfWonLevelsOnly) {
         int level;
         bool star;
         std::optional<std::string> best;
+        bool nextToPlay = false;
     };
     for (const Item& i : {Item{3, true, "Best 12"}, Item{4, false, "Best 9"}, Item{5, false, std::nullopt},
-                          Item{7, false, std::nullopt}, Item{8, false, std::nullopt}}) {
+                          Item{7, false, std::nullopt, true}, Item{8, false, std::nullopt}}) {
         SCOPED_TRACE("level " + std::to_string(i.level));
         const std::string item = "Canvas/PanelLevels/Card/Items/LevelItem" + std::to_string(i.level) + "/";
         EXPECT_EQ(player.shown(item + "InPar"), i.star);
+        EXPECT_EQ(player.shown(item + "Marker"), i.nextToPlay);
         EXPECT_EQ(player.shown(item + "Best"), i.best.has_value());
         if (i.best) {
             EXPECT_EQ(player.textOf(item + "Best"), *i.best);
         }
+        if (i.star) {
+            EXPECT_FALSE(player.overlap(item + "InPar", item + "Tick")) << "the star crowds the tick";
+            EXPECT_FALSE(player.overlap(item + "InPar", item + "Best")) << "the star covers the moves";
+        }
     }
+    // The level next to play wears no star: that is a win's.
+    const std::string next = "Canvas/PanelLevels/Card/Items/LevelItem7/";
+    EXPECT_NE(h.find(next + "Marker")->get<platform::Image>()->sprite, h.find(next + "InPar")->get<platform::Image>()->sprite);
 }
 
 TEST_F(Stats, TheScreenOpensFromTheLevelMenuWithTheStoredFiguresAndZeroForWhatIsMissing) {
