@@ -22,7 +22,7 @@
 #include "profile/Daily.h"
 #include "profile/Keys.h"
 #include "profile/SaveKeys.h"
-#include "runner_fixture.h"
+#include "support/runner_fixture.h"
 #include "scenes/BoardScene.h"
 #include "kill_loop.h"
 #include "temp_dir.h"
@@ -472,10 +472,9 @@ TEST(DailySave, TheRecordSurvivesARestartAndAnExportAndImport) {
         std::string error;
         platform::Harness h(platform::PrefStore::open(save, error));
         registerGameScenes(h.engine());
-        std::ostringstream out, err;
-        app::Runner runner(h, out, err);
-        std::istringstream script("today 2026-12-23\ndaily\nplay-solution\ntoday 2026-12-24\ndaily\nplay-solution\n");
-        ASSERT_EQ(runner.run(script, "test"), 0) << err.str();
+        const auto played =
+            testing::playScript(h, "today 2026-12-23\ndaily\nplay-solution\ntoday 2026-12-24\ndaily\nplay-solution\n");
+        ASSERT_EQ(played.code, 0) << played.err;
         won = daily::stored();
         EXPECT_EQ(won.streak, 2);
     }

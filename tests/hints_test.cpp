@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
 #include <set>
 
@@ -11,7 +12,7 @@
 #include "board/Tuning.h"
 #include "board_fixture.h"
 #include "common/ButtonNote.h"
-#include "runner_fixture.h"
+#include "support/runner_fixture.h"
 #include "profile/LevelRouting.h"
 
 namespace bowlful::testing {

@@ -43,6 +43,7 @@
 #include "scenes/Skins.h"
 #include "shops/PricedBallShop.h"
 #include "shops/ShopSupport.h"
+#include "support/runner_fixture.h"
 
 namespace {
 
@@ -80,11 +81,8 @@ fs::path scratch(const std::string& name) {
 
 // Runs a runner script on the harness; the runner's error text, empty when every line ran.
 std::string play(platform::Harness& h, const std::string& script) {
-    std::ostringstream out, err;
-    app::Runner runner(h, out, err);
-    runner.setEntryScene(kEntryScene);
-    std::istringstream in(script);
-    return runner.run(in, "script") == 0 ? "" : err.str() + "(exit non-zero)";
+    const auto played = bowlful::testing::playScript(h, script, kEntryScene);
+    return played.code == 0 ? "" : played.err + "(exit non-zero)";
 }
 
 RgbImage readBack(const fs::path& path) {

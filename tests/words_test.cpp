@@ -18,7 +18,8 @@
 #include "platform/runtime.h"
 #include "platform/widgets.h"
 #include "platform/words.h"
-#include "runner_fixture.h"
+#include "scenes/BoardScene.h"
+#include "support/runner_fixture.h"
 
 namespace {
 
@@ -262,16 +263,14 @@ bool hasLetter(const std::string& s) {
 Screen look(const std::string& language, const Visit& visit, std::vector<std::string>& complaints) {
     platform::Harness h;
     bowlful::registerGameScenes(h.engine());
-    std::ostringstream out, err;
-    bowlful::app::Runner runner(h, out, err);
-    std::istringstream script("set-language " + language + "\n" + visit.script);
-    EXPECT_EQ(runner.run(script, visit.name), 0) << err.str();
+    const auto played = bowlful::testing::playScript(h, "set-language " + language + "\n" + visit.script);
+    EXPECT_EQ(played.code, 0) << visit.name << ": " << played.err;
     for (const std::string& line : Log::lines())
         if (line.find("has no text for") != std::string::npos || line.find("that entry is left out") != std::string::npos)
             complaints.push_back(line);
     static const std::regex kLine(R"(^(.*?): (".*") (\d+)x(\d+) in (\d+)x(\d+) at (\d+)px, (\d+) lines?(, too wide)?$)");
     Screen screen;
-    std::istringstream in(out.str());
+    std::istringstream in(played.out);
     for (std::string line; std::getline(in, line);) {
         std::smatch m;
         if (!std::regex_match(line, m, kLine)) continue;
