@@ -51,7 +51,12 @@ TEST_F(Hints, FollowingTheHintWinsLevelFourteenInExactlyParMoves) {
     ASSERT_GT(b.analysis().par(), 0);
     EXPECT_EQ(moves, b.analysis().par());
     EXPECT_EQ(b.ParText->text, "Moves " + std::to_string(moves) + " \u00b7 Best " + std::to_string(moves));
-    EXPECT_EQ(b.snapshot().moves, moves <= 50 ? 35 : 25) << "a hint is not a move";
+    // This level's par falls in its board's second tier: the win pays that tier's reward,
+    // the hints not counted as moves.
+    const RewardTiers& tiers = findProfile("Level14")->tiers;
+    ASSERT_GT(moves, tiers.a);
+    ASSERT_LE(moves, tiers.b);
+    EXPECT_EQ(b.snapshot().moves, tiers.coins[1]) << "a hint is not a move";
     EXPECT_EQ(Game::Instance->Coins, 10000 - tuning::kHintPrice * moves);
 }
 
