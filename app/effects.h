@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/render.h"
+#include "core/Tuning.h"
 #include "platform/runtime.h"
 
 namespace bowlful::app {
@@ -37,7 +38,7 @@ public:
     void refuse(const platform::GameObject& button);
 
     // How long a notice shows, in seconds.
-    static constexpr float kNoticeSeconds = 2.5f;
+    static constexpr float kNoticeSeconds = tuning::kNoticeSeconds;
     // Where the notices show: above the bottom bar's buttons, below the bowls.
     static constexpr platform::Vec2 kNoticeCentre{540, 545};
     static constexpr platform::Vec2 kNoticeSize{940, 110};

@@ -42,10 +42,12 @@ Plan planFor(int side) {
 
 }  // namespace
 
-art::Pixmap gameIcon(int side) {
+art::Pixmap gameIcon(int side, IconShape shape) {
     // A tile of the game's night sky holding glass bowls with coloured balls, as on the board:
     // one bowl already sorted, the others still mixed.
-    const Plan plan = planFor(side);
+    const bool maskable = shape == IconShape::Maskable;
+    Plan plan = planFor(side);
+    if (maskable) plan.margin = 0;
     const float inner = 1 - 2 * plan.margin;
     const float tileRadius = 0.2f * inner;
     const float content = inner - 0.16f;  // the bowls stand inside the tile's rounded edge
@@ -57,12 +59,17 @@ art::Pixmap gameIcon(int side) {
     const float left = 0.5f - content / 2;
 
     // The colour and coverage at one point of the icon (y down), the pieces laid over the tile.
+    // A maskable icon's bowls shrink about the centre until their corners are inside the
+    // safe circle (radius 0.4): the row is `content` wide and about bowlH + ball tall.
+    const float halfW = content / 2, halfH = (bowlH + ball) / 2;
+    const float shrink = maskable ? 0.4f / std::hypot(halfW, halfH) : 1.0f;
     auto sample = [&](float x, float y, Rgb& out) -> float {
-        const float tile = roundedBox(x, y, 0.5f, 0.5f, inner / 2, inner / 2, tileRadius);
-        if (tile > 0) return 0;
+        if (!maskable && roundedBox(x, y, 0.5f, 0.5f, inner / 2, inner / 2, tileRadius) > 0) return 0;
         const float t = std::clamp((y - plan.margin) / inner, 0.0f, 1.0f);
         out = {kTileTop.r + (kTileBottom.r - kTileTop.r) * t, kTileTop.g + (kTileBottom.g - kTileTop.g) * t,
                kTileTop.b + (kTileBottom.b - kTileTop.b) * t};
+        x = 0.5f + (x - 0.5f) / shrink;
+        y = 0.5f + (y - 0.5f) / shrink;
         for (int b = 0; b < plan.bowls; ++b) {
             const float x0 = left + b * (bowlW + plan.gap), cx = x0 + bowlW / 2;
             // The bowl: a U of glass, open at the top, rounded at the floor.
@@ -109,8 +116,8 @@ art::Pixmap gameIcon(int side) {
     return icon;
 }
 
-bool writeIconPng(const std::string& path, int side, std::string& error) {
-    const art::Pixmap icon = gameIcon(side);
+bool writeIconPng(const std::string& path, int side, std::string& error, IconShape shape) {
+    const art::Pixmap icon = gameIcon(side, shape);
     std::vector<std::uint8_t> rgba;
     rgba.reserve(icon.pixels.size() * 4);
     for (std::uint32_t p : icon.pixels)  // 0xAARRGGBB

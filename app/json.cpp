@@ -1,5 +1,6 @@
 #include "app/json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -191,16 +192,20 @@ public:
     explicit Parser(std::string_view text) : s_(text) {}
 
     std::optional<Json> document(std::string* error) {
+        if (s_.size() > kJsonMaxBytes) {
+            if (error)
+                *error = "a text of " + std::to_string(s_.size()) + " bytes; at most " + std::to_string(kJsonMaxBytes) +
+                         " are read";
+            return std::nullopt;
+        }
         Json j;
-        const bool ok = value(j, 0) && (space(), i_ == s_.size());
+        const bool ok = value(j, 0) && (space(), i_ == s_.size() || fail("text after the value"));
         if (ok) return j;
         if (error) *error = why_.empty() ? "unexpected text at offset " + std::to_string(i_) : why_ + " at offset " + std::to_string(i_);
         return std::nullopt;
     }
 
 private:
-    static constexpr int kMaxDepth = 200;  // a dump nests a few levels; this keeps the stack safe
-
     void space() {
         while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\r' || s_[i_] == '\t')) ++i_;
     }
@@ -214,8 +219,8 @@ private:
         return true;
     }
 
+    // `depth`: the arrays and objects around the value.
     bool value(Json& j, int depth) {
-        if (depth > kMaxDepth) return fail("nested too deeply");
         space();
         j.begin = i_;
         if (i_ >= s_.size()) return fail("a value is missing");
@@ -225,8 +230,12 @@ private:
             case 't': ok = literal("true") && (j.kind = Json::Kind::Bool, j.flag = true); break;
             case 'f': ok = literal("false") && (j.kind = Json::Kind::Bool, true); break;
             case '"': j.kind = Json::Kind::String; ok = string(j.text); break;
-            case '[': ok = array(j, depth); break;
-            case '{': ok = object(j, depth); break;
+            case '[':
+            case '{':
+                // The recursion is bounded here, so no text can run the stack out.
+                if (depth >= kJsonMaxDepth) return fail("arrays and objects nested more than 200 deep");
+                ok = s_[i_] == '[' ? array(j, depth) : object(j, depth);
+                break;
             default: ok = number(j); break;
         }
         j.end = i_;
@@ -236,11 +245,13 @@ private:
     bool number(Json& j) {
         const size_t from = i_;
         if (i_ < s_.size() && s_[i_] == '-') ++i_;
+        const auto digit = [&](size_t at) { return at < s_.size() && s_[at] >= '0' && s_[at] <= '9'; };
         const auto digits = [&] {
             const size_t at = i_;
-            while (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9') ++i_;
+            while (digit(i_)) ++i_;
             return i_ > at;
         };
+        if (digit(i_) && s_[i_] == '0' && digit(i_ + 1)) return fail("a number with a leading zero");
         if (!digits()) return fail("not a value");
         if (i_ < s_.size() && s_[i_] == '.' && (++i_, !digits())) return fail("a number without its fraction");
         if (i_ < s_.size() && (s_[i_] == 'e' || s_[i_] == 'E')) {
@@ -285,6 +296,13 @@ private:
             const char c = s_[i_++];
             if (c == '"') return true;
             if (static_cast<unsigned char>(c) < 0x20) return fail("a control character in a string");
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                const size_t n = utf8Length(s_, i_ - 1);
+                if (n == 0) return --i_, fail("a string that is not UTF-8");
+                out.append(s_.substr(i_ - 1, n));
+                i_ += n - 1;
+                continue;
+            }
             if (c != '\\') {
                 out += c;
                 continue;
@@ -353,9 +371,20 @@ private:
                 ++i_;
                 continue;
             }
-            if (i_ < s_.size() && s_[i_] == '}') return ++i_, true;
+            if (i_ < s_.size() && s_[i_] == '}') return ++i_, namedOnce(j);
             return fail("an object without its closing brace");
         }
+    }
+
+    // Readers differ on which of two fields of one name counts: such an object is refused.
+    bool namedOnce(const Json& object) {
+        std::vector<std::string_view> names;
+        names.reserve(object.fields.size());
+        for (const auto& field : object.fields) names.push_back(field.first);
+        std::sort(names.begin(), names.end());
+        if (std::adjacent_find(names.begin(), names.end()) == names.end()) return true;
+        i_ = object.begin;
+        return fail("an object with a field named twice");
     }
 
     std::string_view s_;

@@ -50,8 +50,15 @@ Json jobj();
 // part of a UTF-8 sequence is written as U+FFFD).
 std::string toText(const Json& j);
 
-// The tree of a JSON text, each value with its place in the text; nothing and `error` filled
-// when the text is not one JSON value.
+// What the reader takes at most: a dump is a few kilobytes and nests a few levels; a text from
+// outside beyond these is refused before it can cost much memory or stack.
+inline constexpr std::size_t kJsonMaxBytes = std::size_t{1} << 20;
+inline constexpr int kJsonMaxDepth = 200;  // arrays and objects one inside another
+
+// The tree of a JSON text (RFC 8259, strictly: UTF-8, no leading zeros, no trailing commas, no
+// lone surrogates, no field named twice in one object), each value with its place in the
+// text; nothing and `error` filled when the text is not one such value or is beyond the
+// bounds above.
 std::optional<Json> parseJson(std::string_view text, std::string* error = nullptr);
 
 }  // namespace bowlful::app

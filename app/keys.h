@@ -1,61 +1,23 @@
 #pragma once
-// The game's keys and gamepad buttons, the same in the window, the page and the runner. Each
-// presses the button a player would press, so a key can do nothing a click could not:
-//
-//  - Esc closes the panel on top; Ctrl+Z and Backspace undo; R retries; H shows a hint;
-//  - the arrows move the focus ring (platform/focus.h) over the bowls and buttons of what is on
-//    top, Tab and Shift+Tab walk them in reading order, Enter and Space press what has focus;
-//  - the digits 1 to 9 and 0 press bowls 1 to 10 (the same digit again puts the ball back);
-//  - a gamepad: the d-pad (or the left stick) moves the focus, A presses, B closes the panel on
-//    top or else undoes, X hints, Y retries, Start opens the settings.
-//
-// The window's own keys (F11 fullscreen, Ctrl+Q quit) live in the window.
+// The window's (and the page's) keyboard and gamepad events as the game's keys; what each key
+// does is the game's (common/GameKeys.h). Letters and the other named keys go by what the
+// layout types (Ctrl+Z is Ctrl+Z on any layout); the digits go by their place on the keyboard,
+// so the top row picks bowls without Shift on layouts whose top row types other signs (AZERTY).
 
 #include <SDL.h>
 
 #include <optional>
-#include <string>
 
-#include "platform/scene.h"
-#include "platform/words.h"
+#include "common/GameKeys.h"
 
 namespace bowlful::app {
 
-class Runner;
+using bowlful::GameKey;
+using bowlful::KeyPress;
 
-enum class GameKey { Back, Undo, Retry, Hint, Cancel, Settings, Up, Down, Left, Right, Next, Previous, Press, Bowl };
-
-// A key as the game takes it; `bowl` is the bowl number (1 to 10) of GameKey::Bowl.
-struct KeyPress {
-    GameKey key;
-    int bowl = 0;
-};
-
-// The runner's names: "escape", "ctrl+z", "backspace", "r", "h", "up", "down", "left", "right",
-// "enter", "space", "tab", "shift+tab", "0" ... "9" (any case); nothing for other names.
-std::optional<KeyPress> gameKeyNamed(const std::string& name);
-// The window's keys.
+// The game key of a key going down; nothing for keys the game does not take.
 std::optional<KeyPress> gameKeyOf(const SDL_Keysym& key);
-// A gamepad's buttons, by the runner's names ("a", "b", "x", "y", "start", "up", "down",
-// "left", "right") and by SDL's game controller button.
-std::optional<KeyPress> padButtonNamed(const std::string& name);
+// The game key of a gamepad's button; nothing for buttons the game does not take.
 std::optional<KeyPress> padKeyOf(SDL_GameControllerButton button);
-
-// R on a board with moves on it asks first, with this notice: a stray key should not throw
-// the player's moves away. A second R while the notice shows (Effects::kNoticeSeconds)
-// restarts; R before any move, and the RETRY button, restart at once.
-inline constexpr const char* kRestartQuestion = platform::english("Press R again to restart");
-
-// Presses the key's button in the scene (or moves the focus). Empty when it acted, else what
-// happened instead: "ignored, " and why ("ignored, a panel is open", ...), or
-// "asks first: Press R again to restart".
-std::string pressGameKey(platform::Scene& scene, KeyPress key);
-
-// The full-screen panel the player sees on top (shop, sheet, level menu, completion card,
-// a draw's card), or nullptr when the board itself is on top.
-platform::GameObject* topPanel(platform::Scene& scene);
-
-// Adds "key <name>" and "pad <button>" to the runner.
-void registerKeyCommands(Runner& runner);
 
 }  // namespace bowlful::app

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/keys.h"
 #include "app/log_file.h"
 #include "app/options.h"
 #include "app/runner.h"
@@ -106,6 +105,9 @@ int main(int argc, char** argv) {
         AppOptions options;
         try {
             options = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+        } catch (const UnknownOption& e) {
+            std::cerr << "bowlful: " << e.what() << "\n";
+            return 2;
         } catch (const OptionsError& e) {
             std::cerr << "bowlful: " << e.what() << "\n\n" << usageText();
             return 2;

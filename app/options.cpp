@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include <charconv>
+#include <optional>
 
 namespace bowlful::app {
 
@@ -35,18 +36,37 @@ AppOptions parseOptions(const std::vector<std::string>& args) {
         o.saveAction = action;
     };
     for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](bool& given) -> const std::string& {
+        // "--name=value" is "--name value", as GNU tools take it; "--" ends the options, and
+        // the game takes no other words, so whatever follows it is refused.
+        std::string a = args[i];
+        std::optional<std::string> joined;
+        if (a == "--") {
+            if (i + 1 < args.size()) throw UnknownOption(args[i + 1], UnknownOption::Kind::Argument);
+            break;
+        }
+        if (const auto eq = a.find('='); a.starts_with("--") && eq != std::string::npos) {
+            joined = a.substr(eq + 1);
+            a.resize(eq);
+        }
+        auto value = [&](bool& given) -> std::string {
             if (given) throw OptionsError(a + " is given twice");
             given = true;
+            if (joined) return *joined;
             if (i + 1 >= args.size()) throw OptionsError(a + " needs a value");
             return args[++i];
         };
+        // A switch refuses a value: "--force=no" must not pass for "--force".
+        auto noValue = [&] {
+            if (joined) throw OptionsError(a + " takes no value, not \"" + *joined + "\"");
+        };
         if (a == "--help" || a == "-h") {
+            noValue();
             o.help = true;
         } else if (a == "--version") {
+            noValue();
             o.version = true;
         } else if (a == "--verbose" || a == "-v") {
+            noValue();
             o.verbose = true;
         } else if (a == "--export-save" || a == "--import-save") {
             saveAction(a, a == "--export-save" ? AppOptions::SaveAction::Export : AppOptions::SaveAction::Import);
@@ -54,8 +74,10 @@ AppOptions parseOptions(const std::vector<std::string>& args) {
             if (o.saveFile.empty()) throw OptionsError(a + " needs a file name");
         } else if (a == "--force") {
             if (o.force) throw OptionsError("--force is given twice");
+            noValue();
             o.force = true;
         } else if (a == "--reset-save") {
+            noValue();
             saveAction(a, AppOptions::SaveAction::Reset);
         } else if (a == "--script") {
             o.scriptPath = value(scriptGiven);
@@ -66,14 +88,15 @@ AppOptions parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--ads") {
             o.adFill = parseFill(value(o.adFillGiven));
         } else if (a == "--size") {
-            const std::string& s = value(sizeGiven);
+            const std::string s = value(sizeGiven);
             const auto x = s.find('x');
             if (x == std::string::npos) throw OptionsError("--size takes WIDTHxHEIGHT, not \"" + s + "\"");
             o.width = parseSide(std::string_view(s).substr(0, x), s);
             o.height = parseSide(std::string_view(s).substr(x + 1), s);
             o.sizeGiven = true;
         } else {
-            throw OptionsError("unknown argument \"" + a + "\"");
+            throw UnknownOption(args[i], args[i].starts_with("-") ? UnknownOption::Kind::Option
+                                                                  : UnknownOption::Kind::Argument);
         }
     }
     if (o.force && o.saveAction != AppOptions::SaveAction::Export)
@@ -113,6 +136,8 @@ std::string usageText() {
            "  --reset-save        start the game afresh; the old save is kept as a backup beside it\n"
            "  --help, -h          this text\n"
            "  --version           the game's version\n"
+           "A value may also follow its option after an equals sign (--prefs=FILE); -- ends the\n"
+           "options.\n"
            "\n"
            "Keys in the window: Esc closes the panel on top, Ctrl+Z or Backspace undoes, R retries,\n"
            "H shows a hint, F11 switches fullscreen, Ctrl+Q quits.\n"

@@ -35,6 +35,15 @@ struct OptionsError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A word the game does not take at all, an option it lacks or a word that is no option: said
+// in one line that points at --help, as GNU tools do.
+struct UnknownOption : OptionsError {
+    enum class Kind { Option, Argument };
+    UnknownOption(const std::string& word, Kind kind)
+        : OptionsError((kind == Kind::Option ? "unknown option '" : "unexpected argument '") + word +
+                       "'; see 'bowlful --help'") {}
+};
+
 // Reads the words after the program name. Without --ads, a script runs with the network
 // left to the script (manual) and the window with ads that always fill.
 AppOptions parseOptions(const std::vector<std::string>& args);

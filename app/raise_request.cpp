@@ -13,7 +13,12 @@ namespace bowlful::app {
 
 namespace {
 
-constexpr std::size_t kMostReadPerCall = 4096;  // bytes; more than any run of requests a frame
+// Bytes read per call at most: a pipe's whole default capacity, so a flood is drained in one
+// frame and costs that frame at most one raise.
+constexpr std::size_t kMostReadPerCall = 65536;
+
+// The request's line, without its newline.
+constexpr std::string_view kRequestLine = std::string_view(kRaiseRequest).substr(0, std::string_view(kRaiseRequest).size() - 1);
 
 // $XDG_RUNTIME_DIR/bowlful, or empty when the desktop gives no runtime folder.
 std::string pipeFolder() {
@@ -83,20 +88,29 @@ RaiseListener::~RaiseListener() {
 }
 
 bool RaiseListener::raiseRequested() {
-    std::string arrived;
-    char buffer[512];
-    while (arrived.size() < kMostReadPerCall) {
+    bool asked = false;
+    char buffer[4096];
+    for (std::size_t read = 0; read < kMostReadPerCall;) {
         const ssize_t n = ::read(fd_, buffer, sizeof buffer);
         if (n <= 0) break;  // nothing more now (EAGAIN), or no writer at the moment
-        arrived.append(buffer, static_cast<std::size_t>(n));
+        read += static_cast<std::size_t>(n);
+        // Line by line, holding no more of a line than a request is long.
+        for (const char c : std::string_view(buffer, static_cast<std::size_t>(n))) {
+            if (c == '\n') {
+                asked = asked || (!longLine_ && line_ == kRequestLine);
+                line_.clear();
+                longLine_ = false;
+            } else if (longLine_) {
+                continue;
+            } else if (line_.size() < kRequestLine.size()) {
+                line_ += c;
+            } else {
+                longLine_ = true;
+                line_.clear();
+            }
+        }
     }
-    if (arrived.empty()) return false;
-    // Only whole "raise" lines: a request of any other shape is not ours, and asks nothing.
-    const std::string_view request = kRaiseRequest;
-    if (arrived.size() % request.size() != 0) return false;
-    for (std::size_t at = 0; at < arrived.size(); at += request.size())
-        if (std::string_view(arrived).substr(at, request.size()) != request) return false;
-    return true;
+    return asked;
 }
 
 bool askRunningGameToRaise(const std::string& prefsPath) {

@@ -11,13 +11,14 @@
 #include <string_view>
 
 #include "app/json.h"
-#include "app/keys.h"
+#include "app/key_commands.h"
 #include "app/render.h"
 #include "app/text_fit.h"
 #include "app/window.h"
 #include "board/Board.h"
 #include "board/FirstMoveHand.h"
-#include "board/Solver.h"
+#include "core/Daily.h"
+#include "core/Solver.h"
 #include "board/BallSymbols.h"
 #include "menus/Settings.h"
 #include "platform/languages.h"
@@ -735,8 +736,9 @@ void Runner::registerBuiltins() {
             expectArgs(a, 3, 3);
             const int v = toInt(a[2], "the value", std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
             PlayerPrefs::SetInt(key, v);
-            // The wallet holds the balance in memory: keep it telling the same story.
-            if (key == keys::kCoins && Game::Instance) Game::Instance->Coins = v;
+            // The wallet holds the balance in memory: it reads the new one as it reads the store
+            // when it wakes, so a value beyond 0 .. the ceiling is healed there, with a log line.
+            if (key == keys::kCoins && Game::Instance) Game::Instance->Coins = storedCoins();
         } else if (type == "float") {
             expectArgs(a, 3, 3);
             PlayerPrefs::SetFloat(key, toFloat(a[2], "the value", -3.4e38f, 3.4e38f));
@@ -863,6 +865,19 @@ void Runner::registerBuiltins() {
                               platform::dateText(today) + ": only today's, and yesterday's while it is not won");
         daily::requestPlay(day);
         open(daily::sceneFor(day));
+    }});
+    // A deal's fingerprint, with no board loaded: the golden deals are pinned with it on every build.
+    addCommand({"deal", "deal level <N> | deal daily <YYYY-MM-DD>", 2, 2, false, [this, dateArg](const Args& a) {
+        if (a[0] == "level") {
+            const int level = toInt(a[1], "the level", 1, std::numeric_limits<int>::max());
+            out_ << "deal: level " << level << " " << dealFingerprint(planDeal(level, dealShapeForLevel(level))) << "\n";
+        } else if (a[0] == "daily") {
+            const platform::Date day = dateArg("deal", a[1]);
+            out_ << "deal: daily " << platform::dateText(day) << " "
+                 << dealFingerprint(daily::dealOfDay(platform::dayNumber(day))) << "\n";
+        } else {
+            throw RunnerError("deal: level or daily, not " + quoted(a[0]));
+        }
     }});
 }
 

@@ -454,7 +454,7 @@ private:
         if (held != 0 || std::abs(at) < kStickPush) return;
         held = at > 0 ? 1 : -1;
         // SDL's stick reads down as positive.
-        playKey({across ? (held > 0 ? GameKey::Right : GameKey::Left) : (held > 0 ? GameKey::Down : GameKey::Up)});
+        playKey(padPress(across ? (held > 0 ? PadButton::Right : PadButton::Left) : (held > 0 ? PadButton::Down : PadButton::Up)));
     }
 
     void setFullscreen(bool on) {

@@ -13,7 +13,8 @@
 #include <box2d/box2d.h>
 
 #include "board/Board.h"
-#include "board/Deal.h"
+#include "board/DealBook.h"
+#include "core/Deal.h"
 #include "platform/harness.h"
 #include "platform/physics.h"
 #include "scenes/BoardScene.h"

@@ -5,6 +5,10 @@
 // could not be won without the extra bowl, and times a retry, which finds the level's deal and
 // par in the run's notes.
 //
+// A single reading on a busy machine may time a preemption rather than the frame, so every frame
+// over budget is timed again, from the same point of its deal, as the least of several runs;
+// both counts are printed, and the goal is judged on the second.
+//
 //   ./build/bench/deals_bench [last level, default 1000000] [first level, default 1]
 //
 // Single-threaded, so the figures are a frame's on one core.
@@ -13,11 +17,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
-#include "board/Analysis.h"
-#include "board/Deal.h"
-#include "board/Tuning.h"
+#include "core/Analysis.h"
+#include "board/DealBook.h"
+#include "core/Deal.h"
+#include "core/Tuning.h"
 #include "scenes/BoardScene.h"
 
 namespace {
@@ -27,6 +33,7 @@ using Clock = std::chrono::steady_clock;
 double millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 constexpr double kFrameMillis = 16.0;  // a frame at 60 frames a second, about
+constexpr int kRetimeRuns = 5;         // runs of a frame over budget, the least of them kept
 
 struct Worst {
     double ms = 0;
@@ -35,6 +42,49 @@ struct Worst {
         if (m > ms) *this = {m, l};
     }
 };
+
+// One frame of a board that deals: a slice of the check and, once the deal is final, the first
+// slice of the board's thinking. True once the deal is final.
+bool dealFrame(bowlful::FairDeal& deal, bowlful::Analysis& analysis) {
+    using namespace bowlful;
+    const bool done = deal.step(kFairDealStatesPerFrame);
+    if (done) {
+        analysis.dealt(deal.plan().position);
+        analysis.step(tuning::kSolverStatesPerFrame);
+    }
+    return done;
+}
+
+// A frame over budget: which one (0: the start frame, with the deal drawn) and its timings.
+struct Over {
+    int level = 0;
+    int frame = 0;
+    double once = 0;   // the single reading of the pass over all levels
+    double least = 0;  // the least of kRetimeRuns runs
+};
+
+// Frame `frame` of a level's board timed again: the deal is brought to that frame untimed, then
+// the frame is timed; the least of `runs` such timings.
+double leastOf(int runs, int level, const bowlful::DealShape& shape, int frame) {
+    using namespace bowlful;
+    double least = std::numeric_limits<double>::infinity();
+    for (int r = 0; r < runs; ++r) {
+        Analysis analysis(tuning::kSolverStatesPerPosition);
+        if (frame == 0) {
+            const auto t0 = Clock::now();
+            FairDeal deal(level, shape);
+            dealFrame(deal, analysis);
+            least = std::min(least, millis(Clock::now() - t0));
+            continue;
+        }
+        FairDeal deal(level, shape);
+        for (int f = 0; f < frame; ++f) dealFrame(deal, analysis);
+        const auto t0 = Clock::now();
+        dealFrame(deal, analysis);
+        least = std::min(least, millis(Clock::now() - t0));
+    }
+    return least;
+}
 
 }  // namespace
 
@@ -50,7 +100,8 @@ int main(int argc, char** argv) {
     std::vector<double> start;  // per level: the frame the board starts in
     start.reserve(static_cast<size_t>(last - first + 1));
     std::vector<int> redealtLevels;
-    long overFrame = 0, spread = 0, laterFrames = 0, atLimit = 0, unproven = 0;
+    std::vector<Over> overs;
+    long spread = 0, laterFrames = 0, atLimit = 0, unproven = 0;
     Worst worstStart, worstLater, worstRetry;
     std::vector<double> retries;
     const auto began = Clock::now();
@@ -61,28 +112,20 @@ int main(int argc, char** argv) {
 
         auto t0 = Clock::now();
         FairDeal deal(level, shape);
-        bool done = deal.step(kFairDealStatesPerFrame);
-        if (done) {
-            analysis.dealt(deal.plan().position);
-            analysis.step(tuning::kSolverStatesPerFrame);
-        }
+        bool done = dealFrame(deal, analysis);
         const double ms = millis(Clock::now() - t0);
         start.push_back(ms);
         worstStart.see(ms, level);
-        if (ms > kFrameMillis) ++overFrame;
+        if (ms > kFrameMillis) overs.push_back({level, 0, ms, 0});
 
         if (!done) {
             ++spread;
-            while (!done) {
+            for (int frame = 1; !done; ++frame) {
                 t0 = Clock::now();
-                done = deal.step(kFairDealStatesPerFrame);
-                if (done) {
-                    analysis.dealt(deal.plan().position);
-                    analysis.step(tuning::kSolverStatesPerFrame);
-                }
+                done = dealFrame(deal, analysis);
                 const double later = millis(Clock::now() - t0);
                 worstLater.see(later, level);
-                if (later > kFrameMillis) ++overFrame;
+                if (later > kFrameMillis) overs.push_back({level, frame, later, 0});
                 ++laterFrames;
             }
         }
@@ -109,6 +152,13 @@ int main(int argc, char** argv) {
         }
     }
 
+    long overAfterRetime = 0;
+    for (Over& o : overs) {
+        o.least = leastOf(kRetimeRuns, o.level, dealShapeForLevel(o.level), o.frame);
+        if (o.least > kFrameMillis) ++overAfterRetime;
+    }
+    std::sort(overs.begin(), overs.end(), [](const Over& a, const Over& b) { return a.least > b.least; });
+
     const long levels = last - first + 1;
     std::vector<double> sorted = start;
     std::sort(sorted.begin(), sorted.end());
@@ -119,7 +169,11 @@ int main(int argc, char** argv) {
                 worstStart.ms, worstStart.level);
     std::printf("  checks longer than a frame's slice: %ld levels, %ld later frames, the longest %.2f ms (level %d)\n",
                 spread, laterFrames, worstLater.ms, worstLater.level);
-    std::printf("  frames over %.0f ms: %ld (goal 0)\n", kFrameMillis, overFrame);
+    std::printf("  frames over %.0f ms: %zu by a single reading; %ld as the least of %d runs (goal 0)\n", kFrameMillis,
+                overs.size(), overAfterRetime, kRetimeRuns);
+    for (size_t i = 0; i < overs.size() && i < 5; ++i)
+        std::printf("    level %d frame %d: %.2f ms once, %.2f ms least of %d\n", overs[i].level, overs[i].frame,
+                    overs[i].once, overs[i].least, kRetimeRuns);
     if (!retries.empty()) {
         std::sort(retries.begin(), retries.end());
         std::printf("retry (deal and par from the run's notes, first thinking slice), %zu levels: median %.3f ms, max %.3f ms (level %d)\n",
@@ -131,5 +185,5 @@ int main(int argc, char** argv) {
     std::printf("first dealt again:");
     for (size_t i = 0; i < redealtLevels.size() && i < 10; ++i) std::printf(" %d", redealtLevels[i]);
     std::printf("\n");
-    return overFrame == 0 && atLimit == 0 ? 0 : 1;
+    return overAfterRetime == 0 && atLimit == 0 ? 0 : 1;
 }

@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "board/Deal.h"
-#include "board/Solver.h"
-#include "board/Tuning.h"
+#include "core/Deal.h"
+#include "core/Solver.h"
+#include "core/Tuning.h"
 #include "profile/LevelRouting.h"
 #include "scenes/BoardScene.h"
 

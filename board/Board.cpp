@@ -5,8 +5,9 @@
 #include <cmath>
 
 #include "board/ChildSlots.h"
-#include "board/Deal.h"
-#include "board/Tuning.h"
+#include "board/DealBook.h"
+#include "core/Deal.h"
+#include "core/Tuning.h"
 #include "common/ButtonExtension.h"
 #include "platform/focus.h"
 #include "platform/motion.h"
@@ -140,13 +141,6 @@ void Board::Start() {
         else
             label->say("LEVEL {}", {std::to_string(levelCurrent)});
     }
-    {
-        // On every board: a daily streak whose next day went by unwon is over, so whoever reads
-        // the stored streak reads it right.
-        daily::Record record = daily::stored();
-        if (daily::breakStaleStreak(record, platform::Today::date()))
-            PlayerPrefs::SetInt(keys::kDailyStreak, record.streak);
-    }
     score = storedScore();
     currentScore = score;
     // A game that ended on the completion panel (or left it by the restart button) still owes
@@ -201,7 +195,7 @@ bool Board::busy() const {
 
 void Board::Update() {
     // A deal whose check outlasted the first frame goes on behind the hidden bowls.
-    if (deal_ && deal_->step(kFairDealStatesPerFrame)) dealChecked();
+    if (deal_ && sliceDeal()) dealChecked();
 
     // Ad-ready badge: only while the extra bowl can still be had.
     setChildActive(addBowl, slots::kAddBowlBadge, !isAdBow && RewardedAdLoaded());
@@ -267,7 +261,7 @@ void Board::CreatBall() {
         return;
     }
     deal_.emplace(dealKey(), dealShape());
-    if (deal_->step(kFairDealStatesPerFrame)) {
+    if (sliceDeal()) {
         dealChecked();
         return;
     }
@@ -289,6 +283,13 @@ void Board::dealChecked() {
     if (waited) platform::fadeIn(*Scrollview, 0, tuning::kDealRevealSeconds);
     deal_.reset();
     updateDeadEndNotice();
+}
+
+bool Board::sliceDeal() {
+    const long long frame = platform::Engine::exists() ? platform::Engine::current().frameCount() : -1;
+    if (frame >= 0 && frame == dealSlicedFrame_) return false;
+    dealSlicedFrame_ = frame;
+    return deal_->step(kFairDealStatesPerFrame);
 }
 
 void Board::placeDeal(const DealPlan& plan) {
@@ -519,6 +520,7 @@ void Board::validBall() {
         if (levelCurrent >= level) PlayerPrefs::SetInt(keys::kLevel, nextLevel(levelCurrent));
         PlayerPrefs::SetInt(keys::kLevelCurrent, nextLevel(levelCurrent));
         PlayerPrefs::SetInt(keys::kRewardPending, static_cast<int>(scorLevel));
+        storeGiftMeter();
         // The win's statistics and best, and a milestone's gift, in the same commit. A win that
         // came before the search for par ended waits for it here, so "in par" is always known.
         if (!positionLoaded_ && analysis_.par() <= 0) analysis_.finish();
@@ -546,6 +548,7 @@ void Board::recordDailyWin() {
     platform::PrefGroup won;
     daily::store(record);
     PlayerPrefs::SetInt(keys::kRewardPending, static_cast<int>(scorLevel));
+    storeGiftMeter();
     // The first week-long streak is a milestone: its gift and background in the same commit.
     if (win.streakCounted && Milestones::onDailyStreak(record.streak) > 0 && CoinsText && Game::Instance)
         CoinsText->text = std::to_string(Game::Instance->Coins);
@@ -591,14 +594,12 @@ void Board::LevelCompleted() {
             levelcompleted->gameObject().SetActive(true);
             levelcompleted->Play("anim_level_completed");
         });
-    const float p = (score + scorLevel / 100) * 100;
+    // The meter with this win's share was stored with the win; the card shows it.
+    const float p = giftMeterAfterWin() * 100;
     if (p < 100) {
         if (txtPru) txtPru->text = std::to_string(static_cast<int>(p)) + "%";
-        PlayerPrefs::SetFloat(keys::kScore, score + scorLevel / 100);
     } else {
         if (txtPru) txtPru->text = "100%";
-        // What lies beyond a full meter is dropped: the gift is the reward for it.
-        PlayerPrefs::SetFloat(keys::kScore, 0);
         if (buttonGift) buttonGift->gameObject().SetActive(true);
     }
     if (PanelCoins) PanelCoins->text = shortest(scorLevel);
@@ -611,6 +612,12 @@ void Board::LevelCompleted() {
         else
             ParText->say("Moves {}", {moves});
     }
+}
+
+void Board::storeGiftMeter() const {
+    // What lies beyond a full meter is dropped: the gift is the reward for it.
+    const float next = giftMeterAfterWin();
+    PlayerPrefs::SetFloat(keys::kScore, next * 100 < 100 ? next : 0);
 }
 
 bool Board::isMultipleof2(int n) { return n >= 0 && n % 5 == 0; }
@@ -832,6 +839,12 @@ std::string Board::load(const std::string& desc) {
     if (!Scrollview) return "the board has no grid of bowls";
     ParsedPosition parsed = parsePosition(desc, nBow, Rmax);
     if (!parsed.state) return parsed.error;
+    // A board whose scene has just loaded has dealt no balls yet (its Start comes with the next
+    // frame): there is nothing to lay the position out with.
+    size_t balls = 0;
+    for (const auto& list : LsBall) balls += list.size();
+    if (balls < static_cast<size_t>(Rmax) * rules::kBowlCapacity)
+        return "the board is not dealt yet (its scene has just loaded); a frame deals it";
     if (isAdBow && !parsed.state->position.extraBowlOpen)
         return "the extra bowl is open on this board; the position must open it too (a leading + on bowl 0)";
     if (parsed.state->position.extraBowlOpen && !isAdBow) grantExtraBowl();

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "ads/AdPlacements.h"
-#include "board/Analysis.h"
+#include "core/Analysis.h"
 #include "board/BoardProfile.h"
-#include "board/BoardState.h"
-#include "board/Deal.h"
-#include "board/Rules.h"
-#include "board/Tuning.h"
+#include "core/BoardState.h"
+#include "core/Deal.h"
+#include "core/Rules.h"
+#include "core/Tuning.h"
 #include "common/ButtonNote.h"
 #include "platform/calendar.h"
 #include "platform/object.h"
@@ -91,7 +91,7 @@ public:
     // While a deal's check or the analysis thinks, or the gift meter fills.
     bool busy() const override;
     // The completion card's gift meter still has a way to fill.
-    bool giftMeterFilling() const { return isCompleted && currentScore < 100 && currentScore <= score + scorLevel / 100; }
+    bool giftMeterFilling() const { return isCompleted && currentScore < 100 && currentScore <= giftMeterAfterWin(); }
     void OnDestroy() override;
 
     // --- deal ---
@@ -99,6 +99,8 @@ public:
     // check now and the rest over the next frames (dealing() meanwhile).
     void CreatBall();
     bool dealing() const { return deal_.has_value(); }
+    // Positions the deal's check has examined so far, while it is dealing (0 after).
+    long dealPositionsExamined() const { return deal_ ? deal_->examined() : 0; }
     // Finishes a deal still being checked (the runner and tests, which need the board at once).
     void dealNow();
     // Places and colours ball i of a bowl with the colour the deal drew for it.
@@ -118,6 +120,8 @@ public:
     void validBall();
     void funcValidBall(int ind, BallList& ball, const std::string& bowl);
     void LevelCompleted();
+    // The gift meter with the share of the win on the board (1 or more: full).
+    float giftMeterAfterWin() const { return score + scorLevel / 100; }
     void NextLevel();
     void NextLivel();
     void ReloadLevel();
@@ -283,8 +287,13 @@ private:
     int dealKey() const;
     // The daily puzzle's win: the day recorded and its reward owed, in one commit.
     void recordDailyWin();
+    // Writes the meter with the win's share, inside the win's commit.
+    void storeGiftMeter() const;
     // The deal's check is done: the balls take its colours and the analysis starts.
     void dealChecked();
+    // Runs this frame's slice of the deal's check, unless it has run already (the board's start
+    // and its first update come in the same frame); true once the deal is final.
+    bool sliceDeal();
     void placeDeal(const DealPlan& plan);
     // Par, once known, goes into the run's notes on the level for a retry.
     void noteParOnce();
@@ -320,6 +329,7 @@ private:
     mutable std::string reportedSheet_;  // a missing ball sheet already logged
     Analysis analysis_;
     std::optional<FairDeal> deal_;            // the deal while its check runs
+    long long dealSlicedFrame_ = -1;          // the engine frame whose slice of the check has run
     bool rewardPaid_ = false;                 // Next has paid the level's reward into the wallet
     bool hintWanted_ = false;                 // pressed; shows once the analysis has it
     std::optional<rules::Move> shownHint_;

@@ -26,7 +26,26 @@ endif()
 set(BOWLFUL_DESKTOP_DIR ${PROJECT_SOURCE_DIR}/desktop)
 set(BOWLFUL_GENERATED ${PROJECT_BINARY_DIR}/desktop)
 configure_file(${BOWLFUL_DESKTOP_DIR}/${BOWLFUL_APP_ID}.metainfo.xml.in
-               ${BOWLFUL_GENERATED}/${BOWLFUL_APP_ID}.metainfo.xml @ONLY)
+               ${BOWLFUL_GENERATED}/english/${BOWLFUL_APP_ID}.metainfo.xml @ONLY)
+
+# The menu entry and the metainfo in every language of the game, from its own catalogues
+# (po/LINGUAS names them; tools/po-check.py checks that each translates every text).
+find_program(BOWLFUL_MSGFMT msgfmt REQUIRED)  # gettext (tools/setup.sh installs it)
+file(MAKE_DIRECTORY ${BOWLFUL_GENERATED}/translated)
+file(GLOB BOWLFUL_CATALOGUES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/po/*.po)
+add_custom_command(OUTPUT ${BOWLFUL_GENERATED}/translated/${BOWLFUL_APP_ID}.desktop
+                   COMMAND ${BOWLFUL_MSGFMT} --desktop --template=${BOWLFUL_DESKTOP_DIR}/${BOWLFUL_APP_ID}.desktop
+                           -d ${PROJECT_SOURCE_DIR}/po -o ${BOWLFUL_GENERATED}/translated/${BOWLFUL_APP_ID}.desktop
+                   DEPENDS ${BOWLFUL_DESKTOP_DIR}/${BOWLFUL_APP_ID}.desktop ${BOWLFUL_CATALOGUES} ${PROJECT_SOURCE_DIR}/po/LINGUAS
+                   COMMENT "Translating the menu entry" VERBATIM)
+add_custom_command(OUTPUT ${BOWLFUL_GENERATED}/${BOWLFUL_APP_ID}.metainfo.xml
+                   COMMAND ${BOWLFUL_MSGFMT} --xml --template=${BOWLFUL_GENERATED}/english/${BOWLFUL_APP_ID}.metainfo.xml
+                           -d ${PROJECT_SOURCE_DIR}/po -o ${BOWLFUL_GENERATED}/${BOWLFUL_APP_ID}.metainfo.xml
+                   DEPENDS ${BOWLFUL_GENERATED}/english/${BOWLFUL_APP_ID}.metainfo.xml ${BOWLFUL_CATALOGUES}
+                           ${PROJECT_SOURCE_DIR}/po/LINGUAS
+                   COMMENT "Translating the AppStream metainfo" VERBATIM)
+add_custom_target(bowlful_translated ALL DEPENDS ${BOWLFUL_GENERATED}/translated/${BOWLFUL_APP_ID}.desktop
+                                                 ${BOWLFUL_GENERATED}/${BOWLFUL_APP_ID}.metainfo.xml)
 configure_file(${BOWLFUL_DESKTOP_DIR}/bowlful.6.in ${BOWLFUL_GENERATED}/bowlful.6 @ONLY)
 configure_file(${BOWLFUL_DESKTOP_DIR}/changelog.Debian.in ${BOWLFUL_GENERATED}/changelog.Debian @ONLY)
 # The man page and the changelog are installed compressed; -n keeps each the same from build
@@ -60,7 +79,7 @@ install(CODE "
 # The entry names the executable by its full path under the prefix the install is made to
 # (the package's /usr, or --prefix), so the menu finds it whatever the PATH.
 install(CODE "
-  file(READ [[${BOWLFUL_DESKTOP_DIR}/${BOWLFUL_APP_ID}.desktop]] entry)
+  file(READ [[${BOWLFUL_GENERATED}/translated/${BOWLFUL_APP_ID}.desktop]] entry)
   string(REPLACE \"Exec=bowlful\" \"Exec=\${CMAKE_INSTALL_PREFIX}/${BOWLFUL_GAMES_DIR}/bowlful\" entry \"\${entry}\")
   file(WRITE [[${BOWLFUL_GENERATED}/${BOWLFUL_APP_ID}.desktop]] \"\${entry}\")
 ")

@@ -24,7 +24,8 @@ void ButtonNote::say(const platform::GameObject& pressed, std::string_view engli
 }
 
 void ButtonNote::sayCoinsMissing(const platform::GameObject& pressed, int price, int balance, Side side) {
-    const int missing = std::max(1, price - balance);
+    // Any price against any balance: the difference of two ints needs more than an int.
+    const long long missing = std::max(1LL, static_cast<long long>(price) - balance);
     const std::string count = std::to_string(missing);
     say(pressed, missing == 1 ? "Need {} more coin" : "Need {} more coins", {count}, side);
 }

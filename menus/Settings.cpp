@@ -93,6 +93,7 @@ void Settings::showStates() {
     showOnOff(reducedMotion, platform::ReducedMotion::on());
     // A language's name is written in that language: it is never translated.
     if (language.state) language.state->text = platform::currentLanguage().name;
+    if (about.state) about.state->text = BOWLFUL_VERSION;
 }
 
 }  // namespace bowlful

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "core/Generator.h"
 #include "platform/motion.h"
 
 namespace platform {
@@ -13,7 +14,7 @@ int g_touches = 0;
 std::vector<std::string> g_log;
 void toStderr(const std::string& line) { std::cerr << line << '\n'; }
 Log::Sink g_logSink = toStderr;
-thread_local Random::State g_random{123456789u, 362436069u, 521288629u, 88675123u};
+thread_local bowlful::Xorshift128 g_random;
 std::vector<HookEvent> g_hooks;
 std::function<void(const HookEvent&)> g_hookListener;
 }  // namespace
@@ -34,34 +35,11 @@ void Log::setSink(Sink sink) { g_logSink = std::move(sink); }
 void Log::setEcho(bool echo) { g_logSink = echo ? Sink(toStderr) : Sink(); }
 void Log::dropOldest(std::size_t n) { g_log.erase(g_log.begin(), g_log.begin() + std::min(n, g_log.size())); }
 
-Random::State Random::state() { return g_random; }
-void Random::setState(const State& s) { g_random = s; }
-
-void Random::initState(int seed) {
-    // Each word from the one before by the Knuth multiplier, so nearby seeds diverge.
-    std::uint32_t x = static_cast<std::uint32_t>(seed);
-    for (auto& word : g_random) {
-        word = x;
-        x = 1812433253u * (x ^ (x >> 30)) + 1u;
-    }
-    if ((g_random[0] | g_random[1] | g_random[2] | g_random[3]) == 0) g_random[0] = 1;  // never all zero
-}
-
-std::uint32_t Random::next() {
-    std::uint32_t t = g_random[0] ^ (g_random[0] << 11);
-    g_random[0] = g_random[1];
-    g_random[1] = g_random[2];
-    g_random[2] = g_random[3];
-    g_random[3] = g_random[3] ^ (g_random[3] >> 19) ^ t ^ (t >> 8);
-    return g_random[3];
-}
-
-int Random::range(int minInclusive, int maxExclusive) {
-    if (maxExclusive <= minInclusive) return minInclusive;
-    const std::uint32_t span =
-        static_cast<std::uint32_t>(static_cast<std::int64_t>(maxExclusive) - minInclusive);
-    return static_cast<int>(static_cast<std::int64_t>(minInclusive) + next() % span);
-}
+Random::State Random::state() { return g_random.state(); }
+void Random::setState(const State& s) { g_random = bowlful::Xorshift128(s); }
+void Random::initState(int seed) { g_random = bowlful::Xorshift128(seed); }
+std::uint32_t Random::next() { return g_random.next(); }
+int Random::range(int minInclusive, int maxExclusive) { return g_random.range(minInclusive, maxExclusive); }
 
 void Hooks::emit(HookEvent event) {
     g_hooks.push_back(event);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Generator.h"
 #include "platform/types.h"
 
 namespace platform {
@@ -45,7 +46,7 @@ struct Log {
 // levels at once get a generator each.
 class Random {
 public:
-    using State = std::array<std::uint32_t, 4>;
+    using State = bowlful::Xorshift128::State;
     static State state();
     static void setState(const State& s);
     static void initState(int seed);

@@ -2,16 +2,21 @@
 // The puzzle of the day: one board per calendar day, the same for every player on that day,
 // and the record of the days won with its streak.
 //
-// - The deal: the level's deal (board/Deal.h) keyed by dealKey(date) instead of a level
+// - The deal: the level's deal keyed by dealKey(date) instead of a level
 //   number. Levels are 1 and up; a date's key is -1 minus its day number, so no date ever
 //   deals a level's board and the level sequence never moves.
 // - The board: Monday the smallest of the week (Level8, six colours) and one board larger each
 //   day to Sunday's largest (Level14, twelve colours), shown by that board scene in its daily
-//   mode (no level advance, no level counters touched).
+//   mode (no level advance, no level counters touched). Both are rules of core/Daily.h.
 // - The streak: days in a row won on their own local day. A day won late (yesterday's, which
-//   may still be played) counts as won but carries no streak. A win on a day at or before the
-//   streak's last day (a clock set back) neither breaks nor lengthens it; the streak breaks
-//   only once a whole day has passed unwon after its last day.
+//   may still be played) counts as won but carries no streak. It is worked out from the days
+//   won each time the record is read (the stored length only carries a streak longer than the
+//   days kept), so a clock that was wrong for a while can neither break nor freeze it; it
+//   breaks only once a whole day has passed unwon after its last day, and nothing is written
+//   when it does.
+// - The clock: a record holds no day after tomorrow. A day after that (a clock that was ahead,
+//   an edited save) is dropped as the record is read, with a line in the log: it can neither
+//   freeze the streak nor push the days before it out of the record.
 // - The reward: a day pays once, on its first win, by the board's tiers; a win of a day won
 //   already pays nothing.
 
@@ -25,7 +30,8 @@ namespace bowlful::daily {
 
 using platform::Date;
 
-// Days the record of days won keeps, the newest: a year and a day, about 4 KB of text.
+// Days the record of days won keeps, the newest: a year and a day, about 4 KB of text. A
+// streak longer than that goes on from its stored length.
 inline constexpr int kDaysKept = 366;
 // The largest count of days (won, or in a streak) the calendar can hold.
 int maxDays();
@@ -34,23 +40,32 @@ int dealKey(const Date& d);
 // The board scene that plays that day ("Level8" on a Monday ... "Level14" on a Sunday).
 std::string sceneFor(const Date& d);
 
+// A day won: in par or not, on its own day or late (yesterday's puzzle, won today).
+struct DayWon {
+    bool inPar = false;
+    bool late = false;
+    friend bool operator==(const DayWon&, const DayWon&) = default;
+};
+
 struct Record {
     int won = 0;
-    int streak = 0;
+    int streak = 0;                    // the streak as of its last day
     int best = 0;
-    std::optional<int> lastStreakDay;  // day number of the streak's last day
-    std::map<int, bool> days;          // day number won -> won in par
+    std::optional<int> lastStreakDay;  // day number of the streak's last day: the newest won on its own day
+    std::map<int, DayWon> days;        // day number -> how it was won
     friend bool operator==(const Record&, const Record&) = default;
 };
 
-// The record as stored, each value read under the store's rule for bad values.
+// The record as stored, read on today's local date: each value under the store's rule for bad
+// values, days after tomorrow dropped, and the streak worked out from the days won.
 Record stored();
 // Writes every key of the record (inside the caller's PrefGroup, one commit with the rest).
 void store(const Record& r);
 
-std::string daysText(const std::map<int, bool>& days);
+// "2026-12-22+ 2026-12-23 2026-12-24*": oldest first, "+" won late, "*" won in par ("+*" both).
+std::string daysText(const std::map<int, DayWon>& days);
 // The days of a stored text; bad entries are left out and said in `bad` (empty when none).
-std::map<int, bool> parseDays(const std::string& text, std::string& bad);
+std::map<int, DayWon> parseDays(const std::string& text, std::string& bad);
 
 struct Win {
     bool firstOfDay = false;     // the day was not won before: it pays
@@ -60,8 +75,6 @@ struct Win {
 Win recordWin(Record& r, const Date& played, const Date& today, bool inPar);
 // The streak as the player sees it today: 0 once a day has passed unwon after its last day.
 int currentStreak(const Record& r, const Date& today);
-// The stored streak set to 0 when currentStreak says it broke; true when it changed.
-bool breakStaleStreak(Record& r, const Date& today);
 
 enum class DayState { NotWon, Won, WonInPar };
 DayState stateOf(const Record& r, const Date& d);

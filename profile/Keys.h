@@ -70,9 +70,12 @@ inline constexpr const char* kStatisticsKeys[] = {kLevelsWon, kPerfectWins, kTot
                                                   kMilestoneBackgrounds, kDailyStreakRewarded};
 // The puzzle of the day (profile/Daily.h)
 inline constexpr const char* kDailyWon = "dailyWon";                // int: daily puzzles won, each day once
-inline constexpr const char* kDailyStreak = "dailyStreak";          // int: days in a row won on their own day
+// int: days in a row won on their own day, as of the streak's last day (shown as 0 once a day
+// went by unwon after it)
+inline constexpr const char* kDailyStreak = "dailyStreak";
 inline constexpr const char* kDailyBestStreak = "dailyBestStreak";  // int: the longest such run
-// text: the days won, "2026-12-23 2026-12-24*" (oldest first, "*" won in par), the newest kept
+// text: the days won, "2026-12-22+ 2026-12-23 2026-12-24*" (oldest first, "+" won late, "*" won
+// in par, "+*" both), the newest kept
 inline constexpr const char* kDailyDays = "dailyDays";
 // text: the last day won on its own day, "2026-12-24": the streak's last day
 inline constexpr const char* kDailyLastWon = "dailyLastWon";

@@ -51,15 +51,12 @@ int Milestones::onLevelWon(int level, bool firstWin) {
 }
 
 int Milestones::onDailyStreak(int streak) {
-    if (streak < kDailyStreakDays || storedCount(keys::kDailyStreakRewarded) != 0) return 0;
+    if (streak < kDailyStreakDays || storedFlag(keys::kDailyStreakRewarded)) return 0;
     platform::PrefGroup milestone;
     PlayerPrefs::SetInt(keys::kDailyStreakRewarded, 1);
     return reach(std::to_string(streak) + "-day daily streak");
 }
 
-int Milestones::unlocked() {
-    const int n = storedCount(keys::kMilestoneBackgrounds);
-    return n > kSeriesLength ? kSeriesLength : n;
-}
+int Milestones::unlocked() { return storedIntWithin(keys::kMilestoneBackgrounds, 0, 0, kSeriesLength); }
 
 }  // namespace bowlful

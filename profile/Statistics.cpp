@@ -1,5 +1,6 @@
 #include "profile/Statistics.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/calendar.h"
@@ -22,6 +23,14 @@ void addTo(const char* key, int amount) {
     PlayerPrefs::SetInt(key, sum > Statistics::kCountCeiling ? Statistics::kCountCeiling : static_cast<int>(sum));
 }
 
+// Wins in par are some of the wins: a stored count above them reads as all of them.
+int storedPerfectWins(int levelsWon) {
+    const int perfect = storedCount(keys::kPerfectWins);
+    if (perfect <= levelsWon) return perfect;
+    reportStoredValue(keys::kPerfectWins, std::to_string(perfect), std::to_string(levelsWon) + ", the levels won");
+    return levelsWon;
+}
+
 }  // namespace
 
 int StatisticsSummary::fewestMovesPercent() const {
@@ -35,12 +44,12 @@ StatisticsSummary Statistics::read() {
     StatisticsSummary s;
     s.levelsWon = storedCount(keys::kLevelsWon);
     // The daily puzzle's own record, as its calendar reads it (a streak broken by a day unwon
-    // reads 0 before the next board puts that in the store).
+    // reads 0, though the store keeps it as of its last day).
     const daily::Record daily = daily::stored();
     s.dailyWon = daily.won;
     s.dailyStreak = daily::currentStreak(daily, platform::Today::date());
     s.dailyBestStreak = daily.best;
-    s.perfectWins = storedCount(keys::kPerfectWins);
+    s.perfectWins = storedPerfectWins(s.levelsWon);
     s.totalMoves = storedCount(keys::kTotalMoves);
     s.hintsUsed = storedCount(keys::kHintsUsed);
     return s;
@@ -48,7 +57,7 @@ StatisticsSummary Statistics::read() {
 
 std::optional<int> Statistics::bestMoves(int level) { return storedBestMoves(level); }
 
-bool Statistics::wonInPar(int level) { return PlayerPrefs::GetInt(keys::indexed(keys::kInPar, level), 0) == 1; }
+bool Statistics::wonInPar(int level) { return storedFlag(keys::indexed(keys::kInPar, level)); }
 
 WinNote Statistics::recordWin(const Win& win) {
     platform::PrefGroup group;  // inside the board's own group: one commit with the win
@@ -56,9 +65,10 @@ WinNote Statistics::recordWin(const Win& win) {
     note.level = win.level;
     note.moves = win.moves;
     note.inPar = win.levelDeal && win.par > 0 && win.moves <= win.par;
+    const int perfectBefore = storedPerfectWins(storedCount(keys::kLevelsWon));
     addTo(keys::kLevelsWon, 1);
     addTo(keys::kTotalMoves, win.moves);
-    if (note.inPar) addTo(keys::kPerfectWins, 1);
+    if (note.inPar) PlayerPrefs::SetInt(keys::kPerfectWins, std::min(perfectBefore + 1, kCountCeiling));
     if (win.levelDeal && win.moves > 0) {
         const std::optional<int> best = bestMoves(win.level);
         note.newBest = best && win.moves < *best;

@@ -63,9 +63,19 @@ std::optional<int> storedBestMoves(int level) {
     const std::string key = keys::indexed(keys::kBestMoves, level);
     // A best of another type is no best: the import refuses one, and a read would make it 1.
     const auto held = platform::PlayerPrefs::store().value(key);
-    if (!held || !std::holds_alternative<int>(*held)) return std::nullopt;
+    if (!held) return std::nullopt;
+    if (const auto* text = std::get_if<std::string>(&*held)) {
+        report(key, "\"" + *text + "\"", "no best");
+        return std::nullopt;
+    }
+    if (const auto* number = std::get_if<float>(&*held)) {
+        report(key, std::to_string(*number), "no best");
+        return std::nullopt;
+    }
     return storedInt(key, 1, 1, Statistics::kCountCeiling);
 }
+
+bool storedFlag(const std::string& key) { return storedInt(key, 0, 0, 1) == 1; }
 
 bool storedSwitchOn(const char* key) { return platform::PlayerPrefs::GetInt(key, keys::kSwitchDefault) == 1; }
 

@@ -17,8 +17,12 @@ int storedRewardPending();  // "rewardPending": 0 to the wallet's ceiling
 // A counter of the statistics or milestones (and the daily puzzle's): 0 to
 // Statistics::kCountCeiling, 0 when missing.
 int storedCount(const std::string& key);
-// "best" + level: 1 to Statistics::kCountCeiling; nothing when the level has no best.
+// "best" + level: 1 to Statistics::kCountCeiling; nothing when the level has no best (or one
+// that is no whole number).
 std::optional<int> storedBestMoves(int level);
+// A flag of the statistics or milestones ("inPar" + level, "dailyStreakRewarded"): 1 or 0,
+// 0 when missing; any other number reads as the nearest of the two.
+bool storedFlag(const std::string& key);
 // A switch ("IsSound", "IsVibrate"): on when it holds 1 or is missing, off for anything else.
 bool storedSwitchOn(const char* key);
 // "IsReducedMotion": 1 on, 0 off; nullopt follows the system (-1, missing, or anything else)

@@ -8,7 +8,7 @@
 #include "board/EarlyBoards.h"
 #include "board/HintPrice.h"
 #include "board/FirstMoveHand.h"
-#include "board/Tuning.h"
+#include "core/Tuning.h"
 #include "common/ClosingRow.h"
 #include "platform/physics.h"
 #include "platform/resources.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "board/Board.h"
-#include "board/Deal.h"
+#include "core/Deal.h"
 #include "platform/scene.h"
 
 namespace bowlful {

@@ -11,7 +11,8 @@
 //  - "PanelBalls": a sheet along the bottom with the priced ball skins again (`ShopBallnew`),
 //    which stays open after a selection so the player sees the board's balls change above it;
 //  - "PanelSettings": the settings (`Settings`, on the top row's gear), a row each for sound,
-//    vibration, symbols, reduced motion and language.
+//    vibration, symbols, reduced motion and language, and rows that open the statistics and
+//    "PanelAbout": the game's version, what it is made with and where the licences are.
 //
 // Every panel covers the screen with a click-blocking backdrop and has a close button.
 
@@ -41,6 +42,11 @@ using platform::Vec2;
 using namespace ui;
 
 namespace {
+
+constexpr const char* kGameVersion = BOWLFUL_VERSION;
+constexpr const char* kFreeTypeCredit =
+    "Portions of this software are copyright \u00a9 2022 The FreeType Project (www.freetype.org). "
+    "All rights reserved.";
 
 constexpr Vec2 kScreen{kCanvasWidth, kCanvasHeight};
 constexpr Color kGlow{255, 255, 255, 140};  // the yellow "button" piece as a highlight
@@ -365,11 +371,33 @@ Settings::Row settingsRow(Scene& scene, GameObject& card, std::string name, std:
     return {row.get<platform::Button>(), state};
 }
 
+// The game's version and its licences. The libraries and the font ask for their notices to
+// travel with every copy; the panel names them, says where their full texts are (LICENSES.txt
+// beside the page, the package's copyright file on the desktop), and carries FreeType's
+// credit line, which its licence asks for in the game's own documentation (a legal text: it
+// stays in English).
+GameObject& buildAbout(Scene& scene, GameObject& canvas) {
+    GameObject& panel = backdrop(scene, canvas, "PanelAbout", "panel.dark", {kCanvasWidth / 2, kCanvasHeight / 2});
+    GameObject& card = image(scene, panel, "Card", "card.dark", {0, 0}, {1000, 1200});
+    text(scene, card, "Title", "", {0, 500}, {600, 110}, 80).get<platform::Text>()->say("ABOUT");
+    onClick(closeButton(scene, card, {430, 510}), [&panel] { panel.SetActive(false); });
+    // A name and a number, and a legal text: written as they are, never looked up.
+    text(scene, card, "Version", "", {0, 340}, {800, 90}, 64, kGold).get<platform::Text>()->text =
+        std::string("Bowlful ") + kGameVersion;
+    text(scene, card, "Licences", "", {0, 30}, {860, 460}, 40).get<platform::Text>()->say(
+        "Bowlful is under the MIT licence. It is made with Box2D, FreeType, SDL2, libpng, zlib, SQLite and "
+        "the DejaVu fonts, each under its own licence; their texts are in LICENSES.txt beside the page and in "
+        "/usr/share/doc/bowlful/copyright where the game is installed.");
+    text(scene, card, "Credit", "", {0, -380}, {860, 160}, 32).get<platform::Text>()->text = kFreeTypeCredit;
+    panel.SetActive(false);
+    return panel;
+}
+
 // The panel and its gear on the top row; the rows press the top bar's switches.
 void buildSettings(Scene& scene, GameObject& canvas, GameObject& topBar, GameObject& gear) {
     GameObject& panel = backdrop(scene, canvas, "PanelSettings", "panel.dark", {kCanvasWidth / 2, kCanvasHeight / 2});
     // The title's band, the rows, and a margin under the last one, in canvas points.
-    constexpr int kRows = 6;
+    constexpr int kRows = 7;
     constexpr float kTitleBand = 200, kFoot = 40;
     constexpr float kHalf = (kTitleBand + kRows * kSettingsRowPitch + kFoot) / 2;
     GameObject& card = image(scene, panel, "Card", "card.dark", {0, 0}, {1000, 2 * kHalf});
@@ -389,6 +417,13 @@ void buildSettings(Scene& scene, GameObject& canvas, GameObject& topBar, GameObj
     statistics.button->addListener([&settings, &scene] {
         settings.ClosePanel();
         openStatistics(scene);
+    });
+
+    GameObject& about = buildAbout(scene, canvas);
+    settings.about = settingsRow(scene, card, "AboutRow", platform::english("ABOUT"), rowY(6));
+    settings.about.button->addListener([&settings, &about] {
+        settings.ClosePanel();
+        about.SetActive(true);
     });
 
     auto switchOf = [&topBar](const char* name) -> platform::Button* {

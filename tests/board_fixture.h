@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "board/Board.h"
-#include "board/Deal.h"
-#include "board/Solver.h"
+#include "board/DealBook.h"
+#include "core/Deal.h"
+#include "core/Solver.h"
 #include "platform/harness.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"

@@ -47,6 +47,46 @@ TEST_F(BoardPlay, SameLevelDealsTheSameBoardWhateverWasDrawnBefore) {
     EXPECT_EQ(again, sprites);
 }
 
+// A deal draws from its level's own stream and leaves the shared generator where it was, in
+// every frame it deals: else whatever draws next (the lucky draw) would come out the same after
+// every deal of a level.
+TEST_F(BoardPlay, DealingLeavesTheSharedGeneratorAsItFoundIt) {
+    struct Case {
+        int level;
+        const char* how;
+    };
+    for (const Case c : {Case{105, "dealt at once"}, Case{1559, "dealt again"}, Case{40779, "checked over several frames"}}) {
+        SCOPED_TRACE(std::to_string(c.level) + ", " + c.how);
+        DealBook::forget();  // dealt anew, not found in this run's notes
+        PlayerPrefs::SetInt("levelCurrent", c.level);
+        PlayerPrefs::SetInt("level", c.level);
+        platform::Random::initState(999);
+        platform::Random::range(0, 100);
+        const auto before = platform::Random::state();
+        h.load(sceneForLevel(c.level));
+        int frames = 0;
+        do {
+            h.frame();
+            ++frames;
+            ASSERT_EQ(platform::Random::state(), before) << "after frame " << frames;
+        } while (board().dealing());
+    }
+}
+
+// The deal's check runs one slice a frame, the board's first frame included: the board starts
+// and first updates in the same frame, and only one of them may run the slice.
+TEST_F(BoardPlay, ADealCheckedOverSeveralFramesExaminesOneSliceInEach) {
+    const int level = 40779;  // its check examines about 64,000 positions
+    PlayerPrefs::SetInt("levelCurrent", level);
+    PlayerPrefs::SetInt("level", level);
+    h.load(sceneForLevel(level));
+    for (long frame = 1; frame <= 3; ++frame) {
+        h.frame();
+        ASSERT_TRUE(board().dealing()) << "frame " << frame;
+        EXPECT_EQ(board().dealPositionsExamined(), frame * kFairDealStatesPerFrame) << "after frame " << frame;
+    }
+}
+
 TEST_F(BoardPlay, DealGivesFourBallsOfEachColourInTheFilledBowlsOnly) {
     for (const char* scene : {"Level7", "Level10", "Level14"}) {
         Board& b = open(scene, 300);

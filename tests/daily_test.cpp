@@ -11,12 +11,13 @@
 #include <deque>
 #include <unordered_set>
 
-#include "board/BoardState.h"
-#include "board/Deal.h"
-#include "board/Solver.h"
+#include "core/BoardState.h"
+#include "core/Deal.h"
+#include "core/Solver.h"
 #include "platform/calendar.h"
 #include "platform/harness.h"
 #include "platform/prefs.h"
+#include "platform/runtime.h"
 #include "platform/save_file.h"
 #include "platform/storage_faults.h"
 #include "profile/Daily.h"
@@ -198,6 +199,16 @@ TEST(DailyDeals, ADayDealsTheSameBoardWhateverElseDrewAndNoBoardOfALevel) {
 
 // --- the streak ---------------------------------------------------------------------------
 
+// Each win as the board records it: the record read from the store on the player's date, the
+// win, the record stored again.
+daily::Win winThroughTheStore(const Date& played, const Date& today, bool inPar) {
+    platform::Today::set(today);
+    daily::Record r = daily::stored();
+    const daily::Win w = daily::recordWin(r, played, today, inPar);
+    daily::store(r);
+    return w;
+}
+
 TEST(DailyStreak, TableOfCases) {
     struct Win {
         const char* today;   // the player's local date
@@ -225,34 +236,42 @@ TEST(DailyStreak, TableOfCases) {
         {"it lasts through the next day", {{"2026-12-01", "2026-12-01"}}, 1, 1, 1, 1, "2026-12-02", 1},
         {"yesterday's won late counts as won, with no streak", {{"2026-12-01", "2026-12-01"}, {"2026-12-03", "2026-12-02"},
                                                                  {"2026-12-03", "2026-12-03"}}, 3, 3, 1, 1, "2026-12-03", 1},
+        // The clock ahead once leaves a stored last day that is no use: the days alone say
+        // which were won on their own day.
+        {"a day won late stays out of the streak after the clock was ahead",
+         {{"2026-12-01", "2026-12-01"}, {"2026-12-03", "2026-12-02"}, {"2026-12-03", "2026-12-03"},
+          {"2026-12-10", "2026-12-10"}, {"2026-12-04", "2026-12-04"}}, 5, 5, 2, 2, "2026-12-04", 2},
         {"a day won again pays once and keeps its streak", {{"2026-12-05", "2026-12-05"}, {"2026-12-05", "2026-12-05", true}},
          1, 1, 1, 1, "2026-12-05", 1},
-        {"a clock set back neither breaks nor lengthens it",
+        {"a clock set back a day neither breaks nor lengthens it", {{"2026-12-10", "2026-12-10"}, {"2026-12-11", "2026-12-11"},
+                                                                    {"2026-12-10", "2026-12-10"}}, 2, 2, 2, 2, "2026-12-10", 2},
+        {"a clock set back further forgets the days after its tomorrow",
          {{"2026-12-10", "2026-12-10"}, {"2026-12-11", "2026-12-11"}, {"2026-12-06", "2026-12-06"},
           {"2026-12-07", "2026-12-07"}}, 4, 4, 2, 2, "2026-12-07", 2},
-        {"and the streak goes on once the clock is right", {{"2026-12-10", "2026-12-10"}, {"2026-12-11", "2026-12-11"},
-                                                            {"2026-12-06", "2026-12-06"}, {"2026-12-12", "2026-12-12"}},
-         4, 4, 3, 3, "2026-12-13", 3},
-        {"a clock set back to a day of the streak", {{"2026-12-10", "2026-12-10"}, {"2026-12-11", "2026-12-11"},
-                                                     {"2026-12-10", "2026-12-10"}}, 2, 2, 2, 2, "2026-12-10", 2},
         {"the calendar's last days", {{"9999-12-30", "9999-12-30"}, {"9999-12-31", "9999-12-31"}}, 2, 2, 2, 2,
          "9999-12-31", 2},
         {"a far-future win, then the clock back to now", {{"2026-12-01", "2026-12-01"}, {"9000-01-01", "9000-01-01"},
-                                                          {"2026-12-02", "2026-12-02"}}, 3, 3, 1, 1, "2026-12-02", 1},
+                                                          {"2026-12-02", "2026-12-02"}}, 3, 3, 2, 2, "2026-12-02", 2},
+        {"a win with the clock a year ahead, then five days in a row",
+         {{"2027-12-01", "2027-12-01"}, {"2026-12-01", "2026-12-01"}, {"2026-12-02", "2026-12-02"},
+          {"2026-12-03", "2026-12-03"}, {"2026-12-04", "2026-12-04"}, {"2026-12-05", "2026-12-05"}},
+         6, 6, 5, 5, "2026-12-05", 5},
+        {"a win with the clock two days ahead, on the streak's own days",
+         {{"2026-12-01", "2026-12-01"}, {"2026-12-04", "2026-12-04"}, {"2026-12-02", "2026-12-02"},
+          {"2026-12-03", "2026-12-03"}}, 4, 4, 3, 3, "2026-12-03", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        daily::Record r;
+        platform::Harness h;
         int paid = 0;
-        for (const Win& w : c.wins) paid += daily::recordWin(r, day(w.played), day(w.today), w.inPar).firstOfDay;
+        for (const Win& w : c.wins) paid += winThroughTheStore(day(w.played), day(w.today), w.inPar).firstOfDay;
+        platform::Today::set(day(c.seenOn));
+        const daily::Record r = daily::stored();
         EXPECT_EQ(r.won, c.won);
         EXPECT_EQ(paid, c.paid);
         EXPECT_EQ(r.streak, c.streak);
         EXPECT_EQ(r.best, c.best);
         EXPECT_EQ(daily::currentStreak(r, day(c.seenOn)), c.current);
-        daily::Record settled = r;
-        EXPECT_EQ(daily::breakStaleStreak(settled, day(c.seenOn)), c.current != c.streak);
-        EXPECT_EQ(settled.streak, c.current);
     }
 }
 
@@ -286,6 +305,7 @@ TEST(DailyRecord, StoredAndReadBackKeepsTheNewestDaysWithinItsBound) {
     platform::Harness h;
     daily::Record r;
     const Date first = day("2025-01-01");
+    platform::Today::set(plusDays(first, daily::kDaysKept + 39));
     for (int i = 0; i < daily::kDaysKept + 40; ++i) daily::recordWin(r, plusDays(first, i), plusDays(first, i), i % 3 == 0);
     daily::store(r);
     const std::string text = PlayerPrefs::GetString(keys::kDailyDays, "");
@@ -299,36 +319,93 @@ TEST(DailyRecord, StoredAndReadBackKeepsTheNewestDaysWithinItsBound) {
 }
 
 TEST(DailyRecord, BadStoredValuesReadAsTheNearestTheGameCanHoldWithALogLine) {
+    using Stored = std::vector<std::pair<const char*, platform::PrefStore::Value>>;
     struct Case {
-        const char* key;
-        platform::PrefStore::Value stored;
+        const char* name;
+        Stored stored;
         const char* logged;  // a part of the log line
         daily::Record expected;
     };
+    const int d23 = platform::dayNumber(day("2026-12-23")), d24 = platform::dayNumber(day("2026-12-24"));
     const daily::Record none;
-    daily::Record twoDays;
-    twoDays.days = {{platform::dayNumber(day("2026-12-23")), false}, {platform::dayNumber(day("2026-12-24")), true}};
-    daily::Record streakOnly;
-    streakOnly.streak = streakOnly.best = 6;
+    daily::Record twoDays;  // won on their own days, a streak of two
+    twoDays.won = twoDays.streak = twoDays.best = 2;
+    twoDays.lastStreakDay = d24;
+    twoDays.days = {{d23, {false, false}}, {d24, {true, false}}};
+    daily::Record oneDay;  // the 23rd, won on its day
+    oneDay.won = oneDay.streak = oneDay.best = 1;
+    oneDay.lastStreakDay = d23;
+    oneDay.days = {{d23, {}}};
+    daily::Record wonNine = twoDays;  // and seven more, before the days kept
+    wonNine.won = 9;
+    daily::Record wonMore = wonNine;
+    wonMore.best = 9;
+    const Stored kept = {{keys::kDailyWon, 2}, {keys::kDailyStreak, 2}, {keys::kDailyBestStreak, 2},
+                         {keys::kDailyLastWon, std::string("2026-12-24")}};
+    const auto with = [](Stored s, const Stored& more) {
+        s.insert(s.end(), more.begin(), more.end());
+        return s;
+    };
     const Case cases[] = {
-        {keys::kDailyWon, -3, "Stored \"dailyWon\" -3 is outside", none},
-        {keys::kDailyStreak, 6, "Stored \"dailyBestStreak\" 0 is outside", streakOnly},
-        {keys::kDailyDays, std::string("2026-12-24* tomorrow 2026-02-30 2026-12-23"), "2 entries that are no date, \"tomorrow\" first",
-         twoDays},
-        {keys::kDailyLastWon, std::string("yesterday"), "Stored \"dailyLastWon\" \"yesterday\" is outside", none},
+        {"a count below 0", {{keys::kDailyWon, -3}}, "Stored \"dailyWon\" -3 is outside", none},
+        {"a streak with no days", {{keys::kDailyStreak, 6}, {keys::kDailyBestStreak, 6}},
+         "Stored \"dailyStreak\" 6 is outside what the game can hold; read as 0, the streak of the days won", none},
+        {"a streak longer than its days", with(kept, {{keys::kDailyDays, std::string("2026-12-23 2026-12-24*")},
+                                                      {keys::kDailyWon, 9}, {keys::kDailyStreak, 6}}),
+         "Stored \"dailyStreak\" 6 is outside what the game can hold; read as 2", wonNine},
+        {"a best above the days won", with(kept, {{keys::kDailyDays, std::string("2026-12-23 2026-12-24*")},
+                                                  {keys::kDailyWon, 9}, {keys::kDailyBestStreak, 12}}),
+         "Stored \"dailyBestStreak\" 12 is outside what the game can hold; read as 9, the days won", wonMore},
+        {"fewer won than days", with(kept, {{keys::kDailyDays, std::string("2026-12-23 2026-12-24*")}, {keys::kDailyWon, 1}}),
+         "Stored \"dailyWon\" 1 is outside what the game can hold; read as 2, the days won", twoDays},
+        {"entries that are no date", with(kept, {{keys::kDailyDays, std::string("2026-12-24* tomorrow 2026-02-30 2026-12-23")}}),
+         "2 entries that are no date, \"tomorrow\" first", twoDays},
+        {"days after tomorrow", with(kept, {{keys::kDailyDays, std::string("2026-12-23 2026-12-24* 2026-12-26 2027-06-01*")}}),
+         "Stored \"dailyDays\" with 2 days after 2026-12-25, 2026-12-26 first is outside what the game can hold; read "
+         "as without them", twoDays},
+        {"a last day after tomorrow", {{keys::kDailyDays, std::string("2026-12-23")}, {keys::kDailyLastWon, std::string("9999-12-31")},
+                                       {keys::kDailyWon, 1}, {keys::kDailyStreak, 1}, {keys::kDailyBestStreak, 1}},
+         "Stored \"dailyLastWon\" \"9999-12-31\" is outside what the game can hold; read as \"2026-12-25\", tomorrow",
+         oneDay},
+        {"a last day that is no day", {{keys::kDailyLastWon, std::string("yesterday")}},
+         "Stored \"dailyLastWon\" \"yesterday\" is outside", none},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.key);
+        SCOPED_TRACE(c.name);
         platform::Harness h;
-        if (const int* i = std::get_if<int>(&c.stored))
-            PlayerPrefs::SetInt(c.key, *i);
-        else
-            PlayerPrefs::SetString(c.key, std::get<std::string>(c.stored));
+        platform::Today::set(day("2026-12-24"));
+        for (const auto& [key, value] : c.stored) {
+            if (const int* i = std::get_if<int>(&value))
+                PlayerPrefs::SetInt(key, *i);
+            else
+                PlayerPrefs::SetString(key, std::get<std::string>(value));
+        }
         EXPECT_EQ(daily::stored(), c.expected);
         bool logged = false;
         for (const std::string& line : platform::Log::lines()) logged = logged || line.find(c.logged) != std::string::npos;
         EXPECT_TRUE(logged) << "no log line with: " << c.logged;
     }
+}
+
+// An older game marked no day won late: its stored streak and last day say which were.
+TEST(DailyRecord, ARecordOfAnOlderGameKeepsItsStreakOfDaysWonOnTheirOwnDay) {
+    platform::Harness h;
+    platform::Today::set(day("2026-12-05"));
+    // The 1st won on its day, the 2nd late on the 3rd, the 3rd on its day, the 4th late on the 5th.
+    PlayerPrefs::SetString(keys::kDailyDays, "2026-12-01 2026-12-02 2026-12-03 2026-12-04");
+    PlayerPrefs::SetString(keys::kDailyLastWon, "2026-12-03");
+    PlayerPrefs::SetInt(keys::kDailyStreak, 1);
+    PlayerPrefs::SetInt(keys::kDailyBestStreak, 1);
+    PlayerPrefs::SetInt(keys::kDailyWon, 4);
+    const daily::Record r = daily::stored();
+    EXPECT_EQ(r.streak, 1);
+    EXPECT_EQ(r.lastStreakDay, platform::dayNumber(day("2026-12-03")));
+    EXPECT_EQ(daily::currentStreak(r, day("2026-12-04")), 1);
+    EXPECT_EQ(daily::currentStreak(r, day("2026-12-05")), 0);
+    EXPECT_TRUE(platform::Log::lines().empty()) << "nothing in it is a fault";
+    // Stored again, the day after the streak's last carries the mark of a day won late.
+    daily::store(r);
+    EXPECT_EQ(PlayerPrefs::GetString(keys::kDailyDays, ""), "2026-12-01 2026-12-02 2026-12-03 2026-12-04+");
 }
 
 TEST(DailyRecord, AnImportTakesTheDailyKeysOnlyOfTheirOwnTypes) {
@@ -376,7 +453,8 @@ TEST_F(DailyBoard, AWinPaysTheBoardsTierOnceADayAndLeavesTheLevelsAlone) {
 
 TEST_F(DailyBoard, TheSeventhDayInARowIsAMilestoneOnceOnly) {
     start("2026-12-24");
-    run("set dailyStreak int 6\nset dailyBestStreak int 6\nset dailyLastWon text 2026-12-23\n"
+    run("set dailyDays text \"2026-12-18 2026-12-19 2026-12-20 2026-12-21 2026-12-22 2026-12-23\"\nset dailyWon int 6\n"
+        "set dailyStreak int 6\nset dailyBestStreak int 6\nset dailyLastWon text 2026-12-23\n"
         "daily\nplay-solution\nexpect prefs.dailyStreak 7\nexpect prefs.milestoneBackgrounds 1\n"
         "expect prefs.dailyStreakRewarded 1\nexpect coins 100\n");
     // A later week-long streak is only a streak (the first day's 35 coins were paid as this board began).
@@ -422,7 +500,7 @@ TEST_F(DailyBoard, TheRunnerRefusesADayThePlayerCannotPlayWithWhy) {
 TEST_F(DailyBoard, TheCalendarMarksTheDaysWonAndPlaysTodayAndAnUnwonYesterday) {
     start("2026-12-24");
     run("set dailyDays text \"2026-11-30* 2026-12-01 2026-12-22* 2026-12-23\"\nset dailyLastWon text 2026-12-23\n"
-        "set dailyStreak int 2\nset dailyBestStreak int 5\nset dailyWon int 4\nload Level8\n");
+        "set dailyStreak int 2\nset dailyBestStreak int 5\nset dailyWon int 9\nload Level8\n");
     EXPECT_EQ(textAt("Canvas/TopBar/Daily/Day"), "24");
     run("click Canvas/TopBar/Daily\n");
     const std::string card = "Canvas/PanelDaily/Card/";
@@ -458,8 +536,55 @@ TEST_F(DailyBoard, TheCalendarMarksTheDaysWonAndPlaysTodayAndAnUnwonYesterday) {
     EXPECT_EQ(textAt("Canvas/TopBar/Daily/Day"), "25");
     run("load Level8\nclick Canvas/TopBar/Daily\n");
     EXPECT_EQ(textAt(card + "Streak"), "Streak 0 \u00b7 Best 5");
-    run("expect prefs.dailyStreak 0\nclick " + card + "Yesterday\nframes 2\nexpect scene Level11\n"
-        "expect daily.playing 2026-12-24\nplay-solution\nexpect prefs.dailyWon 5\nexpect prefs.dailyStreak 0\n");
+    // Nothing is written as the streak breaks: the store keeps it as of its last day.
+    run("expect prefs.dailyStreak 2\nclick " + card + "Yesterday\nframes 2\nexpect scene Level11\n"
+        "expect daily.playing 2026-12-24\nplay-solution\nexpect prefs.dailyWon 10\nexpect daily.streak 0\n"
+        "expect prefs.dailyDays \"2026-11-30* 2026-12-01 2026-12-22* 2026-12-23 2026-12-24+*\"\n");
+}
+
+TEST_F(DailyBoard, TheCalendarPagesAcrossTheYearsEnd) {
+    start("2027-01-15");
+    run("set dailyDays text 2026-12-31*\nset dailyWon int 1\nload Level8\nclick Canvas/TopBar/Daily\n");
+    const std::string card = "Canvas/PanelDaily/Card/";
+    EXPECT_EQ(textAt(card + "Month"), "January 2027");
+    run("click " + card + "Previous\n");
+    EXPECT_EQ(textAt(card + "Month"), "December 2026");
+    // December 2026 begins on a Tuesday: its 31st is the 32nd cell.
+    EXPECT_TRUE(h.find(card + "Days/Day32")->find("Par")->activeSelf());
+    run("click " + card + "Next\n");
+    EXPECT_EQ(textAt(card + "Month"), "January 2027");
+}
+
+// A date ahead for a while (a clock set wrong, a trip) and then right again: boards started
+// and the calendar opened meanwhile leave the streak as it was.
+TEST_F(DailyBoard, TheClockAheadOnceLeavesTheStreakAsItWas) {
+    start("2026-12-22");
+    run("daily\nplay-solution\ntoday 2026-12-23\ndaily\nplay-solution\ntoday 2026-12-24\ndaily\nplay-solution\n"
+        "expect daily.streak 3\n");
+    const std::string card = "Canvas/PanelDaily/Card/";
+    for (const char* ahead : {"2026-12-26", "2027-01-23", "2027-12-24"}) {  // 2, 30 and 365 days ahead
+        SCOPED_TRACE(ahead);
+        run(std::string("today ") + ahead + "\nload Level8\nclick Canvas/TopBar/Daily\nexpect daily.streak 0\n");
+        EXPECT_EQ(textAt(card + "Streak"), "Streak 0 \u00b7 Best 3");
+        run("today 2026-12-24\nload Level8\nclick Canvas/TopBar/Daily\nexpect daily.streak 3\nexpect stats.dailyStreak 3\n");
+        EXPECT_EQ(textAt(card + "Streak"), "Streak 3 \u00b7 Best 3");
+    }
+    run("today 2026-12-25\ndaily\nplay-solution\nexpect daily.streak 4\nexpect prefs.dailyStreak 4\n");
+}
+
+// A save that holds a year of days after today (an edited save, a clock that was far ahead):
+// today's win stays in the record, and the day pays once.
+TEST_F(DailyBoard, AYearOfDaysAfterTodayInTheSaveNeitherPushesTodayOutNorPaysTwice) {
+    start("2026-12-24");
+    std::string later;
+    for (int i = 2; i < 2 + daily::kDaysKept; ++i) later += (later.empty() ? "" : " ") + platform::dateText(plusDays(day("2026-12-24"), i));
+    run("set dailyDays text \"" + later + "\"\nset dailyWon int " + std::to_string(daily::kDaysKept) +
+        "\ndaily\nplay-solution\nexpect prefs.rewardPending 35\nexpect prefs.dailyDays 2026-12-24*\n"
+        "expect daily.todayState \"won in par\"\n");
+    const std::string log = run("dump\n");
+    EXPECT_NE(log.find("Stored \\\"dailyDays\\\" with 366 days after 2026-12-25, 2026-12-26 first"), std::string::npos);
+    run("click Canvas/PanelLevelCompleted/Card/RestartButton\nframes 2\nplay-solution\nexpect prefs.rewardPending 0\n"
+        "expect prefs.dailyWon " + std::to_string(daily::kDaysKept + 1) + "\n");
 }
 
 // A game that goes while a day's puzzle is asked for, on the way or on screen, leaves nothing
@@ -545,7 +670,7 @@ TEST(DailySave, AKillDuringTheWinningDropSavesTheWholeWinOrNothingOfIt) {
     const SolveResult way = solve(dealt);
     ASSERT_EQ(way.outcome, SolveOutcome::Solved);
     const char* dailyKeys[] = {keys::kDailyWon, keys::kDailyStreak, keys::kDailyBestStreak, keys::kDailyDays,
-                               keys::kDailyLastWon, keys::kRewardPending};
+                               keys::kDailyLastWon, keys::kRewardPending, keys::kScore};
     const int kills = bowlful::testing::killAtEachWrite(
         path,
         [&](std::unique_ptr<platform::PrefStore> store, int n) {
@@ -573,6 +698,7 @@ TEST(DailySave, AKillDuringTheWinningDropSavesTheWholeWinOrNothingOfIt) {
             if (saved > 0) {
                 EXPECT_EQ(store.value(keys::kDailyDays), platform::PrefStore::Value(std::string("2026-12-24*")));
                 EXPECT_EQ(store.value(keys::kRewardPending), platform::PrefStore::Value(35));
+                EXPECT_EQ(store.value(keys::kScore), platform::PrefStore::Value(0.35f)) << "the gift meter's share";
             }
             if (gotThrough) {
                 EXPECT_GT(saved, 0) << "a win that got through saved nothing";

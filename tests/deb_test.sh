@@ -31,10 +31,11 @@ for f in ./usr/games/bowlful ./usr/share/applications/com.bowlful.game.desktop \
 done
 ! grep -qE '_test$|_bench$|make_icons' <<<"$contents" || fail "the package carries build tools or tests"
 
-# Errors and warnings fail; the informational notes left are explained in the README.
+# Errors, warnings and informational notes fail: a note that is no fault is overridden, with
+# the reason beside it (desktop/lintian-overrides).
 command -v lintian >/dev/null || fail "no lintian (bash tools/setup.sh installs it)"
-lint=$(lintian --pedantic "$deb" 2>&1 | grep -v 'running with root privileges' || true)
-! grep -qE '^[EW]: ' <<<"$lint" || fail "lintian: $lint"
+lint=$(lintian -I --pedantic "$deb" 2>&1 | grep -v 'running with root privileges' || true)
+! grep -qE '^[EWI]: ' <<<"$lint" || fail "lintian: $lint"
 
 dpkg -x "$deb" "$work/root"
 grep -qxF 'Exec=/usr/games/bowlful' "$work/root/usr/share/applications/com.bowlful.game.desktop" \

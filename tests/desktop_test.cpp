@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -62,6 +63,52 @@ TEST(DesktopOptionsTest, SaveWordsAndVersionParseAndBadMixesAreRefused) {
          }) {
         EXPECT_THROW(app::parseOptions(bad), app::OptionsError) << bad[0] << " " << bad.size();
     }
+}
+
+// The command line as GNU tools take it: a value after "=" or as the next word, "--" ending the
+// options; a word the game does not know is refused in one line naming it.
+TEST(DesktopOptionsTest, ValuesJoinedOrApartAndTheEndOfOptions) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string prefs, script, error;  // error: empty when the line is taken
+    };
+    const std::vector<Case> cases = {
+        {{"--prefs=p.sqlite3"}, "p.sqlite3", "", ""},
+        {{"--prefs", "p.sqlite3"}, "p.sqlite3", "", ""},
+        {{"--prefs=a=b"}, "a=b", "", ""},                       // only the first "=" splits
+        {{"--script=-", "--prefs=--x"}, "--x", "-", ""},        // a value may start with dashes
+        {{"--prefs", "--", "--script", "-"}, "--", "-", ""},    // the next word is the value, even "--"
+        {{"--script", "-", "--"}, "", "-", ""},                 // "--" at the end changes nothing
+        {{"--prefs="}, "", "", "--prefs needs a file name"},
+        {{"--prefs=a", "--prefs=b"}, "", "", "--prefs is given twice"},
+        {{"--size=800x600x"}, "", "", "--size takes WIDTHxHEIGHT"},
+        {{"--verbose=yes"}, "", "", "--verbose takes no value, not \"yes\""},
+        {{"--force=no", "--export-save", "x"}, "", "", "--force takes no value"},
+        {{"--x"}, "", "", "unknown option '--x'; see 'bowlful --help'"},
+        {{"--x=1"}, "", "", "unknown option '--x=1'; see 'bowlful --help'"},
+        {{"-q"}, "", "", "unknown option '-q'; see 'bowlful --help'"},
+        {{"--", "--verbose"}, "", "", "unexpected argument '--verbose'; see 'bowlful --help'"},
+        {{"level.txt"}, "", "", "unexpected argument 'level.txt'; see 'bowlful --help'"},
+    };
+    for (const Case& c : cases) {
+        std::string said;
+        app::AppOptions o;
+        try {
+            o = app::parseOptions(c.args);
+        } catch (const app::OptionsError& e) {
+            said = e.what();
+        }
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        if (c.error.empty()) {
+            EXPECT_EQ(said, "");
+            EXPECT_EQ(o.prefsPath, c.prefs);
+            EXPECT_EQ(o.scriptPath, c.script);
+        } else {
+            EXPECT_NE(said.find(c.error), std::string::npos) << said;
+        }
+    }
+    EXPECT_EQ(app::parseOptions({"--size=800x600"}).width, 800);
+    EXPECT_EQ(app::parseOptions({"--ads=never", "--script", "-"}).adFill, platform::ads::NetworkSettings::Fill::Never);
 }
 
 TEST(LogFileTest, LinesAreStampedAndAFullFileIsRotatedToOneOlderFile) {
@@ -246,13 +293,34 @@ TEST(RaiseRequestTest, OnlyTheFixedRaiseLineFromTheUsersOwnPipeBringsTheWindowFo
     EXPECT_TRUE(listener->raiseRequested()) << "two copies started: one raise";
     EXPECT_FALSE(listener->raiseRequested()) << "and only once";
 
-    // Anything but whole "raise" lines asks nothing.
+    // A whole "raise" line asks, whatever lines come beside it; nothing else does. A request
+    // in pieces is joined; a line too long to be one is dropped up to its end.
     const std::string pipe = app::raisePipePath(prefs);
-    for (const std::string bytes : {"raise", "raise\nraise", "RAISE\n", "raise\n/usr/bin/xterm\n", "open /etc/passwd\n"}) {
-        SCOPED_TRACE(bytes);
-        sendToPipe(pipe, bytes);
-        EXPECT_FALSE(listener->raiseRequested());
+    const std::string junk(10000, 'x');
+    struct Case {
+        std::string bytes;
+        bool raises;
+    };
+    for (const Case& c : {Case{"ra", false}, Case{"ise", false}, Case{"\n", true}, Case{"RAISE\n", false},
+                          Case{"raise \n", false}, Case{"raiseraise\n", false}, Case{"\n\n", false},
+                          Case{"raise\n/usr/bin/xterm\n", true}, Case{"open /etc/passwd\nraise\n", true},
+                          Case{junk + "\nraise\n", true}, Case{junk + "raise\n", false}, Case{"raise", false},
+                          Case{junk + "\n", false}}) {
+        SCOPED_TRACE(c.bytes.substr(0, 40));
+        sendToPipe(pipe, c.bytes);
+        EXPECT_EQ(listener->raiseRequested(), c.raises);
     }
+
+    // A flood of requests written in blocks that split them: one raise, in one frame.
+    std::string flood;
+    for (int i = 0; i < 8000; ++i) flood += app::kRaiseRequest;
+    const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    for (std::size_t at = 0; at < flood.size(); at += 4096)
+        ASSERT_GT(::write(fd, flood.data() + at, std::min<std::size_t>(4096, flood.size() - at)), 0);
+    ::close(fd);
+    EXPECT_TRUE(listener->raiseRequested());
+    EXPECT_FALSE(listener->raiseRequested()) << "the whole flood was one raise";
 
     // Another save's game is not the one asked.
     const std::string other = dir.file("other.sqlite3");

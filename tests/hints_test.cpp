@@ -6,10 +6,10 @@
 #include <deque>
 #include <set>
 
-#include "board/Rules.h"
-#include "board/Solver.h"
+#include "core/Rules.h"
+#include "core/Solver.h"
 #include "board/ChildSlots.h"
-#include "board/Tuning.h"
+#include "core/Tuning.h"
 #include "board_fixture.h"
 #include "common/ButtonNote.h"
 #include "support/runner_fixture.h"

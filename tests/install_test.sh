@@ -29,6 +29,17 @@ said=$(desktop-file-validate "$root/share/applications/$id.desktop" 2>&1) || fai
 appstreamcli validate --no-net --pedantic --strict "$root/share/metainfo/$id.metainfo.xml" >/dev/null \
   || { appstreamcli validate --no-net --pedantic "$root/share/metainfo/$id.metainfo.xml"; fail "appstreamcli validate"; }
 
+# The menu entry and the metainfo speak every language the game has (merged by msgfmt).
+for po in "$(dirname "$0")"/../po/*.po; do
+  lang=$(basename "$po" .po)
+  for key in GenericName Comment Keywords; do
+    grep -q "^$key\[$lang\]=." "$root/share/applications/$id.desktop" || fail "the menu entry has no $key[$lang]"
+  done
+  grep -q "<summary xml:lang=\"$lang\">" "$root/share/metainfo/$id.metainfo.xml" || fail "the metainfo has no $lang summary"
+  [ "$(grep -c "xml:lang=\"$lang\"" "$root/share/metainfo/$id.metainfo.xml")" -ge 9 ] \
+    || fail "the metainfo's description lacks $lang paragraphs or list items"
+done
+
 # The metainfo names no web address (the game has none of its own) and rates the simulated
 # ads and the lucky draw.
 metainfo="$root/share/metainfo/$id.metainfo.xml"

@@ -14,7 +14,7 @@
 #include "app/keys.h"
 #include "app/runner.h"
 #include "board/Board.h"
-#include "board/Solver.h"
+#include "core/Solver.h"
 #include "platform/focus.h"
 #include "platform/harness.h"
 #include "scenes/BoardScene.h"
@@ -334,6 +334,152 @@ TEST_F(Keys, TheHandAndTheHintTakeTheRingForAPlayerOnTheKeys) {
         ASSERT_TRUE(hint);
         EXPECT_EQ(focus(), keys ? bowlPath(hint->from) : before);
     }
+}
+
+// The window's own table, SDL key to game key: the runner's `key` names skip it, so it is
+// checked here key by key, modifiers included.
+TEST(WindowKeys, EachSdlKeyPressesItsGameKeyAndModifiersMatter) {
+    using app::GameKey;
+    struct Case {
+        SDL_Keycode sym;
+        Uint16 mod;
+        std::optional<GameKey> key;  // nothing: the game ignores it
+        int bowl = 0;
+    };
+    const Case cases[] = {
+        {SDLK_TAB, KMOD_NONE, GameKey::Next},
+        {SDLK_TAB, KMOD_LSHIFT, GameKey::Previous},
+        {SDLK_TAB, KMOD_RSHIFT, GameKey::Previous},
+        {SDLK_TAB, KMOD_LCTRL, std::nullopt},  // the desktop's own
+        {SDLK_TAB, KMOD_LALT, std::nullopt},
+        {SDLK_ESCAPE, KMOD_LSHIFT, GameKey::Back},
+        {SDLK_z, KMOD_LCTRL, GameKey::Undo},
+        {SDLK_z, KMOD_NONE, std::nullopt},
+        {SDLK_BACKSPACE, KMOD_NONE, GameKey::Undo},
+        {SDLK_r, KMOD_NONE, GameKey::Retry},
+        {SDLK_r, KMOD_LSHIFT, GameKey::Retry},  // a capital R
+        {SDLK_r, KMOD_LCTRL, std::nullopt},
+        {SDLK_h, KMOD_NONE, GameKey::Hint},
+        {SDLK_UP, KMOD_NONE, GameKey::Up},
+        {SDLK_DOWN, KMOD_NONE, GameKey::Down},
+        {SDLK_LEFT, KMOD_NONE, GameKey::Left},
+        {SDLK_RIGHT, KMOD_NONE, GameKey::Right},
+        {SDLK_RETURN, KMOD_NONE, GameKey::Press},
+        {SDLK_KP_ENTER, KMOD_NONE, GameKey::Press},
+        {SDLK_SPACE, KMOD_NONE, GameKey::Press},
+        {SDLK_1, KMOD_NONE, GameKey::Bowl, 1},
+        {SDLK_9, KMOD_NONE, GameKey::Bowl, 9},
+        {SDLK_0, KMOD_NONE, GameKey::Bowl, 10},
+        {SDLK_KP_5, KMOD_NUM, GameKey::Bowl, 5},
+        {SDLK_1, KMOD_LALT, std::nullopt},
+        {SDLK_F12, KMOD_NONE, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(SDL_GetKeyName(c.sym)) + " with modifiers " + std::to_string(c.mod));
+        SDL_Keysym key{};
+        key.sym = c.sym;
+        key.mod = c.mod;
+        const std::optional<app::KeyPress> got = app::gameKeyOf(key);
+        ASSERT_EQ(got.has_value(), c.key.has_value());
+        if (!got) continue;
+        EXPECT_EQ(static_cast<int>(got->key), static_cast<int>(*c.key)) << "GameKey numbers";
+        EXPECT_EQ(got->bowl, c.bowl);
+    }
+}
+
+// The window's keys by their place: the top row's digits pick bowls on any layout, with or
+// without Shift (AZERTY types "&" there, and the digit with Shift); the keypad's too. Ctrl or
+// Alt with a digit is no game key.
+TEST(WindowKeys, DigitsGoByTheirPlaceOnTheKeyboard) {
+    struct Case {
+        SDL_Scancode scancode;
+        SDL_Keycode sym;
+        Uint16 mod;
+        int bowl;  // 0: no game key
+    };
+    for (const Case& c : {Case{SDL_SCANCODE_1, '&', KMOD_NONE, 1}, Case{SDL_SCANCODE_1, SDLK_1, KMOD_LSHIFT, 1},
+                          Case{SDL_SCANCODE_7, SDLK_7, KMOD_NONE, 7}, Case{SDL_SCANCODE_0, 0xe0 /* à */, KMOD_NONE, 10},
+                          Case{SDL_SCANCODE_KP_0, SDLK_KP_0, KMOD_NUM, 10}, Case{SDL_SCANCODE_KP_3, SDLK_KP_3, KMOD_NONE, 3},
+                          Case{SDL_SCANCODE_2, SDLK_2, KMOD_LCTRL, 0}, Case{SDL_SCANCODE_2, '~', KMOD_RALT, 0},
+                          // A layout that types a digit elsewhere: the key's place decides, not the sign.
+                          Case{SDL_SCANCODE_Q, SDLK_1, KMOD_NONE, 0}}) {
+        SCOPED_TRACE("scancode " + std::to_string(c.scancode) + ", sym " + std::to_string(c.sym));
+        SDL_Keysym key{};
+        key.scancode = c.scancode;
+        key.sym = c.sym;
+        key.mod = c.mod;
+        const auto press = app::gameKeyOf(key);
+        if (!c.bowl) {
+            EXPECT_FALSE(press && press->key == GameKey::Bowl);
+            continue;
+        }
+        ASSERT_TRUE(press);
+        EXPECT_EQ(press->key, GameKey::Bowl);
+        EXPECT_EQ(press->bowl, c.bowl);
+    }
+}
+
+TEST_F(Keys, TheTopRowsFirstKeyOnAnAzertyKeyboardPressesBowlOne) {
+    run("load Level1\nsettle\n");
+    SDL_Keysym ampersand{};
+    ampersand.scancode = SDL_SCANCODE_1;
+    ampersand.sym = '&';
+    const auto press = app::gameKeyOf(ampersand);
+    ASSERT_TRUE(press);
+    EXPECT_EQ(pressGameKey(h.scene(), *press), "");
+    EXPECT_EQ(board().snapshot().lifted, std::optional<int>(1));
+}
+
+// Every gamepad button the window takes, and what it presses: the same as the runner's name
+// for it. Buttons the game does not use are no key.
+TEST(PadButtons, TheWindowsButtonsAndTheRunnersNamesPressTheSameKeys) {
+    struct Case {
+        SDL_GameControllerButton sdl;
+        const char* name;
+        GameKey key;
+    };
+    for (const Case& c : {Case{SDL_CONTROLLER_BUTTON_A, "a", GameKey::Press}, Case{SDL_CONTROLLER_BUTTON_B, "b", GameKey::Cancel},
+                          Case{SDL_CONTROLLER_BUTTON_X, "x", GameKey::Hint}, Case{SDL_CONTROLLER_BUTTON_Y, "y", GameKey::Retry},
+                          Case{SDL_CONTROLLER_BUTTON_START, "start", GameKey::Settings},
+                          Case{SDL_CONTROLLER_BUTTON_DPAD_UP, "up", GameKey::Up},
+                          Case{SDL_CONTROLLER_BUTTON_DPAD_DOWN, "down", GameKey::Down},
+                          Case{SDL_CONTROLLER_BUTTON_DPAD_LEFT, "left", GameKey::Left},
+                          Case{SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "right", GameKey::Right}}) {
+        SCOPED_TRACE(c.name);
+        const auto fromWindow = app::padKeyOf(c.sdl);
+        const auto named = padButtonNamed(c.name);
+        ASSERT_TRUE(fromWindow && named);
+        EXPECT_EQ(fromWindow->key, c.key);
+        EXPECT_EQ(named->key, c.key);
+    }
+    for (const SDL_GameControllerButton unused : {SDL_CONTROLLER_BUTTON_GUIDE, SDL_CONTROLLER_BUTTON_BACK, SDL_CONTROLLER_BUTTON_LEFTSHOULDER})
+        EXPECT_FALSE(app::padKeyOf(unused)) << unused;
+}
+
+// R's question belongs to the game that asked: a game on a fresh host, a moment into its
+// first board, asks again rather than taking its first R for the second.
+TEST(KeysOnAFreshHost, HaveNoQuestionLeftFromTheGameBefore) {
+    const auto firstRAfterAMove = [] {
+        platform::Harness h;
+        registerGameScenes(h.engine());
+        std::ostringstream out, err;
+        app::Runner runner(h, out, err);
+        runner.setEntryScene(kEntryScene);
+        std::istringstream load("load Level10\nsettle\n");
+        EXPECT_EQ(runner.run(load, "script"), 0) << err.str();
+        Board& board = *activeBoard(h.scene());
+        const SolveResult solution = solve(board.position());
+        EXPECT_FALSE(solution.moves.empty());
+        for (int bowl : {solution.moves.front().from, solution.moves.front().to})
+            EXPECT_TRUE(h.press(*board.Scrollview->find("Bowl" + std::to_string(bowl))));
+        h.settle();
+        std::istringstream r("key r\nframes 2\n");
+        EXPECT_EQ(runner.run(r, "script"), 0) << err.str();
+        EXPECT_FALSE(activeBoard(h.scene())->state().history.empty()) << "the first R restarted";
+        return out.str();
+    };
+    EXPECT_EQ(firstRAfterAMove(), "key r: asks first: Press R again to restart\n");
+    EXPECT_EQ(firstRAfterAMove(), "key r: asks first: Press R again to restart\n");
 }
 
 }  // namespace

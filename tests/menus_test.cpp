@@ -430,5 +430,24 @@ TEST_F(SettingsPanel, TheLanguageRowShowsTheLanguageSpokenAndStepsThroughThoseTh
     }
 }
 
+// The about row shows the game's version; pressed, it opens the panel that says it again, names
+// where the licences are and carries FreeType's credit, and closes the settings under it.
+TEST_F(SettingsPanel, TheAboutRowShowsTheVersionAndOpensTheLicences) {
+    openSettings();
+    EXPECT_EQ(row("AboutRow", "Label"), "ABOUT");
+    EXPECT_EQ(row("AboutRow"), BOWLFUL_VERSION);
+    EXPECT_FALSE(button("Canvas/PanelAbout").activeSelf());
+    pressRow("AboutRow");
+    EXPECT_FALSE(button("Canvas/PanelSettings").activeSelf());
+    ASSERT_TRUE(button("Canvas/PanelAbout").activeSelf());
+    auto text = [&](const char* name) { return button(std::string("Canvas/PanelAbout/Card/") + name).get<platform::Text>()->text; };
+    EXPECT_EQ(text("Version"), std::string("Bowlful ") + BOWLFUL_VERSION);
+    EXPECT_NE(text("Licences").find("LICENSES.txt"), std::string::npos);
+    EXPECT_NE(text("Credit").find("The FreeType Project (www.freetype.org)"), std::string::npos);
+    press("Canvas/PanelAbout/Card/Close");
+    h.frame();
+    EXPECT_FALSE(button("Canvas/PanelAbout").activeSelf());
+}
+
 }  // namespace
 }  // namespace bowlful::testing

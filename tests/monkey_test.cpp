@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "board/Board.h"
-#include "board/Solver.h"
-#include "board/Tuning.h"
+#include "core/Solver.h"
+#include "core/Tuning.h"
 #include "platform/harness.h"
 #include "platform/prefs.h"
 #include "platform/runtime.h"

@@ -16,7 +16,7 @@
 
 #include "app/runner.h"
 #include "board/Board.h"
-#include "board/Tuning.h"
+#include "core/Tuning.h"
 #include "dump_json.h"
 #include "platform/harness.h"
 #include "platform/widgets.h"
@@ -697,33 +697,40 @@ TEST_F(Drag, WithReducedMotionALetGoBallIsDrawnOnItsBodyAtOnce) {
 }
 
 // A finger never comes up quite where it went down: within the slop a press is the tap it
-// always was, on a bowl or any button; beyond it, a press on a bowl drags (here back to its own
-// bowl, which puts the ball back), while a press on a button still taps it if let go on it.
+// always was, on a bowl or any button; beyond it, whichever way it went, a press on a bowl drags
+// (here back to its own bowl, which puts the ball back), while a press on a button still taps
+// it if let go on it.
 TEST_F(Drag, APressThatWandersWithinTheSlopIsATap) {
     struct Case {
         const char* what;
         std::string on;
-        float wander;  // canvas points, to the right
+        platform::Vec2 wander;  // canvas points
+        bool drags;
         std::string expect;
     };
     const float slop = platform::kDragSlopPoints;
+    const std::string tapped = "expect upBall true", dragged = "expect upBall false\nexpect numUndo -1";
     const std::vector<Case> cases = {
-        {"a bowl, still", "Bowl1", 0, "expect upBall true"},
-        {"a bowl, within the slop", "Bowl1", slop - 1, "expect upBall true"},
-        {"a bowl, beyond it", "Bowl1", slop + 1, "expect upBall false\nexpect numUndo -1"},
-        {"a button, within the slop", "Canvas/TopBar/Sound", slop - 1, "expect prefs.IsSound 0"},
-        {"a button, beyond it", "Canvas/TopBar/Sound", slop + 10, "expect prefs.IsSound 0"},
+        {"a bowl, still", "Bowl1", {0, 0}, false, tapped},
+        {"a bowl, within the slop", "Bowl1", {slop - 1, 0}, false, tapped},
+        {"a bowl, beyond it", "Bowl1", {slop + 1, 0}, true, dragged},
+        {"a bowl, within the slop upwards", "Bowl1", {0, slop - 1}, false, tapped},
+        {"a bowl, straight up beyond it", "Bowl1", {0, slop + 1}, true, dragged},
+        {"a bowl, straight down beyond it", "Bowl1", {0, -(slop + 1)}, true, dragged},
+        {"a bowl, aslant beyond it", "Bowl1", {slop * 0.8f, slop * 0.8f}, true, dragged},
+        {"a button, within the slop", "Canvas/TopBar/Sound", {slop - 1, 0}, false, "expect prefs.IsSound 0"},
+        {"a button, beyond it", "Canvas/TopBar/Sound", {slop + 10, 0}, false, "expect prefs.IsSound 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         open("Level1", 1);
         run("set IsSound int 1\n");
-        const platform::Vec2 at = placeOf(c.on), off{at.x + c.wander, at.y};
+        const platform::Vec2 at = placeOf(c.on), off{at.x + c.wander.x, at.y + c.wander.y};
         pointer("down", at);
         pointer("move", off);
         pointer("up", off);
         run(c.expect + "\n");
-        EXPECT_EQ(clicksHeard(dump()), c.on == "Bowl1" ? (c.wander > slop ? 2 : 1) : 0);
+        EXPECT_EQ(clicksHeard(dump()), c.on == "Bowl1" ? (c.drags ? 2 : 1) : 0);
     }
 }
 

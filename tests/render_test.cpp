@@ -30,7 +30,7 @@
 #include "app/runner.h"
 #include "app/window.h"
 #include "board/Board.h"
-#include "board/Solver.h"
+#include "core/Solver.h"
 #include "platform/focus.h"
 #include "platform/ads.h"
 #include "platform/harness.h"
@@ -416,6 +416,26 @@ TEST(ArtTest, TheGamesIconShowsBowlsWithColouredBallsDownTo16Pixels) {
         }
         EXPECT_GE(walls, 4) << "bowl walls across the middle row";
     }
+}
+
+// A phone cuts its own shape (a circle, a squircle) out of the maskable icon: it must be opaque
+// to every edge, and all of the bowls and balls must lie within the middle 80% circle.
+TEST(ArtTest, TheMaskableIconIsFullBleedWithItsBowlsInsideTheSafeCircle) {
+    constexpr int side = 192;
+    const app::art::Pixmap icon = app::gameIcon(side, app::IconShape::Maskable);
+    ASSERT_EQ(icon.width, side);
+    int drawn = 0, outside = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const std::uint32_t p = icon.at(x, y);
+            ASSERT_EQ(p >> 24, 255u) << "a see-through pixel at " << x << "," << y;
+            // The night sky is dark; glass and balls are bright in some channel.
+            if (std::max({p >> 16 & 255, p >> 8 & 255, p & 255}) < 160) continue;
+            ++drawn;
+            outside += std::hypot(x + 0.5 - side / 2.0, y + 0.5 - side / 2.0) > 0.4 * side;
+        }
+    EXPECT_GT(drawn, side * side / 10) << "the bowls and balls are drawn";
+    EXPECT_EQ(outside, 0) << "pixels of the bowls outside the safe circle";
 }
 
 // --- small faults on screen, each seen in a picture ------------------------------------------

@@ -10,9 +10,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "board/Deal.h"
-#include "board/Rules.h"
-#include "board/Solver.h"
+#include "board/DealBook.h"
+#include "core/Deal.h"
+#include "core/Rules.h"
+#include "core/Solver.h"
 #include "board_fixture.h"
 #include "platform/motion.h"
 #include "profile/LevelRouting.h"

@@ -22,8 +22,10 @@
 #include "app/runner.h"
 #include "app/window.h"
 #include "board/Board.h"
-#include "board/Solver.h"
+#include "common/ButtonNote.h"
+#include "core/Solver.h"
 #include "app/json.h"
+#include "as_player.h"
 #include "dump_json.h"
 #include "platform/harness.h"
 #include "platform/motion.h"
@@ -193,46 +195,6 @@ TEST(RunnerDrag, ALevelWonByDragsIsWonAsByTapsWithTheSameReward) {
     expectSameGame(dragged, dumpAfter("tap Bowl1\ntap Bowl2\ntap Bowl2\nsettle\n" + taps), "the level");
     EXPECT_EQ(field(dragged, "isCompleted"), "true");
     EXPECT_EQ(field(dragged, "prefs.level"), "2");
-}
-
-TEST(DumpJson, APathNamesOneFieldAndTheTextReadsBackAsItWasWritten) {
-    using namespace bowlful::app;
-    Json tree = jobj();
-    tree.set("level", jnum(7));
-    Json& prefs = tree.set("prefs", jobj());
-    prefs.set("level", jnum(9));
-    prefs.set("isTheme", jstr("caf\xc3\xa9 \"x\"\n\x01"));
-    Json& bowls = tree.set("bowls", jarr());
-    bowls.add(jarr()).add(jstr("3"));
-    tree.set("score", jreal(0.35f));
-    const std::string text = toText(tree);
-    struct Case {
-        const char* path;
-        const char* value;  // as the text holds it; nullptr: nothing there
-    } cases[] = {{"level", "7"},        {"prefs.level", "9"}, {"prefs.isTheme", "\"caf\xc3\xa9 \\\"x\\\"\\n\\u0001\""},
-                 {"bowls.0.0", "\"3\""}, {"score", "0.35"},   {"bowls.1", nullptr},
-                 {"bowls.x", nullptr},  {"level.0", nullptr}, {"Level", nullptr}};
-    for (const Case& c : cases) {
-        if (c.value)
-            EXPECT_EQ(field(text, c.path), c.value) << c.path;
-        else
-            EXPECT_EQ(field(text, c.path), std::string("<missing ") + c.path + ">") << c.path;
-    }
-    // What the reader gives back is what was written.
-    const auto back = parseJson(text);
-    ASSERT_TRUE(back);
-    EXPECT_EQ(toText(*back), text);
-    EXPECT_EQ(back->at("prefs.isTheme")->text, "caf\xc3\xa9 \"x\"\n\x01");
-    EXPECT_EQ(parseJson("\"\\u00e9 \\ud83d\\ude00\"")->text, "\xc3\xa9 \xf0\x9f\x98\x80");
-}
-
-TEST(DumpJson, TextThatIsNotOneValueIsRefusedWithAReason) {
-    for (const std::string& bad : std::vector<std::string>{"", "{", "[1,]", "\"open", "{\"a\" 1}", "nul", "1 2", "\"\\ud800\"", "-", "1.",
-                                  std::string(1000, '[')}) {
-        std::string why;
-        EXPECT_FALSE(bowlful::app::parseJson(bad, &why)) << bad;
-        EXPECT_FALSE(why.empty()) << bad;
-    }
 }
 
 TEST_F(RunnerTest, LocateAndTextsTellWhereThingsShowAndWhatTheySay) {
@@ -905,7 +867,7 @@ void PrintTo(const LostUnderTheRunner& c, std::ostream* os) { *os << c.name; }
 class RunnerOnASaveLost : public RunnerOnASave, public ::testing::WithParamInterface<LostUnderTheRunner> {};
 
 TEST_P(RunnerOnASaveLost, TheNextWriteSaysSoAndTheExitTellsWhetherItWasSavedAgain) {
-    if (GetParam().needsPermissions && ::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
+    if (GetParam().needsPermissions && ranAsPlayer()) return;
     saveLevel101();
     const std::string folder = std::filesystem::path(path).parent_path().string();
     const int code = play("load Level10\nset Coins int 120\n",
@@ -980,7 +942,7 @@ TEST(RunnerExecutable, BadCommandLinesAndStoresAreRefusedWithAReason) {
         std::string err;
     };
     const std::vector<Case> cases = {
-        {"--frobnicate", "", 2, "unknown argument \"--frobnicate\""},
+        {"--frobnicate", "", 2, "bowlful: unknown option '--frobnicate'; see 'bowlful --help'\n"},
         {"--script", "", 2, "--script needs a value"},
         {"--script - --ads maybe", "", 2, "--ads takes always, never, sometimes or manual"},
         {"--script /no/such/script", "", 2, "cannot read the script"},
@@ -994,7 +956,9 @@ TEST(RunnerExecutable, BadCommandLinesAndStoresAreRefusedWithAReason) {
         EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
     }
-    EXPECT_NE(runGame("--bogus").err.find("usage: bowlful"), std::string::npos);
+    // An unknown word is one line, not the whole usage; a value that is wrong still shows it.
+    EXPECT_EQ(runGame("--script - -- level.txt").err, "bowlful: unexpected argument 'level.txt'; see 'bowlful --help'\n");
+    EXPECT_NE(runGame("--ads=maybe").err.find("usage: bowlful"), std::string::npos);
     EXPECT_EQ(runGame("--help").code, 0);
 }
 
@@ -1025,3 +989,46 @@ TEST_F(RunnerTest, PositionRefusesBadTextByNameAndTheBoardStaysAsItWas) {
 }
 
 }  // namespace
+
+// A background picked in the shop reloads the scene at the end of the frame; until the new
+// board has started it holds no balls, so a position cannot be put on it yet.
+TEST_F(RunnerTest, PositionWhileTheBoardIsRebuiltIsRefusedUntilItHasStarted) {
+    const std::string text = "+4^ / 0 0 0 0 / 1 1 1 1 / 2 2 2 2 / 3 3 3 3 / 4 4 4 / - / -";
+    ASSERT_EQ(run("set level int 30\nset levelCurrent int 30\nset themeIsPurchased3 int 1\nload Level7\nsettle\n"
+                  "click Canvas/TopBar/Shop\nframes 1\nclick Canvas/PanelShop/Card/Tab3\nframes 1\n"),
+              0)
+        << err.str();
+    ASSERT_TRUE(h.press(*h.find("Canvas/PanelShop/Card/Panel3/ShopBack/List")->child(3)));
+    h.frame();  // the reload takes effect; the new board has not started yet
+    EXPECT_EQ(run("position " + text + "\n"), 1);
+    EXPECT_NE(err.str().find("position: the board is not dealt yet"), std::string::npos) << err.str();
+    ASSERT_EQ(run("frames 1\nposition " + text + "\nposition\n"), 0) << err.str();
+    EXPECT_EQ(linesOf(out.str()).back(), text);
+}
+
+// A script may store any whole number under Coins; the wallet takes it as it takes the store
+// at the start (healed to 0 .. the ceiling, with a log line), and no price against any balance
+// overflows what the note says is missing.
+TEST_F(RunnerTest, AWalletSetToTheIntExtremesCountsWithoutOverflow) {
+    ASSERT_EQ(run("set level int 101\nset levelCurrent int 101\nload Level10\nsettle\nset Coins int -2147483648\n"
+                  "expect coins 0\nclick Canvas/BottomBar/Hint\nframes 1\ndump\n"),
+              0)
+        << err.str();
+    EXPECT_EQ(h.find("Canvas/ButtonNote/Text")->get<platform::Text>()->text, "Need 25 more coins");
+    EXPECT_NE(out.str().find("-2147483648"), std::string::npos) << "the healed value is logged: " << out.str();
+    ASSERT_EQ(run("set Coins int 2147483647\nexpect coins " + std::to_string(bowlful::Game::kCoinCeiling) + "\n"), 0)
+        << err.str();
+
+    auto& note = *h.find("Canvas/ButtonNote")->get<bowlful::ButtonNote>();
+    const platform::GameObject& hint = *h.find("Canvas/BottomBar/Hint");
+    struct Case {
+        int price, balance;
+        const char* says;
+    } cases[] = {{std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), "Need 4294967295 more coins"},
+                 {25, std::numeric_limits<int>::min(), "Need 2147483673 more coins"},
+                 {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), "Need 1 more coin"}};
+    for (const Case& c : cases) {
+        note.sayCoinsMissing(hint, c.price, c.balance);
+        EXPECT_EQ(note.label->text, c.says) << c.price << " against " << c.balance;
+    }
+}

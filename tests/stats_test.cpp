@@ -15,9 +15,10 @@
 #include <vector>
 
 #include "board/Board.h"
-#include "board/Deal.h"
-#include "board/Rules.h"
-#include "board/Solver.h"
+#include "board/DealBook.h"
+#include "core/Deal.h"
+#include "core/Rules.h"
+#include "core/Solver.h"
 #include "platform/harness.h"
 #include "platform/prefs.h"
 #include "platform/runtime.h"
@@ -260,16 +261,22 @@ TEST_F(Stats, TheScreenOpensFromTheLevelMenuWithTheStoredFiguresAndZeroForWhatIs
          {{"LevelsWon", "0"}, {"DailyWon", "0"}, {"PerfectWins", "0"}, {"FewestMoves", "0%"}, {"Streak", "0"},
           {"BestStreak", "0"}, {"TotalMoves", "0"}, {"HintsUsed", "0"}, {"Backgrounds", "0 of 4"}}},
         {"a played save",
-         {{"levelsWon", 23}, {"perfectWins", 9}, {"totalMoves", 411}, {"hintsUsed", 4}, {"dailyWon", 5},
+         {{"levelsWon", 23}, {"perfectWins", 9}, {"totalMoves", 411}, {"hintsUsed", 4}, {"dailyWon", 9},
           {"dailyStreak", 3}, {"dailyBestStreak", 6}, {"milestoneBackgrounds", 1}},
-         {{"LevelsWon", "23"}, {"DailyWon", "5"}, {"PerfectWins", "9"}, {"FewestMoves", "39%"}, {"Streak", "3"},
+         {{"LevelsWon", "23"}, {"DailyWon", "9"}, {"PerfectWins", "9"}, {"FewestMoves", "39%"}, {"Streak", "3"},
           {"BestStreak", "6"}, {"TotalMoves", "411"}, {"HintsUsed", "4"}, {"Backgrounds", "1 of 4"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const auto& [key, value] : c.stored) PlayerPrefs::SetInt(key, value);
-        // A streak counts while its last day is today.
-        if (!c.stored.empty()) PlayerPrefs::SetString("dailyLastWon", platform::dateText(platform::Today::date()));
+        // A streak of the last three days, today's the last.
+        if (!c.stored.empty()) {
+            const int today = platform::dayNumber(platform::Today::date());
+            std::string days;
+            for (int d = today - 2; d <= today; ++d) days += platform::dateText(platform::dateOfDay(d)) + " ";
+            PlayerPrefs::SetString("dailyDays", days);
+            PlayerPrefs::SetString("dailyLastWon", platform::dateText(platform::Today::date()));
+        }
         player.open(7, 7);
         player.press("Canvas/TopBar/Levels");
         player.press("Canvas/PanelLevels/Card/Statistics");
@@ -314,36 +321,54 @@ TEST(StatisticsSummary, TheFewestMovesShareIsRoundedAndNeverAboveAll) {
 TEST_F(Stats, StoredFiguresOutsideWhatTheGameHoldsReadAsTheNearestWithALogLine) {
     using Read = std::optional<int> (*)();
     const Read levelsWon = [] { return std::optional<int>(Statistics::read().levelsWon); };
+    const Read perfectWins = [] { return std::optional<int>(Statistics::read().perfectWins); };
     const Read best5 = [] { return Statistics::bestMoves(5); };
+    const Read inPar5 = [] { return std::optional<int>(Statistics::wonInPar(5)); };
+    const Read backgrounds = [] { return std::optional<int>(Milestones::unlocked()); };
     struct Case {
-        const char* key;
-        platform::PrefStore::Value stored;
+        std::vector<std::pair<const char*, platform::PrefStore::Value>> stored;
         Read read;
         std::optional<int> got;
         const char* log;  // "" for none
     };
     const Case cases[] = {
-        {"levelsWon", -3, levelsWon, 0, "Stored \"levelsWon\" -3 is outside what the game can hold; read as 0"},
-        {"levelsWon", 12, levelsWon, 12, ""},
-        {"levelsWon", 2'000'000'000, levelsWon, Statistics::kCountCeiling,
+        {{{"levelsWon", -3}}, levelsWon, 0, "Stored \"levelsWon\" -3 is outside what the game can hold; read as 0"},
+        {{{"levelsWon", 12}}, levelsWon, 12, ""},
+        {{{"levelsWon", 2'000'000'000}}, levelsWon, Statistics::kCountCeiling,
          "Stored \"levelsWon\" 2000000000 is outside what the game can hold; read as 999999999"},
-        {"best5", 0, best5, 1, "Stored \"best5\" 0 is outside what the game can hold; read as 1"},
-        {"best5", std::string("twelve"), best5, std::nullopt, ""},  // no best rather than a made-up one
+        {{{"levelsWon", 5}, {"perfectWins", 52}}, perfectWins, 5,
+         "Stored \"perfectWins\" 52 is outside what the game can hold; read as 5, the levels won"},
+        {{{"levelsWon", 5}, {"perfectWins", 5}}, perfectWins, 5, ""},
+        {{{"best5", 0}}, best5, 1, "Stored \"best5\" 0 is outside what the game can hold; read as 1"},
+        // No best rather than a made-up one.
+        {{{"best5", std::string("twelve")}}, best5, std::nullopt,
+         "Stored \"best5\" \"twelve\" is outside what the game can hold; read as no best"},
+        {{{"inPar5", 5}}, inPar5, 1, "Stored \"inPar5\" 5 is outside what the game can hold; read as 1"},
+        {{{"inPar5", -1}}, inPar5, 0, "Stored \"inPar5\" -1 is outside what the game can hold; read as 0"},
+        {{{"milestoneBackgrounds", 9}}, backgrounds, 4,
+         "Stored \"milestoneBackgrounds\" 9 is outside what the game can hold; read as 4"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.key);
+        SCOPED_TRACE(c.stored.back().first);
         player.open(7, 7);  // a scene of its own: each line is written once a scene
         platform::Log::clear();
-        if (const int* i = std::get_if<int>(&c.stored)) {
-            PlayerPrefs::SetInt(c.key, *i);
-        } else {
-            PlayerPrefs::SetString(c.key, std::get<std::string>(c.stored));
+        for (const auto& [key, value] : c.stored) {
+            if (const int* i = std::get_if<int>(&value))
+                PlayerPrefs::SetInt(key, *i);
+            else
+                PlayerPrefs::SetString(key, std::get<std::string>(value));
         }
         EXPECT_EQ(c.read(), c.got);
         const std::vector<std::string> expected = *c.log ? std::vector<std::string>{c.log} : std::vector<std::string>{};
         EXPECT_EQ(platform::Log::lines(), expected);
-        PlayerPrefs::SetInt(c.key, 1);
+        for (const auto& [key, value] : c.stored) PlayerPrefs::SetInt(key, 1);
     }
+    // A win counts on from the healed figure, so the store holds no more wins in par than wins.
+    PlayerPrefs::SetInt("levelsWon", 5);
+    PlayerPrefs::SetInt("perfectWins", 52);
+    player.win(7, 7, 0);
+    EXPECT_EQ(PlayerPrefs::GetInt("levelsWon", 0), 6);
+    EXPECT_EQ(PlayerPrefs::GetInt("perfectWins", 0), 6);
 }
 
 TEST_F(Stats, AHintShownCountsOnceAndARefusedOneNotAtAll) {
@@ -442,6 +467,23 @@ TEST(Milestones, OnlyTheFirstDailyStreakOfAWeekIsOne) {
     EXPECT_EQ(PlayerPrefs::GetString("isTheme", ""), "Milestone1");
 }
 
+TEST(Milestones, AStoredRewardFlagOtherThanZeroOrOneReadsAsTheNearestWithALogLine) {
+    struct Case {
+        int stored;
+        int gift;
+    };
+    for (const Case& c : {Case{-1, Milestones::kGiftCoins}, Case{2, 0}}) {
+        SCOPED_TRACE(c.stored);
+        platform::Harness h;
+        PlayerPrefs::SetInt("dailyStreakRewarded", c.stored);
+        EXPECT_EQ(Milestones::onDailyStreak(7), c.gift);
+        const std::string logged = "Stored \"dailyStreakRewarded\" " + std::to_string(c.stored) +
+                                   " is outside what the game can hold; read as " + (c.gift ? "0" : "1");
+        EXPECT_NE(std::find(platform::Log::lines().begin(), platform::Log::lines().end(), logged), platform::Log::lines().end())
+            << logged;
+    }
+}
+
 // --- kept as the save is kept --------------------------------------------------------------
 
 std::unique_ptr<platform::PrefStore> openStore(const std::string& path) {
@@ -532,7 +574,7 @@ TEST(StatsSaved, AnImportTakesTheNewKeysOnlyAsWholeNumbers) {
 }
 
 // A game killed at each write of a win in turn: the reopened save holds the win with all its
-// statistics (and on a milestone its gift and background), or none of it.
+// statistics, the gift meter's share (and on a milestone its gift and background), or none of it.
 TEST(StatsSaved, AKillDuringAWinKeepsTheWinAndItsStatisticsOrNone) {
     TempDir dir("stats-kill");
     const std::string save = dir.file("prefs.sqlite3");
@@ -541,9 +583,9 @@ TEST(StatsSaved, AKillDuringAWinKeepsTheWinAndItsStatisticsOrNone) {
         std::vector<std::string> written;  // the keys the win adds to a save that has none of them
     };
     const Case cases[] = {
-        {9, {"levelsWon", "totalMoves", "perfectWins", "best9", "inPar9", "rewardPending"}},
+        {9, {"levelsWon", "totalMoves", "perfectWins", "best9", "inPar9", "rewardPending", "score"}},
         {100,
-         {"levelsWon", "totalMoves", "perfectWins", "best100", "inPar100", "rewardPending", "Coins",
+         {"levelsWon", "totalMoves", "perfectWins", "best100", "inPar100", "rewardPending", "score", "Coins",
           "milestoneBackgrounds", "isTheme"}},
     };
     for (const Case& c : cases) {

@@ -240,6 +240,7 @@ const Visit kVisits[] = {
     {"level menu", "load Level1\nclick Canvas/TopBar/Levels\nframes 60\ntexts fit\n"},
     {"ball skins", "load Level1\nclick Canvas/TopBar/Balls\nframes 60\ntexts fit\n"},
     {"settings", "load Level1\nclick Canvas/TopBar/Settings\nframes 5\ntexts fit\n"},
+    {"about", "load Level1\nclick Canvas/TopBar/Settings\nclick Canvas/PanelSettings/Card/AboutRow\nframes 5\ntexts fit\n"},
     {"statistics", "set levelsWon int 3\nload Level1\nclick Canvas/TopBar/Levels\nclick Canvas/PanelLevels/Card/Statistics\n"
                    "frames 5\ntexts fit\n"},
     {"daily calendar", "today 2026-12-24\nset dailyDays text 2026-12-23*\nload Level1\nclick Canvas/TopBar/Daily\nframes 5\n"
@@ -247,9 +248,11 @@ const Visit kVisits[] = {
     {"daily won", "today 2026-12-24\nload Level1\ndaily\nplay-solution\nsettle\nframes 200\ntexts fit\n"},
 };
 
-// Texts that read the same in every language: a language's own name on the settings row.
+// Texts that read the same in every language: a language's own name on the settings row, the
+// game's name and version, and FreeType's credit (a legal text, as its licence words it).
 bool fixedInEnglish(const std::string& path, const std::string& text) {
-    return path.ends_with("/LanguageRow/State") && text == "\"English\"";
+    return (path.ends_with("/LanguageRow/State") && text == "\"English\"") ||
+           path.ends_with("/PanelAbout/Card/Version") || path.ends_with("/PanelAbout/Card/Credit");
 }
 
 bool hasLetter(const std::string& s) {
@@ -298,6 +301,7 @@ TEST(EveryLanguage, EveryScreenShowsNoEnglishLeftOverAndNoTextWiderThanItsBox) {
                                                           {"level menu", "Canvas/PanelLevels/Card/Title"},
                                                           {"ball skins", "Canvas/PanelBalls/Card/Title"},
                                                           {"settings", "Canvas/PanelSettings/Card/StatisticsRow/Label"},
+                                                          {"about", "Canvas/PanelAbout/Card/Licences"},
                                                           {"statistics", "Canvas/PanelStatistics/Card/Rows/LevelsWon/Label"},
                                                           {"daily calendar", "Canvas/PanelDaily/Card/Weekday1"},
                                                           {"daily won", "Canvas/PanelLevelCompleted/Card/Title"}}) {

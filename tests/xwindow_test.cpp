@@ -25,7 +25,7 @@
 #include "app/window.h"
 #include "app/window_settings.h"
 #include "board/Board.h"
-#include "board/Solver.h"
+#include "core/Solver.h"
 #include "platform/focus.h"
 #include "platform/motion.h"
 #include "platform/physics.h"

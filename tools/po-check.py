@@ -3,7 +3,9 @@
 
 The code writes every text a player reads in English through platform::tr, Text::say,
 ButtonNote::say, the scene builder's ui::text, or keeps it in a constant marked
-platform::english(...). This tool finds those texts and lists, for each catalogue, the ones
+platform::english(...); the menu entry and the AppStream metainfo (desktop/) are translated
+from the same catalogues at build time (msgfmt), their texts found by xgettext. po/LINGUAS,
+which msgfmt reads, must list every catalogue. This tool finds those texts and lists, for each catalogue, the ones
 it lacks (no entry, an empty or fuzzy translation) and the ones it holds that the code no
 longer shows. With --add it appends every missing text to each catalogue with an empty
 translation, ready for a translator. Exit status 1 when a catalogue lacks a text or holds one
@@ -15,7 +17,9 @@ the code no longer shows.
 import argparse
 import pathlib
 import re
+import subprocess
 import sys
+import tempfile
 
 SOURCE_DIRS = ["ads", "app", "board", "common", "menus", "platform", "profile", "scenes", "shops", "web"]
 # Calls whose string literals are English texts: every literal among their arguments, from
@@ -102,6 +106,24 @@ def code_texts(root):
     return found
 
 
+# The files under desktop/ that msgfmt translates, and what xgettext reads them as.
+DESKTOP_FILES = [("desktop/com.bowlful.game.desktop", ["--language=Desktop", "-k", "-kGenericName", "-kComment", "-kKeywords"]),
+                 ("desktop/com.bowlful.game.metainfo.xml.in", ["--its=/usr/share/gettext/its/metainfo.its"])]
+
+
+def desktop_texts(root):
+    """The menu entry's and the metainfo's texts, as msgfmt will look them up."""
+    found = {}
+    for name, how in DESKTOP_FILES:
+        with tempfile.TemporaryDirectory() as tmp:
+            pot = pathlib.Path(tmp) / "desktop.pot"
+            subprocess.run(["xgettext", "--no-wrap", *how, "-o", str(pot), str(root / name)], check=True)
+            entries, _ = read_po(pot)
+        for msgid in entries:
+            found.setdefault(msgid, name)
+    return found
+
+
 def read_po(path):
     """msgid -> (msgstr, fuzzy) of one catalogue, read the way the game reads it."""
     entries, problems = {}, []
@@ -146,11 +168,19 @@ def main():
     ap.add_argument("--add", action="store_true", help="append the missing texts to each catalogue, untranslated")
     args = ap.parse_args()
     texts = code_texts(args.root)
+    for msgid, where in desktop_texts(args.root).items():
+        texts.setdefault(msgid, where)
     catalogues = sorted((args.root / "po").glob("*.po"))
     if not catalogues:
         print("po-check: no catalogues in po/", file=sys.stderr)
         return 1
     lacking = False
+    linguas = (args.root / "po" / "LINGUAS").read_text(encoding="utf-8").split() \
+        if (args.root / "po" / "LINGUAS").exists() else []
+    if sorted(linguas) != sorted(po.stem for po in catalogues):
+        print(f"po-check: po/LINGUAS lists {' '.join(linguas) or 'nothing'}, not the catalogues "
+              f"{' '.join(po.stem for po in catalogues)}")
+        lacking = True
     for po in catalogues:
         entries, problems = read_po(po)
         for p in problems:

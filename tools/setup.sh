@@ -8,7 +8,9 @@ packages=(build-essential cmake pkg-config libbox2d-dev libsqlite3-dev libsdl2-d
           libfontconfig-dev fonts-dejavu-core libgtest-dev libgmock-dev googletest xvfb xdotool
           openbox  # a window manager that frames the window in its tests
           # the package and its checks: cpack's dependency list, the validators, the man page, lintian
-          dpkg-dev file desktop-file-utils appstream groff-base lintian)
+          dpkg-dev file desktop-file-utils appstream groff-base lintian
+          gettext  # msgfmt: the menu entry and the metainfo in every language
+          nginx openssl)  # the page served as a web host would (tests/web/nginx_test.py)
 source tools/debian-packages.sh
 install_missing "${packages[@]}"
 

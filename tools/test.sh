@@ -19,3 +19,8 @@ LSAN_OPTIONS=suppressions="$PWD/tools/sanitizers.supp":print_suppressions=0 \
 # Debian's headless Chromium (tests/web/web_test.py). Libraries stay cached outside the tree.
 bash tools/web.sh --build-only
 /usr/bin/python3 tests/web/web_test.py
+# The folder a web host gets, served by Debian's nginx with docs/nginx.conf over HTTPS.
+dist=$(mktemp -d)
+trap 'rm -rf "$dist"' EXIT
+bash tools/web.sh --dist "$dist/bowlful" >/dev/null
+/usr/bin/python3 tests/web/nginx_test.py "$dist/bowlful"

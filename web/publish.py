@@ -20,6 +20,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 PAGE = "bowlful.html"
 LARGE = ["bowlful.wasm", "bowlful.data", "bowlful.js"]  # in this order: the script names the other two
+LICENCES = "LICENSES.txt"
 HASH_CHARS = 12  # of the SHA-256, in names and the build's cache name
 
 SERVING = """Bowlful for the web: this folder is the whole game. Put it on any static web host.
@@ -86,8 +87,17 @@ def finish(app_dir, out_dir, files, page_url):
     return build
 
 
+def licences(out_dir):
+    """The licence notices every copy must carry (tools/licences.py), linked from the page; not
+    in the service worker's cache: a player reads them online, and they would add to a first
+    visit's download."""
+    write(os.path.join(out_dir, LICENCES), read(os.path.join(HERE, LICENCES)))
+    compress(out_dir, [LICENCES])
+
+
 def stage(app_dir):
     files = [PAGE] + LARGE + icons(app_dir)
+    licences(app_dir)
     return finish(app_dir, app_dir, files, PAGE)
 
 
@@ -110,6 +120,7 @@ def dist(app_dir, out_dir):
     for icon in icons(app_dir):
         write(os.path.join(out_dir, icon), read(os.path.join(app_dir, icon)))
     write(os.path.join(out_dir, "README.txt"), SERVING.encode())
+    licences(out_dir)
     files = ["index.html"] + list(renamed.values()) + icons(app_dir)
     return finish(app_dir, out_dir, files, "./")
 

@@ -68,6 +68,17 @@ class NodeRunnerTest(unittest.TestCase):
             self.assertEqual(mine, theirs, f"line {i + 1} differs")
         self.assertEqual(node.stdout, native.stdout)
 
+    def test_every_pinned_deal_deals_the_same_under_node(self):
+        with open(os.path.join(ROOT, "tests", "golden", "deals.txt")) as f:
+            pinned = [line.strip() for line in f if line.strip() and not line.startswith("#")]
+        script = "".join("deal " + " ".join(line.split()[:2]) + "\n" for line in pinned)
+        node = run_script(["node", NODE_RUNNER], script)
+        self.assertEqual(node.returncode, 0, node.stderr)
+        dealt = [line.removeprefix("deal: ") for line in node.stdout.splitlines()]
+        self.assertEqual(len(dealt), len(pinned))
+        for mine, want in zip(dealt, pinned):
+            self.assertEqual(mine, want)
+
     def test_store_file_and_errors_as_native(self):
         with tempfile.TemporaryDirectory() as tmp:
             prefs = os.path.join(tmp, "prefs.sqlite3")
@@ -96,7 +107,7 @@ class Browser:
     folder of an earlier one's profile, a second browser finds its save, as a player's browser
     started again does."""
 
-    def __init__(self, profile=None, languages=None):
+    def __init__(self, profile=None, languages=None, extra_args=()):
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
 
@@ -105,7 +116,7 @@ class Browser:
         options.binary_location = CHROMIUM
         for arg in ["--headless=new", "--disable-gpu", "--disable-background-networking",
                     "--disable-component-update", "--disable-sync", "--no-first-run", "--window-size=540,960",
-                    f"--user-data-dir={profile or self.profile.name}"]:
+                    f"--user-data-dir={profile or self.profile.name}", *extra_args]:
             options.add_argument(arg)
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})  # console.log too, not only warnings
         if languages:  # the languages the player's browser asks for, most wanted first: "ru-RU,ru"
@@ -608,23 +619,29 @@ class PageTest(unittest.TestCase):
     def test_manifest_names_the_games_icons(self):
         with open(os.path.join(PAGE_DIR, "manifest.webmanifest")) as f:
             manifest = json.load(f)
-        self.assertEqual((manifest["name"], manifest["display"], manifest["orientation"]),
-                         ("Bowlful", "standalone", "portrait"))
+        # The game stands wide on a wide screen: the phone may turn either way.
+        self.assertEqual((manifest["name"], manifest["id"], manifest["display"], manifest["orientation"]),
+                         ("Bowlful", "./", "standalone", "any"))
         self.assertRegex(manifest["theme_color"], r"^#[0-9a-f]{6}$")
-        sides = []
         for icon in manifest["icons"]:
             with open(os.path.join(PAGE_DIR, icon["src"]), "rb") as f:
                 png = f.read()
             self.assertEqual(png[:8], b"\x89PNG\r\n\x1a\n", icon["src"])
             width, height = int.from_bytes(png[16:20], "big"), int.from_bytes(png[20:24], "big")
             self.assertEqual(icon["sizes"], f"{width}x{height}", icon["src"])
-            sides.append(width)
-        self.assertGreaterEqual(max(sides), 512)  # a phone's home screen and splash want a large one
+        # A phone's home screen and splash want 192 and 512 px, each plain and maskable.
+        for purpose in ("any", "maskable"):
+            self.assertLessEqual({"192x192", "512x512"},
+                                 {i["sizes"] for i in manifest["icons"] if i.get("purpose", "any") == purpose}, purpose)
         # The page links it, and its favicon is the game's icon.
         page = self.page.open()
         page.wait_started()
         links = page.js("return [...document.querySelectorAll('link')].map(l => [l.rel, l.href])")
         self.assertIn("manifest", [rel for rel, _ in links])
+        # The zoom is the player's: nothing in the page's viewport holds it.
+        viewport = page.js("return document.querySelector('meta[name=viewport]').content")
+        self.assertNotRegex(viewport, r"user-scalable|maximum-scale")
+        self.assertTrue(page.js("return document.querySelector('meta[name=description]').content"))
         favicon = next(href for rel, href in links if rel == "icon")
         self.assertEqual(page.js("return fetch(arguments[0]).then(r => r.status)", favicon), 200)
 
@@ -666,6 +683,12 @@ class PageTest(unittest.TestCase):
         state = page.wait("the board after the reload", lambda: (lambda s: s if "level" in s else None)(page.dump()))
         self.assertEqual(state["level"], 2)
         self.assertGreater(state["prefs"]["Coins"], 77)  # the win's coins, kept offline
+        # The page's address with a query (the console's "?verbose") is the same page, and it
+        # starts offline too.
+        self.browser.driver.get(page.url + "?verbose")
+        page.wait_started()
+        state = page.wait("the board with ?verbose", lambda: (lambda s: s if "level" in s else None)(page.dump()))
+        self.assertEqual(state["level"], 2)
 
     def test_a_tap_leaves_the_console_quiet_unless_verbose(self):
         for query, debug_shown in [("", False), ("?verbose", True)]:

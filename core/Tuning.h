@@ -17,6 +17,9 @@ inline constexpr float kCardFadeSeconds = 0.3f;
 // A deal whose check takes more than a frame shows its bowls fading in over this long once
 // it is done (a few hundredths of a second after the scene, on the slowest deals).
 inline constexpr float kDealRevealSeconds = 0.15f;
+// A notice (R's restart question, a save's warning) shows this long; R's question stands
+// while it shows, so a second R within it restarts.
+inline constexpr float kNoticeSeconds = 2.5f;
 
 // The board thinks about hints between frames: positions examined per frame (about a
 // millisecond or two of the frame on a desktop) and at most per position.

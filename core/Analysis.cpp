@@ -1,4 +1,4 @@
-#include "board/Analysis.h"
+#include "core/Analysis.h"
 
 #include <algorithm>
 

@@ -10,12 +10,13 @@
 // "+" on bowl 0 when the extra bowl is open, a "^" after the bowl whose top ball is lifted:
 //     +- / 0 1 0 1^ / 1 0 1 0 / -
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "board/Rules.h"
+#include "core/Rules.h"
 
 namespace bowlful {
 
@@ -54,6 +55,10 @@ struct BoardState {
 
 // The text form of a position, with the lifted ball marked.
 std::string describePosition(const rules::Position& p, std::optional<int> lifted = std::nullopt);
+
+// A short fingerprint of a position: FNV-1a (64 bits) of its text form. Pins deals in the
+// golden files, where a whole position per line would bury a change.
+std::uint64_t positionHash(const rules::Position& p);
 
 // A position read from its text form for a board of `bowlCount` bowls (0 .. bowlCount - 1)
 // whose level deals `colours` colours, four balls each: every colour 0 .. colours - 1 must be

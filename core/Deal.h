@@ -1,16 +1,17 @@
 #pragma once
-// The deal of a level, as colours, before any ball is placed: drawn from the shared random
+// The deal of a level, as colours, before any ball is placed: drawn from the game's random
 // generator seeded with the level number, so a level deals the same board everywhere. The daily
 // puzzle deals the same way from a key of its own, always below 1 (profile/Daily.h), where the
 // "level" below reads "level or day's key".
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
-#include "board/Rules.h"
-#include "board/Solver.h"
-#include "platform/runtime.h"
+#include "core/Generator.h"
+#include "core/Rules.h"
+#include "core/Solver.h"
 
 namespace bowlful {
 
@@ -32,8 +33,8 @@ struct DealPlan {
 // A level's deal, worked out a slice at a time so that no frame waits for it: the colours
 // are drawn from the generator seeded with the level, and a deal that cannot be won without
 // the extra bowl is set aside and the level dealt again from the same stream of draws, until
-// one can (a level that could be won keeps its deal). Between slices the stream is kept here,
-// so whatever else draws from the shared generator meanwhile changes nothing.
+// one can (a level that could be won keeps its deal). The deal holds its own generator, so
+// nothing else that draws random numbers, on this thread or another, changes a deal.
 class FairDeal {
 public:
     FairDeal(int level, const DealShape& shape);  // checks up to kFairDealSearchStates positions a deal
@@ -46,6 +47,8 @@ public:
     // Examines up to `states` more positions of the check; true once the deal is final.
     bool step(long states);
     bool done() const { return done_; }
+    // Positions the checks of this level's deals have examined so far.
+    long examined() const { return examined_; }
     // The deal; final once done().
     const DealPlan& plan() const { return plan_; }
 
@@ -53,16 +56,21 @@ private:
     void draw();
 
     DealShape shape_;
-    platform::Random::State stream_;
+    Xorshift128 stream_;
     DealPlan plan_;
     long searchStates_;
     std::unique_ptr<AnySearch> check_;  // the deal in hand, while its verdict is open
     int deals_ = 0;
+    long examined_ = 0;
     bool done_ = false;
 };
 
-// The whole deal in one call. Leaves the generator as it found it.
+// The whole deal in one call.
 DealPlan planDeal(int level, const DealShape& shape);
+
+// A deal as the golden files pin it: its position's hash in hex and the deals set aside,
+// "3fa2...09c1 0".
+std::string dealFingerprint(const DealPlan& plan);
 
 // The positions examined, at most, before a deal counts as winnable without a proof; a count
 // and not a time, so every machine decides the same.
@@ -73,29 +81,5 @@ inline constexpr int kMaxDeals = 64;
 // for the slowest deals' positions, so a board starts inside one frame and a rare long check
 // goes on behind the bowls for a few frames more.
 inline constexpr long kFairDealStatesPerFrame = 10'000;
-
-// What this run has worked out about the levels it dealt: the final deal and, once the board
-// knows it, the fewest moves from it and a way that takes them. A retry or a return to a
-// level finds them here instead of working them out again. Keeps the last few levels.
-struct LevelNotes {
-    int level = 0;
-    DealShape shape;
-    DealPlan plan;
-    int par = 0;                      // 0 until known
-    std::vector<rules::Move> parWay;  // a way from the deal in par moves
-};
-
-class DealBook {
-public:
-    static constexpr std::size_t kLevelsKept = 8;
-
-    // The notes on that level dealt on that shape, or nullptr.
-    static const LevelNotes* find(int level, const DealShape& shape);
-    static void addDeal(int level, const DealShape& shape, const DealPlan& plan);
-    static void addPar(int level, const DealShape& shape, const std::vector<rules::Move>& way);
-    // Deals whose check this run has run to the end (the runner and tests count them).
-    static long dealsChecked();
-    static void forget();
-};
 
 }  // namespace bowlful

@@ -1,6 +1,6 @@
 #pragma once
 // Finds the fewest moves that sort a position, or proves that none does. Pure: it knows the
-// rules (board/Rules.h) and nothing of scenes.
+// rules (core/Rules.h) and nothing of scenes.
 //
 // A search can run to its end in one call, or a slice at a time (step) so that a board can
 // spread it over frames: its budget counts positions, so the same position gives the same
@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "board/Rules.h"
+#include "core/Rules.h"
 
 namespace bowlful {
 

@@ -1,4 +1,4 @@
-#include "board/Rules.h"
+#include "core/Rules.h"
 
 #include <algorithm>
 

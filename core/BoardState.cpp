@@ -1,4 +1,4 @@
-#include "board/BoardState.h"
+#include "core/BoardState.h"
 
 #include <map>
 #include <utility>
@@ -56,6 +56,15 @@ std::string describePosition(const rules::Position& p, std::optional<int> lifted
         if (lifted && *lifted == static_cast<int>(k) && !bowl.empty()) text += '^';
     }
     return text;
+}
+
+std::uint64_t positionHash(const rules::Position& p) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const unsigned char c : describePosition(p)) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
 }
 
 namespace {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "board/Rules.h"
-#include "board/Solver.h"
+#include "core/Rules.h"
+#include "core/Solver.h"
 
 namespace bowlful {
 

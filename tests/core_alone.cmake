@@ -1,0 +1,22 @@
+# The core stands alone: no file under core/ includes anything but core/ and the standard
+# library, and the library needs no symbol of SDL, Box2D, SQLite or the engine.
+#   cmake -DCORE_DIR=<source>/core -DCORE_LIBRARY=<libbowlful_core.a> -DNM=<nm> -P core_alone.cmake
+file(GLOB files ${CORE_DIR}/*)
+foreach(f ${files})
+  file(STRINGS ${f} includes REGEX "^[ \t]*#[ \t]*include")
+  foreach(line ${includes})
+    if(line MATCHES "\"" AND NOT line MATCHES "\"core/")
+      message(SEND_ERROR "${f}: ${line}: the core includes only core/ and the standard library")
+    elseif(line MATCHES "<(SDL|box2d|sqlite3)")
+      message(SEND_ERROR "${f}: ${line}: the core includes only core/ and the standard library")
+    endif()
+  endforeach()
+endforeach()
+execute_process(COMMAND ${NM} -C --undefined-only ${CORE_LIBRARY} OUTPUT_VARIABLE undefined RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${NM} failed on ${CORE_LIBRARY}")
+endif()
+string(REGEX MATCHALL "[^\n]*(SDL|b2[A-Z]|sqlite3|platform::)[^\n]*" outside "${undefined}")
+if(outside)
+  message(FATAL_ERROR "bowlful_core needs symbols from outside the standard library:\n${outside}")
+endif()
