@@ -462,21 +462,18 @@ TEST(KeysOnAFreshHost, HaveNoQuestionLeftFromTheGameBefore) {
     const auto firstRAfterAMove = [] {
         platform::Harness h;
         registerGameScenes(h.engine());
-        std::ostringstream out, err;
-        app::Runner runner(h, out, err);
-        runner.setEntryScene(kEntryScene);
-        std::istringstream load("load Level10\nsettle\n");
-        EXPECT_EQ(runner.run(load, "script"), 0) << err.str();
+        const auto loaded = bowlful::testing::playScript(h, "load Level10\nsettle\n", kEntryScene);
+        EXPECT_EQ(loaded.code, 0) << loaded.err;
         Board& board = *activeBoard(h.scene());
         const SolveResult solution = solve(board.position());
         EXPECT_FALSE(solution.moves.empty());
         for (int bowl : {solution.moves.front().from, solution.moves.front().to})
             EXPECT_TRUE(h.press(*board.Scrollview->find("Bowl" + std::to_string(bowl))));
         h.settle();
-        std::istringstream r("key r\nframes 2\n");
-        EXPECT_EQ(runner.run(r, "script"), 0) << err.str();
+        const auto pressed = bowlful::testing::playScript(h, "key r\nframes 2\n", kEntryScene);
+        EXPECT_EQ(pressed.code, 0) << pressed.err;
         EXPECT_FALSE(activeBoard(h.scene())->state().history.empty()) << "the first R restarted";
-        return out.str();
+        return pressed.out;
     };
     EXPECT_EQ(firstRAfterAMove(), "key r: asks first: Press R again to restart\n");
     EXPECT_EQ(firstRAfterAMove(), "key r: asks first: Press R again to restart\n");
