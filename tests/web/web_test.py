@@ -701,8 +701,10 @@ class PageTest(unittest.TestCase):
                 page.wait("a ball lifted from Bowl1", lambda: page.dump()["upBall"])
                 page.click("Bowl1")
                 page.wait("the ball put back", lambda: not page.dump()["upBall"])
+                # The banner's load is logged too (a line of the verbose console).
+                page.wait_for("the banner loaded", lambda s: s["bannerLoaded"])
                 # The console's lines reach the driver in order: once a line logged now is
-                # there, so is everything the tap logged before it.
+                # there, so is everything logged before it.
                 page.js("console.log('bowlful-test: the tap is done')")
                 log = []
                 page.wait("the console's lines", lambda: log.extend(browser.driver.get_log("browser")) or
