@@ -148,7 +148,7 @@ class Page:
     def js(self, code, *args):
         return self.driver.execute_script(code, *args)
 
-    def wait(self, what, check, timeout=20.0):
+    def wait(self, what, check, timeout=60.0):
         end = time.monotonic() + timeout
         while True:
             value = check()
@@ -158,7 +158,7 @@ class Page:
                 raise AssertionError(f"timed out waiting for {what}")
             time.sleep(0.05)
 
-    def wait_for(self, what, predicate, timeout=30.0):
+    def wait_for(self, what, predicate, timeout=60.0):
         """Polls the game's dump every 50 ms until `predicate(dump)` holds, and returns that dump.
         The timeout is generous: a slow machine only makes the test slower, and a timeout fails
         with the last dump to show where the game stood."""
