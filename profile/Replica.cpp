@@ -239,7 +239,7 @@ bool apply(Kept& k, PrefStore& store, const std::vector<PrefStore::Change>& chan
             // A day's puzzle won in the same commit pays as that day, once on every device.
             std::string paysAs = newDays.empty() ? std::string() : replica::dailyReward(*newDays.rbegin());
             replica::setPending(v, me, {pending, std::move(paysAs)}, now);
-        } else {
+        } else if (const auto it = v.pending.find(me); it != v.pending.end() && it->second.value.amount > 0) {
             replica::setPending(v, me, {}, now);
         }
     }
@@ -259,6 +259,27 @@ bool apply(Kept& k, PrefStore& store, const std::vector<PrefStore::Change>& chan
         platform::Log::write("The wallet spent " + std::to_string(-delta) + " coins beyond what the save holds; kept at " +
                              std::to_string(coinsShown(v)));
     return touched;
+}
+
+// Keys written by a game that kept no value (an older version, played on this save since the
+// value was last written): what they hold beyond the value is taken in as this device's doing,
+// as if written now, so the value loses none of it and the wallet none of its coins.
+void takeInKeysWrittenElsewhere(Kept& k, PrefStore& store) {
+    const auto projected = PrefStore::inMemory();
+    writeKeys(*projected, k.value, k.me);
+    std::set<std::string> names;
+    for (const std::string& key : store.keys()) names.insert(key);
+    for (const std::string& key : projected->keys()) names.insert(key);
+    std::vector<PrefStore::Change> changes;
+    for (const std::string& key : names) {
+        if (deviceKey(key)) continue;
+        auto was = projected->value(key);
+        if (was != store.value(key)) changes.push_back({key, std::move(was)});
+    }
+    const Save before = k.value;
+    if (changes.empty() || !apply(k, store, changes) || k.value == before) return;
+    platform::Log::write("The save holds " + std::to_string(changes.size()) +
+                         " keys its merged progress does not; taken in as this device's");
 }
 
 }  // namespace
@@ -431,6 +452,7 @@ void keepReplica(PrefStore& store) {
     if (!problem.empty())
         platform::Log::write("The save's merged progress cannot be read (" + problem +
                              "); it is made again from the save's keys");
+    takeInKeysWrittenElsewhere(*kept, store);
     store.setWriteHook([kept](PrefStore& s, const std::vector<PrefStore::Change>& changes) {
         if (!apply(*kept, s, changes)) return;
         // A reward another copy paid already pays nothing here: the wallet shows what the value holds.

@@ -327,3 +327,23 @@ TEST_F(TwoCopies, AMergeKilledAtEveryWriteLeavesEitherSaveWhole) {
     EXPECT_GT(kills, 0);
     std::cout << "the merge was killed at each of its first " << kills << " writes\n";
 }
+
+// An older game played on the save since (it writes the keys, not the merged progress): what it
+// wrote is kept, and taken into the progress that merges.
+TEST_F(TwoCopies, WhatAnOlderGameWroteSinceIsTakenIn) {
+    {
+        std::string error;
+        auto older = platform::PrefStore::open(a, error);  // no merged progress kept in step
+        ASSERT_TRUE(older) << error;
+        older->setInt("Coins", 400);
+        older->setInt("best1", 3);
+        older->setInt("itemIsPurchased4", 1);
+    }
+    const Outcome r = game(dir, "--script - --prefs " + a, "set IsSymbols int 1\nexpect prefs.Coins 400\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const bowlful::replica::Save value = valueOf(entriesOf(a));
+    EXPECT_EQ(bowlful::replica::spendable(value), 400);
+    EXPECT_EQ(value.bestMoves.at(1), 3);
+    EXPECT_TRUE(value.balls.contains(4));
+    EXPECT_TRUE(value.worn.symbols.value);
+}
