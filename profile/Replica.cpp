@@ -1,7 +1,6 @@
 #include "profile/Replica.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string_view>
 #include <vector>
 
@@ -294,18 +294,18 @@ Device deviceFor(const std::string& savePath) {
         if (in && std::getline(in, id) && validName(id)) return id;
         if (in) platform::Log::write("The device name in " + path + " cannot be read; the device takes a new one");
     }
-    unsigned char bytes[16];
-    std::size_t got = 0;
-    while (got < sizeof bytes) {
-        const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return "";
-        got += static_cast<std::size_t>(n);
-    }
+    // The system's randomness (getrandom on Linux, the browser's crypto in the page).
     Device id;
-    for (unsigned char b : bytes) {
-        static constexpr char kHex[] = "0123456789abcdef";
-        id += kHex[b >> 4], id += kHex[b & 15];
+    try {
+        std::random_device random;
+        for (int i = 0; i < 4; ++i) {
+            char word[9];
+            std::snprintf(word, sizeof word, "%08x", static_cast<unsigned>(random()));
+            id += word;
+        }
+    } catch (const std::exception& e) {
+        platform::Log::write(std::string("No randomness for a device name: ") + e.what());
+        return "";
     }
     // Made whole beside it, then renamed into place: never half a name.
     const std::string partial = path + ".partial";
