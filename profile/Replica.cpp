@@ -382,15 +382,38 @@ Save fromKeys(const PrefStore& store, const Device& pendingDevice) {
     return s;
 }
 
-Save replicaOf(const PrefStore& store, const Device& device, std::string& problem) {
+std::optional<Save> heldValue(const PrefStore& store, std::string& problem) {
     problem.clear();
-    if (const auto text = textAt(store, keys::kReplica)) {
-        if (auto parsed = replica::parse(*text, problem)) return std::move(*parsed);
-    } else if (store.value(keys::kReplica)) {
+    if (!store.value(keys::kReplica)) return std::nullopt;
+    const auto text = textAt(store, keys::kReplica);
+    if (!text) {
         problem = "it is not text";
+        return std::nullopt;
     }
-    return fromKeys(store, device);
+    return replica::parse(*text, problem);
 }
+
+namespace {
+
+// The value of a save opened here, and the device's name for it. A save without a sound value
+// (an older game's, a new one, a damaged one) holds nothing this device counted: it is read from
+// its keys, and the device counts under a new name, so no copy of what it counted before ever
+// goes back. What an older game wrote to the keys since is taken in. False when the device can
+// have no name.
+bool openValue(PrefStore& store, Kept& k) {
+    std::string problem;
+    std::optional<Save> held = heldValue(store, problem);
+    if (!problem.empty())
+        platform::Log::write("The save's merged progress cannot be read (" + problem + "); it is made again from its keys");
+    if (!held) forgetDevice(store.path());
+    k.me = deviceFor(store.path());
+    if (k.me.empty()) return false;
+    k.value = held ? std::move(*held) : fromKeys(store, k.me);
+    takeInKeysWrittenElsewhere(k, store);
+    return true;
+}
+
+}  // namespace
 
 void writeKeys(PrefStore& store, const Save& s, const Device& me) {
     platform::PrefGroup group(store);
@@ -439,20 +462,10 @@ void writeKeys(PrefStore& store, const Save& s, const Device& me) {
 void keepReplica(PrefStore& store) {
     if (store.path().empty()) return;
     auto kept = std::make_shared<Kept>();
-    // A save without its value (an older game's, a new one, one made again) holds nothing this
-    // device counted: it counts under a new name, so no copy of what it counted before goes back.
-    if (!textAt(store, keys::kReplica)) forgetDevice(store.path());
-    kept->me = deviceFor(store.path());
-    if (kept->me.empty()) {
+    if (!openValue(store, *kept)) {
         platform::Log::write("The save's merged progress is not kept: this device has no name");
         return;
     }
-    std::string problem;
-    kept->value = replicaOf(store, kept->me, problem);
-    if (!problem.empty())
-        platform::Log::write("The save's merged progress cannot be read (" + problem +
-                             "); it is made again from the save's keys");
-    takeInKeysWrittenElsewhere(*kept, store);
     store.setWriteHook([kept](PrefStore& s, const std::vector<PrefStore::Change>& changes) {
         if (!apply(*kept, s, changes)) return;
         // A reward another copy paid already pays nothing here: the wallet shows what the value holds.
@@ -497,33 +510,28 @@ Device oldSaveDevice(const PrefStore& store) {
 }
 
 bool mergeSaves(PrefStore& into, const PrefStore& incoming, replica::Gained& gained, std::string& error) {
-    if (!textAt(into, keys::kReplica)) forgetDevice(into.path());  // as when a game opens it
-    const Device me = deviceFor(into.path());
-    if (me.empty()) {
+    Kept mine;
+    if (!openValue(into, mine)) {
         error = "this device has no name to count its own progress by (see the log)";
         return false;
     }
     std::string problem;
-    const Save mine = replicaOf(into, me, problem);
-    if (!problem.empty()) platform::Log::write("The save's merged progress cannot be read (" + problem + "); made again from its keys");
     Save theirs;
-    if (incoming.value(keys::kReplica)) {
-        const Save read = replicaOf(incoming, "", problem);
-        if (!problem.empty()) {
-            error = "its merged progress cannot be read: " + problem;
-            return false;
-        }
-        theirs = read;
+    if (auto held = heldValue(incoming, problem)) {
+        theirs = std::move(*held);
+    } else if (!problem.empty()) {
+        error = "its merged progress cannot be read: " + problem;
+        return false;
     } else {
         theirs = fromKeys(incoming, oldSaveDevice(incoming));  // its pending reward is not this device's to pay
     }
-    const Save merged = replica::merge(mine, theirs);
+    const Save merged = replica::merge(mine.value, theirs);
     if (const std::string bad = replica::problem(merged); !bad.empty()) {
         error = "the two saves together go beyond what a save holds: " + bad;
         return false;
     }
-    gained = replica::gained(mine, merged);
-    writeKeys(into, merged, me);
+    gained = replica::gained(mine.value, merged);
+    writeKeys(into, merged, mine.me);
     return true;
 }
 

@@ -8,6 +8,7 @@
 // of an older game) is read as this device's history, nothing lost. After a merge every key is
 // written from the merged value.
 
+#include <optional>
 #include <string>
 
 #include "core/ReplicatedSave.h"
@@ -24,9 +25,9 @@ replica::Device deviceFor(const std::string& savePath);
 // open, so what it counted under the old one never goes backwards.
 void forgetDevice(const std::string& savePath);
 
-// The value the store holds: its "replica" text, or, with none (or a damaged one, said in
-// `problem`), its keys read in as `device`'s history.
-replica::Save replicaOf(const platform::PrefStore& store, const replica::Device& device, std::string& problem);
+// The value the store holds under "replica"; nothing when it holds none, or a damaged one (then
+// `problem` says why).
+std::optional<replica::Save> heldValue(const platform::PrefStore& store, std::string& problem);
 // The keys of an older save as one device's history, named oldSaveDevice(store); its pending
 // reward is `pendingDevice`'s to pay.
 replica::Save fromKeys(const platform::PrefStore& store, const replica::Device& pendingDevice);

@@ -347,3 +347,24 @@ TEST_F(TwoCopies, WhatAnOlderGameWroteSinceIsTakenIn) {
     EXPECT_TRUE(value.balls.contains(4));
     EXPECT_TRUE(value.worn.symbols.value);
 }
+
+// A damaged merged progress is made again from the keys, nothing of them lost, and the device
+// counts on under a new name (what it counted before is not in the save any more).
+TEST_F(TwoCopies, ADamagedMergedProgressIsMadeAgainFromTheKeys) {
+    const std::string device = slurp(a + ".device-id");
+    {
+        std::string error;
+        auto store = platform::PrefStore::open(a, error);
+        ASSERT_TRUE(store) << error;
+        store->setString("replica", "bowlful-replica 1\nhighest -3\nend\n");
+    }
+    const Entries before = without(entriesOf(a), "replica");
+    const Outcome r = game(dir, "--script - --prefs " + a, "set IsSymbols int 1\ndump\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("The save's merged progress cannot be read"), std::string::npos) << r.out;
+    EXPECT_EQ(show(without(without(entriesOf(a), "replica"), "IsSymbols")), show(before));
+    const bowlful::replica::Save value = valueOf(entriesOf(a));
+    EXPECT_EQ(bowlful::replica::spendable(value), 300);
+    EXPECT_EQ(value.highestLevel, 4);
+    EXPECT_NE(slurp(a + ".device-id"), device);
+}
