@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "scenes/Art.h"
 #include "scenes/Skins.h"
@@ -584,169 +585,169 @@ Pixmap renderFlat(const Sprite& s, int w, int h, Color tint, float scale) {
     return c.finish(tint);
 }
 
-// The pictograms. White ones take the tint; a few carry their own colours (coin, lock, gift,
-// ad badge, off mark) because that colour is what they mean.
-Pixmap renderIcon(const Sprite& s, int w, int h, Color tint) {
-    Canvas c(w, h, 0);
-    const Design d{w / 2.0f, h / 2.0f, std::min(w, h) / 2.0f * 0.92f};
-    const Col ink = col(s.fill);
-    auto mono = [&](const Shape& shape) {
-        shadow(c, d, shape);
-        paint(c, d, shape, ink);
-    };
-    switch (static_cast<Icon>(s.variant)) {
+// The pictograms drawn in one ink, which the tint colours: their shape, or nothing for the
+// few that carry colours of their own.
+std::optional<Shape> inkShape(Icon icon) {
+    switch (icon) {
     case Icon::Undo:
-        mono(unite({arc({0.05f, -0.12f}, 0.52f, -50, 180, 0.13f), arrowHead({-0.47f, -0.1f}, {0, -1}, 0.4f, 0.3f)}));
-        break;
+        return unite({arc({0.05f, -0.12f}, 0.52f, -50, 180, 0.13f), arrowHead({-0.47f, -0.1f}, {0, -1}, 0.4f, 0.3f)});
     case Icon::Restart:
-        mono(unite({arc({0, 0}, 0.56f, 80, 370, 0.13f), arrowHead(polar(0.56f, 370), {-std::sin(370 * kPi / 180), std::cos(370 * kPi / 180)}, 0.4f, 0.3f)}));
-        break;
+        return unite({arc({0, 0}, 0.56f, 80, 370, 0.13f), arrowHead(polar(0.56f, 370), {-std::sin(370 * kPi / 180), std::cos(370 * kPi / 180)}, 0.4f, 0.3f)});
     case Icon::PlusBowl: {
         const Shape bowl = unite({minus(unite({rbox({0, 0.1f}, {0.4f, 0.55f}), circle({0, -0.45f}, 0.4f)}),
                                         unite({rbox({0, 0.25f}, {0.25f, 0.6f}), circle({0, -0.45f}, 0.25f)})),
                                   rbox({0, 0.68f}, {0.52f, 0.08f}, 0.04f), circle({0, -0.45f}, 0.17f)});
         const Shape plus = unite({rbox({0.58f, 0.5f}, {0.34f, 0.1f}, 0.05f), rbox({0.58f, 0.5f}, {0.1f, 0.34f}, 0.05f)});
-        mono(unite({minus(moved(scaled(bowl, 0.85f), {-0.28f, -0.12f}), grown(plus, 0.14f)), plus}));
-        break;
-    }
-    case Icon::Coin: {
-        const Shape outer = circle({0, 0}, 0.9f);
-        shadow(c, d, outer, 0.3f);
-        paint(c, d, outer, rgb(214, 132, 0));
-        paint(c, d, circle({0, 0.04f}, 0.8f), rgb(255, 196, 36));
-        paint(c, d, ring({0, 0.02f}, 0.62f, 0.05f), rgb(232, 150, 8));
-        paint(c, d, rbox({0, 0.02f}, {0.13f, 0.36f}, 0.12f), rgb(224, 140, 0));
-        paint(c, d, arc({0, 0.04f}, 0.7f, 105, 165, 0.06f), rgb(255, 255, 255, 0.75f));
-        break;
+        return unite({minus(moved(scaled(bowl, 0.85f), {-0.28f, -0.12f}), grown(plus, 0.14f)), plus});
     }
     case Icon::Sound:
-        mono(unite({rbox({-0.52f, 0}, {0.17f, 0.24f}, 0.05f), polygon({{-0.42f, 0.24f}, {0.02f, 0.58f}, {0.02f, -0.58f}, {-0.42f, -0.24f}}, 0.04f),
-                    arc({0.08f, 0}, 0.36f, -45, 45, 0.08f), arc({0.08f, 0}, 0.64f, -45, 45, 0.08f)}));
-        break;
+        return unite({rbox({-0.52f, 0}, {0.17f, 0.24f}, 0.05f), polygon({{-0.42f, 0.24f}, {0.02f, 0.58f}, {0.02f, -0.58f}, {-0.42f, -0.24f}}, 0.04f),
+                      arc({0.08f, 0}, 0.36f, -45, 45, 0.08f), arc({0.08f, 0}, 0.64f, -45, 45, 0.08f)});
     case Icon::Vibrate:
-        mono(unite({minus(rbox({0, 0}, {0.32f, 0.6f}, 0.12f), rbox({0, 0.04f}, {0.2f, 0.4f}, 0.04f)), circle({0, -0.5f}, 0.05f),
-                    arc({0, 0}, 0.55f, 150, 210, 0.06f), arc({0, 0}, 0.75f, 155, 205, 0.06f), arc({0, 0}, 0.55f, -30, 30, 0.06f),
-                    arc({0, 0}, 0.75f, -25, 25, 0.06f)}));
-        break;
-    case Icon::OffMark: {
-        const Shape slash = capsule({-0.72f, 0.72f}, {0.72f, -0.72f}, 0.12f);
-        shadow(c, d, grown(slash, 0.07f));
-        paint(c, d, grown(slash, 0.07f), rgb(255, 255, 255));
-        paint(c, d, slash, rgb(229, 40, 40));
-        break;
-    }
+        return unite({minus(rbox({0, 0}, {0.32f, 0.6f}, 0.12f), rbox({0, 0.04f}, {0.2f, 0.4f}, 0.04f)), circle({0, -0.5f}, 0.05f),
+                      arc({0, 0}, 0.55f, 150, 210, 0.06f), arc({0, 0}, 0.75f, 155, 205, 0.06f), arc({0, 0}, 0.55f, -30, 30, 0.06f),
+                      arc({0, 0}, 0.75f, -25, 25, 0.06f)});
     case Icon::Menu: {
         std::vector<Shape> cells;
         for (int i = -1; i <= 1; ++i)
             for (int j = -1; j <= 1; ++j) cells.push_back(rbox({i * 0.56f, j * 0.56f}, {0.2f, 0.2f}, 0.07f));
-        mono(unite(std::move(cells)));
-        break;
+        return unite(std::move(cells));
     }
     case Icon::Shop:
-        mono(unite({minus(polygon({{-0.62f, 0.25f}, {0.62f, 0.25f}, {0.52f, -0.72f}, {-0.52f, -0.72f}}, 0.08f),
-                          unite({circle({-0.3f, 0.02f}, 0.07f), circle({0.3f, 0.02f}, 0.07f)})),
-                    arc({0, 0.3f}, 0.3f, 0, 180, 0.08f)}));
-        break;
+        return unite({minus(polygon({{-0.62f, 0.25f}, {0.62f, 0.25f}, {0.52f, -0.72f}, {-0.52f, -0.72f}}, 0.08f),
+                            unite({circle({-0.3f, 0.02f}, 0.07f), circle({0.3f, 0.02f}, 0.07f)})),
+                      arc({0, 0.3f}, 0.3f, 0, 180, 0.08f)});
     case Icon::Next:
-        mono(unite({capsule({-0.6f, 0}, {0.1f, 0}, 0.15f), arrowHead({0.02f, 0}, {1, 0}, 0.6f, 0.5f)}));
-        break;
-    case Icon::Lock: {
-        const Shape shackle = unite({arc({0, 0.22f}, 0.32f, 0, 180, 0.1f), capsule({-0.32f, 0.22f}, {-0.32f, -0.05f}, 0.1f),
-                                     capsule({0.32f, 0.22f}, {0.32f, -0.05f}, 0.1f)});
-        const Shape body = rbox({0, -0.34f}, {0.58f, 0.44f}, 0.14f);
-        shadow(c, d, unite({shackle, body}), 0.35f);
-        paint(c, d, shackle, rgb(176, 190, 197));
-        paint(c, d, body, rgb(255, 179, 0));
-        paint(c, d, minus(body, grown(body, -0.08f)), rgb(214, 132, 0));
-        paint(c, d, unite({circle({0, -0.26f}, 0.11f), rbox({0, -0.45f}, {0.05f, 0.14f}, 0.04f)}), rgb(109, 60, 0));
-        break;
-    }
-    case Icon::Star: mono(star(0.9f, 0.42f, 0.06f)); break;
-    case Icon::Gift: {
-        const Shape body = rbox({0, -0.34f}, {0.62f, 0.46f}, 0.06f), lid = rbox({0, 0.18f}, {0.74f, 0.16f}, 0.06f);
-        const Shape bow = unite({circle({-0.24f, 0.5f}, 0.2f), circle({0.24f, 0.5f}, 0.2f)});
-        shadow(c, d, unite({body, lid, bow}), 0.35f);
-        paint(c, d, ring({-0.24f, 0.5f}, 0.15f, 0.07f), rgb(255, 193, 7));
-        paint(c, d, ring({0.24f, 0.5f}, 0.15f, 0.07f), rgb(255, 193, 7));
-        paint(c, d, body, rgb(220, 50, 60));
-        paint(c, d, lid, rgb(240, 80, 90));
-        paint(c, d, rbox({0, -0.14f}, {0.12f, 0.66f}, 0.02f), rgb(255, 193, 7));
-        break;
-    }
-    case Icon::AdBadge: {
-        const Shape disc = circle({0, 0}, 0.9f);
-        shadow(c, d, disc, 0.3f);
-        paint(c, d, disc, rgb(255, 255, 255));
-        paint(c, d, circle({0, 0}, 0.76f), rgb(255, 87, 34));
-        paint(c, d, polygon({{-0.22f, 0.36f}, {0.4f, 0}, {-0.22f, -0.36f}}, 0.05f), rgb(255, 255, 255));
-        break;
-    }
+        return unite({capsule({-0.6f, 0}, {0.1f, 0}, 0.15f), arrowHead({0.02f, 0}, {1, 0}, 0.6f, 0.5f)});
+    case Icon::Star: return star(0.9f, 0.42f, 0.06f);
     case Icon::Close:
-        mono(unite({capsule({-0.55f, 0.55f}, {0.55f, -0.55f}, 0.16f), capsule({-0.55f, -0.55f}, {0.55f, 0.55f}, 0.16f)}));
-        break;
+        return unite({capsule({-0.55f, 0.55f}, {0.55f, -0.55f}, 0.16f), capsule({-0.55f, -0.55f}, {0.55f, 0.55f}, 0.16f)});
     case Icon::Back:
-        mono(unite({capsule({0.25f, 0.6f}, {-0.3f, 0}, 0.16f), capsule({-0.3f, 0}, {0.25f, -0.6f}, 0.16f)}));
-        break;
+        return unite({capsule({0.25f, 0.6f}, {-0.3f, 0}, 0.16f), capsule({-0.3f, 0}, {0.25f, -0.6f}, 0.16f)});
     case Icon::Forward:
-        mono(unite({capsule({-0.25f, 0.6f}, {0.3f, 0}, 0.16f), capsule({0.3f, 0}, {-0.25f, -0.6f}, 0.16f)}));
-        break;
+        return unite({capsule({-0.25f, 0.6f}, {0.3f, 0}, 0.16f), capsule({0.3f, 0}, {-0.25f, -0.6f}, 0.16f)});
     case Icon::Home:
-        mono(minus(unite({polygon({{0, 0.84f}, {0.88f, 0.02f}, {-0.88f, 0.02f}}, 0.05f), rbox({0, -0.36f}, {0.58f, 0.44f}, 0.06f)}),
-                   rbox({0, -0.52f}, {0.16f, 0.3f}, 0.05f)));
-        break;
-    case Icon::Ball: mono(minus(circle({0, 0}, 0.78f), circle({-0.3f, 0.3f}, 0.16f))); break;
+        return minus(unite({polygon({{0, 0.84f}, {0.88f, 0.02f}, {-0.88f, 0.02f}}, 0.05f), rbox({0, -0.36f}, {0.58f, 0.44f}, 0.06f)}),
+                     rbox({0, -0.52f}, {0.16f, 0.3f}, 0.05f));
+    case Icon::Ball: return minus(circle({0, 0}, 0.78f), circle({-0.3f, 0.3f}, 0.16f));
     case Icon::Bowl:
-        mono(unite({minus(unite({rbox({0, 0.1f}, {0.42f, 0.58f}), circle({0, -0.48f}, 0.42f)}),
-                          unite({rbox({0, 0.25f}, {0.27f, 0.6f}), circle({0, -0.48f}, 0.27f)})),
-                    rbox({0, 0.7f}, {0.55f, 0.09f}, 0.04f), circle({0, -0.48f}, 0.19f), circle({0, -0.02f}, 0.19f)}));
-        break;
+        return unite({minus(unite({rbox({0, 0.1f}, {0.42f, 0.58f}), circle({0, -0.48f}, 0.42f)}),
+                            unite({rbox({0, 0.25f}, {0.27f, 0.6f}), circle({0, -0.48f}, 0.27f)})),
+                      rbox({0, 0.7f}, {0.55f, 0.09f}, 0.04f), circle({0, -0.48f}, 0.19f), circle({0, -0.02f}, 0.19f)});
     case Icon::Picture:
-        mono(unite({minus(rbox({0, 0}, {0.86f, 0.68f}, 0.1f), rbox({0, 0}, {0.7f, 0.52f}, 0.02f)),
-                    polygon({{-0.7f, -0.52f}, {-0.22f, 0.16f}, {0.08f, -0.18f}, {0.34f, 0.06f}, {0.7f, -0.3f}, {0.7f, -0.52f}}),
-                    circle({0.36f, 0.28f}, 0.12f)}));
-        break;
+        return unite({minus(rbox({0, 0}, {0.86f, 0.68f}, 0.1f), rbox({0, 0}, {0.7f, 0.52f}, 0.02f)),
+                      polygon({{-0.7f, -0.52f}, {-0.22f, 0.16f}, {0.08f, -0.18f}, {0.34f, 0.06f}, {0.7f, -0.3f}, {0.7f, -0.52f}}),
+                      circle({0.36f, 0.28f}, 0.12f)});
     case Icon::Dice:
-        mono(minus(rbox({0, 0}, {0.74f, 0.74f}, 0.2f),
-                   unite({circle({-0.36f, 0.36f}, 0.13f), circle({0.36f, -0.36f}, 0.13f), circle({0, 0}, 0.13f),
-                          circle({0.36f, 0.36f}, 0.13f), circle({-0.36f, -0.36f}, 0.13f)})));
-        break;
+        return minus(rbox({0, 0}, {0.74f, 0.74f}, 0.2f),
+                     unite({circle({-0.36f, 0.36f}, 0.13f), circle({0.36f, -0.36f}, 0.13f), circle({0, 0}, 0.13f),
+                            circle({0.36f, 0.36f}, 0.13f), circle({-0.36f, -0.36f}, 0.13f)}));
     case Icon::Check:
-        mono(unite({capsule({-0.6f, 0.02f}, {-0.18f, -0.45f}, 0.16f), capsule({-0.18f, -0.45f}, {0.64f, 0.5f}, 0.16f)}));
-        break;
-    case Icon::Play: mono(polygon({{-0.4f, 0.62f}, {0.62f, 0}, {-0.4f, -0.62f}}, 0.1f)); break;
+        return unite({capsule({-0.6f, 0.02f}, {-0.18f, -0.45f}, 0.16f), capsule({-0.18f, -0.45f}, {0.64f, 0.5f}, 0.16f)});
+    case Icon::Play: return polygon({{-0.4f, 0.62f}, {0.62f, 0}, {-0.4f, -0.62f}}, 0.1f);
     case Icon::Bulb:
-        mono(unite({circle({0, 0.22f}, 0.5f), rbox({0, -0.38f}, {0.24f, 0.16f}, 0.05f),
-                    rbox({0, -0.66f}, {0.16f, 0.07f}, 0.04f)}));
-        break;
-    case Icon::Hand: {
-        // A white glove pointing down, outlined so it reads over bowls and balls alike.
-        const Shape hand = unite({capsule({-0.14f, 0.05f}, {-0.14f, -0.82f}, 0.15f), rbox({0.1f, 0.28f}, {0.42f, 0.32f}, 0.2f),
-                                  capsule({-0.3f, 0.34f}, {-0.52f, 0.02f}, 0.12f), circle({0.16f, -0.02f}, 0.15f),
-                                  circle({0.4f, 0.02f}, 0.14f), rbox({0.1f, 0.74f}, {0.34f, 0.13f}, 0.05f)});
-        shadow(c, d, grown(hand, 0.08f), 0.4f);
-        paint(c, d, grown(hand, 0.08f), rgb(62, 39, 35));
-        paint(c, d, hand, ink);
-        paint(c, d, capsule({-0.14f, -0.05f}, {-0.14f, -0.18f}, 0.02f), rgb(62, 39, 35, 0.5f));
-        break;
-    }
+        return unite({circle({0, 0.22f}, 0.5f), rbox({0, -0.38f}, {0.24f, 0.16f}, 0.05f),
+                      rbox({0, -0.66f}, {0.16f, 0.07f}, 0.04f)});
     case Icon::Symbols:  // three ball symbols: a triangle over a circle and a square
-        mono(unite({polygon({{0, 0.8f}, {0.36f, 0.18f}, {-0.36f, 0.18f}}, 0.04f), circle({-0.42f, -0.4f}, 0.3f),
-                    rbox({0.42f, -0.4f}, {0.27f, 0.27f}, 0.05f)}));
-        break;
+        return unite({polygon({{0, 0.8f}, {0.36f, 0.18f}, {-0.36f, 0.18f}}, 0.04f), circle({-0.42f, -0.4f}, 0.3f),
+                      rbox({0.42f, -0.4f}, {0.27f, 0.27f}, 0.05f)});
     case Icon::Chart:  // three bars on a base line, rising
-        mono(unite({rbox({-0.45f, -0.3f}, {0.15f, 0.3f}, 0.05f), rbox({0, -0.1f}, {0.15f, 0.5f}, 0.05f),
-                    rbox({0.45f, 0.1f}, {0.15f, 0.7f}, 0.05f), rbox({0, -0.7f}, {0.72f, 0.07f}, 0.04f)}));
-        break;
+        return unite({rbox({-0.45f, -0.3f}, {0.15f, 0.3f}, 0.05f), rbox({0, -0.1f}, {0.15f, 0.5f}, 0.05f),
+                      rbox({0.45f, 0.1f}, {0.15f, 0.7f}, 0.05f), rbox({0, -0.7f}, {0.72f, 0.07f}, 0.04f)});
     case Icon::Gear: {  // eight teeth round a wheel with a hole
         std::vector<Shape> teeth{circle({0, 0}, 0.6f)};
         for (int i = 0; i < 8; ++i) {
             teeth.push_back(capsule(polar(0.5f, i * 45.0f), polar(0.74f, i * 45.0f), 0.14f));
         }
-        mono(minus(unite(std::move(teeth)), circle({0, 0}, 0.24f)));
-        break;
+        return minus(unite(std::move(teeth)), circle({0, 0}, 0.24f));
     }
-    case Icon::None: break;
+    default: return std::nullopt;
     }
+}
+
+// The pictograms that carry their own colours (coin, lock, gift, ad badge, off mark, the hand's
+// outline) because that colour is what they mean.
+void paintCoin(Canvas& c, const Design& d) {
+    const Shape outer = circle({0, 0}, 0.9f);
+    shadow(c, d, outer, 0.3f);
+    paint(c, d, outer, rgb(214, 132, 0));
+    paint(c, d, circle({0, 0.04f}, 0.8f), rgb(255, 196, 36));
+    paint(c, d, ring({0, 0.02f}, 0.62f, 0.05f), rgb(232, 150, 8));
+    paint(c, d, rbox({0, 0.02f}, {0.13f, 0.36f}, 0.12f), rgb(224, 140, 0));
+    paint(c, d, arc({0, 0.04f}, 0.7f, 105, 165, 0.06f), rgb(255, 255, 255, 0.75f));
+}
+
+void paintOffMark(Canvas& c, const Design& d) {
+    const Shape slash = capsule({-0.72f, 0.72f}, {0.72f, -0.72f}, 0.12f);
+    shadow(c, d, grown(slash, 0.07f));
+    paint(c, d, grown(slash, 0.07f), rgb(255, 255, 255));
+    paint(c, d, slash, rgb(229, 40, 40));
+}
+
+void paintLock(Canvas& c, const Design& d) {
+    const Shape shackle = unite({arc({0, 0.22f}, 0.32f, 0, 180, 0.1f), capsule({-0.32f, 0.22f}, {-0.32f, -0.05f}, 0.1f),
+                                 capsule({0.32f, 0.22f}, {0.32f, -0.05f}, 0.1f)});
+    const Shape body = rbox({0, -0.34f}, {0.58f, 0.44f}, 0.14f);
+    shadow(c, d, unite({shackle, body}), 0.35f);
+    paint(c, d, shackle, rgb(176, 190, 197));
+    paint(c, d, body, rgb(255, 179, 0));
+    paint(c, d, minus(body, grown(body, -0.08f)), rgb(214, 132, 0));
+    paint(c, d, unite({circle({0, -0.26f}, 0.11f), rbox({0, -0.45f}, {0.05f, 0.14f}, 0.04f)}), rgb(109, 60, 0));
+}
+
+void paintGift(Canvas& c, const Design& d) {
+    const Shape body = rbox({0, -0.34f}, {0.62f, 0.46f}, 0.06f), lid = rbox({0, 0.18f}, {0.74f, 0.16f}, 0.06f);
+    const Shape bow = unite({circle({-0.24f, 0.5f}, 0.2f), circle({0.24f, 0.5f}, 0.2f)});
+    shadow(c, d, unite({body, lid, bow}), 0.35f);
+    paint(c, d, ring({-0.24f, 0.5f}, 0.15f, 0.07f), rgb(255, 193, 7));
+    paint(c, d, ring({0.24f, 0.5f}, 0.15f, 0.07f), rgb(255, 193, 7));
+    paint(c, d, body, rgb(220, 50, 60));
+    paint(c, d, lid, rgb(240, 80, 90));
+    paint(c, d, rbox({0, -0.14f}, {0.12f, 0.66f}, 0.02f), rgb(255, 193, 7));
+}
+
+void paintAdBadge(Canvas& c, const Design& d) {
+    const Shape disc = circle({0, 0}, 0.9f);
+    shadow(c, d, disc, 0.3f);
+    paint(c, d, disc, rgb(255, 255, 255));
+    paint(c, d, circle({0, 0}, 0.76f), rgb(255, 87, 34));
+    paint(c, d, polygon({{-0.22f, 0.36f}, {0.4f, 0}, {-0.22f, -0.36f}}, 0.05f), rgb(255, 255, 255));
+}
+
+void paintHand(Canvas& c, const Design& d, Col ink) {
+    // A white glove pointing down, outlined so it reads over bowls and balls alike.
+    const Shape hand = unite({capsule({-0.14f, 0.05f}, {-0.14f, -0.82f}, 0.15f), rbox({0.1f, 0.28f}, {0.42f, 0.32f}, 0.2f),
+                              capsule({-0.3f, 0.34f}, {-0.52f, 0.02f}, 0.12f), circle({0.16f, -0.02f}, 0.15f),
+                              circle({0.4f, 0.02f}, 0.14f), rbox({0.1f, 0.74f}, {0.34f, 0.13f}, 0.05f)});
+    shadow(c, d, grown(hand, 0.08f), 0.4f);
+    paint(c, d, grown(hand, 0.08f), rgb(62, 39, 35));
+    paint(c, d, hand, ink);
+    paint(c, d, capsule({-0.14f, -0.05f}, {-0.14f, -0.18f}, 0.02f), rgb(62, 39, 35, 0.5f));
+}
+
+bool paintColoured(Canvas& c, const Design& d, Icon icon, Col ink) {
+    switch (icon) {
+    case Icon::Coin: paintCoin(c, d); return true;
+    case Icon::OffMark: paintOffMark(c, d); return true;
+    case Icon::Lock: paintLock(c, d); return true;
+    case Icon::Gift: paintGift(c, d); return true;
+    case Icon::AdBadge: paintAdBadge(c, d); return true;
+    case Icon::Hand: paintHand(c, d, ink); return true;
+    default: return false;
+    }
+}
+
+// The pictograms. White ones take the tint; a few carry their own colours.
+Pixmap renderIcon(const Sprite& s, int w, int h, Color tint) {
+    Canvas c(w, h, 0);
+    const Design d{w / 2.0f, h / 2.0f, std::min(w, h) / 2.0f * 0.92f};
+    const Icon icon = static_cast<Icon>(s.variant);
+    const Col ink = col(s.fill);
+    if (!paintColoured(c, d, icon, ink))
+        if (const std::optional<Shape> shape = inkShape(icon)) {
+            shadow(c, d, *shape);
+            paint(c, d, *shape, ink);
+        }
     return c.finish(tint);
 }
 

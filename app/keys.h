@@ -1,6 +1,6 @@
 #pragma once
 // The window's (and the page's) keyboard and gamepad events as the game's keys; what each key
-// does is the game's (common/GameKeys.h). Letters and the other named keys go by what the
+// does is the game's (scenes/GameKeys.h). Letters and the other named keys go by what the
 // layout types (Ctrl+Z is Ctrl+Z on any layout); the digits go by their place on the keyboard,
 // so the top row picks bowls without Shift on layouts whose top row types other signs (AZERTY).
 
@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "common/GameKeys.h"
+#include "scenes/GameKeys.h"
 
 namespace bowlful::app {
 

@@ -724,7 +724,7 @@ void registerRenderCommands(Runner& runner) {
         if (a.size() == 2 && !parsePictureSize(a[1], w, h))
             throw RunnerError("the size must be WIDTHxHEIGHT in pixels, 16 to 8192 each (like 540x960), not \"" + a[1] + "\"");
         std::string error;
-        if (!saveScreenshot(runner.harness().scene(), a[0], w, h, error)) throw RunnerError(error);
+        if (!saveScreenshot(runner.scene(), a[0], w, h, error)) throw RunnerError(error);
     }});
 }
 

@@ -48,7 +48,7 @@ struct BareWorld {
     explicit BareWorld(bowlful::Board& board) {
         const float ppm = platform::kPixelsPerMetre;
         for (int i = 0; i < board.nBow; ++i) {
-            platform::GameObject* slot = board.Scrollview->child(i);
+            platform::GameObject* slot = board.ui.Scrollview->child(i);
             auto* walls = slot->get<platform::StaticWalls>();
             b2BodyDef def;
             def.position = {slot->position().x / ppm, slot->position().y / ppm};
@@ -129,8 +129,8 @@ int main(int argc, char** argv) {
         }
         // In play every tap freezes the board and releases one ball; once it lands, the
         // board is at rest.
-        h.press(*board.Scrollview->child(0));
-        h.press(*board.Scrollview->child(0));
+        h.press(*board.ui.Scrollview->child(0));
+        h.press(*board.ui.Scrollview->child(0));
         h.settle();
         for (int f = 0; f < 30; ++f) {
             const auto t0 = Clock::now();
@@ -140,10 +140,10 @@ int main(int argc, char** argv) {
         // Lift and put back: each tap freezes every ball, moves one, and steps a frame.
         for (int f = 0; f < 10; ++f) {
             const auto t0 = Clock::now();
-            h.press(*board.Scrollview->child(f % board.Rmax));
+            h.press(*board.ui.Scrollview->child(f % board.Rmax));
             h.frame();
             taps.push_back(micros(Clock::now() - t0));
-            h.press(*board.Scrollview->child(f % board.Rmax));
+            h.press(*board.ui.Scrollview->child(f % board.Rmax));
             h.settle();
         }
     }

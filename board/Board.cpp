@@ -89,7 +89,7 @@ void Board::Awake() {
     InitializeAds();
     level = storedLevel();
     levelCurrent = storedLevelCurrent();
-    daily_ = daily::takeRequest(profile_.scene);
+    daily_ = daily::dayAskedOf(gameObject().scene());
     runEntryCheck();
 }
 
@@ -133,8 +133,8 @@ void Board::Start() {
     }
     isAdBow = false;
     forgetPendingReward(RewardKind::ExtraBowl);
-    setChildActive(btnSound, slots::kSwitchOffMark, !storedSwitchOn(keys::kIsSound));
-    setChildActive(btnVibrate, slots::kSwitchOffMark, !storedSwitchOn(keys::kIsVibrate));
+    setChildActive(ui.btnSound, slots::kSwitchOffMark, !storedSwitchOn(keys::kIsSound));
+    setChildActive(ui.btnVibrate, slots::kSwitchOffMark, !storedSwitchOn(keys::kIsVibrate));
     if (platform::Text* label = levelLabel()) {
         if (daily_)
             label->say("DAILY {}", {platform::dateText(*daily_)});
@@ -147,13 +147,13 @@ void Board::Start() {
     // the reward it showed.
     if (Game::Instance) Game::Instance->PayPendingReward();
 
-    if (buttonGift) buttonGift->addListener([this] { GifGolde(); });
-    if (addBowl) addBowl->addListener([this] { AddBowl(); });
-    if (btnUndo) btnUndo->addListener([this] { UndoMoveBall(); });
-    if (btnSound) btnSound->addListener([this] { Clicksound(); });
-    if (btnVibrate) btnVibrate->addListener([this] { ClickVibrate(); });
-    if (addCoins) addCoins->addListener([this] { AddCoins(); });
-    if (btnHint) btnHint->addListener([this] { ShowHint(); });
+    if (ui.buttonGift) ui.buttonGift->addListener([this] { GifGolde(); });
+    if (ui.addBowl) ui.addBowl->addListener([this] { AddBowl(); });
+    if (ui.btnUndo) ui.btnUndo->addListener([this] { UndoMoveBall(); });
+    if (ui.btnSound) ui.btnSound->addListener([this] { Clicksound(); });
+    if (ui.btnVibrate) ui.btnVibrate->addListener([this] { ClickVibrate(); });
+    if (ui.addCoins) ui.addCoins->addListener([this] { AddCoins(); });
+    if (ui.btnHint) ui.btnHint->addListener([this] { ShowHint(); });
 
     UndoMove.clear();
     // Same storage for every board: the early boards' named lists refer into it.
@@ -164,9 +164,9 @@ void Board::Start() {
     // The scene stacks each filled bowl's balls from the floor; a loaded position stacks its
     // balls the same way, in any bowl.
     restAt_.clear();
-    for (int c = 0; Scrollview && c < Scrollview->childCount(); ++c)
-        for (int i = 2; i < Scrollview->child(c)->childCount(); ++i)
-            if (static_cast<size_t>(i - 2) >= restAt_.size()) restAt_.push_back(Scrollview->child(c)->child(i)->localPosition());
+    for (int c = 0; ui.Scrollview && c < ui.Scrollview->childCount(); ++c)
+        for (int i = 2; i < ui.Scrollview->child(c)->childCount(); ++i)
+            if (static_cast<size_t>(i - 2) >= restAt_.size()) restAt_.push_back(ui.Scrollview->child(c)->child(i)->localPosition());
     bindBowlTaps();
     bindBowlDrags();
     if (profile_.boardRmax) Rmax = *profile_.boardRmax;
@@ -177,12 +177,12 @@ void Board::Start() {
     changeBackground();
     changeBowl();
     // The top bar shows the balance from the start, not only after a bonus.
-    if (CoinsText && Game::Instance) CoinsText->text = std::to_string(Game::Instance->Coins);
+    if (ui.CoinsText && Game::Instance) ui.CoinsText->text = std::to_string(Game::Instance->Coins);
 }
 
 void Board::bindBowlTaps() {
     for (int i = 0; i < nBow; ++i) {
-        GameObject* slot = Scrollview->child(i);
+        GameObject* slot = ui.Scrollview->child(i);
         if (!slot) continue;
         if (auto* button = slot->get<platform::Button>())
             ButtonExtension::AddEventListener(*button, i, [this](int indx) { Bowl(indx); });
@@ -198,14 +198,14 @@ void Board::Update() {
     if (deal_ && sliceDeal()) dealChecked();
 
     // Ad-ready badge: only while the extra bowl can still be had.
-    setChildActive(addBowl, slots::kAddBowlBadge, !isAdBow && RewardedAdLoaded());
+    setChildActive(ui.addBowl, slots::kAddBowlBadge, !isAdBow && RewardedAdLoaded());
 
     // Gift meter: fills at one meter per second up to the progress including this level, once
     // the card is there to watch it fill.
-    const bool cardShown = !Panellevelcompleted || platform::drawnOpacity(*Panellevelcompleted) >= 1;
+    const bool cardShown = !ui.Panellevelcompleted || platform::drawnOpacity(*ui.Panellevelcompleted) >= 1;
     if (cardShown && giftMeterFilling()) {
         currentScore += platform::Time::deltaTime();
-        if (Gift) Gift->fillAmount = currentScore;
+        if (ui.Gift) ui.Gift->fillAmount = currentScore;
     }
 
     afterGiftMeter();
@@ -267,7 +267,7 @@ void Board::CreatBall() {
     }
     // The check goes on over the next frames; until it is done the bowls stay out of sight
     // and take no taps.
-    if (Scrollview) platform::holdHidden(*Scrollview);
+    if (ui.Scrollview) platform::holdHidden(*ui.Scrollview);
 }
 
 void Board::dealChecked() {
@@ -279,8 +279,8 @@ void Board::dealChecked() {
                    " time(s): the first deal cannot be won without the extra bowl");
     placeDeal(plan);
     analysis_.dealt(position());
-    const bool waited = Scrollview && platform::drawnOpacity(*Scrollview) < 1;
-    if (waited) platform::fadeIn(*Scrollview, 0, tuning::kDealRevealSeconds);
+    const bool waited = ui.Scrollview && platform::drawnOpacity(*ui.Scrollview) < 1;
+    if (waited) platform::fadeIn(*ui.Scrollview, 0, tuning::kDealRevealSeconds);
     deal_.reset();
     updateDeadEndNotice();
 }
@@ -295,13 +295,13 @@ bool Board::sliceDeal() {
 void Board::placeDeal(const DealPlan& plan) {
     for (size_t i = 0; i < plan.order.size(); ++i) {
         const rules::DealSlot slot = plan.order[i];
-        FillBowl(slotName(slot.bowl), LsBall[static_cast<size_t>(slot.bowl)], slot.layer, Scrollview, plan.colours[i]);
+        FillBowl(slotName(slot.bowl), LsBall[static_cast<size_t>(slot.bowl)], slot.layer, ui.Scrollview, plan.colours[i]);
     }
     rules::Position dealt = plan.position;
     dealt.bowls.resize(LsBall.size());
     dealt.extraBowlOpen = isAdBow;
     state_.start(std::move(dealt));
-    namesFromState();
+    present();
 }
 
 void Board::dealNow() {
@@ -343,16 +343,16 @@ void Board::paintBall(GameObject* ball, int c) {
 // Moves
 
 void Board::clickSound() {
-    if (storedSwitchOn(keys::kIsSound) && FxClick) FxClick->Play();
+    if (storedSwitchOn(keys::kIsSound) && ui.FxClick) ui.FxClick->Play();
 }
 
 void Board::Bowl(int indx) {
     int a = indx + 1;
     if (a >= nBow) a = 0;
-    tapBowl(a, LsBall[static_cast<size_t>(a)], indx);
+    tapBowl(a);
 }
 
-void Board::tapBowl(int a, BallList& list, int indx) {
+void Board::tapBowl(int a) {
     // Only a single finger plays; a second finger on the glass cancels the tap. Nothing is
     // there to tap before the deal lies in the bowls.
     if (platform::Input::touchCount() != 1 || deal_) return;
@@ -363,35 +363,32 @@ void Board::tapBowl(int a, BallList& list, int indx) {
     }
     hideHint();
     removeRigidboyd();
-    pos = Scrollview->child(indx)->child(slots::kBowlAnchor)->position();
     const std::optional<int> from = state_.lifted;
-    // The rules decide what the tap does; the balls then show it.
-    switch (state_.tap(a)) {
+    // The rules decide what the tap does; the balls then show it. A lift, a ball put back and a
+    // refusal (the lifted ball falls home, the tapped bowl's top ball rises) are the state's
+    // lifted ball changing, which the presenter shows.
+    const BoardState::Tap what = state_.tap(a);
+    switch (what) {
         case BoardState::Tap::Nothing:
             break;
         case BoardState::Tap::Lifted:
-            clickSound();
-            upBallselect(list, pos);
-            break;
         case BoardState::Tap::PutBack:
-            rig->setKinematic(false);
             clickSound();
             break;
         case BoardState::Tap::Refused:
             // Every drop attempt counts, a refused one too.
             scorLevel += 1;
-            // The lifted ball falls home and the tapped bowl's top ball rises instead.
-            rig->setKinematic(false);
             refuseDrop(a);
-            upBallselect(list, pos);
             break;
         case BoardState::Tap::Dropped:
             scorLevel += 1;
-            moveBall(list, LsBall[static_cast<size_t>(*from)], a);
             clickSound();  // a refused drop makes its own sound instead
             break;
     }
-    namesFromState();
+    if (what == BoardState::Tap::Dropped)
+        moveBall(*from, a);
+    else
+        present();
     validBall();
 }
 
@@ -406,8 +403,8 @@ void Board::tapBowl(int a, BallList& list, int indx) {
 // hovers over its bowl as a lifted ball does.
 
 void Board::bindBowlDrags() {
-    for (int i = 0; Scrollview && i < Scrollview->childCount(); ++i) {
-        GameObject* slot = Scrollview->child(i);
+    for (int i = 0; ui.Scrollview && i < ui.Scrollview->childCount(); ++i) {
+        GameObject* slot = ui.Scrollview->child(i);
         if (!slot || !slot->get<platform::Button>()) continue;
         auto& drag = slot->add<platform::Draggable>();
         drag.onBegin = [this, slot] { return dragFrom(*slot); };
@@ -428,7 +425,7 @@ GameObject* Board::dragFrom(GameObject& slot) {
 void Board::dragEnded(GameObject& slot, GameObject* over) {
     // Something took the lifted ball meanwhile (an undo): there is no second tap to make.
     if (!state_.lifted || !ballSelct || ballSelct->parent() != &slot) return;
-    const bool otherBowl = over && over != &slot && over->parent() == Scrollview;
+    const bool otherBowl = over && over != &slot && over->parent() == ui.Scrollview;
     auto* target = otherBowl ? over->get<platform::Button>() : nullptr;
     if (target && target->click()) return;
     slot.get<platform::Button>()->click();
@@ -456,16 +453,9 @@ void Board::upBallselect(BallList& bll, Vec3 pose) {
     upBall = true;
 }
 
-void Board::moveBall(BallList& bCurnt, BallList& bMove, int table) {
-    const bool wasEmpty = bCurnt.empty();
-    std::erase(bMove, ballSelct);
-    bCurnt.push_back(ballSelct);
-    const Vec3 drop = dropPoint(bCurnt, ballSelct, pos);
-    platform::glideTo(*ballSelct, {drop.x, drop.y, 0});
-    if (!wasEmpty) Log::write("Bowl" + std::to_string(table));
-    ballSelct->setParent(Scrollview->find(slotName(table)));
-    rig->setKinematic(false);
-    upBall = false;
+void Board::moveBall(int from, int table) {
+    if (!LsBall[static_cast<size_t>(table)].empty()) Log::write("Bowl" + std::to_string(table));
+    present({rules::Move{from, table}});
     positionChanged();
 }
 
@@ -486,8 +476,8 @@ Vec3 Board::dropPoint(const BallList& bowl, const GameObject* ball, Vec3 anchor)
 void Board::refuseDrop(int table) {
     // The tapped bowl shakes its head, with a sound of its own, so a refusal never looks like
     // the game picked the wrong bowl.
-    if (GameObject* slot = Scrollview->find(slotName(table))) platform::shake(*slot);
-    if (storedSwitchOn(keys::kIsSound) && FxRefuse) FxRefuse->Play();
+    if (GameObject* slot = ui.Scrollview->find(slotName(table))) platform::shake(*slot);
+    if (storedSwitchOn(keys::kIsSound) && ui.FxRefuse) ui.FxRefuse->Play();
     IsVibrate();
 }
 
@@ -503,12 +493,10 @@ void Board::removeRigidboyd() {
 // Completion and advance
 
 void Board::validBall() {
-    std::fill(isb.begin(), isb.end(), true);
+    // Each bowl sorted now is celebrated once; the rules alone say when the level is won.
     for (int k = 0; k < nBow; ++k) funcValidBall(k, LsBall[static_cast<size_t>(k)], slotName(k));
-    for (int k = 0; k <= profile_.completionLast; ++k)
-        if (!isb[static_cast<size_t>(k)]) return;
-    if (isCompleted) return;
-    scorLevel = static_cast<float>(profile_.tiers.rewardFor(scorLevel));
+    if (isCompleted || !rules::isBoardSorted(state_.position)) return;
+    reward = static_cast<float>(profile_.tiers.rewardFor(scorLevel));
     if (daily_) {
         recordDailyWin();
     } else {
@@ -519,7 +507,7 @@ void Board::validBall() {
         // as 1 included), winning unlocks the next one.
         if (levelCurrent >= level) PlayerPrefs::SetInt(keys::kLevel, nextLevel(levelCurrent));
         PlayerPrefs::SetInt(keys::kLevelCurrent, nextLevel(levelCurrent));
-        PlayerPrefs::SetInt(keys::kRewardPending, static_cast<int>(scorLevel));
+        PlayerPrefs::SetInt(keys::kRewardPending, static_cast<int>(reward));
         storeGiftMeter();
         // The win's statistics and best, and a milestone's gift, in the same commit. A win that
         // came before the search for par ended waits for it here, so "in par" is always known.
@@ -527,7 +515,8 @@ void Board::validBall() {
         noteParOnce();
         const WinNote recorded = Statistics::recordWin({levelCurrent, static_cast<int>(state_.history.size()),
                                                     analysis_.par(), levelCurrent >= level, !positionLoaded_});
-        if (recorded.giftCoins > 0 && CoinsText && Game::Instance) CoinsText->text = std::to_string(Game::Instance->Coins);
+        if (Game::Instance) Game::Instance->lastWin = recorded;
+        if (recorded.giftCoins > 0 && ui.CoinsText && Game::Instance) ui.CoinsText->text = std::to_string(Game::Instance->Coins);
     }
     if (!InterstitialLoaded()) RequestInterstitial();
     isCompleted = true;
@@ -544,14 +533,14 @@ void Board::recordDailyWin() {
     daily::Record record = daily::stored();
     const daily::Win win = daily::recordWin(record, *daily_, platform::Today::date(), inPar);
     // A day pays once: a day won before shows and owes nothing.
-    if (!win.firstOfDay) scorLevel = 0;
+    if (!win.firstOfDay) reward = 0;
     platform::PrefGroup won;
     daily::store(record);
-    PlayerPrefs::SetInt(keys::kRewardPending, static_cast<int>(scorLevel));
+    PlayerPrefs::SetInt(keys::kRewardPending, static_cast<int>(reward));
     storeGiftMeter();
     // The first week-long streak is a milestone: its gift and background in the same commit.
-    if (win.streakCounted && Milestones::onDailyStreak(record.streak) > 0 && CoinsText && Game::Instance)
-        CoinsText->text = std::to_string(Game::Instance->Coins);
+    if (win.streakCounted && Milestones::onDailyStreak(record.streak) > 0 && ui.CoinsText && Game::Instance)
+        ui.CoinsText->text = std::to_string(Game::Instance->Coins);
     Log::write("Daily puzzle " + platform::dateText(*daily_) + " won" + (inPar ? " in par" : "") +
                (win.firstOfDay ? "" : "; won before, nothing more is paid") +
                (win.streakCounted ? "; streak " + std::to_string(record.streak) : ""));
@@ -565,12 +554,12 @@ void Board::funcValidBall(int ind, BallList& ball, const std::string& bowl) {
     isb[k] = rules::isBowlSorted(tags);
     if (!tags.empty()) {
         if (isb[k] && !Onisb[k]) {
-            GameObject* slot = Scrollview->find(bowl);
+            GameObject* slot = ui.Scrollview->find(bowl);
             const int e = platform::Random::range(1, 5);
-            if (slot && static_cast<size_t>(e) < Ps.size() && Ps[static_cast<size_t>(e)]) {
+            if (slot && static_cast<size_t>(e) < ui.Ps.size() && ui.Ps[static_cast<size_t>(e)]) {
                 const Vec3 at = slot->position();
-                Ps[static_cast<size_t>(e)]->gameObject().setPosition({at.x, at.y - 2, 0});
-                Ps[static_cast<size_t>(e)]->Play();
+                ui.Ps[static_cast<size_t>(e)]->gameObject().setPosition({at.x, at.y - 2, 0});
+                ui.Ps[static_cast<size_t>(e)]->Play();
             }
             IsVibrate();
             IsSound();
@@ -583,34 +572,34 @@ void Board::LevelCompleted() {
     // The level is won and saved now; the player first sees the sorted board, then the card.
     // The panel is there at once (it takes the presses meant for the board beneath), drawn
     // clear until the beat is over; its buttons act once it is fully shown.
-    if (Panellevelcompleted) {
-        Panellevelcompleted->SetActive(true);
-        platform::fadeIn(*Panellevelcompleted, tuning::kWinBeatSeconds, tuning::kCardFadeSeconds);
+    if (ui.Panellevelcompleted) {
+        ui.Panellevelcompleted->SetActive(true);
+        platform::fadeIn(*ui.Panellevelcompleted, tuning::kWinBeatSeconds, tuning::kCardFadeSeconds);
     }
-    if (levelcompleted && daily_)
-        if (auto* title = levelcompleted->gameObject().get<platform::Text>()) title->say("Daily puzzle won");
-    if (levelcompleted)
+    if (ui.levelcompleted && daily_)
+        if (auto* title = ui.levelcompleted->gameObject().get<platform::Text>()) title->say("Daily puzzle won");
+    if (ui.levelcompleted)
         platform::waitSeconds(gameObject(), tuning::kWinBeatSeconds, [this] {
-            levelcompleted->gameObject().SetActive(true);
-            levelcompleted->Play("anim_level_completed");
+            ui.levelcompleted->gameObject().SetActive(true);
+            ui.levelcompleted->Play("anim_level_completed");
         });
     // The meter with this win's share was stored with the win; the card shows it.
     const float p = giftMeterAfterWin() * 100;
     if (p < 100) {
-        if (txtPru) txtPru->text = std::to_string(static_cast<int>(p)) + "%";
+        if (ui.txtPru) ui.txtPru->text = std::to_string(static_cast<int>(p)) + "%";
     } else {
-        if (txtPru) txtPru->text = "100%";
-        if (buttonGift) buttonGift->gameObject().SetActive(true);
+        if (ui.txtPru) ui.txtPru->text = "100%";
+        if (ui.buttonGift) ui.buttonGift->gameObject().SetActive(true);
     }
-    if (PanelCoins) PanelCoins->text = shortest(scorLevel);
-    if (ParText) {
+    if (ui.PanelCoins) ui.PanelCoins->text = shortest(reward);
+    if (ui.ParText) {
         // The moves the player sees made: the drops that landed, less those undone. The reward
         // above counts every attempt and undo; the card compares the way found with the best.
         const std::string moves = std::to_string(state_.history.size());
         if (analysis_.par() > 0)
-            ParText->say("Moves {} \u00b7 Best {}", {moves, std::to_string(analysis_.par())});
+            ui.ParText->say("Moves {} \u00b7 Best {}", {moves, std::to_string(analysis_.par())});
         else
-            ParText->say("Moves {}", {moves});
+            ui.ParText->say("Moves {}", {moves});
     }
 }
 
@@ -628,7 +617,7 @@ void Board::NextLevel() {
     if (rewardPaid_) {
         Log::write(kRewardPaidLog);  // Next pressed again before the next board came
     } else if (Game::Instance) {
-        Game::Instance->PayLevelReward(static_cast<int>(scorLevel));
+        Game::Instance->PayLevelReward(static_cast<int>(reward));
         rewardPaid_ = true;
     } else {
         Log::write("No coin wallet in scene \"" + platform::activeSceneName() +
@@ -648,30 +637,16 @@ void Board::NextLivel() {
 }
 
 void Board::ReloadLevel() {
-    if (daily_) daily::requestPlay(*daily_);  // a retry deals the same day again
-    platform::reloadScene();
+    platform::reloadScene();  // with the load's day: a retry deals the same day again
 }
 
 // ---------------------------------------------------------------------------------------
 // Undo
 
 void Board::setUndoLabel() {
-    if (!btnUndo) return;
-    if (GameObject* label = btnUndo->gameObject().child(slots::kUndoCount))
+    if (!ui.btnUndo) return;
+    if (GameObject* label = ui.btnUndo->gameObject().child(slots::kUndoCount))
         if (auto* text = label->get<platform::Text>()) text->text = std::to_string(Nundo);
-}
-
-void Board::putBackLifted() {
-    // An undo while a ball hovers: the ball goes back to where it rested first, so the lift on
-    // screen and the lists never disagree about where it is, and a ball the undo brings to
-    // this bowl's anchor lands on top of it instead of in its place.
-    if (ballSelct) {
-        const GameObject* slot = ballSelct->parent();
-        const Vec3 at = slot ? slot->position() : Vec3{};
-        platform::glideTo(*ballSelct, {at.x + liftedFrom_.x, at.y + liftedFrom_.y, liftedFrom_.z});
-    }
-    if (rig) rig->setKinematic(false);
-    upBall = false;
 }
 
 void Board::UndoMoveBall() {
@@ -683,37 +658,17 @@ void Board::UndoMoveBall() {
         RequestReward(RewardKind::UndoRefill);
         return;
     }
-    if (state_.history.empty()) return;
-    if (upBall) putBackLifted();
-    undo(LsBall[static_cast<size_t>(state_.history.back().move.to)]);
-}
-
-void Board::undo(BallList& source) {
-    maxBall = posMax(source);
-    const int k = state_.history.back().move.from;
-    state_.undo();
-    namesFromState();
-    GameObject* slot = Scrollview->find(slotName(k));
-    pos = slot->child(slots::kBowlAnchor)->position();
-    GameObject* ball = source[static_cast<size_t>(maxBall)];
-    moveBallUndo(LsBall[static_cast<size_t>(k)], source, pos);
-    // The ball belongs to its new slot from now on, so it follows that slot on re-layout.
-    ball->setParent(slot);
+    const std::optional<rules::Move> undone = state_.undo();
+    if (!undone) return;
+    // An undo counts as an attempt too.
+    scorLevel += 1;
+    // The ball goes back the way it came. A ball that hovered is put down where it rested
+    // first, so a ball the undo brings to its bowl lands on top of it, not in its place.
+    present({rules::Move{undone->to, undone->from}, true});
+    positionChanged();
     Nundo -= 1;
     setUndoLabel();
-    if (Nundo == 0) setChildActive(btnUndo, slots::kUndoAdMark, true);
-}
-
-void Board::moveBallUndo(BallList& destination, BallList& source, Vec3 dropPosition) {
-    scorLevel += 1;
-    GameObject* ball = source[static_cast<size_t>(maxBall)];
-    freeze(ball);
-    const Vec3 drop = dropPoint(destination, ball, dropPosition);
-    platform::glideTo(*ball, {drop.x, drop.y, 0});
-    release(ball);
-    destination.push_back(ball);
-    source.erase(source.begin() + maxBall);
-    positionChanged();
+    if (Nundo == 0) setChildActive(ui.btnUndo, slots::kUndoAdMark, true);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -729,7 +684,7 @@ void Board::AddCoins() { RequestReward(RewardKind::CoinBonus); }
 void Board::GifGolde() { RequestReward(RewardKind::Gift); }
 
 void Board::applyExtraBowlLayout() {
-    auto* grid = Scrollview->get<platform::GridLayout>();
+    auto* grid = ui.Scrollview->get<platform::GridLayout>();
     if (!grid) return;
     const ExtraBowlLayout& x = profile_.extraBowl;
     if (x.columns) grid->setColumnCount(*x.columns);
@@ -739,12 +694,13 @@ void Board::applyExtraBowlLayout() {
 
 void Board::grantExtraBowl() {
     applyExtraBowlLayout();
-    if (GameObject* extra = Scrollview->find(slotName(0))) extra->SetActive(true);
+    if (GameObject* extra = ui.Scrollview->find(slotName(0))) extra->SetActive(true);
     isAdBow = true;
     state_.position.extraBowlOpen = true;
+    present();
     positionChanged();
     // One extra bowl a scene: the button says so rather than staying bright for nothing.
-    if (addBowl) addBowl->interactable = false;
+    if (ui.addBowl) ui.addBowl->interactable = false;
 }
 
 void Board::AdClose() {
@@ -756,14 +712,14 @@ void Board::AdClose() {
         case RewardKind::UndoRefill:
             Nundo = tuning::kUndoBudget;
             setUndoLabel();
-            setChildActive(btnUndo, slots::kUndoAdMark, false);
+            setChildActive(ui.btnUndo, slots::kUndoAdMark, false);
             return;
         case RewardKind::CoinBonus:
             if (Game::Instance) Game::Instance->SetCoins(tuning::kCoinBonus);
-            if (CoinsText && Game::Instance) CoinsText->text = std::to_string(Game::Instance->Coins);
-            setChildActive(addCoins, slots::kAddCoinsBadge, false);
-            setChildActive(addCoins, slots::kAddCoinsShine, false);
-            if (addCoins) addCoins->interactable = false;
+            if (ui.CoinsText && Game::Instance) ui.CoinsText->text = std::to_string(Game::Instance->Coins);
+            setChildActive(ui.addCoins, slots::kAddCoinsBadge, false);
+            setChildActive(ui.addCoins, slots::kAddCoinsShine, false);
+            if (ui.addCoins) ui.addCoins->interactable = false;
             ButtonDelay();
             return;
         case RewardKind::Gift:
@@ -772,37 +728,37 @@ void Board::AdClose() {
                 Log::write(kRewardPaidLog);
                 return;
             }
-            scorLevel *= tuning::kGiftMultiplier;
+            reward *= tuning::kGiftMultiplier;
             // The tenfold reward is what is owed now, should the game end before it is paid.
-            if (isCompleted) PlayerPrefs::SetInt(keys::kRewardPending, static_cast<int>(scorLevel));
-            if (PanelCoins) PanelCoins->text = shortest(scorLevel);
-            if (buttonGift) buttonGift->gameObject().SetActive(false);
+            if (isCompleted) PlayerPrefs::SetInt(keys::kRewardPending, static_cast<int>(reward));
+            if (ui.PanelCoins) ui.PanelCoins->text = shortest(reward);
+            if (ui.buttonGift) ui.buttonGift->gameObject().SetActive(false);
             return;
     }
 }
 
 void Board::ButtonDelay() {
     platform::waitSeconds(gameObject(), tuning::kBonusRestSeconds, [this] {
-        setChildActive(addCoins, slots::kAddCoinsBadge, true);
-        setChildActive(addCoins, slots::kAddCoinsShine, true);
-        if (addCoins) addCoins->interactable = true;
+        setChildActive(ui.addCoins, slots::kAddCoinsBadge, true);
+        setChildActive(ui.addCoins, slots::kAddCoinsShine, true);
+        if (ui.addCoins) ui.addCoins->interactable = true;
     });
 }
 
 void Board::Clicksound() {
     const bool on = storedSwitchOn(keys::kIsSound);
     PlayerPrefs::SetInt(keys::kIsSound, on ? 0 : 1);
-    setChildActive(btnSound, slots::kSwitchOffMark, on);
+    setChildActive(ui.btnSound, slots::kSwitchOffMark, on);
 }
 
 void Board::ClickVibrate() {
     const bool on = storedSwitchOn(keys::kIsVibrate);
     PlayerPrefs::SetInt(keys::kIsVibrate, on ? 0 : 1);
-    setChildActive(btnVibrate, slots::kSwitchOffMark, on);
+    setChildActive(ui.btnVibrate, slots::kSwitchOffMark, on);
 }
 
 void Board::IsSound() {
-    if (storedSwitchOn(keys::kIsSound) && FxSuccess) FxSuccess->Play();
+    if (storedSwitchOn(keys::kIsSound) && ui.FxSuccess) ui.FxSuccess->Play();
 }
 
 void Board::IsVibrate() {
@@ -814,11 +770,24 @@ void Board::IsVibrate() {
 
 Board::BallList Board::ballsBottomUp(int bowl) const {
     BallList balls;
-    for (GameObject* ball : LsBall[static_cast<size_t>(bowl)])
-        if (!(upBall && ball == ballSelct)) balls.push_back(ball);
+    GameObject* slot = ui.Scrollview ? ui.Scrollview->find(slotName(bowl)) : nullptr;
+    if (!slot) return balls;
+    // Read from the scene, not from the bowl's list: the dealt balls the slot holds, where they
+    // lie (the scene's balls wait undealt until the board starts).
+    const auto dealt = [this](const GameObject* ball) {
+        return std::any_of(LsBall.begin(), LsBall.end(),
+                           [ball](const BallList& l) { return std::find(l.begin(), l.end(), ball) != l.end(); });
+    };
+    const auto* grid = ui.Scrollview->get<platform::GridLayout>();
+    const float halfCell = grid ? grid->cellSize().x / 2 : INFINITY;
+    for (int i = slots::kBowlFirstBall; i < slot->childCount(); ++i) {
+        GameObject* ball = slot->child(i);
+        if (!bodyOf(ball) || !dealt(ball) || (upBall && ball == ballSelct)) continue;
+        if (std::fabs(ball->position().x - slot->position().x) < halfCell) balls.push_back(ball);
+    }
     balls = bottomUp(std::move(balls));
     // The lifted ball is still its bowl's top ball until it is dropped.
-    if (upBall && ballSelct && nTable == bowl) balls.push_back(ballSelct);
+    if (upBall && ballSelct && ballSelct->parent() == slot) balls.push_back(ballSelct);
     return balls;
 }
 
@@ -836,7 +805,7 @@ std::string Board::load(const std::string& desc) {
     // A deal still being checked would land on top of the loaded position later.
     dealNow();
     if (isCompleted) return "the level is won; a position can be loaded only while the level is in play";
-    if (!Scrollview) return "the board has no grid of bowls";
+    if (!ui.Scrollview) return "the board has no grid of bowls";
     ParsedPosition parsed = parsePosition(desc, nBow, Rmax);
     if (!parsed.state) return parsed.error;
     // A board whose scene has just loaded has dealt no balls yet (its Start comes with the next
@@ -849,8 +818,8 @@ std::string Board::load(const std::string& desc) {
         return "the extra bowl is open on this board; the position must open it too (a leading + on bowl 0)";
     if (parsed.state->position.extraBowlOpen && !isAdBow) grantExtraBowl();
     state_ = std::move(*parsed.state);
-    layOut();
-    namesFromState();
+    // A ball that hovered comes to rest as the others do; the bowls that differ are laid out.
+    present({std::nullopt, true, true});
     // As a fresh deal: nothing counted, no bowl celebrated, par from this position.
     scorLevel = 0;
     std::fill(isb.begin(), isb.end(), false);
@@ -862,15 +831,92 @@ std::string Board::load(const std::string& desc) {
     return {};
 }
 
-void Board::layOut() {
-    std::vector<GameObject*> balls;
-    for (auto& list : LsBall) {
+// ---------------------------------------------------------------------------------------
+// The presenter
+//
+// The state is the position; the scene only shows it. Every change of the state ends in
+// present(), which compares the balls with the state and places what differs, the way a puzzle
+// collection's midend redraws from the new state: a move animates the one ball it moved (it
+// falls onto its new bowl under the physics), and whatever else the balls do not show (a
+// load) is laid out anew from the state.
+
+Vec3 Board::anchorOf(int bowl) const { return ui.Scrollview->find(slotName(bowl))->child(slots::kBowlAnchor)->position(); }
+
+bool Board::bowlShowsState(int bowl) const {
+    const BallList& balls = LsBall[static_cast<size_t>(bowl)];
+    const GameObject* slot = ui.Scrollview->find(slotName(bowl));
+    return tagsOf(balls) == state_.position.bowls[static_cast<size_t>(bowl)] &&
+           std::all_of(balls.begin(), balls.end(), [slot](const GameObject* ball) { return ball->parent() == slot; });
+}
+
+void Board::present(const Change& change) {
+    // The ball that travelled changes bowls first (its slot too, keeping where it is), so that
+    // the bowls compare as the state has them.
+    GameObject* traveller = nullptr;
+    if (change.travelled && !LsBall[static_cast<size_t>(change.travelled->from)].empty()) {
+        BallList& from = LsBall[static_cast<size_t>(change.travelled->from)];
+        traveller = from.back();
+        from.pop_back();
+        LsBall[static_cast<size_t>(change.travelled->to)].push_back(traveller);
+        traveller->setParent(ui.Scrollview->find(slotName(change.travelled->to)));
+    }
+    std::vector<int> differ;
+    for (int k = 0; k < nBow; ++k) {
+        if (bowlShowsState(k)) continue;
+        differ.push_back(k);
+        // Only a new position asks for that: anything else is a fault of the board, said once here.
+        if (!change.newPosition) Log::write(bowlRepairedLog(k));
+    }
+    const auto laidOut = [&](const GameObject* ball) {
+        return std::any_of(differ.begin(), differ.end(), [&](int k) {
+            const BallList& l = LsBall[static_cast<size_t>(k)];
+            return std::find(l.begin(), l.end(), ball) != l.end();
+        });
+    };
+    if (ballSelct && laidOut(ballSelct)) {  // it comes to rest with its bowl
+        ballSelct = nullptr;
+        rig = nullptr;
+    }
+    if (traveller && laidOut(traveller)) traveller = nullptr;
+    layOut(differ);
+
+    // A hovering ball the state has put down falls home from where it hovers, or glides back
+    // to where it rested; the one that travelled goes on below.
+    const bool stillLifted = ballSelct && state_.lifted && !LsBall[static_cast<size_t>(*state_.lifted)].empty() &&
+                             LsBall[static_cast<size_t>(*state_.lifted)].back() == ballSelct;
+    if (ballSelct && !stillLifted) {
+        if (ballSelct != traveller && change.liftedGoesHome) {
+            const Vec3 at = ballSelct->parent() ? ballSelct->parent()->position() : Vec3{};
+            platform::glideTo(*ballSelct, {at.x + liftedFrom_.x, at.y + liftedFrom_.y, liftedFrom_.z});
+        }
+        if (ballSelct != traveller) release(ballSelct);
+        ballSelct = nullptr;
+        rig = nullptr;
+    }
+    // The ball that travelled is let go over its new bowl's anchor and falls.
+    if (traveller) {
+        const int to = change.travelled->to;
+        freeze(traveller);
+        const Vec3 drop = dropPoint(LsBall[static_cast<size_t>(to)], traveller, anchorOf(to));
+        platform::glideTo(*traveller, {drop.x, drop.y, 0});
+        release(traveller);
+    }
+    // The state's lifted ball hovers over its bowl.
+    upBall = ballSelct != nullptr;
+    if (state_.lifted && !ballSelct) upBallselect(LsBall[static_cast<size_t>(*state_.lifted)], anchorOf(*state_.lifted));
+    namesFromState();
+}
+
+void Board::layOut(const std::vector<int>& bowls) {
+    BallList balls;
+    for (int k : bowls) {
+        BallList& list = LsBall[static_cast<size_t>(k)];
         balls.insert(balls.end(), list.begin(), list.end());
         list.clear();
     }
     size_t next = 0;
-    for (int k = 0; k < nBow; ++k) {
-        GameObject* slot = Scrollview->find(slotName(k));
+    for (int k : bowls) {
+        GameObject* slot = ui.Scrollview->find(slotName(k));
         const rules::BowlTags& tags = state_.position.bowls[static_cast<size_t>(k)];
         for (size_t i = 0; i < tags.size() && next < balls.size(); ++i) {
             GameObject* ball = balls[next++];
@@ -883,12 +929,6 @@ void Board::layOut() {
             release(ball);
             LsBall[static_cast<size_t>(k)].push_back(ball);
         }
-    }
-    ballSelct = nullptr;
-    rig = nullptr;
-    if (state_.lifted) {
-        const int k = *state_.lifted;
-        upBallselect(LsBall[static_cast<size_t>(k)], Scrollview->find(slotName(k))->child(slots::kBowlAnchor)->position());
     }
 }
 
@@ -906,7 +946,7 @@ Board::Snapshot Board::snapshot() const {
                             image ? image->symbol : 0, ball->position(), platform::drawnPosition(*ball)});
         }
         s.balls.push_back(std::move(bowl));
-        const GameObject* slot = Scrollview ? Scrollview->find(slotName(k)) : nullptr;
+        const GameObject* slot = ui.Scrollview ? ui.Scrollview->find(slotName(k)) : nullptr;
         if (!slot) {
             s.slots.emplace_back();
             continue;
@@ -922,6 +962,7 @@ Board::Snapshot Board::snapshot() const {
     s.numUndo = numUndo;
     s.undoBudget = Nundo;
     s.moves = scorLevel;
+    s.reward = reward;
     s.savedProgress = score;
     s.ballSheet = strBall;
     s.completed = isCompleted;
@@ -935,19 +976,19 @@ Board::Snapshot Board::snapshot() const {
     s.interstitialLoaded = InterstitialLoaded();
     s.interstitialShown = interstitial && interstitial->shown();
     s.bannerLoaded = bannerView && bannerView->IsLoaded();
-    s.panelShown = Panellevelcompleted && Panellevelcompleted->activeInHierarchy();
-    s.panelOpacity = s.panelShown ? std::round(platform::drawnOpacity(*Panellevelcompleted) * 100) / 100 : 0.0f;
-    s.giftButtonShown = buttonGift && buttonGift->gameObject().activeInHierarchy();
-    if (txtPru) s.percentText = txtPru->text;
-    if (PanelCoins) s.rewardText = PanelCoins->text;
+    s.panelShown = ui.Panellevelcompleted && ui.Panellevelcompleted->activeInHierarchy();
+    s.panelOpacity = s.panelShown ? std::round(platform::drawnOpacity(*ui.Panellevelcompleted) * 100) / 100 : 0.0f;
+    s.giftButtonShown = ui.buttonGift && ui.buttonGift->gameObject().activeInHierarchy();
+    if (ui.txtPru) s.percentText = ui.txtPru->text;
+    if (ui.PanelCoins) s.rewardText = ui.PanelCoins->text;
     s.dealing = dealing();
     s.par = analysis_.par();
     s.hint = analysis_.hint();
     s.hintShown = shownHint_;
     s.deadEnd = analysis_.deadEnd();
     s.extraBowlWouldSave = analysis_.extraBowlWouldSave();
-    if (ParText) s.parText = ParText->text;
-    if (DeadEndText && DeadEndText->gameObject().activeInHierarchy()) s.deadEndText = DeadEndText->text;
+    if (ui.ParText) s.parText = ui.ParText->text;
+    if (ui.DeadEndText && ui.DeadEndText->gameObject().activeInHierarchy()) s.deadEndText = ui.DeadEndText->text;
     if (daily_) s.daily = platform::dateText(*daily_);
     return s;
 }
@@ -976,7 +1017,7 @@ void Board::ShowHint() {
         // A lost position has no hint: the button says so, and charges nothing.
         if (analysis_.deadEnd()) {
             setHintWanted(false);
-            if (note && btnHint) note->say(btnHint->gameObject(), kNoMoveNote, {}, kHintNoteSide);
+            if (ui.note && ui.btnHint) ui.note->say(ui.btnHint->gameObject(), kNoMoveNote, {}, kHintNoteSide);
             return;
         }
         // Still thinking: the hint shows as soon as it is known.
@@ -989,13 +1030,13 @@ void Board::ShowHint() {
     if (const int price = hintPrice(); price > 0) {
         if (!Game::Instance || !Game::Instance->HasEnoughCoins(price)) {
             Log::write("You don't have enough Coins!");
-            if (NoCoinsAnim) NoCoinsAnim->SetTrigger("NoCoins");
-            if (note && btnHint) note->sayCoinsMissing(btnHint->gameObject(), price, Game::Instance ? Game::Instance->Coins : 0,
+            if (ui.NoCoinsAnim) ui.NoCoinsAnim->SetTrigger("NoCoins");
+            if (ui.note && ui.btnHint) ui.note->sayCoinsMissing(ui.btnHint->gameObject(), price, Game::Instance ? Game::Instance->Coins : 0,
                                                      kHintNoteSide);
             return;
         }
         Game::Instance->UseCoins(price);
-        if (CoinsText) CoinsText->text = std::to_string(Game::Instance->Coins);
+        if (ui.CoinsText) ui.CoinsText->text = std::to_string(Game::Instance->Coins);
     }
     Statistics::recordHint();
     shownHint_ = move;
@@ -1010,31 +1051,31 @@ int Board::hintPrice() const {
 void Board::setHintWanted(bool wanted) {
     hintWanted_ = wanted;
     // The button says it is thinking, so a press never looks lost.
-    if (!btnHint) return;
-    if (GameObject* caption = btnHint->gameObject().find("Caption"))
+    if (!ui.btnHint) return;
+    if (GameObject* caption = ui.btnHint->gameObject().find("Caption"))
         if (auto* text = caption->get<platform::Text>()) text->say(wanted ? "..." : "HINT");
 }
 
 void Board::showHintMarks() {
     const auto place = [this](GameObject* mark, int bowl) {
         if (!mark) return;
-        GameObject* slot = Scrollview->find(slotName(bowl));
+        GameObject* slot = ui.Scrollview->find(slotName(bowl));
         if (!slot) return;
         const Vec3 at = slot->position();
         mark->setPosition({at.x, at.y, 0});
         mark->SetActive(true);
     };
-    place(HintFrom, shownHint_->from);
-    place(HintTo, shownHint_->to);
+    place(ui.HintFrom, shownHint_->from);
+    place(ui.HintTo, shownHint_->to);
     // A player on the keys finds the focus ring on the bowl to lift from: Enter lifts it.
-    if (GameObject* slot = Scrollview->find(slotName(shownHint_->from))) platform::focusForKeys(*slot);
+    if (GameObject* slot = ui.Scrollview->find(slotName(shownHint_->from))) platform::focusForKeys(*slot);
 }
 
 void Board::hideHint() {
     shownHint_.reset();
     if (hintWanted_) setHintWanted(false);
-    if (HintFrom) HintFrom->SetActive(false);
-    if (HintTo) HintTo->SetActive(false);
+    if (ui.HintFrom) ui.HintFrom->SetActive(false);
+    if (ui.HintTo) ui.HintTo->SetActive(false);
 }
 
 void Board::updateDeadEndNotice() {
@@ -1042,14 +1083,14 @@ void Board::updateDeadEndNotice() {
     const bool rescue = show && !isAdBow && analysis_.extraBowlWouldSave();
     // The ways out glow while the notice shows: undo when there is a move to take back, the
     // extra bowl when it would save the position, retry always.
-    if (WayOutUndo) WayOutUndo->SetActive(show && !state_.history.empty());
-    if (WayOutBowl) WayOutBowl->SetActive(rescue);
-    if (WayOutRetry) WayOutRetry->SetActive(show);
-    if (DeadEndPanel) DeadEndPanel->SetActive(show);
-    if (!DeadEndText) return;
-    DeadEndText->gameObject().SetActive(show);
+    if (ui.WayOutUndo) ui.WayOutUndo->SetActive(show && !state_.history.empty());
+    if (ui.WayOutBowl) ui.WayOutBowl->SetActive(rescue);
+    if (ui.WayOutRetry) ui.WayOutRetry->SetActive(show);
+    if (ui.DeadEndPanel) ui.DeadEndPanel->SetActive(show);
+    if (!ui.DeadEndText) return;
+    ui.DeadEndText->gameObject().SetActive(show);
     if (!show) return;
-    DeadEndText->say(rescue ? "No moves lead to a win from here\nThe extra bowl would still save it"
+    ui.DeadEndText->say(rescue ? "No moves lead to a win from here\nThe extra bowl would still save it"
                             : "No moves lead to a win from here\nUndo or retry");
 }
 
@@ -1085,7 +1126,7 @@ void Board::changeBowl() {
         skin = platform::Resources::sprite("bowl" + std::to_string(keys::kIdBowlDefault));
     }
     for (int p = 0; p < nBow; ++p)
-        if (GameObject* slot = Scrollview->child(p))
+        if (GameObject* slot = ui.Scrollview->child(p))
             if (GameObject* picture = slot->child(slots::kBowlPicture))
                 if (auto* image = picture->get<platform::Image>()) image->sprite = skin;
 }
@@ -1097,7 +1138,7 @@ void Board::changeBackground() {
         Log::write("Background \"" + strBack + "\" is not in the game; showing " + keys::kIsThemeDefault);
         back = platform::Resources::sprite(keys::kIsThemeDefault);
     }
-    if (backGroung) backGroung->sprite = back;
+    if (ui.backGroung) ui.backGroung->sprite = back;
 }
 
 }  // namespace bowlful

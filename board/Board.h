@@ -6,11 +6,13 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ads/AdPlacements.h"
 #include "core/Analysis.h"
 #include "board/BoardProfile.h"
+#include "board/BoardUi.h"
 #include "core/BoardState.h"
 #include "core/Deal.h"
 #include "core/Rules.h"
@@ -27,6 +29,10 @@ namespace bowlful {
 inline constexpr const char* kWonTapLog = "The level is won; a tap on a bowl changes nothing now";
 inline constexpr const char* kWonUndoLog = "The level is won; undo changes nothing now";
 inline constexpr const char* kRewardPaidLog = "The level's reward was paid already; nothing more is paid";
+// Debug-log line when the balls of a bowl did not show a move's position and were laid out anew.
+inline std::string bowlRepairedLog(int bowl) {
+    return "Bowl " + std::to_string(bowl) + " did not show the board's position; its balls are laid out anew";
+}
 
 class Board : public platform::Script, public AdPlacements {
 public:
@@ -44,45 +50,16 @@ public:
     const BoardProfile& profile() const { return profile_; }
 
     // --- the scene's parts ---
-    // Filled in by the scene builder (scenes/BoardScene.cpp) before the board starts and never
-    // written by the board (Rmax only where the board's profile fixes it): non-owning pointers
-    // to objects of the board's own scene, which owns them and destroys them with the board.
-    platform::Button* addBowl = nullptr;
-    platform::Button* btnUndo = nullptr;  // child 1 count label, child 3 ad mark
-    std::vector<platform::ParticleEffect*> Ps;  // entries 1 to 4 celebrate
-    int Rmax = 0;  // set by the scene, or by the board where its profile says
-    platform::AudioSource* FxClick = nullptr;
-    platform::AudioSource* FxSuccess = nullptr;
-    platform::AudioSource* FxRefuse = nullptr;  // a drop the bowl does not take
-    platform::Animator* levelcompleted = nullptr;
-    platform::Text* PanelCoins = nullptr;
-    platform::Text* txtPru = nullptr;
-    platform::Button* buttonGift = nullptr;
-    platform::GameObject* Panellevelcompleted = nullptr;
-    int nBow = 0;
-    platform::Image* backGroung = nullptr;
-    platform::GameObject* Scrollview = nullptr;
-    platform::Button* btnSound = nullptr;    // child 1 off mark
-    platform::Button* btnVibrate = nullptr;  // child 1 off mark
-    platform::Button* addCoins = nullptr;    // children 1 and 4 hidden while resting
-    platform::Image* Gift = nullptr;
-    platform::Text* CoinsText = nullptr;
-    // The hint and the lost-position notice: the button, two markers the board puts over the
-    // bowls to lift from and drop on, the notice's panel and text, the glows that mark the ways
-    // out of a lost position (undo, the extra bowl, retry), the completion panel's moves and
-    // par, the coin counter's animator for a hint the player cannot pay, and the note that
-    // tells the player by the hint button why it showed nothing.
-    platform::Button* btnHint = nullptr;
-    platform::GameObject* HintFrom = nullptr;
-    platform::GameObject* HintTo = nullptr;
-    platform::GameObject* DeadEndPanel = nullptr;
-    platform::Text* DeadEndText = nullptr;
-    platform::GameObject* WayOutUndo = nullptr;
-    platform::GameObject* WayOutBowl = nullptr;
-    platform::GameObject* WayOutRetry = nullptr;
-    platform::Text* ParText = nullptr;
-    platform::Animator* NoCoinsAnim = nullptr;
-    ButtonNote* note = nullptr;
+    // The scene's parts (board/BoardUi.h, which says their lifetime) and the board's shape:
+    // given by the scene builder before the board wakes, never written after.
+    void attach(BoardUi parts, int colours) {
+        ui = std::move(parts);
+        Rmax = colours;
+        nBow = profile_.nBow();
+    }
+    BoardUi ui;
+    int Rmax = 0;  // colours: the scene's, or the board's own where its profile fixes them
+    int nBow = 0;  // bowl slots, the extra bowl's included
 
     // --- lifecycle ---
     void Awake() override;
@@ -112,8 +89,9 @@ public:
     void upBallselect(BallList& bll, platform::Vec3 pose);
     // List index of the top ball of a bowl's list (its last: lists run bottom-up); -1 when empty.
     int posMax(const BallList& bll) const;
-    // Shows the drop the state has accepted: the lifted ball goes from bMove onto bCurnt, bowl `table`.
-    void moveBall(BallList& bCurnt, BallList& bMove, int table);
+    // The drop the state has accepted, from bowl `from` onto bowl `table`: the board names the
+    // bowl when it held balls already, and the ball falls onto it (present()).
+    void moveBall(int from, int table);
     void removeRigidboyd();
 
     // --- completion and advance ---
@@ -121,7 +99,7 @@ public:
     void funcValidBall(int ind, BallList& ball, const std::string& bowl);
     void LevelCompleted();
     // The gift meter with the share of the win on the board (1 or more: full).
-    float giftMeterAfterWin() const { return score + scorLevel / 100; }
+    float giftMeterAfterWin() const { return score + reward / 100; }
     void NextLevel();
     void NextLivel();
     void ReloadLevel();
@@ -129,9 +107,8 @@ public:
     static bool isMultipleof5(int n);  // n >= 0 and a multiple of 8
 
     // --- undo ---
+    // Takes the newest move back: the ball goes home, and the undo counts as an attempt.
     void UndoMoveBall();
-    void undo(BallList& source);
-    void moveBallUndo(BallList& destination, BallList& source, platform::Vec3 dropPosition);
 
     // --- boosts, switches, skins ---
     void AddBowl();
@@ -160,10 +137,11 @@ public:
     // is granted when the text opens it. Returns what is wrong with the text, or why this
     // board cannot take it, and then changes nothing; empty when loaded.
     std::string load(const std::string& desc);
-    // The position read from the balls' heights, as the physics has them (a lifted ball on top
-    // of its bowl); it must always equal position().
+    // The position read from the scene: each slot's balls by height, as the physics has them (a
+    // lifted ball on top of its bowl); it must always equal position().
     rules::Position positionByHeight() const;
-    // Bowl k's balls as they lie by height, from the bottom up (a lifted ball last).
+    // The balls bowl k's slot holds, as they lie by height from the bottom up (a lifted ball
+    // last). A ball that has left the slot's cell sideways lies in no bowl.
     BallList ballsBottomUp(int bowl) const;
     // Every bowl's ball objects, from the bottom up as the state holds their colours (LsBall),
     // for readers that look at the balls themselves: their pictures, marks and bodies.
@@ -192,7 +170,8 @@ public:
         int nTable = 0;
         int numUndo = -1;
         int undoBudget = 0;
-        float moves = 0;  // the move counter; the reward once the level is won
+        float moves = 0;   // the move counter: every drop attempt and every undo
+        float reward = 0;  // the level's reward, once it is won (tenfold after the gift)
         float savedProgress = 0;  // the gift meter's progress saved before this level
         std::string ballSheet;    // the sheet the balls wear
         bool completed = false;
@@ -237,8 +216,8 @@ protected:
     // Early boards: the scene switch made when the board is created.
     void runEntryCheck();
     void checkedLevel();
-    // The body of a tap on bowl a (list `list`) at grid child indx, shared by every board.
-    void tapBowl(int a, BallList& list, int indx);
+    // The body of a tap on bowl a, shared by every board: the state knows the bowl by its number.
+    void tapBowl(int a);
     // The extra bowl: the grid's new layout and the slot "Bowl0".
     virtual void grantExtraBowl();
     // Early boards with re-placing do their frame step here (between meter and skin check).
@@ -269,14 +248,14 @@ private:
     bool isAdBow = false;
     int numUndo = -1;
     platform::GameObject* ballSelct = nullptr;
-    platform::Vec3 pos;
     platform::Rigidbody* rig = nullptr;
     int level = 0;
     int levelCurrent = 0;
     int Nundo = tuning::kUndoBudget;
     float currentScore = 0;
     float score = 0;
-    float scorLevel = 0;
+    float scorLevel = 0;  // the move counter: every drop attempt and every undo count
+    float reward = 0;     // the reward the win earned (the tiers over scorLevel), 0 until won
     int idBow = 0;
     std::string strBall;   // the sheet the balls wear (read back under the prefix rule)
     std::string strBall2;  // the sheet last applied by changeBall; empty at start
@@ -305,15 +284,29 @@ private:
     void updateDeadEndNotice();
     void clickSound();
     void setUndoLabel();
-    void putBackLifted();
     void refuseDrop(int table);
     // Where a ball let go over a bowl's anchor starts its fall.
     platform::Vec3 dropPoint(const BallList& bowl, const platform::GameObject* ball, platform::Vec3 anchor) const;
     // The state changed: the board's old names follow it.
     void namesFromState();
-    // Puts every ball object where the state says, colours them anew, glides them there and
-    // lets them settle; the state's lifted ball hovers.
-    void layOut();
+    // --- the presenter ---
+    // What a change of the state animates; the presenter places everything else from the state.
+    struct Change {
+        std::optional<rules::Move> travelled;  // the ball that went from bowl to bowl
+        bool liftedGoesHome = false;  // a hovering ball put down glides back to its rest instead of falling
+        bool newPosition = false;     // a position of its own (a load): the bowls that differ are laid out
+    };
+    // Every change of the state ends here (a tap, an undo, a load, the extra bowl): the ball
+    // that travelled falls onto its new bowl, every bowl whose balls differ from the state is
+    // laid out anew from it, the state's lifted ball hovers and the board's old names follow.
+    void present(const Change& change);
+    void present() { present(Change{}); }
+    // Bowl k's ball objects wear the state's colours from the bottom up, each a child of its slot.
+    bool bowlShowsState(int bowl) const;
+    // Lays those bowls out from the state with the balls they hold between them: coloured anew,
+    // put into their slots, glided to rest and let settle.
+    void layOut(const std::vector<int>& bowls);
+    platform::Vec3 anchorOf(int bowl) const;
     // Gives a ball the tag and sprite of colour c.
     void paintBall(platform::GameObject* ball, int c);
     // The sheet of that name, or the default one when the game does not have it.
@@ -338,7 +331,7 @@ private:
     // Where the ball of each layer rests in its slot, as the scene built them (0: the floor).
     std::vector<platform::Vec3> restAt_;
     bool positionLoaded_ = false;  // load() put the board into a position of its own: no par to note
-    std::optional<platform::Date> daily_;  // the day of the daily puzzle, taken when the board wakes
+    std::optional<platform::Date> daily_;  // the day of the daily puzzle, read from its scene's load as the board wakes
 };
 
 // The eight list-of-lists controllers: the board with their own profile.

@@ -54,7 +54,6 @@ struct BoardProfile {
     std::optional<int> boardRmax;
     // Uneven deal as (bowl, layer) calls, in order; empty: layer by layer over bowls 1..Rmax.
     std::vector<std::pair<int, int>> fillSequence;
-    int completionLast = 0;  // the completion check requires bowls 0..completionLast
     RewardTiers tiers;
     ExtraBowlLayout extraBowl;
     // "Level1" and "Level2": freeze the balls and walk them to their slots' new x afterwards.

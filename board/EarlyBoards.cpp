@@ -7,13 +7,18 @@ namespace bowlful {
 
 using platform::GameObject;
 
-void EarlyBoard::Bowl(int n, BallList& ball, int indx) { tapBowl(n, ball, indx); }
+void EarlyBoard::Bowl(int n, BallList& ball, int indx) {
+    // The named list and the grid child are the early boards' own names for bowl n.
+    (void)ball;
+    (void)indx;
+    tapBowl(n);
+}
 
 void EarlyBoard::bindBowlTaps() {
     // Child k plays bowl k + 1; the last child, "Bowl0", plays the extra bowl.
     const int N = profile().N;
     for (int k = 0; k <= N; ++k) {
-        GameObject* slot = Scrollview->child(k);
+        GameObject* slot = ui.Scrollview->child(k);
         auto* button = slot ? slot->get<platform::Button>() : nullptr;
         if (!button) continue;
         const int n = k < N ? k + 1 : 0;
@@ -31,16 +36,16 @@ void ReplacingBoard::Start() {
 void ReplacingBoard::Bowl(int n, BallList& ball, int indx, int line) {
     // line 1: the lift anchor of the tapped child is the target, as on every board.
     (void)line;
-    tapBowl(n, ball, indx);
+    EarlyBoard::Bowl(n, ball, indx);
 }
 
 void ReplacingBoard::slotTapped(int n, int indx) { Bowl(n, listOf(n), indx, 1); }
 
 void ReplacingBoard::grantExtraBowl() {
     removeRigidboyd();
-    pos1 = Scrollview->child(0)->position().x;
-    pos2 = Scrollview->child(1)->position().x;
-    pos3 = Scrollview->child(2)->position().x;
+    pos1 = ui.Scrollview->child(0)->position().x;
+    pos2 = ui.Scrollview->child(1)->position().x;
+    pos3 = ui.Scrollview->child(2)->position().x;
     Board::grantExtraBowl();
     isChangeBow = true;
 }
@@ -48,15 +53,15 @@ void ReplacingBoard::grantExtraBowl() {
 void ReplacingBoard::afterGiftMeter() {
     if (!isChangeBow) return;
     changePosBal();
-    if (Scrollview->child(0)->position().x != pos1 && Scrollview->child(1)->position().x != pos2 &&
-        Scrollview->child(2)->position().x != pos3)
+    if (ui.Scrollview->child(0)->position().x != pos1 && ui.Scrollview->child(1)->position().x != pos2 &&
+        ui.Scrollview->child(2)->position().x != pos3)
         isChangeBow = false;
 }
 
 void ReplacingBoard::changePosBal() {
     const float recorded[3] = {pos1, pos2, pos3};
     for (int k = 0; k < 3; ++k) {
-        const platform::Vec3 slot = Scrollview->child(k)->position();
+        const platform::Vec3 slot = ui.Scrollview->child(k)->position();
         if (slot.x == recorded[k]) continue;
         for (GameObject* ball : listOf(k + 1)) ball->setPosition({slot.x, ball->position().y, 0});
     }

@@ -41,7 +41,7 @@ void FirstMoveHand::Update() {
     // Nothing lifted: the bowl to tap. The right ball lifted: where it goes. Another ball
     // lifted: its own bowl, to put it back.
     bowl_ = !s.lifted ? hint->from : *s.lifted == hint->from ? hint->to : *s.lifted;
-    platform::GameObject* slot = b.Scrollview ? b.Scrollview->find("Bowl" + std::to_string(bowl_)) : nullptr;
+    platform::GameObject* slot = b.ui.Scrollview ? b.ui.Scrollview->find("Bowl" + std::to_string(bowl_)) : nullptr;
     platform::GameObject* anchor = slot ? slot->child(slots::kBowlAnchor) : nullptr;
     if (!anchor) return;
     show(true);

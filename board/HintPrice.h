@@ -1,6 +1,7 @@
 #pragma once
 // The hint button's price: "FREE" on the first levels, then its price in coins, in red on a
-// pale button while the balance cannot pay it.
+// pale button while the balance cannot pay it. The price is a badge in the button's corner;
+// "FREE", longer in most languages, is a band across the button's top, so it reads as large.
 
 #include "platform/object.h"
 #include "platform/widgets.h"
@@ -23,6 +24,8 @@ public:
 
 private:
     const platform::Sprite* face_ = nullptr;  // the button's own look
+    platform::Vec3 badgeAt_{};                // where the scene put the price, and its box
+    platform::Vec2 badgeBox_{};
 };
 
 }  // namespace bowlful

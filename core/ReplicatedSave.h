@@ -42,7 +42,12 @@ struct Stamp {
     std::int64_t ms = 0;
     std::uint32_t counter = 0;
     Device device;  // empty: never chosen
-    friend auto operator<=>(const Stamp&, const Stamp&) = default;
+    // Ordered field by field (written out: the page's standard library has no <=> for strings).
+    friend bool operator==(const Stamp&, const Stamp&) = default;
+    friend bool operator<(const Stamp& a, const Stamp& b) { return std::tie(a.ms, a.counter, a.device) < std::tie(b.ms, b.counter, b.device); }
+    friend bool operator>(const Stamp& a, const Stamp& b) { return b < a; }
+    friend bool operator<=(const Stamp& a, const Stamp& b) { return !(b < a); }
+    friend bool operator>=(const Stamp& a, const Stamp& b) { return !(a < b); }
 };
 
 // The latest choice of one thing. Two choices with the same stamp (a device whose clock and
@@ -72,7 +77,11 @@ struct Wallet {
 struct Reward {
     bool inHistory = false;
     std::int64_t amount = 0;
-    friend auto operator<=>(const Reward&, const Reward&) = default;
+    friend bool operator==(const Reward&, const Reward&) = default;
+    friend bool operator<(const Reward& a, const Reward& b) { return std::tie(a.inHistory, a.amount) < std::tie(b.inHistory, b.amount); }
+    friend bool operator>(const Reward& a, const Reward& b) { return b < a; }
+    friend bool operator<=(const Reward& a, const Reward& b) { return !(b < a); }
+    friend bool operator>=(const Reward& a, const Reward& b) { return !(a < b); }
 };
 
 // One device's statistics counters.
@@ -96,7 +105,11 @@ struct DayWon {
 struct Pending {
     std::int64_t amount = 0;
     std::string paysAs;
-    friend auto operator<=>(const Pending&, const Pending&) = default;
+    friend bool operator==(const Pending&, const Pending&) = default;
+    friend bool operator<(const Pending& a, const Pending& b) { return std::tie(a.amount, a.paysAs) < std::tie(b.amount, b.paysAs); }
+    friend bool operator>(const Pending& a, const Pending& b) { return b < a; }
+    friend bool operator<=(const Pending& a, const Pending& b) { return !(b < a); }
+    friend bool operator>=(const Pending& a, const Pending& b) { return !(a < b); }
 };
 
 // What the boards wear: each choice on its own, so a ball picked on one device and a bowl on

@@ -43,7 +43,7 @@ void DailyCalendar::showMonth(int year, int monthNumber) {
     month_ = monthNumber;
     const Date now = platform::Today::date();
     const daily::Record record = daily::stored();
-    if (month) month->say("{} {}", {platform::tr(kMonthNames[monthNumber - 1]), std::to_string(year)});
+    if (month) month->sayWithWords("{} {}", {kMonthNames[monthNumber - 1], std::to_string(year)});
     const Date first{year, monthNumber, 1};
     const int lead = platform::weekday(first);
     const int days = platform::daysInMonth(year, monthNumber);
@@ -95,8 +95,7 @@ void DailyCalendar::nextMonth() {
 }
 
 void DailyCalendar::playDay(const Date& d) {
-    daily::requestPlay(d);
-    platform::loadScene(daily::sceneFor(d));
+    daily::play(d);
 }
 
 void DailyCalendar::playToday() { playDay(platform::Today::date()); }

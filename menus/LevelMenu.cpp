@@ -20,12 +20,16 @@ using platform::PlayerPrefs;
 namespace {
 constexpr int kMarker = 0, kNumber = 1, kLock = 2, kTick = 3, kInPar = 4, kBest = 5;
 constexpr int kCentre = 12;  // the centred page puts maxLive on its 13th item
+constexpr float kBestRow = 150, kBesideStar = 16;  // the best moves' box on a tile, canvas points
 }
 
 void LevelMenu::showWon(GameObject& item, std::optional<int> best, bool inPar) {
     if (GameObject* star = item.child(kInPar)) star->SetActive(inPar);
     if (GameObject* label = item.child(kBest)) {
         label->SetActive(best.has_value());
+        // Beside the star, the moves take the rest of the row.
+        label->setLocalPosition({inPar ? kBesideStar : 0.f, label->localPosition().y, label->localPosition().z});
+        label->size.x = inPar ? kBestRow - 2 * kBesideStar : kBestRow;
         if (best)
             if (auto* text = label->get<platform::Text>()) text->say("Best {}", {std::to_string(*best)});
     }

@@ -18,7 +18,7 @@ Harness::~Harness() = default;
 
 Scene& Harness::scene() { return *engine().scene(); }
 
-void Harness::load(const std::string& sceneName) { engine().loadNow(sceneName); }
+void Harness::load(const std::string& sceneName, SceneArgs args) { engine().loadNow(sceneName, std::move(args)); }
 
 void Harness::frame(float dt) { engine().tick(dt); }
 

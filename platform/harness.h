@@ -30,7 +30,7 @@ public:
     Scene& scene();
     PrefStore& prefs() { return host_.prefs(); }
 
-    void load(const std::string& sceneName);  // at once
+    void load(const std::string& sceneName, SceneArgs args = {});  // at once
     void frame(float dt = kFrame);
     void frames(int n, float dt = kFrame);
     // Runs frames until every dynamic body is at rest and nothing is drawn moving (a glide,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -30,8 +31,9 @@ void returnFreedMemory() {
 // ---------------------------------------------------------------------------------------
 // Scene
 
-Scene::Scene(std::string name)
+Scene::Scene(std::string name, SceneArgs args)
     : name_(std::move(name)),
+      args_(std::move(args)),
       physics_(std::make_unique<Physics>()),
       root_(std::make_unique<GameObject>(*this, "")) {}
 
@@ -203,22 +205,26 @@ std::vector<std::string> Engine::sceneNames() const {
     return names;
 }
 
-void Engine::loadNow(const std::string& name) {
+void Engine::loadNow(const std::string& name, SceneArgs args) {
     if (!hasScene(name)) throw std::invalid_argument("unknown scene \"" + name + "\"");
     pendingLoad_.clear();
-    swapScene(name);
+    pendingArgs_ = {};
+    swapScene(name, std::move(args));
 }
 
-void Engine::requestLoad(const std::string& name) {
+void Engine::requestLoad(const std::string& name, SceneArgs args) {
     if (!hasScene(name)) {
         Log::write("Scene \"" + name + "\" is not in the game; staying on the current scene");
         return;
     }
     pendingLoad_ = name;
+    pendingArgs_ = std::move(args);
 }
 
 void Engine::requestReload() {
-    if (scene_) pendingLoad_ = scene_->name();
+    if (!scene_) return;
+    pendingLoad_ = scene_->name();
+    pendingArgs_ = scene_->args();
 }
 
 const std::string& Engine::activeSceneName() const {
@@ -231,7 +237,7 @@ void Engine::keepAcrossLoads(GameObject& object) {
     keptInScene_ = &object;
 }
 
-void Engine::swapScene(const std::string& name) {
+void Engine::swapScene(const std::string& name, SceneArgs args) {
     // The kept object leaves the old tree before the old scene is torn down.
     if (keptInScene_ && scene_ && !keptInScene_->destroyed()) {
         kept_ = scene_->root().detach(keptInScene_);
@@ -251,7 +257,7 @@ void Engine::swapScene(const std::string& name) {
     std::erase_if(waits_, [](const Wait& w) { return w.owner.expired(); });
     physicsDebt_ = 0;
 
-    scene_ = std::make_unique<Scene>(name);
+    scene_ = std::make_unique<Scene>(name, std::move(args));
     if (kept_) {
         auto rehome = [this](auto& self, GameObject& o) -> void {
             o.scene_ = scene_.get();
@@ -351,15 +357,16 @@ void Engine::tick(float dt) {
     scene_->flushDestroyed();
     if (!pendingLoad_.empty()) {
         const std::string next = std::move(pendingLoad_);
+        SceneArgs args = std::exchange(pendingArgs_, {});
         pendingLoad_.clear();
-        swapScene(next);
+        swapScene(next, std::move(args));
     }
 }
 
 // ---------------------------------------------------------------------------------------
 // What scripts call
 
-void loadScene(const std::string& name) { Engine::current().requestLoad(name); }
+void loadScene(const std::string& name, SceneArgs args) { Engine::current().requestLoad(name, std::move(args)); }
 void reloadScene() { Engine::current().requestReload(); }
 bool sceneLoadPending() { return Engine::exists() && !Engine::current().pendingLoad().empty(); }
 const std::string& activeSceneName() { return Engine::current().activeSceneName(); }

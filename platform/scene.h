@@ -12,11 +12,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/calendar.h"
 #include "platform/object.h"
 
 namespace platform {
 
 class Physics;
+
+// What a load asks the next scene to show. It travels with the load, and the scene keeps it
+// for its scripts to read as they wake: a reload shows the same again, any other load starts
+// from none, so nothing asked of one scene is left over for another.
+struct SceneArgs {
+    std::optional<Date> day;  // the day a board plays: its puzzle of the day
+    friend bool operator==(const SceneArgs&, const SceneArgs&) = default;
+};
 
 // A wait that resumes a script step on a later frame; it ends with its owner object.
 struct Wait {
@@ -28,12 +37,14 @@ struct Wait {
 
 class Scene {
 public:
-    explicit Scene(std::string name);
+    explicit Scene(std::string name, SceneArgs args = {});
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
     const std::string& name() const { return name_; }
+    // What the load that made this scene asked it to show.
+    const SceneArgs& args() const { return args_; }
 
     // The invisible root; scene-level objects are its children.
     GameObject& root() { return *root_; }
@@ -76,6 +87,7 @@ private:
     std::unique_ptr<GameObject> cloneTree(const GameObject& original);
 
     std::string name_;
+    SceneArgs args_;
     std::unique_ptr<Physics> physics_;
     std::unique_ptr<GameObject> root_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;
@@ -106,8 +118,8 @@ public:
     std::vector<std::string> sceneNames() const;
 
     // Loads at once (used at launch and by tests); scripts use requestLoad.
-    void loadNow(const std::string& name);
-    void requestLoad(const std::string& name);
+    void loadNow(const std::string& name, SceneArgs args = {});
+    void requestLoad(const std::string& name, SceneArgs args = {});
     void requestReload();
     const std::string& pendingLoad() const { return pendingLoad_; }
 
@@ -156,7 +168,7 @@ public:
     void setNextDueHook(std::function<double()> hook) { nextDueHook_ = std::move(hook); }
 
 private:
-    void swapScene(const std::string& name);
+    void swapScene(const std::string& name, SceneArgs args);
     void wakeAll();
     void runStarts();
     void runWaits();
@@ -166,6 +178,7 @@ private:
     std::unique_ptr<GameObject> kept_;
     GameObject* keptInScene_ = nullptr;
     std::string pendingLoad_;
+    SceneArgs pendingArgs_;
     std::vector<Wait> waits_;
     std::function<void(float)> frameStartHook_;
     std::function<double()> nextDueHook_;
@@ -179,7 +192,7 @@ private:
 
 // --- what scripts call -------------------------------------------------------------------
 
-void loadScene(const std::string& name);
+void loadScene(const std::string& name, SceneArgs args = {});
 void reloadScene();
 // True from a load or reload request until the end of the frame carries it out: the active
 // scene is on its way out, and what it still hears (a late ad event) should change nothing.

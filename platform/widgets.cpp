@@ -13,13 +13,26 @@ namespace platform {
 void Text::say(std::string_view english, std::initializer_list<std::string_view> args) {
     english_ = english;
     args_.assign(args.begin(), args.end());
+    argsAreWords_ = false;
     text = tr(english, args);
     said_ = text;
 }
 
+void Text::sayWithWords(std::string_view english, std::initializer_list<std::string_view> words) {
+    say(english, words);
+    argsAreWords_ = true;
+    sayAgain();
+}
+
 void Text::sayAgain() {
     if (english_.empty() || text != said_) return;
-    text = tr(english_, args_);
+    if (argsAreWords_) {
+        std::vector<std::string> said;
+        for (const std::string& word : args_) said.push_back(tr(word));
+        text = tr(english_, said);
+    } else {
+        text = tr(english_, args_);
+    }
     said_ = text;
 }
 

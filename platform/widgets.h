@@ -40,6 +40,9 @@ public:
     // Shows `english` in the player's language (see words.h); the label keeps the English
     // and its arguments so it can follow a change of language.
     void say(std::string_view english, std::initializer_list<std::string_view> args = {});
+    // As `say`, where the arguments are English texts too (a month's name), each said in the
+    // language in use whenever the label is; an argument without letters (a year) stays as it is.
+    void sayWithWords(std::string_view english, std::initializer_list<std::string_view> words);
     // Says again in the language now in use what the last `say` said, unless the text has
     // been written directly since (a count, a price): that text is left as it is.
     void sayAgain();
@@ -51,6 +54,7 @@ public:
 private:
     std::string english_;
     std::vector<std::string> args_;
+    bool argsAreWords_ = false;
     std::string said_;  // what `say` put into `text`
 };
 

@@ -17,12 +17,6 @@ using platform::PlayerPrefs;
 
 namespace {
 
-struct Request {
-    Date date;
-    std::string scene;
-};
-std::optional<Request> g_request;
-
 // The marks after a day won in "dailyDays".
 constexpr char kLateMark = '+';
 constexpr char kInParMark = '*';
@@ -211,13 +205,12 @@ bool playable(const Record& r, const Date& d, const Date& today) {
     return day == now || (day == now - 1 && stateOf(r, d) == DayState::NotWon);
 }
 
-void requestPlay(const Date& d) { g_request = Request{d, sceneFor(d)}; }
+void play(const Date& d) { platform::loadScene(sceneFor(d), {.day = d}); }
 
-std::optional<Date> takeRequest(const std::string& scene) {
-    std::optional<Request> r = std::move(g_request);
-    g_request.reset();
-    if (!r || r->scene != scene) return std::nullopt;
-    return r->date;
+std::optional<Date> dayAskedOf(const platform::Scene& scene) {
+    const std::optional<Date>& day = scene.args().day;
+    if (!day || sceneFor(*day) != scene.name()) return std::nullopt;
+    return day;
 }
 
 }  // namespace bowlful::daily

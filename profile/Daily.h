@@ -25,6 +25,7 @@
 #include <string>
 
 #include "platform/calendar.h"
+#include "platform/scene.h"
 
 namespace bowlful::daily {
 
@@ -81,9 +82,11 @@ DayState stateOf(const Record& r, const Date& d);
 // Today's puzzle, and yesterday's while it is not won.
 bool playable(const Record& r, const Date& d, const Date& today);
 
-// The daily puzzle a scene about to load plays: set before the load, taken by the board of
-// that scene when it wakes; any other board that wakes first forgets it.
-void requestPlay(const Date& d);
-std::optional<Date> takeRequest(const std::string& scene);
+// Plays that day's puzzle: loads its board scene with the day (platform::SceneArgs), which
+// the board reads as it wakes; a retry reloads the same day, and any other load plays none.
+void play(const Date& d);
+// The day a board of `scene` is asked to play by the load that made it: nullopt for a level,
+// or for a day that scene does not play.
+std::optional<Date> dayAskedOf(const platform::Scene& scene);
 
 }  // namespace bowlful::daily

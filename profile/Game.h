@@ -1,13 +1,18 @@
 #pragma once
 // The coin wallet: one scene object that survives scene loads and holds the balance in
-// memory; every change is stored at once under "Coins".
+// memory; every change is stored at once under "Coins". Being the one object that lives from
+// the first board to the host's end, it also keeps what the run remembers across boards: the
+// last win, for the statistics screen's notes on it. A new host starts with neither.
 //
 // The balance stays within 0 to kCoinCeiling: what a change would take beyond is dropped
 // with a line in the log, so no stored number can overflow. A change that belongs with other
 // writes (a purchase and its ownership, a reward and its pending mark) goes in one
 // platform::PrefGroup with them (platform/prefs.h).
 
+#include <optional>
+
 #include "platform/object.h"
+#include "profile/Statistics.h"
 
 namespace bowlful {
 
@@ -20,6 +25,11 @@ public:
     static constexpr int kCoinCeiling = 999'999'999;
 
     int Coins = 0;
+    // The last win of this run, written by the board that won it.
+    std::optional<WinNote> lastWin;
+
+    // The run's last win; none before one, or with no wallet yet.
+    static std::optional<WinNote> lastWinOfRun() { return Instance ? Instance->lastWin : std::nullopt; }
 
     void Awake() override;
     void OnDestroy() override;

@@ -16,8 +16,6 @@ using platform::PlayerPrefs;
 
 namespace {
 
-std::optional<WinNote> lastWin_;
-
 void addTo(const char* key, int amount) {
     const long long sum = static_cast<long long>(storedCount(key)) + amount;
     PlayerPrefs::SetInt(key, sum > Statistics::kCountCeiling ? Statistics::kCountCeiling : static_cast<int>(sum));
@@ -76,12 +74,9 @@ WinNote Statistics::recordWin(const Win& win) {
         if (note.inPar) PlayerPrefs::SetInt(keys::indexed(keys::kInPar, win.level), 1);
     }
     note.giftCoins = Milestones::onLevelWon(win.level, win.firstWin);
-    lastWin_ = note;
     return note;
 }
 
 void Statistics::recordHint() { addTo(keys::kHintsUsed, 1); }
-
-const std::optional<WinNote>& Statistics::lastWin() { return lastWin_; }
 
 }  // namespace bowlful

@@ -52,11 +52,10 @@ public:
         bool firstWin = false;  // the level was won for the first time: milestones come then
         bool levelDeal = true;  // false for a position the board was put into (no best, no par)
     };
+    // Writes the win and says what it changed; the board hands the note to the run's last win
+    // (Game::lastWin), which the statistics screen shows.
     static WinNote recordWin(const Win& win);
     static void recordHint();
-
-    // The last win recorded in this run, for the card that shows it.
-    static const std::optional<WinNote>& lastWin();
 };
 
 }  // namespace bowlful

@@ -110,27 +110,36 @@ void checkSceneData(const BoardProfile& p, const BoardSceneData& d) {
     if (balls != 4 * d.Rmax) bad(p, std::to_string(balls) + " balls for " + std::to_string(d.Rmax) + " colours");
 }
 
-void buildBoardScene(Scene& scene, const BoardSceneRow& row) {
-    const BoardProfile& p = row.profile;
-    const BoardSceneData& d = row.data;
-    checkSceneData(p, d);
-    GameObject& wallet = scene.create("Game");
-    wallet.add<Game>();
+namespace {
 
+// --- the steps of a board scene, in the order the scene's objects are made (which is the
+// order they are drawn in, and the order of the children the board reaches by place) ---
+
+// The canvas and its background, the scene's backdrop (a background skin or theme).
+GameObject& buildCanvas(Scene& scene, BoardUi& ui) {
     scene.setCanvasSize({kCanvasWidth, kCanvasHeight});
     GameObject& canvas = node(scene, scene.root(), "Canvas", {0, 0}, {kCanvasWidth, kCanvasHeight});
     GameObject& back = image(scene, canvas, "Background", keys::kIsThemeDefault, {kCanvasWidth / 2, kCanvasHeight / 2},
                              {kCanvasWidth, kCanvasHeight});
+    ui.backGroung = back.get<platform::Image>();
+    return canvas;
+}
 
-    // The board controller; its child 0 is the level label.
+// The board controller; its child 0 is the level label, between the three switches on its
+// left and the coin balance on its right. The board writes the label as it starts: its
+// level, or the day of a daily puzzle.
+Board& buildBoard(Scene& scene, GameObject& canvas, const BoardSceneRow& row) {
     GameObject& boardObject = node(scene, canvas, "Board", {kCanvasWidth / 2, 1790});
-    // Between the three switches on its left and the coin balance on its right.
-    // The board writes the label as it starts: its level, or the day of a daily puzzle.
-    GameObject& levelLabel = text(scene, boardObject, "LevelLabel", "", {20, 0}, {360, 90}, 64);
-    Board& board = boardObject.adopt(row.make());
+    text(scene, boardObject, "LevelLabel", "", {20, 0}, {360, 90}, 64);
+    return boardObject.adopt(row.make());
+}
 
-    // The grid of bowls: "Bowl1" .. "BowlN", then the hidden extra bowl "Bowl0".
-    // The bowls sit in the middle of the play area, between the button row and the bottom bar.
+// The hint's glows and the grid of bowls: "Bowl1" .. "BowlN", then the hidden extra bowl
+// "Bowl0". The bowls sit in the middle of the play area, between the button row and the
+// bottom bar.
+void buildGrid(Scene& scene, GameObject& canvas, const BoardSceneRow& row, BoardUi& ui) {
+    const BoardProfile& p = row.profile;
+    const BoardSceneData& d = row.data;
     const int rows = (p.N + d.columns - 1) / d.columns;
     const float height = rows * kCell.y + (rows - 1) * d.spacing.y;
     // The hint's glows, behind the bowls (built before the grid, so drawn first): gold round the
@@ -154,35 +163,53 @@ void buildBoardScene(Scene& scene, const BoardSceneRow& row) {
     layout.glideOnReflow = true;
     for (int k = 1; k <= p.N; ++k) buildSlot(p, scene, grid, k, ballsInBowl(p, d, k));
     buildSlot(p, scene, grid, 0, 0).SetActive(false);
+    ui.HintFrom = &hintFrom;
+    ui.HintTo = &hintTo;
+    ui.Scrollview = &grid;
+}
 
-    // Top bar: switches and the coin balance.
+// The top bar: the switches and the coin balance.
+GameObject& buildTopBar(Scene& scene, GameObject& canvas, Board& board, BoardUi& ui) {
+    const std::string& sceneName = board.profile().scene;
     GameObject& topBar = node(scene, canvas, "TopBar", {kCanvasWidth / 2, 1650});
     GameObject& sound = roundButton(scene, topBar, "Sound", Icon::Sound, {-460, 140}, 100);
     icon(scene, sound, named(slots::kSwitchOffMark), Icon::OffMark, {0, 0}, {80, 80}).SetActive(false);
+    roundCaption(scene, sound, platform::english("SOUND"));
     GameObject& vibrate = roundButton(scene, topBar, "Vibrate", Icon::Vibrate, {-340, 140}, 100);
     icon(scene, vibrate, named(slots::kSwitchOffMark), Icon::OffMark, {0, 0}, {80, 80}).SetActive(false);
+    roundCaption(scene, vibrate, platform::english("VIBRATION"));
     GameObject& symbols = roundButton(scene, topBar, "Symbols", Icon::Symbols, {-220, 140}, 100);
     icon(scene, symbols, named(slots::kSwitchOffMark), Icon::OffMark, {0, 0}, {80, 80}).SetActive(false);
     symbols.add<BallSymbols>().board = &board;
-    // Its icon alone does not say what it does; the word under it does, in the bottom bar's style.
-    text(scene, symbols, "Caption", "SYMBOLS", {0, -68}, {130, 30}, 24);
+    roundCaption(scene, symbols, platform::english("SYMBOLS"));
     GameObject& coins = image(scene, topBar, "Coins", "panel.dark", {340, 140}, {260, 84});
     icon(scene, coins, "Icon", Icon::Coin, {-90, 0}, {64, 64});
     GameObject& coinsText = text(scene, coins, "Value", "0", {30, 0}, {170, 70}, 44);
     coins.add<platform::Animator>();  // "NoCoins" when a hint cannot be paid
+    // The children the board reaches by place stand where it looks for them.
+    for (GameObject* button : {&sound, &vibrate, &symbols}) checkChildSlot(sceneName, *button, slots::kSwitchOffMark);
+    ui.btnSound = sound.get<platform::Button>();
+    ui.btnVibrate = vibrate.get<platform::Button>();
+    ui.CoinsText = coinsText.get<platform::Text>();
+    ui.NoCoinsAnim = coins.get<platform::Animator>();
+    return topBar;
+}
 
-    // Bottom bar: undo, extra bowl, coin bonus, hint, restart.
+// The bottom bar: undo, extra bowl, coin bonus, hint, restart, with the glows behind the ways
+// out of a lost position.
+GameObject& buildBottomBar(Scene& scene, GameObject& canvas, Board& board, BoardUi& ui) {
+    const std::string& sceneName = board.profile().scene;
     GameObject& bottom = node(scene, canvas, "BottomBar", {kCanvasWidth / 2, kBottomBarY});
     // The ways out of a lost position glow behind their buttons (built first, so drawn under
     // them): undo, the extra bowl, retry. The board shows them with its notice.
-    const auto wayOut = [&](std::string name, float x) -> GameObject& {
+    const auto wayOut = [&](std::string name, float x) {
         GameObject& glow = image(scene, bottom, std::move(name), "hint.from", {x, 0}, {170 + kWayOutRim, 150 + kWayOutRim});
         glow.SetActive(false);
-        return glow;
+        return &glow;
     };
-    GameObject& wayOutUndo = wayOut("WayOutUndo", -400);
-    GameObject& wayOutBowl = wayOut("WayOutBowl", -200);
-    GameObject& wayOutRetry = wayOut("WayOutRetry", 400);
+    ui.WayOutUndo = wayOut("WayOutUndo", -400);
+    ui.WayOutBowl = wayOut("WayOutBowl", -200);
+    ui.WayOutRetry = wayOut("WayOutRetry", 400);
     GameObject& undo = button(scene, bottom, "Undo", "button.blue", {-400, 0}, {170, 150});
     icon(scene, undo, "Icon", Icon::Undo, {0, 10}, {80, 80});
     text(scene, undo, named(slots::kUndoCount), std::to_string(tuning::kUndoBudget), {52, 46}, {50, 50}, 34);
@@ -212,7 +239,21 @@ void buildBoardScene(Scene& scene, const BoardSceneRow& row) {
     GameObject& restart = button(scene, bottom, "Restart", "button.blue", {400, 0}, {170, 150});
     icon(scene, restart, "Icon", Icon::Restart, {0, 10}, {80, 80});
     text(scene, restart, "Caption", "RETRY", {0, -52}, {160, 40}, 28);
-    // The notice of a position that cannot be won.
+    restart.get<platform::Button>()->addListener([&board] { board.ReloadLevel(); });
+    // The children the board reaches by place stand where it looks for them.
+    for (platform::ChildSlot child : {slots::kUndoCount, slots::kUndoAdMark}) checkChildSlot(sceneName, undo, child);
+    checkChildSlot(sceneName, add, slots::kAddBowlBadge);
+    for (platform::ChildSlot child : {slots::kAddCoinsBadge, slots::kAddCoinsShine}) checkChildSlot(sceneName, bonus, child);
+    ui.btnUndo = undo.get<platform::Button>();
+    ui.addBowl = add.get<platform::Button>();
+    ui.addCoins = bonus.get<platform::Button>();
+    ui.btnHint = hint.get<platform::Button>();
+    return bottom;
+}
+
+// Over the board: the hand that shows a first move (on the boards that teach it) and the
+// notice of a position that cannot be won.
+void buildNotices(Scene& scene, GameObject& canvas, Board& board, const BoardSceneData& d, BoardUi& ui) {
     if (d.teachesFirstMove) {
         GameObject& hand = node(scene, canvas, "FirstMoveHand", {0, 0});
         hand.add<FirstMoveHand>().board = &board;
@@ -223,28 +264,30 @@ void buildBoardScene(Scene& scene, const BoardSceneRow& row) {
     GameObject& deadEnd = image(scene, canvas, "DeadEnd", "card.dark", {kCanvasWidth / 2, kBottomBarY + 170}, {1000, 150});
     GameObject& deadEndText = text(scene, deadEnd, "Text", "", {0, 0}, {940, 130}, 44);
     deadEnd.SetActive(false);
-    restart.get<platform::Button>()->addListener([&board] { board.ReloadLevel(); });
-    // The children the board reaches by place stand where it looks for them.
-    for (GameObject* button : {&sound, &vibrate, &symbols}) checkChildSlot(p.scene, *button, slots::kSwitchOffMark);
-    for (platform::ChildSlot child : {slots::kUndoCount, slots::kUndoAdMark}) checkChildSlot(p.scene, undo, child);
-    checkChildSlot(p.scene, add, slots::kAddBowlBadge);
-    for (platform::ChildSlot child : {slots::kAddCoinsBadge, slots::kAddCoinsShine}) checkChildSlot(p.scene, bonus, child);
+    ui.DeadEndPanel = &deadEnd;
+    ui.DeadEndText = deadEndText.get<platform::Text>();
+}
 
-    // Celebration effects (entries 1 to 4 are used) and sounds.
+// Celebration effects (entries 1 to 4 are used) and sounds.
+void buildEffects(Scene& scene, GameObject& canvas, BoardUi& ui) {
     GameObject& effects = node(scene, canvas, "Effects", {0, 0});
     for (int i = 0; i < 5; ++i) {
         GameObject& e = node(scene, effects, "Confetti" + std::to_string(i), {0, 0}, {200, 200});
         e.add<platform::ParticleEffect>().effect = "celebrate" + std::to_string(i);
-        board.Ps.push_back(e.get<platform::ParticleEffect>());
+        ui.Ps.push_back(e.get<platform::ParticleEffect>());
     }
-    GameObject& click = node(scene, canvas, "FxClick", {0, 0});
-    click.add<platform::AudioSource>().clip = "click";
-    GameObject& success = node(scene, canvas, "FxSuccess", {0, 0});
-    success.add<platform::AudioSource>().clip = "success";
-    GameObject& refuse = node(scene, canvas, "FxRefuse", {0, 0});
-    refuse.add<platform::AudioSource>().clip = "refuse";
+    const auto sound = [&](std::string name, std::string clip) {
+        auto& source = node(scene, canvas, std::move(name), {0, 0}).add<platform::AudioSource>();
+        source.clip = std::move(clip);
+        return &source;
+    };
+    ui.FxClick = sound("FxClick", "click");
+    ui.FxSuccess = sound("FxSuccess", "success");
+    ui.FxRefuse = sound("FxRefuse", "refuse");
+}
 
-    // Completion panel: reward, gift meter, next and retry.
+// The completion panel: reward, gift meter, next and retry.
+void buildCompletionCard(Scene& scene, GameObject& canvas, Board& board, BoardUi& ui) {
     GameObject& panel = image(scene, canvas, "PanelLevelCompleted", "panel.dark", {kCanvasWidth / 2, kCanvasHeight / 2},
                               {kCanvasWidth, kCanvasHeight});
     panel.get<platform::Image>()->blocksClicks = true;
@@ -268,7 +311,8 @@ void buildBoardScene(Scene& scene, const BoardSceneRow& row) {
         ->say("GIFT  x{}", {std::to_string(tuning::kGiftMultiplier)});
     giftButton.SetActive(false);
     GameObject& next = button(scene, card, "NextButton", "button", {140, kGiftRowY - kGiftRowHeight}, {300, 120});
-    text(scene, next, "Caption", "NEXT", {-20, 0}, {200, 80}, 54, kInk);
+    // The word's box ends a space short of the arrow, however long the word.
+    text(scene, next, "Caption", "NEXT", {-40, 0}, {200, 80}, 54, kInk);
     icon(scene, next, "Icon", Icon::Next, {100, 0}, {60, 60}, kInk);
     next.get<platform::Button>()->addListener([&board] { board.NextLevel(); });
     GameObject& again = button(scene, card, "RestartButton", "button.blue", {-200, kGiftRowY - kGiftRowHeight}, {200, 120});
@@ -280,62 +324,64 @@ void buildBoardScene(Scene& scene, const BoardSceneRow& row) {
     closing.height = kGiftRowHeight;
     closing.follow();
     panel.SetActive(false);
+    ui.Panellevelcompleted = &panel;
+    ui.levelcompleted = anim.get<platform::Animator>();
+    ui.PanelCoins = reward.get<platform::Text>();
+    ui.Gift = gift.get<platform::Image>();
+    ui.txtPru = percent.get<platform::Text>();
+    ui.ParText = par.get<platform::Text>();
+    ui.buttonGift = giftButton.get<platform::Button>();
+}
 
-    // The scene's values and objects, handed to the controller.
-    board.addBowl = add.get<platform::Button>();
-    board.btnUndo = undo.get<platform::Button>();
-    board.Rmax = d.Rmax;
-    board.FxClick = click.get<platform::AudioSource>();
-    board.FxSuccess = success.get<platform::AudioSource>();
-    board.FxRefuse = refuse.get<platform::AudioSource>();
-    board.levelcompleted = anim.get<platform::Animator>();
-    board.PanelCoins = reward.get<platform::Text>();
-    board.txtPru = percent.get<platform::Text>();
-    board.buttonGift = giftButton.get<platform::Button>();
-    board.Panellevelcompleted = &panel;
-    board.nBow = p.nBow();
-    board.backGroung = back.get<platform::Image>();
-    board.Scrollview = &grid;
-    board.btnSound = sound.get<platform::Button>();
-    board.btnVibrate = vibrate.get<platform::Button>();
-    board.addCoins = bonus.get<platform::Button>();
-    board.Gift = gift.get<platform::Image>();
-    board.CoinsText = coinsText.get<platform::Text>();
-    board.btnHint = hint.get<platform::Button>();
-    board.HintFrom = &hintFrom;
-    board.HintTo = &hintTo;
-    board.DeadEndPanel = &deadEnd;
-    board.DeadEndText = deadEndText.get<platform::Text>();
-    board.WayOutUndo = &wayOutUndo;
-    board.WayOutBowl = &wayOutBowl;
-    board.WayOutRetry = &wayOutRetry;
-    board.ParText = par.get<platform::Text>();
-    board.NoCoinsAnim = coins.get<platform::Animator>();
-
-    // The note a refused press leaves by its button ("Need 175 more coins").
+// The note a refused press leaves by its button ("Need 175 more coins").
+ButtonNote& buildButtonNote(Scene& scene, GameObject& canvas, BoardUi& ui) {
     GameObject& noteBox = image(scene, canvas, "ButtonNote", "card.dark", {0, 0}, {780, 100});
     auto& note = noteBox.add<ButtonNote>();
     note.label = text(scene, noteBox, "Text", "", {0, 0}, {740, 90}, 42).get<platform::Text>();
     noteBox.SetActive(false);
-    board.note = &note;
+    ui.note = &note;
+    return note;
+}
 
+// The scene's layout for the output's shape. After the board, so a frame's re-lay sees what
+// the board did in it (the extra bowl).
+void addSceneLayout(GameObject& canvas, GameObject& topBar, GameObject& bottomBar, Board& board, const BoardSceneData& d) {
+    const BoardUi& ui = board.ui;
+    auto& screen = canvas.add<BoardSceneLayout>();
+    screen.canvas = &canvas;
+    screen.background = &ui.backGroung->gameObject();
+    screen.levelLabel = board.gameObject().child(0);
+    screen.topBar = &topBar;
+    screen.bottomBar = &bottomBar;
+    screen.grid = ui.Scrollview;
+    screen.deadEnd = ui.DeadEndPanel;
+    screen.hintMarks = {ui.HintFrom, ui.HintTo};
+    screen.board = &board;
+    screen.data = &d;
+}
+
+}  // namespace
+
+void buildBoardScene(Scene& scene, const BoardSceneRow& row) {
+    checkSceneData(row.profile, row.data);
+    scene.create("Game").add<Game>();  // the wallet, kept across loads
+    BoardUi ui;
+    GameObject& canvas = buildCanvas(scene, ui);
+    Board& board = buildBoard(scene, canvas, row);
+    buildGrid(scene, canvas, row, ui);
+    GameObject& topBar = buildTopBar(scene, canvas, board, ui);
+    GameObject& bottomBar = buildBottomBar(scene, canvas, board, ui);
+    buildNotices(scene, canvas, board, row.data, ui);
+    buildEffects(scene, canvas, ui);
+    buildCompletionCard(scene, canvas, board, ui);
+    ButtonNote& note = buildButtonNote(scene, canvas, ui);
+    // The panels below reach the board's parts (the completion card), so it has them first.
+    board.attach(std::move(ui), row.data.Rmax);
     buildPanels(scene, canvas, topBar, board, note);
     buildDailyPanel(scene, canvas, topBar);
     // Over everything, the open shop panel too.
-    noteBox.setParent(&canvas);
-
-    // After the board, so a frame's re-lay sees what the board did in it (the extra bowl).
-    auto& screen = canvas.add<BoardSceneLayout>();
-    screen.canvas = &canvas;
-    screen.background = &back;
-    screen.levelLabel = &levelLabel;
-    screen.topBar = &topBar;
-    screen.bottomBar = &bottom;
-    screen.grid = &grid;
-    screen.deadEnd = &deadEnd;
-    screen.hintMarks = {&hintFrom, &hintTo};
-    screen.board = &board;
-    screen.data = &d;
+    note.gameObject().setParent(&canvas);
+    addSceneLayout(canvas, topBar, bottomBar, board, row.data);
 }
 
 void registerGameScenes(platform::Engine& engine) {

@@ -1,4 +1,4 @@
-// The twelve board scenes, a row each: size, deal, completion, rewards, extra-bowl layout,
+// The twelve board scenes, a row each: size, deal, rewards, extra-bowl layout,
 // colour rule and entry check; the scene's colours and grid; the controller.
 
 #include <algorithm>
@@ -18,20 +18,18 @@ BoardProfile early(std::string scene, std::string controller, int n, std::option
     p.design = BoardDesign::Early;
     p.N = n;
     p.boardRmax = rmax;
-    p.completionLast = n;
     p.tiers = tiers;
     p.extraBowl = extra;
     p.entryCheck = entry;
     return p;
 }
 
-BoardProfile large(int n, int completionLast, int a, int b, ExtraBowlLayout extra,
+BoardProfile large(int n, int a, int b, ExtraBowlLayout extra,
                    ColourRule rule) {
     BoardProfile p;
     p.scene = "Level" + std::to_string(n);
     p.controller = "vessel" + std::to_string(n);
     p.N = n;
-    p.completionLast = completionLast;
     p.tiers = {a, b, {35, 25, 20}};
     p.extraBowl = extra;
     p.colourRule = rule;
@@ -75,14 +73,14 @@ std::vector<BoardSceneRow> makeRows() {
     v.push_back(row<vessel6>(early("Level6", "vessel6", 6, std::nullopt, {20, 25, {35, 25, 20}}, {4, {}, {}},
                                    EntryCheck::BackUnlessPastFourth),
                              {{}, 4, 3, {110, 60}, 0}));
-    v.push_back(row<vessel7>(large(7, 7, 25, 35, {4, {}, {}}, R::LastCharacter), {{}, 5, 4, {90, 60}, 0}));
-    v.push_back(row<vessel8>(large(8, 8, 30, 40, {5, 65.f, {}}, R::LastCharacter), {{}, 6, 4, {90, 60}, 0}));
-    v.push_back(row<vessel9>(large(9, 9, 35, 45, {5, {}, {}}, R::LastCharacter), {{}, 7, 5, {65, 60}, 0}));
-    v.push_back(row<vessel10>(large(10, 9, 40, 50, {6, 57.f, {}}, R::LastCharacter), {{}, 8, 5, {65, 60}, 0}));
-    v.push_back(row<vessel11>(large(11, 10, 45, 55, {{}, {}, {}}, R::LastCharacter), {{}, 9, 6, {57, 60}, 0}));
-    v.push_back(row<vessel12>(large(12, 11, 45, 55, {7, 55.f, {}}, R::LastCharacter), {{}, 10, 6, {57, 60}, 0}));
-    v.push_back(row<vessel13>(large(13, 12, 50, 55, {{}, {}, {}}, R::Prefix), {{}, 11, 7, {55, 60}, 0}));
-    v.push_back(row<vessel14>(large(14, 13, 50, 55, {8, 54.f, {}}, R::Prefix), {{}, 12, 7, {55, 60}, 0}));
+    v.push_back(row<vessel7>(large(7, 25, 35, {4, {}, {}}, R::LastCharacter), {{}, 5, 4, {90, 60}, 0}));
+    v.push_back(row<vessel8>(large(8, 30, 40, {5, 65.f, {}}, R::LastCharacter), {{}, 6, 4, {90, 60}, 0}));
+    v.push_back(row<vessel9>(large(9, 35, 45, {5, {}, {}}, R::LastCharacter), {{}, 7, 5, {65, 60}, 0}));
+    v.push_back(row<vessel10>(large(10, 40, 50, {6, 57.f, {}}, R::LastCharacter), {{}, 8, 5, {65, 60}, 0}));
+    v.push_back(row<vessel11>(large(11, 45, 55, {{}, {}, {}}, R::LastCharacter), {{}, 9, 6, {57, 60}, 0}));
+    v.push_back(row<vessel12>(large(12, 45, 55, {7, 55.f, {}}, R::LastCharacter), {{}, 10, 6, {57, 60}, 0}));
+    v.push_back(row<vessel13>(large(13, 50, 55, {{}, {}, {}}, R::Prefix), {{}, 11, 7, {55, 60}, 0}));
+    v.push_back(row<vessel14>(large(14, 50, 55, {8, 54.f, {}}, R::Prefix), {{}, 12, 7, {55, 60}, 0}));
     return v;
 }
 

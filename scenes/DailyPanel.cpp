@@ -85,7 +85,7 @@ void buildDailyPanel(Scene& scene, GameObject& canvas, GameObject& topBar) {
     GameObject& open = button(scene, topBar, "Daily", "button.round", {180, 0}, {100, 100});
     open.add<DailyButton>().day =
         text(scene, open, "Day", std::to_string(platform::Today::date().day), {0, 4}, {70, 60}, 44).get<platform::Text>();
-    text(scene, open, "Caption", "", {0, -68}, {130, 30}, 24).get<platform::Text>()->say("DAILY");
+    roundCaption(scene, open, platform::english("DAILY"));
     open.get<platform::Button>()->addListener([&calendar] { calendar.open(); });
 }
 

@@ -97,15 +97,16 @@ GameObject& buildLevelMenu(Scene& scene, GameObject& canvas) {
     GameObject& home = iconButton(scene, card, "Home", "button", Icon::Home, {0, -560}, {220, 140});
     GameObject& next = iconButton(scene, card, "Next", "button.blue", Icon::Forward, {300, -560}, {220, 140});
 
-    // Level item: child 0 marker of the highest unlocked level, 1 number, 2 lock, 3 the tick
-    // of a finished level.
+    // Level item: child 0 the "next to play" mark of the highest unlocked level (where a won
+    // level has its tick), 1 number, 2 lock, 3 the tick of a finished level.
     GameObject& item = button(scene, templates(scene, panel), "LevelItem", "item", {0, 0}, {160, 160});
-    icon(scene, item, "Marker", Icon::Star, {52, 52}, {60, 60}, kGold);
+    icon(scene, item, "Marker", Icon::Play, {52, 52}, {54, 54}, kGreen);
     text(scene, item, "Number", "1", {0, 8}, {150, 90}, 60, LevelMenu::kOpenLabel);
     icon(scene, item, "Lock", Icon::Lock, {0, -44}, {54, 54}, LevelMenu::kLockedLabel).SetActive(false);
     icon(scene, item, "Tick", Icon::Check, {52, 52}, {54, 54}, kGreen).SetActive(false);
-    // 4 the star of a level won in par, 5 the best moves.
-    icon(scene, item, "InPar", Icon::Star, {-52, 52}, {48, 48}, kGold).SetActive(false);
+    // 4 the star of a level won in par, in front of 5 the best moves (LevelMenu::showWon
+    // makes room for it), clear of the tick.
+    icon(scene, item, "InPar", Icon::Star, {-60, -50}, {32, 32}, kGold).SetActive(false);
     text(scene, item, "Best", "", {0, -50}, {150, 40}, 30, LevelMenu::kBestLabel).SetActive(false);
 
     auto& menu = panel.add<LevelMenu>();
@@ -168,13 +169,14 @@ DrawParts buildDraw(Scene& scene, GameObject& shop, Vec2 listTop, int columns, V
                     int price) {
     DrawParts d{};
     d.list = &grid(scene, shop, "List", listTop, columns, cell, {30, 30});
-    GameObject& draw = button(scene, shop, "Draw", "button.green", {0, drawY}, {460, 130});
+    // Wide enough for the word in every language at three quarters of the English size.
+    GameObject& draw = button(scene, shop, "Draw", "button.green", {0, drawY}, {540, 130});
     // "DRAW 1000": a text shrinks to fit its box, so boxes kDrawPriceGap apart keep a space
     // between the word and the widest price.
     constexpr float kDrawPriceGap = 30;  // canvas points
-    constexpr Vec2 kWordBox{166, 90}, kPriceBox{150, 90};
-    constexpr float kWordX = -56, kPriceX = kWordX + kWordBox.x / 2 + kDrawPriceGap + kPriceBox.x / 2;
-    icon(scene, draw, "Icon", Icon::Dice, {-182, 0}, {76, 76});
+    constexpr Vec2 kWordBox{246, 90}, kPriceBox{150, 90};
+    constexpr float kWordX = -55, kPriceX = kWordX + kWordBox.x / 2 + kDrawPriceGap + kPriceBox.x / 2;
+    icon(scene, draw, "Icon", Icon::Dice, {-222, 0}, {76, 76});
     text(scene, draw, "Caption", "DRAW", {kWordX, 0}, kWordBox, 52);
     d.price = text(scene, draw, "Price", std::to_string(price), {kPriceX, 0}, kPriceBox, 52).get<platform::Text>();
     d.drawButton = &draw;
@@ -347,7 +349,7 @@ ShopBallnew& buildBallSheet(Scene& scene, GameObject& canvas, const ShopCatalogu
 
 // Beside the card's star: "New best" on the right, a milestone's gift on the left.
 void buildWinNotes(Scene& scene, Board& board) {
-    GameObject* card = board.Panellevelcompleted ? board.Panellevelcompleted->find("Card") : nullptr;
+    GameObject* card = board.ui.Panellevelcompleted ? board.ui.Panellevelcompleted->find("Card") : nullptr;
     if (!card) return;
     auto& notes = card->add<WinNotes>();
     GameObject& best = text(scene, *card, "NewBest", "", {255, 200}, {280, 60}, 44, kNoteGreen);
@@ -367,7 +369,8 @@ constexpr Vec2 kSettingsRow{860, 130};
 Settings::Row settingsRow(Scene& scene, GameObject& card, std::string name, std::string_view label, float y) {
     GameObject& row = button(scene, card, std::move(name), "button.blue", {0, y}, kSettingsRow);
     text(scene, row, "Label", "", {-150, 0}, {500, 80}, 50).get<platform::Text>()->say(label);
-    platform::Text* state = text(scene, row, "State", "", {290, 0}, {240, 80}, 50, kGold).get<platform::Text>();
+    // Room for a state or a language's name on one line, or on two ("Português (Brasil)").
+    platform::Text* state = text(scene, row, "State", "", {275, 0}, {280, 120}, 50, kGold).get<platform::Text>();
     return {row.get<platform::Button>(), state};
 }
 
@@ -454,15 +457,21 @@ void buildPanels(Scene& scene, GameObject& canvas, GameObject& topBar, Board& bo
     buildWinNotes(scene, board);
 
     // The row under the level label.
-    onClick(iconButton(scene, topBar, "Levels", "button.round", Icon::Menu, {-420, 0}, {100, 100}),
-            [&menu] { menu.SetActive(true); });
-    iconButton(scene, topBar, "Rate", "button.round", Icon::Star, {-300, 0}, {100, 100}).add<Rate>();
-    onClick(iconButton(scene, topBar, "Balls", "button.round", Icon::Ball, {300, 0}, {100, 100}),
-            [&balls] { balls.OpenShop(); });
-    onClick(iconButton(scene, topBar, "Shop", "button.round", Icon::Shop, {420, 0}, {100, 100}),
-            [&shop] { shop.OpenShop(); });
-    buildSettings(scene, canvas, topBar,
-                  iconButton(scene, topBar, "Settings", "button.round", Icon::Gear, {-180, 0}, {100, 100}));
+    GameObject& levels = iconButton(scene, topBar, "Levels", "button.round", Icon::Menu, {-420, 0}, {100, 100});
+    roundCaption(scene, levels, platform::english("LEVELS"));
+    onClick(levels, [&menu] { menu.SetActive(true); });
+    GameObject& rate = iconButton(scene, topBar, "Rate", "button.round", Icon::Star, {-300, 0}, {100, 100});
+    roundCaption(scene, rate, platform::english("RATE"));
+    rate.add<Rate>();
+    GameObject& ballSheet = iconButton(scene, topBar, "Balls", "button.round", Icon::Ball, {300, 0}, {100, 100});
+    roundCaption(scene, ballSheet, platform::english("SKINS"));
+    onClick(ballSheet, [&balls] { balls.OpenShop(); });
+    GameObject& shopButton = iconButton(scene, topBar, "Shop", "button.round", Icon::Shop, {420, 0}, {100, 100});
+    roundCaption(scene, shopButton, platform::english("SHOP"));
+    onClick(shopButton, [&shop] { shop.OpenShop(); });
+    GameObject& gear = iconButton(scene, topBar, "Settings", "button.round", Icon::Gear, {-180, 0}, {100, 100});
+    roundCaption(scene, gear, platform::english("SETTINGS"));
+    buildSettings(scene, canvas, topBar, gear);
 }
 
 }  // namespace bowlful

@@ -4,6 +4,7 @@
 
 #include "platform/runtime.h"
 #include "platform/words.h"
+#include "profile/Game.h"
 #include "profile/Milestones.h"
 #include "profile/Statistics.h"
 #include "scenes/Ui.h"
@@ -38,11 +39,14 @@ constexpr Row kRows[] = {
     {"Backgrounds", platform::english("Milestone backgrounds")},
 };
 
-void setValue(GameObject& rows, const char* name, const std::string& value) {
+// A row's figure, said so that it follows a change of language ("{} of {}").
+void setValue(GameObject& rows, const char* name, std::string_view english, std::initializer_list<std::string_view> args) {
     if (GameObject* row = rows.find(name))
         if (GameObject* v = row->child(1))
-            if (auto* t = v->get<platform::Text>()) t->text = value;
+            if (auto* t = v->get<platform::Text>()) t->say(english, args);
 }
+
+void setValue(GameObject& rows, const char* name, long long value) { setValue(rows, name, "{}", {std::to_string(value)}); }
 
 }  // namespace
 
@@ -84,21 +88,20 @@ void StatisticsScreen::onActiveChanged(bool active) {
 void StatisticsScreen::refresh() {
     if (!rows) return;
     const StatisticsSummary s = Statistics::read();
-    setValue(*rows, "LevelsWon", std::to_string(s.levelsWon));
-    setValue(*rows, "DailyWon", std::to_string(s.dailyWon));
-    setValue(*rows, "PerfectWins", std::to_string(s.perfectWins));
-    setValue(*rows, "FewestMoves", platform::tr("{}%", {std::to_string(s.fewestMovesPercent())}));
-    setValue(*rows, "Streak", std::to_string(s.dailyStreak));
-    setValue(*rows, "BestStreak", std::to_string(s.dailyBestStreak));
-    setValue(*rows, "TotalMoves", std::to_string(s.totalMoves));
-    setValue(*rows, "HintsUsed", std::to_string(s.hintsUsed));
-    setValue(*rows, "Backgrounds",
-             platform::tr("{} of {}", {std::to_string(Milestones::unlocked()), std::to_string(Milestones::kSeriesLength)}));
+    setValue(*rows, "LevelsWon", s.levelsWon);
+    setValue(*rows, "DailyWon", s.dailyWon);
+    setValue(*rows, "PerfectWins", s.perfectWins);
+    setValue(*rows, "FewestMoves", "{}%", {std::to_string(s.fewestMovesPercent())});
+    setValue(*rows, "Streak", s.dailyStreak);
+    setValue(*rows, "BestStreak", s.dailyBestStreak);
+    setValue(*rows, "TotalMoves", s.totalMoves);
+    setValue(*rows, "HintsUsed", s.hintsUsed);
+    setValue(*rows, "Backgrounds", platform::english("{} of {}"), {std::to_string(Milestones::unlocked()), std::to_string(Milestones::kSeriesLength)});
 }
 
 void WinNotes::onActiveChanged(bool active) {
     if (!active) return;
-    const auto& win = Statistics::lastWin();
+    const auto win = Game::lastWinOfRun();
     if (newBest) {
         newBest->gameObject().SetActive(win && win->newBest);
         newBest->say("New best");

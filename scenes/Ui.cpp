@@ -56,6 +56,13 @@ GameObject& iconButton(Scene& scene, GameObject& parent, std::string name, const
     return b;
 }
 
+GameObject& roundCaption(Scene& scene, GameObject& button, std::string_view english) {
+    // Round buttons stand 120 points apart: the words keep a space between them.
+    GameObject& caption = text(scene, button, "Caption", "", {0, -68}, {112, 30}, 24);
+    caption.get<platform::Text>()->say(english);
+    return caption;
+}
+
 GameObject& closeButton(Scene& scene, GameObject& parent, Vec2 at) {
     return iconButton(scene, parent, "Close", "button.blue", Icon::Close, at, {110, 110});
 }
@@ -83,31 +90,6 @@ std::vector<GameObject*> pressableButtons(Scene& scene) {
     };
     visit(visit, scene.root());
     return found;
-}
-
-std::string buttonWords(const GameObject& button) {
-    // By the names the scenes give their buttons; the words as their captions and icons say them.
-    static const std::map<std::string, std::string> words = {
-        {"Sound", platform::english("Sound")}, {"Vibrate", platform::english("Vibration")},
-        {"Symbols", platform::english("Symbols")}, {"Undo", platform::english("Undo")},
-        {"AddBowl", platform::english("Add a bowl")}, {"AddCoins", platform::english("Bonus coins")},
-        {"Hint", platform::english("Hint")}, {"Restart", platform::english("Retry")},
-        {"NextButton", platform::english("Next")}, {"RestartButton", platform::english("Retry")},
-        {"buttonGift", platform::english("Gift")}, {"Shop", platform::english("Shop")},
-        {"Menu", platform::english("Menu")}, {"Claim", platform::english("Claim")},
-        {"Draw", platform::english("Draw")}, {"Buy", platform::english("Buy")},
-        {"Select", platform::english("Select")}, {"Close", platform::english("Close")},
-        {"Back", platform::english("Back")}, {"Home", platform::english("Home")},
-    };
-    const std::string& name = button.name();
-    if (const auto w = words.find(name); w != words.end()) return platform::tr(w->second);
-    // The bowls: "Bowl1" ... and the extra bowl "Bowl0".
-    if (name.size() > 4 && name.rfind("Bowl", 0) == 0 && name.find_first_not_of("0123456789", 4) == std::string::npos)
-        return name == "Bowl0" ? platform::tr("Extra bowl") : platform::tr("Bowl {}", {name.substr(4)});
-    // Anything else says its caption, or failing that its name.
-    if (const GameObject* caption = button.find("Caption"))
-        if (const auto* t = caption->get<platform::Text>(); t && !t->text.empty()) return t->text;
-    return name;
 }
 
 }  // namespace bowlful::ui

@@ -30,6 +30,8 @@ GameObject& text(Scene& scene, GameObject& parent, std::string name, std::string
 // A button with a background sprite; its children are added by the caller.
 GameObject& button(Scene& scene, GameObject& parent, std::string name, const std::string& sprite, Vec2 at,
                    Vec2 size);
+// The word under a round button of the top bar: every one has one, in the bottom bar's style.
+GameObject& roundCaption(Scene& scene, GameObject& button, std::string_view english);
 // A button showing a pictogram over its sprite, sized to the button.
 GameObject& iconButton(Scene& scene, GameObject& parent, std::string name, const std::string& sprite, Icon which,
                        Vec2 at, Vec2 size);
@@ -44,8 +46,6 @@ void onClick(GameObject& object, std::function<void()> handler);
 // topmost thing where they stand (not under a panel). A front end that mirrors them for a
 // screen reader offers these.
 std::vector<GameObject*> pressableButtons(Scene& scene);
-// A button in words, for a player who cannot see it: "Undo", "Bowl 3", "Next".
-std::string buttonWords(const GameObject& button);
 
 inline constexpr Color kWhite{255, 255, 255, 255};
 inline constexpr Color kInk{62, 39, 35, 255};

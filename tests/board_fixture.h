@@ -47,7 +47,7 @@ protected:
 
     platform::GameObject& slot(int bowl) {
         Board& b = board();
-        return *b.Scrollview->child(bowl == 0 ? b.nBow - 1 : bowl - 1);
+        return *b.ui.Scrollview->child(bowl == 0 ? b.nBow - 1 : bowl - 1);
     }
 
     // A finger on bowl `bowl` (bowl number, not grid index).

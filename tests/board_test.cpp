@@ -17,6 +17,7 @@
 #include "platform/languages.h"
 #include "profile/LevelRouting.h"
 #include "scenes/Skins.h"
+#include "scenes/ButtonWords.h"
 #include "scenes/Ui.h"
 
 namespace bowlful::testing {
@@ -145,7 +146,7 @@ TEST_F(BoardPlay, LiftPutBackAndDropsFollowTheColourAndRoomRules) {
     EXPECT_EQ(b.state().history[0].move.from, 1);
     EXPECT_EQ(tags()[static_cast<size_t>(empty)], std::vector<std::string>{moved});
     EXPECT_EQ(logCount("Bowl" + std::to_string(empty)), 0);
-    EXPECT_EQ(b.Scrollview->find("Bowl" + std::to_string(empty)), b.ballLists()[static_cast<size_t>(empty)][0]->parent());
+    EXPECT_EQ(b.ui.Scrollview->find("Bowl" + std::to_string(empty)), b.ballLists()[static_cast<size_t>(empty)][0]->parent());
 
     // Onto a full bowl: refused, counted, and the tapped bowl's top ball rises instead.
     tap(empty);
@@ -206,22 +207,22 @@ TEST_F(BoardPlay, SolvingALevelCompletesItOncePaysAndAdvances) {
     platform::Hooks::clearRecorded();
     const int moves = solveByTaps();
     ASSERT_TRUE(b.snapshot().completed);
-    EXPECT_EQ(b.snapshot().moves, moves <= 40 ? 35 : moves <= 50 ? 25 : 20);
+    EXPECT_EQ(b.snapshot().reward, moves <= 40 ? 35 : moves <= 50 ? 25 : 20);
     // Each sorted bowl celebrated exactly once.
     EXPECT_EQ(platform::Hooks::count(platform::HookKind::Particles), b.Rmax);
     EXPECT_EQ(PlayerPrefs::GetInt("level", 0), 106);
     EXPECT_EQ(PlayerPrefs::GetInt("levelCurrent", 0), 106);
-    EXPECT_TRUE(b.Panellevelcompleted->activeSelf());
-    EXPECT_EQ(b.PanelCoins->text, std::to_string(static_cast<int>(b.snapshot().moves)));
+    EXPECT_TRUE(b.ui.Panellevelcompleted->activeSelf());
+    EXPECT_EQ(b.ui.PanelCoins->text, std::to_string(static_cast<int>(b.snapshot().reward)));
 
     // Further taps leave the won board as it is, and never complete it again.
     tap(1);
     tap(1);
     EXPECT_EQ(platform::Hooks::count(platform::HookKind::AnimPlay), 1);
-    EXPECT_EQ(b.snapshot().moves, moves <= 40 ? 35 : moves <= 50 ? 25 : 20);
+    EXPECT_EQ(b.snapshot().reward, moves <= 40 ? 35 : moves <= 50 ? 25 : 20);
 
     const int coins = Game::Instance->Coins;
-    const int reward = static_cast<int>(b.snapshot().moves);
+    const int reward = static_cast<int>(b.snapshot().reward);
     press("Canvas/PanelLevelCompleted/Card/NextButton");
     h.frame();
     EXPECT_EQ(h.engine().activeSceneName(), sceneForLevel(106));
@@ -236,7 +237,9 @@ TEST_F(BoardPlay, RewardTiersCountDropAttemptsAtTheirBounds) {
         Board& b = open("Level10", 101);
         finishWithCounterAt(before);
         ASSERT_TRUE(b.snapshot().completed);
-        EXPECT_EQ(b.snapshot().moves, reward) << before + 1 << " moves";
+        // The reward is a field of its own; the counter keeps the attempts that earned it.
+        EXPECT_EQ(b.snapshot().reward, reward) << before + 1 << " moves";
+        EXPECT_EQ(b.snapshot().moves, before + 1);
     }
 }
 
@@ -252,12 +255,12 @@ TEST_F(BoardPlay, GiftMeterLabelAndSavedProgressAtAndOverAFullMeter) {
         Board& b = open("Level10", 106, 106);
         EXPECT_FLOAT_EQ(b.snapshot().savedProgress, c.saved);
         finishWithCounterAt(0);  // a reward of 35
-        ASSERT_EQ(b.snapshot().moves, 35);
-        EXPECT_EQ(b.txtPru->text, c.label);
+        ASSERT_EQ(b.snapshot().reward, 35);
+        EXPECT_EQ(b.ui.txtPru->text, c.label);
         EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("score", -1), c.stored);
-        EXPECT_EQ(b.buttonGift->gameObject().activeSelf(), c.gift);
+        EXPECT_EQ(b.ui.buttonGift->gameObject().activeSelf(), c.gift);
         h.runFor(1.0f);
-        EXPECT_GT(b.Gift->fillAmount, c.saved + 0.35f - 0.02f) << "the meter fills up to this level's progress";
+        EXPECT_GT(b.ui.Gift->fillAmount, c.saved + 0.35f - 0.02f) << "the meter fills up to this level's progress";
     }
 }
 
@@ -290,7 +293,7 @@ TEST_F(BoardPlay, RestartReplaysTheLevelOrAfterCompletionTheNextAndPaysTheReward
 
     solveByTaps();
     ASSERT_TRUE(board().snapshot().completed);
-    const int shown = std::stoi(board().PanelCoins->text);
+    const int shown = std::stoi(board().ui.PanelCoins->text);
     EXPECT_EQ(PlayerPrefs::GetInt("Coins", 0), 0) << "nothing paid before the panel is left";
     press("Canvas/PanelLevelCompleted/Card/RestartButton");
     h.frame();
@@ -378,7 +381,7 @@ TEST_F(BoardPlay, RewardedAdLifecycleAndLogLines) {
     EXPECT_EQ(logCount("HandleFailedToReceiveAd event received with message: offline"), 1);
 
     // A request with no ad loaded changes only the pending reward.
-    EXPECT_FALSE(b.addBowl->gameObject().child(slots::kAddBowlBadge)->activeSelf());
+    EXPECT_FALSE(b.ui.addBowl->gameObject().child(slots::kAddBowlBadge)->activeSelf());
     const int coins = Game::Instance->Coins;
     press("Canvas/BottomBar/AddCoins");
     EXPECT_TRUE(b.snapshot().isAdWatchedCoins);
@@ -391,7 +394,7 @@ TEST_F(BoardPlay, RewardedAdLifecycleAndLogLines) {
     loaded->reportLoaded();
     h.frame();
     EXPECT_EQ(logCount("HandleRewardedAdLoaded event received"), 1);
-    EXPECT_TRUE(b.addBowl->gameObject().child(slots::kAddBowlBadge)->activeSelf()) << "ad-ready badge";
+    EXPECT_TRUE(b.ui.addBowl->gameObject().child(slots::kAddBowlBadge)->activeSelf()) << "ad-ready badge";
     spendUndoBudget();
     press("Canvas/BottomBar/Undo");
     EXPECT_TRUE(b.snapshot().isAdWatchedUndo);
@@ -458,14 +461,14 @@ TEST_F(BoardPlay, AGiftMeterOutsideZeroToOneReadsAsTheNearestAndStaysStoredUntil
             << "reading rewrote the store";
         // The meter shows a share the player can see, and winning heals the store.
         solveByTaps();
-        const std::string& shown = board().txtPru->text;
+        const std::string& shown = board().ui.txtPru->text;
         const int percent = std::stoi(shown);
         EXPECT_GE(percent, 0) << shown;
         EXPECT_LE(percent, 100) << shown;
         const float healed = PlayerPrefs::GetFloat("score", -1);
         EXPECT_GE(healed, 0.0f);
         EXPECT_LT(healed, 1.0f);
-        EXPECT_EQ(board().buttonGift->gameObject().activeSelf(), c.read == below1) << "a gift only from a meter that was full";
+        EXPECT_EQ(board().ui.buttonGift->gameObject().activeSelf(), c.read == below1) << "a gift only from a meter that was full";
     }
 }
 
@@ -575,10 +578,10 @@ TEST_F(BoardRules, AMeterFilledExactlyOffersTheGift) {
     PlayerPrefs::SetFloat("score", 0.75f);
     Board& b = open("Level10", 106, 106);
     finishWithCounterAt(40);
-    ASSERT_EQ(b.snapshot().moves, 25);
-    EXPECT_EQ(b.txtPru->text, "100%");
+    ASSERT_EQ(b.snapshot().reward, 25);
+    EXPECT_EQ(b.ui.txtPru->text, "100%");
     EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("score", -1), 0.0f);
-    EXPECT_TRUE(b.buttonGift->gameObject().activeSelf());
+    EXPECT_TRUE(b.ui.buttonGift->gameObject().activeSelf());
 }
 
 TEST_F(BoardRules, CompletionRequestsAnInterstitialOnlyWhenNoneIsLoaded) {
@@ -730,7 +733,7 @@ TEST_F(BoardSpeech, EachLanguageSaysWhereABallWentInItsOwnWords) {
 TEST_F(BoardSpeech, TheButtonsOfferedAreThoseAPlayerCouldPressNow) {
     open("Level1");
     const std::vector<std::string> onBoard = pressable();
-    for (const char* words : {"Bowl 1", "Bowl 3", "Undo", "Add a bowl", "Hint", "Retry", "Sound", "Symbols"})
+    for (const char* words : {"Bowl 1", "Bowl 3", "Undo", "Add a bowl", "Hint, free", "Retry", "Sound: on", "Symbols: off"})
         EXPECT_NE(std::find(onBoard.begin(), onBoard.end(), words), onBoard.end()) << words;
     solveByTaps();
     h.runFor(2.0f);

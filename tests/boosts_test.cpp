@@ -31,7 +31,7 @@ TEST_F(Boosts, ExtraBowlRearrangesTheGridWhereTheBoardSaysSoOnlyOnce) {
     };
     for (const Case& c : {Case{"Level10", 6, 57}, Case{"Level11", -1, -1}, Case{"Level5", 3, 90}}) {
         Board& b = open(c.scene, c.scene == std::string("Level5") ? 3 : 140, 140);
-        auto* grid = b.Scrollview->get<platform::GridLayout>();
+        auto* grid = b.ui.Scrollview->get<platform::GridLayout>();
         const int columns = grid->columnCount();
         const platform::Vec2 spacing = grid->spacing();
         watchFor("Canvas/BottomBar/AddBowl");
@@ -49,7 +49,7 @@ TEST_F(Boosts, ExtraBowlRearrangesTheGridWhereTheBoardSaysSoOnlyOnce) {
         press("Canvas/BottomBar/AddCoins");
         b.rewardedAd->reportLoaded();
         h.frame();
-        EXPECT_FALSE(b.addBowl->gameObject().child(slots::kAddBowlBadge)->activeSelf());
+        EXPECT_FALSE(b.ui.addBowl->gameObject().child(slots::kAddBowlBadge)->activeSelf());
         press("Canvas/BottomBar/AddBowl");
         EXPECT_TRUE(b.snapshot().isAdWatchedCoins);
         EXPECT_FALSE(b.snapshot().isAdWatched);
@@ -77,8 +77,8 @@ TEST_F(Boosts, UndoRefillLetsEarlierMovesBeTakenBack) {
     ASSERT_EQ(b.snapshot().undoBudget, 0);
     watchFor("Canvas/BottomBar/Undo");
     EXPECT_EQ(b.snapshot().undoBudget, 5);
-    EXPECT_EQ(b.btnUndo->gameObject().child(slots::kUndoCount)->get<platform::Text>()->text, "5");
-    EXPECT_FALSE(b.btnUndo->gameObject().child(slots::kUndoAdMark)->activeSelf());
+    EXPECT_EQ(b.ui.btnUndo->gameObject().child(slots::kUndoCount)->get<platform::Text>()->text, "5");
+    EXPECT_FALSE(b.ui.btnUndo->gameObject().child(slots::kUndoAdMark)->activeSelf());
     press("Canvas/BottomBar/Undo");  // the first move, recorded before the budget ran out
     h.settle();
     EXPECT_EQ(b.snapshot().numUndo, -1);
@@ -108,16 +108,16 @@ TEST_F(Boosts, CoinBonusPaysTwoHundredThenRestsTenSeconds) {
     Board& b = open("Level10", 101);
     watchFor("Canvas/BottomBar/AddCoins");
     EXPECT_EQ(PlayerPrefs::GetInt("Coins", 0), 250);
-    EXPECT_EQ(b.CoinsText->text, "250");
-    EXPECT_FALSE(b.addCoins->interactable);
-    EXPECT_FALSE(b.addCoins->gameObject().child(slots::kAddCoinsBadge)->activeSelf());
-    EXPECT_FALSE(b.addCoins->gameObject().child(slots::kAddCoinsShine)->activeSelf());
+    EXPECT_EQ(b.ui.CoinsText->text, "250");
+    EXPECT_FALSE(b.ui.addCoins->interactable);
+    EXPECT_FALSE(b.ui.addCoins->gameObject().child(slots::kAddCoinsBadge)->activeSelf());
+    EXPECT_FALSE(b.ui.addCoins->gameObject().child(slots::kAddCoinsShine)->activeSelf());
 
     h.runFor(9.5f);
-    EXPECT_FALSE(b.addCoins->interactable) << "still resting";
+    EXPECT_FALSE(b.ui.addCoins->interactable) << "still resting";
     h.runFor(0.6f);
-    EXPECT_TRUE(b.addCoins->interactable);
-    EXPECT_TRUE(b.addCoins->gameObject().child(slots::kAddCoinsShine)->activeSelf());
+    EXPECT_TRUE(b.ui.addCoins->interactable);
+    EXPECT_TRUE(b.ui.addCoins->gameObject().child(slots::kAddCoinsShine)->activeSelf());
     watchFor("Canvas/BottomBar/AddCoins");
     EXPECT_EQ(PlayerPrefs::GetInt("Coins", 0), 450);
 }
@@ -126,10 +126,10 @@ TEST_F(Boosts, GiftRewardPaysTenfoldOnAdvance) {
     PlayerPrefs::SetFloat("score", 0.8f);
     Board& b = open("Level10", 106, 106);
     finishWithCounterAt(0);
-    ASSERT_TRUE(b.buttonGift->gameObject().activeInHierarchy());
+    ASSERT_TRUE(b.ui.buttonGift->gameObject().activeInHierarchy());
     watchFor("Canvas/PanelLevelCompleted/Card/buttonGift");
-    EXPECT_EQ(b.PanelCoins->text, "350");
-    EXPECT_FALSE(b.buttonGift->gameObject().activeSelf());
+    EXPECT_EQ(b.ui.PanelCoins->text, "350");
+    EXPECT_FALSE(b.ui.buttonGift->gameObject().activeSelf());
     press("Canvas/PanelLevelCompleted/Card/NextButton");
     h.frame();
     EXPECT_EQ(PlayerPrefs::GetInt("Coins", 0), 350);
@@ -167,7 +167,7 @@ TEST_P(LateRewards, OneShownVideoPaysOnceAndNothingAfterTheBoardMovesOn) {
     Board& b = open("Level10", 106, 106);
     if (gift) {
         finishWithCounterAt(0);  // a reward of 35
-        ASSERT_TRUE(b.buttonGift->gameObject().activeInHierarchy());
+        ASSERT_TRUE(b.ui.buttonGift->gameObject().activeInHierarchy());
     }
     if (c.videoReady) {
         b.rewardedAd->reportLoaded();
@@ -220,7 +220,7 @@ TEST_F(Boosts, AGiftGrantedAfterTheRewardWasPaidOwesNothingNew) {
     press(kNextButton);
     ASSERT_EQ(PlayerPrefs::GetInt("Coins", 0), 35);
     b.AdClose();  // what a reward that reached the board now would grant
-    EXPECT_EQ(b.snapshot().moves, 35);
+    EXPECT_EQ(b.snapshot().reward, 35);  // the reward stays as paid, not tenfold
     EXPECT_EQ(logCount(kRewardPaidLog), 1);
     h.frames(2);
     EXPECT_EQ(PlayerPrefs::GetInt("Coins", 0), 35);
@@ -240,7 +240,7 @@ TEST_F(Boosts, TapsAndUndoAfterTheWinChangeNothingThatIsPaid) {
         solveByTaps();
         ASSERT_TRUE(b.snapshot().completed);
         h.settle();
-        const std::string shown = b.PanelCoins->text;
+        const std::string shown = b.ui.PanelCoins->text;
         const Bowls won = tags();
         platform::Log::clear();
         for (int bowl = 1; bowl <= b.Rmax + 1; ++bowl) {
@@ -253,7 +253,7 @@ TEST_F(Boosts, TapsAndUndoAfterTheWinChangeNothingThatIsPaid) {
         EXPECT_EQ(b.snapshot().undoBudget, spent ? 0 : tuning::kUndoBudget);
         EXPECT_EQ(tags(), won);
         EXPECT_FALSE(b.snapshot().lifted.has_value());
-        EXPECT_EQ(b.PanelCoins->text, shown);
+        EXPECT_EQ(b.ui.PanelCoins->text, shown);
         EXPECT_EQ(logCount(kWonTapLog), 2 * (b.Rmax + 1));
         EXPECT_EQ(logCount(kWonUndoLog), 2);
         EXPECT_FALSE(b.snapshot().isAdWatchedUndo);
@@ -324,15 +324,15 @@ TEST_F(Boosts, BowlSkinAndBackgroundAtSceneStartWithFallbacksForUnknownNames) {
     PlayerPrefs::SetString("isTheme", "Back4");
     Board& b = open("Level10", 101);
     for (int k = 0; k < b.nBow; ++k)
-        EXPECT_EQ(b.Scrollview->child(k)->child(1)->get<platform::Image>()->sprite->name, "bowl5");
-    EXPECT_EQ(b.backGroung->sprite->name, "Back4");
+        EXPECT_EQ(b.ui.Scrollview->child(k)->child(1)->get<platform::Image>()->sprite->name, "bowl5");
+    EXPECT_EQ(b.ui.backGroung->sprite->name, "Back4");
 
     PlayerPrefs::SetInt("idBowl", 99);
     PlayerPrefs::SetString("isTheme", "Nowhere");
     PlayerPrefs::SetString("strBall", "Z");
     Board& again = open("Level10", 101);
-    EXPECT_EQ(again.Scrollview->child(0)->child(1)->get<platform::Image>()->sprite->name, "bowl3");
-    EXPECT_EQ(again.backGroung->sprite->name, "Back1");
+    EXPECT_EQ(again.ui.Scrollview->child(0)->child(1)->get<platform::Image>()->sprite->name, "bowl3");
+    EXPECT_EQ(again.ui.backGroung->sprite->name, "Back1");
     EXPECT_EQ(again.ballLists()[1][0]->get<platform::Image>()->sprite->name, "A_" + again.ballLists()[1][0]->tag);
     h.frames(3);
     EXPECT_EQ(logCount("Bowl skin 99 is not in the game; the bowls wear bowl3"), 1);

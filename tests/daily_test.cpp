@@ -617,6 +617,31 @@ TEST(DailySave, TheRecordSurvivesARestartAndAnExportAndImport) {
     EXPECT_EQ(daily::stored(), won) << "after an export and import";
 }
 
+// The day goes with the load of its board and nowhere else: a plain load of the same board
+// afterwards deals the level, and a host made afresh on the same save, the game started
+// again, has neither a day nor the last run's win.
+TEST(DailyHandOff, TheDayGoesWithItsLoadAndANewHostKeepsNothingOfTheLastRun) {
+    TempDir dir("bowlful-daily-handoff");
+    const std::string save = dir.file("prefs.sqlite3");
+    const auto play = [&](const std::string& script) {
+        std::string error;
+        platform::Harness h(platform::PrefStore::open(save, error));
+        registerGameScenes(h.engine());
+        std::ostringstream out, err;
+        app::Runner runner(h, out, err);
+        std::istringstream in(script);
+        EXPECT_EQ(runner.run(in, "test"), 0) << script << err.str();
+    };
+    // Level 17 plays on Level8; 2026-12-24, a Thursday, on Level11. The first run wins the level,
+    // plays the day, loads its board again without it, and ends as the calendar asks for the day.
+    play("today 2026-12-24\nset level int 17\nset levelCurrent int 17\nload Level8\nplay-solution\n"
+         "expect stats.lastWin.level 17\ndaily\nexpect scene Level11\nexpect daily.playing 2026-12-24\n"
+         "load Level11\nexpect daily.playing null\nload Level8\nclick Canvas/TopBar/Daily\n"
+         "click Canvas/PanelDaily/Card/Play\nexpect scene Level8\n");
+    play("today 2026-12-24\nexpect stats.lastWin null\nload Level11\nexpect daily.playing null\n"
+         "expect stats.lastWin null\n");
+}
+
 TEST(DailySave, AKillDuringTheWinningDropSavesTheWholeWinOrNothingOfIt) {
     TempDir dir("bowlful-daily-kill");
     const std::string path = dir.file("prefs.sqlite3");
@@ -632,12 +657,11 @@ TEST(DailySave, AKillDuringTheWinningDropSavesTheWholeWinOrNothingOfIt) {
             platform::Harness h(std::move(store));
             registerGameScenes(h.engine());
             platform::Today::set(today);
-            daily::requestPlay(today);
-            h.load(daily::sceneFor(today));
+            h.load(daily::sceneFor(today), {.day = today});
             h.frame();
             Board* b = activeBoard(h.scene());
             if (!b || b->position() != dealt) return 3;
-            const auto tap = [&](int bowl) { h.press(*b->Scrollview->find("Bowl" + std::to_string(bowl))); };
+            const auto tap = [&](int bowl) { h.press(*b->ui.Scrollview->find("Bowl" + std::to_string(bowl))); };
             for (size_t i = 0; i < way.moves.size(); ++i) {
                 if (i + 1 == way.moves.size()) platform::storage_faults::killAtWrite(n);
                 tap(way.moves[i].from);

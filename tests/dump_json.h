@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/json.h"
+#include "core/Json.h"
 
 namespace bowlful::testing {
 
@@ -14,9 +14,9 @@ namespace bowlful::testing {
 // dump wrote it, read through the runner's own JSON reader: a path names exactly one field.
 inline std::string field(const std::string& json, const std::string& path) {
     std::string why;
-    const auto tree = app::parseJson(json, &why);
+    const auto tree = parseJson(json, &why);
     if (!tree) return "<not JSON: " + why + ">";
-    const app::Json* at = tree->at(path);
+    const Json* at = tree->at(path);
     if (!at) return "<missing " + path + ">";
     return json.substr(at->begin, at->end - at->begin);
 }

@@ -76,18 +76,18 @@ TEST_F(EarlyBoards, AfterTheExtraBowlOnLevelOneBallsStandAtTheirSlotsNewPlaces) 
     Board& b = open("Level1", 1);
     auto& v = static_cast<vessel1&>(b);
     std::vector<float> before;
-    for (int k = 0; k < 3; ++k) before.push_back(b.Scrollview->child(k)->position().x);
+    for (int k = 0; k < 3; ++k) before.push_back(b.ui.Scrollview->child(k)->position().x);
     b.rewardedAd->reportLoaded();
     h.frame();
     press("Canvas/BottomBar/AddBowl");
     h.frames(3);
     EXPECT_TRUE(slot(0).activeSelf());
-    EXPECT_EQ(b.Scrollview->get<platform::GridLayout>()->columnCount(), 4);
-    EXPECT_EQ(b.Scrollview->child(3)->name(), "Bowl0");
+    EXPECT_EQ(b.ui.Scrollview->get<platform::GridLayout>()->columnCount(), 4);
+    EXPECT_EQ(b.ui.Scrollview->child(3)->name(), "Bowl0");
     h.settle();
     EXPECT_FALSE(v.isChangeBow);
     for (int k = 0; k < 3; ++k) {
-        const float x = b.Scrollview->child(k)->position().x;
+        const float x = b.ui.Scrollview->child(k)->position().x;
         EXPECT_NE(x, before[static_cast<size_t>(k)]) << "slot " << k << " moved";
         for (auto* ball : v.listOf(k + 1)) EXPECT_NEAR(ball->position().x, x, 0.5f) << "bowl " << k + 1;
     }
@@ -102,7 +102,9 @@ TEST_F(EarlyBoards, LevelOnePaysItsOwnTiers) {
         Board& b = open("Level1", 1);
         finishWithCounterAt(before);
         ASSERT_TRUE(b.snapshot().completed);
-        EXPECT_EQ(b.snapshot().moves, reward) << before + 1 << " moves";
+        // The reward is a field of its own; the counter keeps the attempts that earned it.
+        EXPECT_EQ(b.snapshot().reward, reward) << before + 1 << " moves";
+        EXPECT_EQ(b.snapshot().moves, before + 1);
     }
 }
 

@@ -97,6 +97,25 @@ TEST_F(Engine_, SceneLoadsTakeEffectAtTheEndOfTheFrameAndKeepTheWallet) {
     EXPECT_THROW(h.load("Nowhere"), std::invalid_argument);
 }
 
+TEST_F(Engine_, WhatALoadAsksTheNextSceneToShowGoesWithThatLoadAlone) {
+    const Date day{2026, 12, 24};
+    h.load("One", {.day = day});
+    EXPECT_EQ(h.scene().args().day, day);
+    reloadScene();
+    h.frame();
+    EXPECT_EQ(h.scene().args().day, day) << "a reload shows the same again";
+    loadScene("Two");
+    h.frame();
+    EXPECT_EQ(h.scene().args().day, std::nullopt) << "a plain load after it";
+    loadScene("One", {.day = day});
+    loadScene("One");  // asked again in the same frame, without the day: the later request is the load
+    h.frame();
+    EXPECT_EQ(h.scene().args().day, std::nullopt);
+    h.load("Two", {.day = day});
+    h.load("One");
+    EXPECT_EQ(h.scene().args().day, std::nullopt) << "a plain load at once after one with a day";
+}
+
 TEST_F(Engine_, WaitsResumeOnALaterFrameAndEndWithTheirObject) {
     h.load("One");
     h.frame();

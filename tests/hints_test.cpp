@@ -49,8 +49,8 @@ TEST_F(Hints, FollowingTheHintWinsLevelFourteenInExactlyParMoves) {
     ASSERT_TRUE(b.snapshot().completed);
     ASSERT_GT(b.analysis().par(), 0);
     EXPECT_EQ(moves, b.analysis().par());
-    EXPECT_EQ(b.ParText->text, "Moves " + std::to_string(moves) + " \u00b7 Best " + std::to_string(moves));
-    EXPECT_EQ(b.snapshot().moves, moves <= 50 ? 35 : 25) << "a hint is not a move";
+    EXPECT_EQ(b.ui.ParText->text, "Moves " + std::to_string(moves) + " \u00b7 Best " + std::to_string(moves));
+    EXPECT_EQ(b.snapshot().reward, moves <= 50 ? 35 : 25) << "a hint is not a move";  // the reward field, not the counter
     EXPECT_EQ(Game::Instance->Coins, 10000 - tuning::kHintPrice * moves);
 }
 
@@ -109,7 +109,7 @@ TEST_F(Hints, ALostPositionSaysSoAndAnUndoThatSavesItTakesTheNoticeAway) {
     }
     EXPECT_TRUE(b.analysis().deadEnd());
     EXPECT_TRUE(b.analysis().extraBowlWouldSave());
-    EXPECT_NE(b.DeadEndText->text.find("extra bowl would still save it"), std::string::npos) << b.DeadEndText->text;
+    EXPECT_NE(b.ui.DeadEndText->text.find("extra bowl would still save it"), std::string::npos) << b.ui.DeadEndText->text;
     EXPECT_FALSE(pressHint()) << "no hint on a lost position";
 
     press("Canvas/BottomBar/Undo");
@@ -155,8 +155,8 @@ TEST_F(HintsOnScreen, ALostPositionShowsItsNoticeInABoxOverTheBarWithItsWaysOutM
         platform::GameObject* undo = h.find("Canvas/BottomBar/Undo");
         EXPECT_GT(bottom, undo->position().y + undo->size.y / 2);
         Board& b = *activeBoard(h.scene());
-        for (int k = 0; k < b.Scrollview->childCount(); ++k) {
-            platform::GameObject* slot = b.Scrollview->child(k);
+        for (int k = 0; k < b.ui.Scrollview->childCount(); ++k) {
+            platform::GameObject* slot = b.ui.Scrollview->child(k);
             if (!slot->activeInHierarchy()) continue;
             const platform::GameObject* bowl = slot->child(slots::kBowlPicture);
             EXPECT_LT(top, bowl->position().y - bowl->size.y / 2) << slot->name() << " is covered";

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "app/json.h"
+#include "core/Json.h"
 #include "dump_json.h"
 
 namespace {
 
-using namespace bowlful::app;
+using namespace bowlful;
 using bowlful::testing::field;
 
 TEST(DumpJson, APathNamesOneFieldAndTheTextReadsBackAsItWasWritten) {

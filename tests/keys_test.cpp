@@ -52,7 +52,7 @@ struct Keys : ::testing::Test {
         const SolveResult solution = solve(board().position());
         ASSERT_FALSE(solution.moves.empty());
         for (int bowl : {solution.moves.front().from, solution.moves.front().to})
-            ASSERT_TRUE(h.press(*board().Scrollview->find("Bowl" + std::to_string(bowl))));
+            ASSERT_TRUE(h.press(*board().ui.Scrollview->find("Bowl" + std::to_string(bowl))));
         h.settle();
     }
 };
@@ -484,7 +484,7 @@ TEST(KeysOnAFreshHost, HaveNoQuestionLeftFromTheGameBefore) {
         const SolveResult solution = solve(board.position());
         EXPECT_FALSE(solution.moves.empty());
         for (int bowl : {solution.moves.front().from, solution.moves.front().to})
-            EXPECT_TRUE(h.press(*board.Scrollview->find("Bowl" + std::to_string(bowl))));
+            EXPECT_TRUE(h.press(*board.ui.Scrollview->find("Bowl" + std::to_string(bowl))));
         h.settle();
         std::istringstream r("key r\nframes 2\n");
         EXPECT_EQ(runner.run(r, "script"), 0) << err.str();

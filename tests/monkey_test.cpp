@@ -68,11 +68,11 @@ public:
         logSeen_ = platform::Log::lines().size();
         const int pick = below(100);
         Board* b = h_.engine().scene() ? activeBoard(h_.scene()) : nullptr;
-        if (pick < 35 && b && b->Scrollview && b->Scrollview->childCount() > 0) {
-            const int slot = below(b->Scrollview->childCount());
-            if (below(4) == 0) return fingerDrags(*b->Scrollview->child(slot));
+        if (pick < 35 && b && b->ui.Scrollview && b->ui.Scrollview->childCount() > 0) {
+            const int slot = below(b->ui.Scrollview->childCount());
+            if (below(4) == 0) return fingerDrags(*b->ui.Scrollview->child(slot));
             const int touches = below(20) == 0 ? 2 : 1;
-            fingerOn(*b->Scrollview->child(slot), touches);
+            fingerOn(*b->ui.Scrollview->child(slot), touches);
             return "tap slot " + std::to_string(slot) + (touches > 1 ? " with two fingers" : "");
         }
         if (pick < 65) {
@@ -129,8 +129,8 @@ public:
         // What Next would pay is a reward the card can show: moves and repeated rewards after
         // the win change nothing.
         // A daily puzzle won again on a day won before owes nothing: each day pays once.
-        if (b && b->snapshot().completed && !(b->dailyDate() && b->snapshot().moves == 0)) {
-            EXPECT_TRUE(amounts_.count(static_cast<int>(b->snapshot().moves))) << what << ": a won level owes " << b->snapshot().moves;
+        if (b && b->snapshot().completed && !(b->dailyDate() && b->snapshot().reward == 0)) {
+            EXPECT_TRUE(amounts_.count(static_cast<int>(b->snapshot().reward))) << what << ": a won level owes " << b->snapshot().reward;
         }
         if (!b || b->ballLists().empty()) return;
         // The board's position is a value it keeps; the balls' heights must tell the same story.
@@ -230,12 +230,12 @@ private:
         // Frames may have carried out a scene load asked for earlier.
         if (activeBoard(h_.scene()) != &before) return "win: the scene changed first";
         Board& b = before;
-        if (b.snapshot().lifted.has_value() || b.snapshot().completed || !b.Scrollview) return "nothing to win";
+        if (b.snapshot().lifted.has_value() || b.snapshot().completed || !b.ui.Scrollview) return "nothing to win";
         const SolveResult r = solve(b.position(), {200'000, 0});
         if (r.outcome != SolveOutcome::Solved) return "no win found";
         for (const rules::Move& m : r.moves) {
             for (int bowl : {m.from, m.to})
-                if (GameObject* slot = b.Scrollview->find("Bowl" + std::to_string(bowl))) h_.press(*slot);
+                if (GameObject* slot = b.ui.Scrollview->find("Bowl" + std::to_string(bowl))) h_.press(*slot);
             h_.settle(120);
             if (activeBoard(h_.scene()) != &b) break;
         }

@@ -140,7 +140,7 @@ TEST_F(Motion, TheSortedBoardStaysInViewBeforeTheCardAndItsButtonsWaitForIt) {
         state = dump();
         ASSERT_EQ(field(state, "panelOpacity"), "0") << "frame " << f << " after the drop";
         EXPECT_EQ(state.find("anim_level_completed"), std::string::npos) << "frame " << f;
-        EXPECT_EQ(activeBoard(h.scene())->Gift->fillAmount, 0) << "the gift meter fills in view, frame " << f;
+        EXPECT_EQ(activeBoard(h.scene())->ui.Gift->fillAmount, 0) << "the gift meter fills in view, frame " << f;
     }
     run("click Canvas/PanelLevelCompleted/Card/NextButton\nframes 2\n");
     EXPECT_NE(out.str().find("NextButton: ignored, it is not shown yet"), std::string::npos) << out.str();
@@ -151,7 +151,7 @@ TEST_F(Motion, TheSortedBoardStaysInViewBeforeTheCardAndItsButtonsWaitForIt) {
     EXPECT_EQ(field(state, "panelOpacity"), "1");
     EXPECT_NE(state.find("anim_level_completed"), std::string::npos) << "the title pops in with the card";
     run("frames 10\n");
-    EXPECT_GT(activeBoard(h.scene())->Gift->fillAmount, 0);
+    EXPECT_GT(activeBoard(h.scene())->ui.Gift->fillAmount, 0);
     run("click Canvas/PanelLevelCompleted/Card/NextButton\nframes 2\nexpect levelCurrent 102\nexpect isCompleted false\n");
 }
 
@@ -164,7 +164,7 @@ TEST_F(Motion, TheCardsButtonsTakeNoPressUntilTheCardIsFullyShown) {
         const char* name;
         std::function<void()> reach;
     };
-    auto opacity = [&] { return platform::drawnOpacity(*activeBoard(h.scene())->Panellevelcompleted); };
+    auto opacity = [&] { return platform::drawnOpacity(*activeBoard(h.scene())->ui.Panellevelcompleted); };
     const Moment moments[] = {
         {"at the winning drop", [] {}},
         {"half way through the fade", [&] { h.runFor(tuning::kWinBeatSeconds + tuning::kCardFadeSeconds / 2); }},
@@ -274,8 +274,8 @@ TEST_F(Motion, WithReducedMotionEveryBallIsDrawnOnItsBodyAndNothingShakesOrShowe
                 Board& b = *activeBoard(h.scene());
                 for (const auto& bowl : b.ballLists())
                     for (const platform::GameObject* ball : bowl) faintest = std::min(faintest, platform::drawnOpacity(*ball));
-                for (int k = 0; k < b.Scrollview->childCount(); ++k)
-                    outline = std::max(outline, platform::outlineFlash(*b.Scrollview->child(k)));
+                for (int k = 0; k < b.ui.Scrollview->childCount(); ++k)
+                    outline = std::max(outline, platform::outlineFlash(*b.ui.Scrollview->child(k)));
             }
         };
         run("ad rewarded loaded\nframes 1\nclick Canvas/BottomBar/AddBowl\nad rewarded earned\n");

@@ -166,8 +166,9 @@ TEST_F(PositionTest, ABoardWithTheExtraBowlOrAWinTakesNoPositionThatDeniesIt) {
     EXPECT_EQ(b.load("+" + sorted), "the level is won; a position can be loaded only while the level is in play");
 }
 
-// The large boards that leave bowl N out of the completion check (it follows from the others).
-const std::vector<const char*> kBoardsSkippingTheLastBowl = {"Level10", "Level11", "Level12", "Level13", "Level14"};
+// The large boards from Level10 on: with every other bowl sorted, bowl N is sorted too, so the
+// win turns on the bowls before it.
+const std::vector<const char*> kLargeBoards = {"Level10", "Level11", "Level12", "Level13", "Level14"};
 
 // Every colour sorted in bowls 1 .. colours, the rest empty, then `change` applied to the
 // bowls' texts: a position of `bowls` bowls.
@@ -184,7 +185,7 @@ std::string sortedBut(int bowls, int colours, const std::vector<std::pair<int, s
 }
 
 TEST_F(PositionTest, TheBowlBeforeTheLastMustBeSortedForAWin) {
-    for (const char* scene : kBoardsSkippingTheLastBowl) {
+    for (const char* scene : kLargeBoards) {
         SCOPED_TRACE(scene);
         Board& b = openCase({scene, 30, 30, ""});
         const int N = b.profile().N;
@@ -202,7 +203,7 @@ TEST_F(PositionTest, TheBowlBeforeTheLastMustBeSortedForAWin) {
 }
 
 TEST_F(PositionTest, BallsLeftInTheExtraBowlKeepTheLevelFromBeingWon) {
-    for (const char* scene : kBoardsSkippingTheLastBowl) {
+    for (const char* scene : kLargeBoards) {
         SCOPED_TRACE(scene);
         Board& b = openCase({scene, 30, 30, ""});
         const int N = b.profile().N;

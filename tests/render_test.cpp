@@ -574,7 +574,7 @@ TEST_F(OnScreen, CardsHideTheBoardBehindThem) {
         // Where a bowl or a ball lies under the card, the card's own paint shows, nothing of the bowl.
         int looked = 0;
         for (int k = 1; k < board().nBow; ++k) {
-            const Vec2 bowl = centreOf(*board().Scrollview->find("Bowl" + std::to_string(k)));
+            const Vec2 bowl = centreOf(*board().ui.Scrollview->find("Bowl" + std::to_string(k)));
             const Vec2 rel{(bowl.x - card.position().x) / card.size.x, (bowl.y - 100 - card.position().y) / card.size.y};
             if (std::fabs(rel.x) > 0.4f || std::fabs(rel.y) > 0.4f) continue;
             const auto paint = artAt(card, 1.0f, rel.x, rel.y);
@@ -1184,7 +1184,7 @@ TEST(WindowTest, ClicksOrTapsFinishLevelOneAndTheGameGoesOnToLevelTwo) {
             // The player waits for what moves on screen: balls, and the card fading in.
             if (frame < waitUntil || !scene.physics().atRest() || platform::moving(scene)) return true;
             Board& board = *activeBoard(scene);
-            const Vec2 bowl1 = centreOf(*board.Scrollview->find("Bowl1"));
+            const Vec2 bowl1 = centreOf(*board.ui.Scrollview->find("Bowl1"));
             waitUntil = frame + 4;
             if (!soundPressed) {  // one press switches the sound off; a press counted twice would not
                 pushPress(options, source, centreOf(*scene.findPath("Canvas/TopBar/Sound")));
@@ -1206,7 +1206,7 @@ TEST(WindowTest, ClicksOrTapsFinishLevelOneAndTheGameGoesOnToLevelTwo) {
             }
             if (twoFingersTried && twoFingersLifted) twoFingersLifted = board.snapshot().lifted.has_value();
             if (board.snapshot().completed) {
-                if (!nextPressed && board.Panellevelcompleted->activeInHierarchy()) {
+                if (!nextPressed && board.ui.Panellevelcompleted->activeInHierarchy()) {
                     pushPress(options, source, centreOf(*scene.findPath("Canvas/PanelLevelCompleted/Card/NextButton")));
                     nextPressed = true;
                 }
@@ -1220,7 +1220,7 @@ TEST(WindowTest, ClicksOrTapsFinishLevelOneAndTheGameGoesOnToLevelTwo) {
             if (next >= 2 * moves.size()) return true;
             const rules::Move& m = moves[next / 2];
             const int bowl = next % 2 == 0 ? m.from : m.to;
-            pushPress(options, source, centreOf(*board.Scrollview->find("Bowl" + std::to_string(bowl))));
+            pushPress(options, source, centreOf(*board.ui.Scrollview->find("Bowl" + std::to_string(bowl))));
             ++next;
             return true;
         });
@@ -1312,7 +1312,7 @@ TEST(WindowTest, DragsFinishLevelOneAndABallLetGoOverNoBowlGoesBack) {
             }
             if (frame < waitUntil) return true;
             if (held) {
-                const Vec2 to = lettingGo ? Vec2{540, 720} : centreOf(*board.Scrollview->find("Bowl" + std::to_string(moves[next].to)));
+                const Vec2 to = lettingGo ? Vec2{540, 720} : centreOf(*board.ui.Scrollview->find("Bowl" + std::to_string(moves[next].to)));
                 pushMove(options, source, to);
                 pushEnd(options, source, SDL_MOUSEBUTTONUP, SDL_FINGERUP, to);
                 held = false;
@@ -1323,7 +1323,7 @@ TEST(WindowTest, DragsFinishLevelOneAndABallLetGoOverNoBowlGoesBack) {
             }
             if (!scene.physics().atRest() || platform::moving(scene)) return true;
             if (board.snapshot().completed) {
-                if (!nextPressed && board.Panellevelcompleted->activeInHierarchy()) {
+                if (!nextPressed && board.ui.Panellevelcompleted->activeInHierarchy()) {
                     pushPress(options, source, centreOf(*scene.findPath("Canvas/PanelLevelCompleted/Card/NextButton")));
                     nextPressed = true;
                 }
@@ -1339,7 +1339,7 @@ TEST(WindowTest, DragsFinishLevelOneAndABallLetGoOverNoBowlGoesBack) {
             if (putBack && afterPutBack.empty()) afterPutBack = board.snapshot().position;
             if (next >= moves.size()) return true;
             const int from = lettingGo ? 1 : moves[next].from;
-            const Vec2 at = centreOf(*board.Scrollview->find("Bowl" + std::to_string(from)));
+            const Vec2 at = centreOf(*board.ui.Scrollview->find("Bowl" + std::to_string(from)));
             pushEnd(options, source, SDL_MOUSEBUTTONDOWN, SDL_FINGERDOWN, at);
             pointer = {at.x + 150, at.y + 400};  // well away from where the lifted ball hovers
             pushMove(options, source, {at.x + 20, at.y + 50});
@@ -1380,7 +1380,7 @@ TEST(WindowTest, AClickAtABowlsDrawnPlaceLiftsFromItInATallOrAWideWindow) {
             if (frame < 10 || !scene.physics().atRest() || platform::moving(scene)) return true;
             Board& board = *activeBoard(scene);
             if (!pressed) {
-                pushPress(options, Source::Mouse, centreOf(*board.Scrollview->find("Bowl2")));
+                pushPress(options, Source::Mouse, centreOf(*board.ui.Scrollview->find("Bowl2")));
                 pressed = true;
                 return true;
             }
@@ -1437,7 +1437,7 @@ TEST(WindowTest, ABoardAtRestDrawsNothingYetItsWaitsEndOnTimeAndAClickWakesIt) {
             if (e.needsFrames()) return true;
             ticksAtClick = e.frameCount();
             clickedAt = SDL_GetTicks64();
-            pushPress(options, Source::Mouse, centreOf(*board.Scrollview->find("Bowl1")));
+            pushPress(options, Source::Mouse, centreOf(*board.ui.Scrollview->find("Bowl1")));
             return true;
         }
         ticksAfterClick = e.frameCount() - ticksAtClick;

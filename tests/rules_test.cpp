@@ -281,7 +281,7 @@ TEST_F(Deals, ACheckLongerThanAFrameGoesOnBehindHiddenBowlsAndARetryReusesItsVer
     h.frame();
     Board& b = board();
     ASSERT_TRUE(b.dealing());
-    EXPECT_EQ(platform::drawnOpacity(*b.Scrollview), 0) << "the bowls wait out of sight";
+    EXPECT_EQ(platform::drawnOpacity(*b.ui.Scrollview), 0) << "the bowls wait out of sight";
     EXPECT_FALSE(h.press(slot(1))) << "and take no tap";
     platform::Input::setTouchCount(1);
     b.Bowl(0);  // not even one that reaches the board some other way: its bowls are empty yet
@@ -291,7 +291,7 @@ TEST_F(Deals, ACheckLongerThanAFrameGoesOnBehindHiddenBowlsAndARetryReusesItsVer
 
     h.settle();
     EXPECT_FALSE(b.dealing());
-    EXPECT_EQ(platform::drawnOpacity(*b.Scrollview), 1);
+    EXPECT_EQ(platform::drawnOpacity(*b.ui.Scrollview), 1);
     EXPECT_EQ(tags(), planDeal(level, dealShapeForLevel(level)).position.bowls) << "the same deal as in one go";
     b.thinkNow();
     const int par = b.analysis().par();

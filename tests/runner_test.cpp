@@ -15,6 +15,7 @@
 #include <iostream>
 #include <limits>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,7 +25,7 @@
 #include "board/Board.h"
 #include "common/ButtonNote.h"
 #include "core/Solver.h"
-#include "app/json.h"
+#include "core/Json.h"
 #include "as_player.h"
 #include "dump_json.h"
 #include "platform/harness.h"
@@ -148,10 +149,10 @@ void expectSameGame(const std::string& a, const std::string& b, const std::strin
     using bowlful::testing::pointsPerBowl;
     const auto withoutPlaces = [](std::string json) {
         std::string why;
-        const auto tree = bowlful::app::parseJson(json, &why);
+        const auto tree = bowlful::parseJson(json, &why);
         std::vector<std::pair<size_t, size_t>> cut;
         for (const char* path : {"frame", "ballBodies", "ballDrawn"})
-            if (const bowlful::app::Json* at = tree ? tree->at(path) : nullptr) cut.emplace_back(at->begin, at->end);
+            if (const bowlful::Json* at = tree ? tree->at(path) : nullptr) cut.emplace_back(at->begin, at->end);
         std::sort(cut.rbegin(), cut.rend());
         for (auto [from, to] : cut) json.replace(from, to - from, "0");
         return json;
@@ -220,8 +221,8 @@ TEST_F(RunnerTest, LocateAndTextsTellWhereThingsShowAndWhatTheySay) {
     const auto lines = linesOf(out.str());
     const platform::Vec3 slot = platform::drawnPosition(*h.find("Canvas/Scrollview/Bowl1"));
     ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "Canvas/Scrollview/Bowl1: " + bowlful::app::toText(bowlful::app::jreal(std::round(slot.x * 10) / 10)) + " " +
-                            bowlful::app::toText(bowlful::app::jreal(std::round(slot.y * 10) / 10)));
+    EXPECT_EQ(lines[0], "Canvas/Scrollview/Bowl1: " + bowlful::toText(bowlful::jreal(std::round(slot.x * 10) / 10)) + " " +
+                            bowlful::toText(bowlful::jreal(std::round(slot.y * 10) / 10)));
     EXPECT_NE(lines[1].find(" (hidden)"), std::string::npos) << lines[1];
     const std::string texts = out.str();
     EXPECT_NE(texts.find("Canvas/BottomBar/Undo/Count: \"5\"\n"), std::string::npos) << texts;
@@ -308,6 +309,9 @@ TEST_F(RunnerTest, DumpShowsTheStatisticsAndWhatTheLastWinRecorded) {
     EXPECT_EQ(field(stats, "lastWin.inPar"), "true");
     EXPECT_EQ(field(stats, "lastWin.giftCoins"), "0");
     EXPECT_EQ(field(dump, "prefs.levelsWon"), "1");
+    // The won board's counter and its reward are two fields.
+    EXPECT_EQ(field(dump, "scorLevel"), std::to_string(moves));
+    EXPECT_EQ(field(dump, "reward"), std::to_string(bowlful::findProfile("Level10")->tiers.rewardFor(moves)));
 }
 
 TEST_F(RunnerTest, WhatIsRecordedIsDrainedByDumpsAndCappedBetweenThem) {
@@ -427,7 +431,7 @@ TEST_F(WideScreen, InAWideWindowTheBarsStandBesideTheBowlsWhichTakeTheFullHeight
         EXPECT_LT(canvas.y * 1.4f, bowlful::kCanvasHeight);
         float bowlsLeft = canvas.x, bowlsRight = 0;
         std::vector<Box> boxes;
-        for (const auto& slot : board().Scrollview->children()) {
+        for (const auto& slot : board().ui.Scrollview->children()) {
             if (!slot->activeSelf()) continue;
             const Box b = boxOf(slot->path(), bowlful::kCell);
             bowlsLeft = std::min(bowlsLeft, b.left);
@@ -517,7 +521,7 @@ TEST_F(WideScreen, TheHintsGlowsStayOnTheirBowlsThroughAResize) {
     open("Level7", 7, 100);
     run("click Canvas/BottomBar/Hint\nframes 30\n");
     const auto slotUnder = [this](const platform::GameObject& mark) -> const platform::GameObject* {
-        for (const auto& slot : board().Scrollview->children())
+        for (const auto& slot : board().ui.Scrollview->children())
             if (std::fabs(slot->position().x - mark.position().x) < 0.5f && std::fabs(slot->position().y - mark.position().y) < 0.5f)
                 return slot.get();
         return nullptr;
@@ -554,7 +558,7 @@ TEST_F(WideScreen, TheExtraBowlJoinsTheWideGridAndKeepsItsOwnGridInPortrait) {
     EXPECT_EQ(h.scene().canvasSize(), canvas) << "room for the extra bowl was there from the start";
     const float column = boxOf("Canvas/TopBar/Coins").right;
     std::vector<Box> bowls;
-    for (const auto& slot : board().Scrollview->children()) {
+    for (const auto& slot : board().ui.Scrollview->children()) {
         const Box b = boxOf(slot->path(), bowlful::kCell);
         EXPECT_GT(b.left, column) << slot->path();
         for (const Box& other : bowls) EXPECT_FALSE(b.overlaps(other)) << slot->path();
@@ -1055,4 +1059,29 @@ TEST_F(RunnerTest, AWalletSetToTheIntExtremesCountsWithoutOverflow) {
         note.sayCoinsMissing(hint, c.price, c.balance);
         EXPECT_EQ(note.label->text, c.says) << c.price << " against " << c.balance;
     }
+}
+
+// The README's command table is the runner's manual: every command the game's runner takes
+// (the window's screenshot and keys among them) has a row there, and every row names a command.
+TEST(RunnerReadme, TheCommandTableNamesEveryCommandAndNoOther) {
+    std::ifstream readme(BOWLFUL_README);
+    ASSERT_TRUE(readme) << BOWLFUL_README;
+    std::set<std::string> documented;
+    bool inTable = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line == "| Command | What it does |") inTable = true;
+        else if (inTable && line.rfind("| `", 0) != 0 && line.rfind("|---", 0) != 0) inTable = false;
+        if (!inTable || line.rfind("| `", 0) != 0) continue;
+        documented.insert(line.substr(3, line.find_first_of(" `", 3) - 3));
+    }
+    platform::Harness h;
+    std::ostringstream out, err;
+    Runner runner{h, out, err};
+    std::set<std::string> registered;
+    for (const auto& [name, row] : runner.commands()) registered.insert(name);
+    std::vector<std::string> unlisted, unknown;
+    std::set_difference(registered.begin(), registered.end(), documented.begin(), documented.end(), std::back_inserter(unlisted));
+    std::set_difference(documented.begin(), documented.end(), registered.begin(), registered.end(), std::back_inserter(unknown));
+    EXPECT_EQ(unlisted, std::vector<std::string>{}) << "commands with no row in the README's table";
+    EXPECT_EQ(unknown, std::vector<std::string>{}) << "rows of the README's table that name no command";
 }

@@ -153,11 +153,11 @@ TEST(WideLayout, EveryBoardSceneStandsWholeInWindowsOfEveryWideShape) {
                 }
             };
             expectWhole();
-            if (Board* board = activeBoard(h.scene()); board && board->addBowl) {
+            if (Board* board = activeBoard(h.scene()); board && board->ui.addBowl) {
                 SCOPED_TRACE("with the extra bowl");
                 board->rewardedAd->reportLoaded();
                 h.frame();
-                h.press(board->addBowl->gameObject());
+                h.press(board->ui.addBowl->gameObject());
                 h.frames(3);
                 h.settle();
                 ASSERT_TRUE(board->snapshot().extraBowlOpen);

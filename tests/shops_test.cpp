@@ -626,7 +626,7 @@ TEST_F(Shops, ABackgroundSelectionReloadsAndTheBoardShowsIt) {
     button("Canvas").tag = "before";
     h.frames(2);
     ASSERT_EQ(button("Canvas").tag, "");
-    EXPECT_EQ(board().backGroung->sprite->name, "Back4");
+    EXPECT_EQ(board().ui.backGroung->sprite->name, "Back4");
     openShop(3);
     EXPECT_EQ(marked(kShopBack), std::vector<int>{3});
 }
@@ -716,7 +716,7 @@ TEST_F(Shops, ASkinNamingNoResourceIsWornAsTheDefaultWithOneLine) {
         EXPECT_EQ(linesWith(c.said), 1);
         for (const std::string& name : ballSprites()) EXPECT_EQ(name.substr(0, 2), "A_");
         EXPECT_EQ(bowlSprite(1), "bowl3");
-        EXPECT_EQ(board().backGroung->sprite->name, "Back1");
+        EXPECT_EQ(board().ui.backGroung->sprite->name, "Back1");
         EXPECT_EQ(stored("itemIsPurchased1"), 1);
     }
 }

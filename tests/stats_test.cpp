@@ -87,8 +87,8 @@ public:
 
     void move(rules::Move m) {
         Board& b = board();
-        h_.press(*b.Scrollview->child(m.from == 0 ? b.nBow - 1 : m.from - 1));
-        h_.press(*b.Scrollview->child(m.to == 0 ? b.nBow - 1 : m.to - 1));
+        h_.press(*b.ui.Scrollview->child(m.from == 0 ? b.nBow - 1 : m.from - 1));
+        h_.press(*b.ui.Scrollview->child(m.to == 0 ? b.nBow - 1 : m.to - 1));
         h_.settle();
     }
 
@@ -126,6 +126,14 @@ public:
         GameObject* o = h_.find(path);
         EXPECT_NE(o, nullptr) << path;
         return o ? o->get<platform::Text>()->text : "<missing>";
+    }
+    // Whether the boxes of two shown objects overlap on screen.
+    bool overlap(const std::string& a, const std::string& b) {
+        const GameObject *p = h_.find(a), *q = h_.find(b);
+        EXPECT_TRUE(p && q) << a << " " << b;
+        if (!p || !q) return false;
+        const platform::Vec3 pa = p->position(), qa = q->position();
+        return std::abs(pa.x - qa.x) * 2 < p->size.x + q->size.x && std::abs(pa.y - qa.y) * 2 < p->size.y + q->size.y;
     }
     void press(const std::string& path) {
         GameObject* o = h_.find(path);
@@ -199,8 +207,8 @@ TEST_F(Stats, AWinBeforeTheBoardHasFoundParIsStillJudgedByPar) {
     const SolveResult r = solve(b.position());
     ASSERT_EQ(r.outcome, SolveOutcome::Solved);
     for (const rules::Move& m : r.moves) {  // tap after tap, not a frame between
-        h.press(*b.Scrollview->child(m.from == 0 ? b.nBow - 1 : m.from - 1));
-        h.press(*b.Scrollview->child(m.to == 0 ? b.nBow - 1 : m.to - 1));
+        h.press(*b.ui.Scrollview->child(m.from == 0 ? b.nBow - 1 : m.from - 1));
+        h.press(*b.ui.Scrollview->child(m.to == 0 ? b.nBow - 1 : m.to - 1));
     }
     ASSERT_TRUE(b.snapshot().completed);
     EXPECT_TRUE(Statistics::wonInPar(263));
@@ -224,7 +232,7 @@ TEST_F(Stats, APositionTheBoardWasPutIntoCountsTheWinButSetsNoBest) {
 
 // --- what the player reads ------------------------------------------------------------------
 
-TEST_F(Stats, TheLevelMenuShowsTheStarAndBestMovesOfWonLevelsOnly) {
+TEST_F(Stats, TheLevelMenuShowsTheStarAndBestMovesOfWonLevelsOnlyAndMarksTheLevelNextToPlay) {
     PlayerPrefs::SetInt("best3", 12);
     PlayerPrefs::SetInt("inPar3", 1);
     PlayerPrefs::SetInt("best4", 9);
@@ -236,17 +244,26 @@ TEST_F(Stats, TheLevelMenuShowsTheStarAndBestMovesOfWonLevelsOnly) {
         int level;
         bool star;
         std::optional<std::string> best;
+        bool nextToPlay = false;
     };
     for (const Item& i : {Item{3, true, "Best 12"}, Item{4, false, "Best 9"}, Item{5, false, std::nullopt},
-                          Item{7, false, std::nullopt}, Item{8, false, std::nullopt}}) {
+                          Item{7, false, std::nullopt, true}, Item{8, false, std::nullopt}}) {
         SCOPED_TRACE("level " + std::to_string(i.level));
         const std::string item = "Canvas/PanelLevels/Card/Items/LevelItem" + std::to_string(i.level) + "/";
         EXPECT_EQ(player.shown(item + "InPar"), i.star);
+        EXPECT_EQ(player.shown(item + "Marker"), i.nextToPlay);
         EXPECT_EQ(player.shown(item + "Best"), i.best.has_value());
         if (i.best) {
             EXPECT_EQ(player.textOf(item + "Best"), *i.best);
         }
+        if (i.star) {
+            EXPECT_FALSE(player.overlap(item + "InPar", item + "Tick")) << "the star crowds the tick";
+            EXPECT_FALSE(player.overlap(item + "InPar", item + "Best")) << "the star covers the moves";
+        }
     }
+    // The level next to play wears no star: that is a win's.
+    const std::string next = "Canvas/PanelLevels/Card/Items/LevelItem7/";
+    EXPECT_NE(h.find(next + "Marker")->get<platform::Image>()->sprite, h.find(next + "InPar")->get<platform::Image>()->sprite);
 }
 
 TEST_F(Stats, TheScreenOpensFromTheLevelMenuWithTheStoredFiguresAndZeroForWhatIsMissing) {
@@ -403,8 +420,8 @@ TEST_F(Stats, TheHundredthLevelWonGivesAGiftAndTheNextBoardWearsTheNewBackground
     EXPECT_EQ(player.textOf(std::string(kCard) + "Milestone"), "Milestone!\n+100 coins");
     EXPECT_EQ(player.textOf("Canvas/TopBar/Coins/Value"), std::to_string(40 + Milestones::kGiftCoins));
     Board& next = player.open(101, 101);
-    ASSERT_NE(next.backGroung->sprite, nullptr);
-    EXPECT_EQ(next.backGroung->sprite->name, "Milestone1");
+    ASSERT_NE(next.ui.backGroung->sprite, nullptr);
+    EXPECT_EQ(next.ui.backGroung->sprite->name, "Milestone1");
 
     // A replay reaches nothing; nor does a level that is no milestone.
     PlayerPrefs::SetInt("Coins", 0);

@@ -19,6 +19,8 @@
 #include "platform/widgets.h"
 #include "platform/words.h"
 #include "runner_fixture.h"
+#include "scenes/ButtonWords.h"
+#include "scenes/Ui.h"
 
 namespace {
 
@@ -210,9 +212,12 @@ TEST(Languages, ALabelSaysItselfAgainInTheNewLanguageButAWrittenNumberStays) {
 struct Shown {
     std::string text;
     bool fits = true;
+    int pixels = 0;  // the size its letters are drawn at
     std::string line;
 };
 using Screen = std::map<std::string, Shown>;  // by object path
+// The words of each button a player can press, by path, as the page's copy of the screen reads them.
+std::map<std::string, std::map<std::string, std::string>> g_buttonWords;
 
 struct Visit {
     const char* name;
@@ -247,6 +252,9 @@ const Visit kVisits[] = {
     {"daily won", "today 2026-12-24\nload Level1\ndaily\nplay-solution\nsettle\nframes 200\ntexts fit\n"},
 };
 
+// No label is drawn under this share of its English size.
+constexpr double kReadableShare = 0.75;
+
 // Texts that read the same in every language: a language's own name on the settings row, the
 // game's name and version, and FreeType's credit (a legal text, as its licence words it).
 bool fixedInEnglish(const std::string& path, const std::string& text) {
@@ -262,13 +270,20 @@ bool hasLetter(const std::string& s) {
 
 // What a visit shows in `language`, played on a game of its own from a fresh store; the log
 // lines that say a text is missing or a catalogue damaged go into `complaints`.
-Screen look(const std::string& language, const Visit& visit, std::vector<std::string>& complaints) {
+// With `switchTo`, the visit is made in `language` and the language changed to `switchTo`
+// on the screen it ends on, one frame before its texts are read.
+Screen look(const std::string& language, const Visit& visit, std::vector<std::string>& complaints,
+            const std::string& switchTo = "") {
     platform::Harness h;
     bowlful::registerGameScenes(h.engine());
     std::ostringstream out, err;
     bowlful::app::Runner runner(h, out, err);
-    std::istringstream script("set-language " + language + "\n" + visit.script);
+    std::string steps = visit.script;
+    if (!switchTo.empty()) steps.insert(steps.rfind("texts fit"), "set-language " + switchTo + "\nframes 1\n");
+    std::istringstream script("set-language " + language + "\n" + steps);
     EXPECT_EQ(runner.run(script, visit.name), 0) << err.str();
+    auto& words = g_buttonWords[language + (switchTo.empty() ? "" : ">" + switchTo) + " " + visit.name];
+    for (const platform::GameObject* o : bowlful::ui::pressableButtons(h.scene())) words[o->path()] = bowlful::ui::buttonWords(*o);
     for (const std::string& line : Log::lines())
         if (line.find("has no text for") != std::string::npos || line.find("that entry is left out") != std::string::npos)
             complaints.push_back(line);
@@ -279,12 +294,12 @@ Screen look(const std::string& language, const Visit& visit, std::vector<std::st
         std::smatch m;
         if (!std::regex_match(line, m, kLine)) continue;
         const int width = std::stoi(m[3]), box = std::stoi(m[5]);
-        screen[m[1]] = {m[2], !m[9].matched && (box == 0 || width <= box), line};
+        screen[m[1]] = {m[2], !m[9].matched && (box == 0 || width <= box), std::stoi(m[7]), line};
     }
     return screen;
 }
 
-TEST(EveryLanguage, EveryScreenShowsNoEnglishLeftOverAndNoTextWiderThanItsBox) {
+TEST(EveryLanguage, EveryScreenShowsNoEnglishLeftOverAndEveryTextFitsItsBoxReadably) {
     std::vector<std::string> complaints;
     std::map<std::string, Screen> english;
     for (const Visit& v : kVisits) english[v.name] = look("en", v, complaints);
@@ -323,13 +338,149 @@ TEST(EveryLanguage, EveryScreenShowsNoEnglishLeftOverAndNoTextWiderThanItsBox) {
                 if (!mayBeEnglish) {
                     EXPECT_NE(shown.text, in->second.text) << "English left over: " << path;
                 }
+                // A translation may be drawn smaller than the English, but stays readable.
+                if (in != english[v.name].end()) {
+                    EXPECT_GE(shown.pixels, in->second.pixels * kReadableShare)
+                        << "too small to read beside the English:\n  " << shown.line << "\n  " << in->second.line;
+                }
             }
         }
         EXPECT_TRUE(complaints.empty()) << complaints.front();
     }
 }
 
+TEST(EveryLanguage, AChangeOfLanguageOnAnyScreenChangesEveryTextAtOnce) {
+    // A month, a count "0 of 4", a state: each shows as if the screen had been opened in the
+    // new language.
+    std::vector<std::string> complaints;
+    for (const Visit& v : kVisits) {
+        SCOPED_TRACE(v.name);
+        const Screen opened = look("de", v, complaints);
+        const Screen switched = look("en", v, complaints, "de");
+        for (const auto& [path, shown] : opened) {
+            const auto after = switched.find(path);
+            if (after == switched.end()) continue;  // a note that timed out meanwhile
+            EXPECT_EQ(after->second.text, shown.text) << path;
+        }
+    }
+}
+
+bool hasLowerCase(const std::string& s) {
+    // Latin and Cyrillic small letters (UTF-8 lead bytes of а-я: 0xD0 0xB0-0xBF, 0xD1 0x80-0x8F).
+    for (size_t i = 0; i < s.size(); ++i) {
+        const unsigned char c = s[i];
+        if (c >= 'a' && c <= 'z') return true;
+        if (i + 1 < s.size()) {
+            const unsigned char d = s[i + 1];
+            if ((c == 0xD0 && d >= 0xB0) || (c == 0xD1 && d < 0x90) || (c == 0xC3 && d >= 0xA0)) return true;
+        }
+    }
+    return false;
+}
+
+TEST(EveryLanguage, EveryButtonIsNamedAsAPlayerWouldSayItInThePlayersLanguage) {
+    std::vector<std::string> complaints;
+    g_buttonWords.clear();
+    for (const platform::Language& language : platform::languages())
+        for (const Visit& v : kVisits) look(language.code, v, complaints);
+    // What a few of them say, with their state or price.
+    struct Said {
+        const char* language;
+        const char* visit;
+        const char* path;
+        const char* words;
+    };
+    for (const Said& w : {
+             Said{"en", "settings", "Canvas/PanelSettings/Card/SoundRow", "Sound: on"},
+             Said{"en", "settings", "Canvas/PanelSettings/Card/SymbolsRow", "Symbols: off"},
+             Said{"en", "settings", "Canvas/PanelSettings/Card/LanguageRow", "Language: English"},
+             Said{"de", "settings", "Canvas/PanelSettings/Card/LanguageRow", "Sprache: Deutsch"},
+             Said{"en", "board", "Canvas/TopBar/Vibrate", "Vibration: on"},
+             Said{"de", "board", "Canvas/TopBar/Sound", "Ton: an"},
+             Said{"en", "board", "Canvas/BottomBar/Hint", "Hint, 25 coins"},
+             Said{"ru", "board", "Canvas/BottomBar/Hint", "Подсказка, монет: 25"},
+             Said{"en", "ball skins", "Canvas/PanelBalls/Card/List/BallItem1/Buy", "Buy ball skin 2, 500 coins"},
+             Said{"ru", "ball skins", "Canvas/PanelBalls/Card/List/BallItem3/Buy", "Купить вид шариков 4, монет: 1200"},
+             Said{"en", "shop", "Canvas/PanelShop/Card/Tab1", "Balls"},
+             Said{"en", "shop", "Canvas/PanelShop/Card/Panel1/ShopBall/Draw", "Draw, 300 coins"},
+             Said{"en", "shop, themes", "Canvas/PanelShop/Card/Panel3/ShopBack/List/DrawItem0", "Background 1, in use"},
+             Said{"en", "level menu", "Canvas/PanelLevels/Card/Items/LevelItem1", "Level 1, next to play"},
+             Said{"en", "level menu", "Canvas/PanelLevels/Card/Next", "Next page"},
+             Said{"en", "daily calendar", "Canvas/PanelDaily/Card/Previous", "Previous month"},
+             Said{"en", "board", "Canvas/TopBar/Daily", "Daily puzzle"},
+             Said{"en", "daily calendar", "Canvas/PanelDaily/Card/Play", "Play today's puzzle"},
+         }) {
+        SCOPED_TRACE(std::string(w.language) + " " + w.visit);
+        const auto& said = g_buttonWords[std::string(w.language) + " " + w.visit];
+        const auto it = said.find(w.path);
+        ASSERT_NE(it, said.end()) << w.path << " cannot be pressed";
+        EXPECT_EQ(it->second, w.words) << w.path;
+    }
+    // Every one: not an object's name, not in capitals, and not English in another language.
+    for (const auto& [visit, said] : g_buttonWords) {
+        SCOPED_TRACE(visit);
+        const std::string language = visit.substr(0, visit.find(' '));
+        const auto& english = g_buttonWords["en" + visit.substr(visit.find(' '))];
+        for (const auto& [path, words] : said) {
+            static const std::regex kObjectName("[a-z][A-Z]|[A-Za-z][0-9]");  // "SoundRow", "Tab1"
+            EXPECT_FALSE(std::regex_search(words, kObjectName)) << path << " says an object's name: " << words;
+            EXPECT_TRUE(hasLowerCase(words)) << path << ": " << words;
+            if (language != "en" && english.count(path) && hasLetter(words)) {
+                EXPECT_NE(words, english.at(path)) << path << " speaks English";
+            }
+        }
+    }
+}
+
 using SetLanguage = bowlful::testing::RunnerFixture;
+
+TEST_F(SetLanguage, EveryRoundButtonOfTheTopBarHasItsWordWithASpaceToTheNext) {
+    // The two rows of round buttons, left to right.
+    const std::vector<std::vector<std::string>> rows = {{"Sound", "Vibrate", "Symbols"},
+                                                        {"Levels", "Rate", "Settings"},
+                                                        {"Daily", "Balls", "Shop"}};
+    run("load Level1\nsettle\n");
+    for (const platform::Language& language : platform::languages()) {
+        SCOPED_TRACE(language.code);
+        run("set-language " + language.code + "\n");
+        const std::string all = run("texts fit\n");
+        for (const auto& row : rows) {
+            float lastRight = -1e9f;
+            for (const std::string& name : row) {
+                const std::string caption = "Canvas/TopBar/" + name + "/Caption";
+                const size_t at = all.find(caption + ": ");
+                ASSERT_NE(at, std::string::npos) << name << " has no word under it";
+                const std::string line = all.substr(at, all.find('\n', at) - at);
+                std::smatch m;
+                ASSERT_TRUE(std::regex_search(line, m, std::regex(R"(" (\d+)x\d+ in)")));
+                const float x = locate(caption).x, half = std::stof(m[1]) / 2;
+                EXPECT_GE(x - half, lastRight + 4) << line << " runs into the word before it";
+                lastRight = x + half;
+            }
+        }
+    }
+    run("set-language en\n");
+}
+
+TEST_F(SetLanguage, NextKeepsASpaceBeforeItsArrowInEveryLanguage) {
+    run("set levelCurrent int 101\nset level int 101\nload Level10\nplay-solution\nsettle\nframes 200\n");
+    const std::string caption = "Canvas/PanelLevelCompleted/Card/NextButton/Caption";
+    const std::string arrow = "Canvas/PanelLevelCompleted/Card/NextButton/Icon";
+    constexpr float kArrowHalf = 30, kSpace = 8;  // canvas points
+    for (const platform::Language& language : platform::languages()) {
+        SCOPED_TRACE(language.code);
+        run("set-language " + language.code + "\n");
+        const std::string all = run("texts fit\n");
+        const size_t at = all.find(caption + ": ");
+        ASSERT_NE(at, std::string::npos);
+        std::smatch m;
+        const std::string line = all.substr(at, all.find('\n', at) - at);
+        ASSERT_TRUE(std::regex_search(line, m, std::regex(R"(" (\d+)x\d+ in)")));
+        const float rightEdge = locate(caption).x + std::stof(m[1]) / 2;
+        EXPECT_LE(rightEdge + kSpace, locate(arrow).x - kArrowHalf) << line;
+    }
+    run("set-language en\n");
+}
 
 TEST_F(SetLanguage, KeepsThePickShowsItInTheDumpAndRefusesACodeTheGameLacks) {
     run("load Level1\nsettle\nset-language ru\n");

@@ -192,7 +192,7 @@ TEST_F(XWindow, KeysActOnTheGameAndTheWindowIsRememberedAsItWasLeft) {
              ASSERT_FALSE(solution.moves.empty());
              platform::Input::setTouchCount(1);
              for (int bowl : {solution.moves.front().from, solution.moves.front().to})
-                 board.Scrollview->find("Bowl" + std::to_string(bowl))->get<platform::Button>()->click();
+                 board.ui.Scrollview->find("Bowl" + std::to_string(bowl))->get<platform::Button>()->click();
              platform::Input::setTouchCount(0);
              movesMade = static_cast<int>(board.state().history.size());
          }},
@@ -378,7 +378,7 @@ TEST_F(XWindow, LevelsOneToThreeAreWonOnAGamepadAloneThatComesAndGoes) {
             planned = level;
         }
         if (next >= plan.size()) return true;
-        platform::GameObject* target = board->Scrollview->find("Bowl" + std::to_string(dropping ? plan[next].to : plan[next].from));
+        platform::GameObject* target = board->ui.Scrollview->find("Bowl" + std::to_string(dropping ? plan[next].to : plan[next].from));
         platform::GameObject* ring = platform::focused(scene);
         if (ring == target) {
             hold(SDL_CONTROLLER_BUTTON_A);

@@ -27,12 +27,14 @@
 #include "board/BoardSpeech.h"
 #include "platform/harness.h"
 #include "platform/host.h"
+#include "platform/languages.h"
 #include "platform/motion.h"
 #include "platform/prefs.h"
 #include "platform/runtime.h"
 #include "platform/words.h"
 #include "scenes/BoardScene.h"
 #include "scenes/Skins.h"
+#include "scenes/ButtonWords.h"
 #include "scenes/Ui.h"
 
 namespace {
@@ -55,6 +57,7 @@ struct Page {
     const platform::Scene* spokenScene = nullptr;
     std::optional<bowlful::Board::Snapshot> spoken;
     std::string mirroredButtons;
+    std::string spokenLanguage;  // the code <html lang> was given
     const platform::Scene* mirroredScene = nullptr;
     int passesSinceMirror = 0;
 };
@@ -103,6 +106,10 @@ constexpr int kMirrorEveryPasses = 6;  // drawn passes between looks at the butt
 // The canvas in words, for screen readers: what changed on the board goes to the page's live
 // region, and the buttons the player could press now to its hidden buttons (page.js).
 void sayOnPage(Page& page, bool resting) {
+    if (const std::string& code = platform::currentLanguage().code; code != page.spokenLanguage) {
+        page.spokenLanguage = code;
+        EM_ASM({ Module.bowlfulLanguage(UTF8ToString($0)); }, code.c_str());
+    }
     platform::Scene* scene = page.host->engine().scene();
     if (scene != page.spokenScene) {
         page.spokenScene = scene;

@@ -337,6 +337,11 @@ performance.mark("script");
     // The same words again still count as news: a space after them tells them apart.
     speech.textContent = speech.textContent === text ? text + "\u00a0" : text;
   };
+  // The language the game speaks, so that a screen reader reads its words with their own
+  // sounds: "pt_BR" is "pt-BR" to the browser.
+  Module.bowlfulLanguage = function (code) {
+    document.documentElement.lang = code.replace("_", "-");
+  };
   Module.bowlfulButtons = function (list) {
     const box = document.getElementById("buttons");
     if (!box) return;

@@ -366,6 +366,26 @@ class PageTest(unittest.TestCase):
         self.assertEqual(page.dump()["language"], "de", "the pick outlives a reload")
         self.assertIn('Canvas/BottomBar/Undo/Caption: "ZURÜCK"\n', page.run("texts"))
 
+    def test_the_pages_words_are_the_players_language_with_each_buttons_state(self):
+        browser = Browser(languages="de-DE,de")
+        self.addCleanup(browser.close)
+        page = Page(browser.driver, self.url).open()
+        page.wait_started()
+        words = lambda: page.js("return [...document.querySelectorAll('#buttons button')].map(b => b.textContent)")
+        lang = lambda: page.js("return document.documentElement.lang")
+        page.wait("the page in German", lambda: lang() == "de")
+        # The canvas and its buttons stand in the page's main landmark.
+        self.assertTrue(page.js("return !!document.querySelector('main #canvas') && !!document.querySelector('main #buttons')"))
+        page.wait("the board's buttons in German", lambda: "Ton: an" in words())
+        page.run("click Canvas/TopBar/Settings\nframes 5")
+        page.wait("the settings' rows with their states", lambda: "Symbole: aus" in words() and "Sprache: Deutsch" in words())
+        page.run("click Canvas/PanelSettings/Card/Close\nset Coins int 0\nclick Canvas/TopBar/Shop\nframes 60")
+        page.wait("the shop's prices", lambda: "Kugeldesign 2 kaufen, 500 Münzen" in words() and "Kugeln" in words())
+        self.assertFalse([w for w in words() if w in ("Tab1", "Buy", "DrawItem0") or w.isupper()], words())
+        # A change of language reaches the page's own words and its lang at once.
+        page.run("set-language pt_BR")
+        page.wait("the page in Portuguese", lambda: lang() == "pt-BR" and "Bolas" in words())
+
     def test_the_pages_runner_takes_every_command_of_the_desktops(self):
         page = self.page.open()
         page.wait_started()
@@ -737,7 +757,7 @@ class PageTest(unittest.TestCase):
         page.wait_started()
         page.wait("the mirrored buttons", lambda: page.js("return document.querySelectorAll('#buttons button').length"))
         reached = self.tab_through(page)
-        for words in ["Bowl 1", "Bowl 2", "Bowl 3", "Undo", "Add a bowl", "Hint", "Retry", "Shop", "Sound"]:
+        for words in ["Bowl 1", "Bowl 2", "Bowl 3", "Undo", "Add a bowl", "Hint, free", "Retry", "Shop", "Sound: on"]:
             self.assertIn(words, reached)
         # Enter on a bowl's button taps the bowl.
         while page.js("return document.activeElement.textContent") != "Bowl 2":

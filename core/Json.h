@@ -1,7 +1,8 @@
 #pragma once
-// The runner's JSON: a small tree the dump is built as and printed from, read back by a path
-// ("prefs.level", "bowls.3.0") for `expect` and by the tests. One module, so the dump is
-// written one way and read one way.
+// JSON as the game writes and reads it: a small tree the runner's dump is built as and printed
+// from, read back by a path ("prefs.level", "bowls.3.0") for `expect` and by the tests. One
+// module, so the dump is written one way and read one way; the standard library only, so any
+// host (the runner, a service) can use it.
 
 #include <cstddef>
 #include <optional>
@@ -10,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace bowlful::app {
+namespace bowlful {
 
 struct Json {
     enum class Kind { Null, Bool, Number, String, Array, Object } kind = Kind::Null;
@@ -61,4 +62,4 @@ inline constexpr int kJsonMaxDepth = 200;  // arrays and objects one inside anot
 // bounds above.
 std::optional<Json> parseJson(std::string_view text, std::string* error = nullptr);
 
-}  // namespace bowlful::app
+}  // namespace bowlful

@@ -1,10 +1,10 @@
-#include "app/json.h"
+#include "core/Json.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
-namespace bowlful::app {
+namespace bowlful {
 
 namespace {
 
@@ -396,4 +396,4 @@ private:
 
 std::optional<Json> parseJson(std::string_view text, std::string* error) { return Parser(text).document(error); }
 
-}  // namespace bowlful::app
+}  // namespace bowlful

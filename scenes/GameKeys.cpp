@@ -1,4 +1,4 @@
-#include "common/GameKeys.h"
+#include "scenes/GameKeys.h"
 
 #include <algorithm>
 #include <cctype>
@@ -142,7 +142,7 @@ std::string pressBowl(platform::Scene& scene, int bowl) {
     if (topPanel(scene)) return kIgnored + "a panel is open";
     Board* board = activeBoard(scene);
     const std::string name = "Bowl" + std::to_string(bowl);
-    GameObject* slot = board && board->Scrollview ? board->Scrollview->find(name) : nullptr;
+    GameObject* slot = board && board->ui.Scrollview ? board->ui.Scrollview->find(name) : nullptr;
     if (!slot || !slot->activeInHierarchy()) return kIgnored + "this board has no bowl " + std::to_string(bowl);
     scene.setSelected(slot);
     const int touches = platform::Input::touchCount();

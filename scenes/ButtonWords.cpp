@@ -1,0 +1,160 @@
+#include "scenes/ButtonWords.h"
+
+#include <map>
+#include <string_view>
+
+#include "board/BallSymbols.h"
+#include "platform/languages.h"
+#include "platform/motion.h"
+#include "platform/widgets.h"
+#include "platform/words.h"
+#include "profile/Keys.h"
+#include "profile/StoredValues.h"
+#include "shops/PricedBallShop.h"
+
+namespace bowlful::ui {
+
+using platform::english;
+using platform::GameObject;
+using platform::tr;
+
+namespace {
+
+bool shown(const GameObject& o, const char* child) {
+    const GameObject* c = o.find(child);
+    return c && c->activeSelf();
+}
+
+std::string textOf(const GameObject& o, const char* child) {
+    const GameObject* c = o.find(child);
+    const auto* t = c ? c->get<platform::Text>() : nullptr;
+    return t ? t->text : "";
+}
+
+// The number a cloned item carries at the end of its name ("LevelItem8": "8"), or "".
+std::string numberOf(const GameObject& item, std::string_view prefix) {
+    const std::string& name = item.name();
+    if (name.size() > prefix.size() && name.rfind(prefix, 0) == 0) {
+        const std::string digits = name.substr(prefix.size());
+        if (digits.find_first_not_of("0123456789") == std::string::npos) return digits;
+    }
+    return "";
+}
+
+std::string switchWords(const char* on, const char* off, bool isOn) { return tr(isOn ? on : off); }
+
+// A setting's switch, on the top bar or as a row of the settings panel.
+std::string settingWords(std::string_view name) {
+    if (name == "Sound" || name == "SoundRow")
+        return switchWords(english("Sound: on"), english("Sound: off"), storedSwitchOn(keys::kIsSound));
+    if (name == "Vibrate" || name == "VibrationRow")
+        return switchWords(english("Vibration: on"), english("Vibration: off"), storedSwitchOn(keys::kIsVibrate));
+    if (name == "Symbols" || name == "SymbolsRow")
+        return switchWords(english("Symbols: on"), english("Symbols: off"), BallSymbols::on());
+    if (name == "ReducedMotionRow")
+        return switchWords(english("Reduced motion: on"), english("Reduced motion: off"), platform::ReducedMotion::on());
+    if (name == "LanguageRow") return tr("Language: {}", {platform::currentLanguage().name});
+    return "";
+}
+
+// Where a button stands: the panel it is on tells an icon's meaning apart ("Next" page or month).
+bool under(const GameObject& o, std::string_view panel) {
+    for (const GameObject* p = o.parent(); p; p = p->parent())
+        if (p->name() == panel) return true;
+    return false;
+}
+
+// The shop's draw lists: what their items are called.
+const char* drawnKind(const GameObject& item) {
+    for (const GameObject* p = item.parent(); p; p = p->parent()) {
+        if (p->name() == "ShopBowl") return english("Bowl style {}");
+        if (p->name() == "ShopBack") return english("Background {}");
+    }
+    return english("Ball skin {}");
+}
+
+// Items are numbered from 0 in their names, from 1 for the player.
+std::string counted(const std::string& fromZero) { return std::to_string(std::stoi(fromZero) + 1); }
+
+}  // namespace
+
+std::string buttonWords(const GameObject& button) {
+    const std::string& name = button.name();
+    if (std::string s = settingWords(name); !s.empty()) return s;
+    // By the names the scenes give their buttons; the words as their captions and icons say them.
+    static const std::map<std::string, const char*> words = {
+        {"Undo", english("Undo")},
+        {"AddBowl", english("Add a bowl")},
+        {"AddCoins", english("Bonus coins")},
+        {"Restart", english("Retry")},
+        {"NextButton", english("Next")},
+        {"RestartButton", english("Retry")},
+        {"buttonGift", english("Gift")},
+        {"Shop", english("Shop")},
+        {"Menu", english("Menu")},
+        {"Claim", english("Claim")},
+        {"Close", english("Close")},
+        {"Back", english("Back")},
+        {"Levels", english("Levels")},
+        {"Rate", english("Rate the game")},
+        {"Balls", english("Ball skins")},
+        {"Settings", english("Settings")},
+        {"Statistics", english("Statistics")},
+        {"StatisticsRow", english("Statistics")},
+        {"AboutRow", english("About Bowlful")},
+        {"Daily", english("Daily puzzle")},
+        {"Play", english("Play today's puzzle")},
+        {"Yesterday", english("Play yesterday's puzzle")},
+        {"Tab1", english("Balls")},
+        {"Tab2", english("Bowls")},
+        {"Tab3", english("Themes")},
+        {"Tap", english("Show it now")},
+        {"Home", english("The level in play")},
+        {"Last", english("Previous page")},
+        {"Previous", english("Previous month")},
+    };
+    if (name == "Next" && under(button, "PanelDaily")) return tr("Next month");
+    if (name == "Next" && under(button, "PanelLevels")) return tr("Next page");
+    if (const auto w = words.find(name); w != words.end()) return tr(w->second);
+    if (name == "Hint") {
+        const std::string price = textOf(button, "Price");
+        return price.find_first_not_of("0123456789") == std::string::npos && !price.empty()
+                   ? tr("Hint, {} coins", {price})
+                   : tr("Hint, free");
+    }
+    if (name == "Draw") {
+        const std::string price = textOf(button, "Price");
+        return tr("Draw, {} coins", {price});
+    }
+    // A priced ball skin: its item is "BallItemN".
+    if (name == "Buy" || name == "Select") {
+        const GameObject* item = button.parent();
+        std::string inName = item ? numberOf(*item, "BallItem") : "";
+        if (inName.size() >= 6) inName.clear();
+        const std::string n = inName.empty() ? "" : counted(inName);
+        const std::string price = textOf(button, "Price");
+        if (name == "Buy") return tr("Buy ball skin {}, {} coins", {n, price});
+        return textOf(button, "Caption") == tr(PricedBallShop::kInUseCaption) ? tr("Ball skin {}, in use", {n})
+                                                                              : tr("Wear ball skin {}", {n});
+    }
+    if (const std::string n = numberOf(button, "LevelItem"); !n.empty()) {
+        if (shown(button, "Marker")) return tr("Level {}, next to play", {n});
+        if (shown(button, "InPar")) return tr("Level {}, won in par", {n});
+        if (shown(button, "Tick")) return tr("Level {}, won", {n});
+        return tr("Level {}", {n});
+    }
+    if (const std::string n = numberOf(button, "DrawItem"); !n.empty() && n.size() < 6) {
+        const std::string what = tr(drawnKind(button), {counted(n)});
+        if (shown(button, "Check")) return tr("{}, in use", {what});
+        if (shown(button, "Lock")) return tr("{}, locked", {what});
+        return what;
+    }
+    // The bowls: "Bowl1" ... and the extra bowl "Bowl0".
+    if (const std::string n = numberOf(button, "Bowl"); !n.empty())
+        return n == "0" ? tr("Extra bowl") : tr("Bowl {}", {n});
+    // Anything else says its caption, or failing that its name.
+    if (std::string caption = textOf(button, "Caption"); !caption.empty()) return caption;
+    return name;
+}
+
+}  // namespace bowlful::ui

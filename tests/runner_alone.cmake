@@ -1,0 +1,20 @@
+# The runner needs no window: no file under runner/ includes the front ends (app/, web/) or
+# SDL, and the library needs no symbol of SDL, SDL_ttf or the front end.
+#   cmake -DRUNNER_DIR=<source>/runner -DRUNNER_LIBRARY=<libbowlful_runner.a> -DNM=<nm> -P runner_alone.cmake
+file(GLOB files ${RUNNER_DIR}/*)
+foreach(f ${files})
+  file(STRINGS ${f} includes REGEX "^[ \t]*#[ \t]*include")
+  foreach(line ${includes})
+    if(line MATCHES "\"(app|web)/" OR line MATCHES "<SDL")
+      message(SEND_ERROR "${f}: ${line}: the runner includes no front end and no SDL")
+    endif()
+  endforeach()
+endforeach()
+execute_process(COMMAND ${NM} -C --undefined-only ${RUNNER_LIBRARY} OUTPUT_VARIABLE undefined RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${NM} failed on ${RUNNER_LIBRARY}")
+endif()
+string(REGEX MATCHALL "[^\n]*(SDL|TTF_|bowlful::app::)[^\n]*" outside "${undefined}")
+if(outside)
+  message(FATAL_ERROR "bowlful_runner needs symbols of the window:\n${outside}")
+endif()
