@@ -368,3 +368,23 @@ TEST_F(TwoCopies, ADamagedMergedProgressIsMadeAgainFromTheKeys) {
     EXPECT_EQ(value.highestLevel, 4);
     EXPECT_NE(slurp(a + ".device-id"), device);
 }
+
+// The hundredth level won on two copies: each copy's level reward counts, the milestone's gift
+// once.
+TEST(MilestoneOnTwoCopies, PaysItsGiftOnce) {
+    TempDir dir("milestone");
+    const std::string copies[] = {dir.file("a/prefs.sqlite3"), dir.file("b/prefs.sqlite3")};
+    for (const std::string& p : copies) {
+        fs::create_directories(fs::path(p).parent_path());
+        fs::copy_file(kOldSave, p);
+        const Outcome won = game(dir, "--script - --prefs " + p,
+                                 "set level int 100\nset levelCurrent int 100\nplay-solution\n" + kNext +
+                                     "expect prefs.milestoneBackgrounds 1\nexpect prefs.Coins 365\n");
+        ASSERT_EQ(won.code, 0) << won.err;
+    }
+    const Outcome merged = game(dir, "--merge-save " + copies[1] + " --prefs " + copies[0]);
+    ASSERT_EQ(merged.code, 0) << merged.err;
+    const Entries e = entriesOf(copies[0]);
+    EXPECT_EQ(intAt(e, "Coins"), 230 + 35 + 35 + 100);
+    EXPECT_EQ(intAt(e, "milestoneBackgrounds"), 1);
+}
