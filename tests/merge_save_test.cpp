@@ -388,3 +388,16 @@ TEST(MilestoneOnTwoCopies, PaysItsGiftOnce) {
     EXPECT_EQ(intAt(e, "Coins"), 230 + 35 + 35 + 100);
     EXPECT_EQ(intAt(e, "milestoneBackgrounds"), 1);
 }
+
+// Writes that wait on a full disk and get through later count once in the merged progress.
+TEST(MergedProgress, CountsWritesRetriedAfterAFullDiskOnce) {
+    TempDir dir("retry");
+    const std::string save = dir.file("prefs.sqlite3");
+    const Outcome r = game(dir, "--script - --prefs " + save,
+                           "set Coins int 100\ndisk full\nset Coins int 135\nset Coins int 150\nexpect unsaved 2\n"
+                           "disk ok\nset IsSymbols int 1\nexpect unsaved 0\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const Entries e = entriesOf(save);
+    EXPECT_EQ(intAt(e, "Coins"), 150);
+    EXPECT_EQ(bowlful::replica::spendable(valueOf(e)), 150);
+}
