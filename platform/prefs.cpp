@@ -656,6 +656,10 @@ std::size_t PrefStore::unsavedCount() const { return impl_->groupDepth == 0 ? im
 const std::string& PrefStore::lastError() const { return impl_->lastError; }
 std::uint64_t PrefStore::commitCount() const { return impl_->commits; }
 bool PrefStore::retryUnsaved() { return impl_->groupDepth > 0 || impl_->commit(false); }
+void PrefStore::discardUnsaved() {
+    impl_->dirty.clear();
+    impl_->before.clear();
+}
 
 PrefGroup::PrefGroup() : PrefGroup(PlayerPrefs::store()) {}
 PrefGroup::PrefGroup(PrefStore& store) : store_(store) { ++store_.impl_->groupDepth; }

@@ -85,6 +85,9 @@ public:
     const std::string& lastError() const;
     // Commits what is waiting; true when nothing is left unsaved.
     bool retryUnsaved();
+    // Gives up what is waiting: it never reaches the file, not even as the store closes (for a
+    // change that must land whole or not at all, refused once its commit failed).
+    void discardUnsaved();
 
     // Commits that reached the file since the store opened. A front end that keeps a copy of
     // the file elsewhere (the page, in the browser's storage) copies it again when this moves.

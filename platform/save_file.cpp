@@ -810,6 +810,7 @@ bool mergeSave(const std::string& storePath, const std::string& file, const Save
     if (!merge(*held.store, *incoming, error)) return false;
     if (held.store->hasUnsaved()) {
         error = "cannot change the save at " + storePath + " (nothing was changed): " + held.store->lastError();
+        held.store->discardUnsaved();  // all or nothing: not written later as the store closes
         return false;
     }
     done.entries = static_cast<int>(held.store->keys().size());

@@ -401,3 +401,25 @@ TEST(MergedProgress, CountsWritesRetriedAfterAFullDiskOnce) {
     EXPECT_EQ(intAt(e, "Coins"), 150);
     EXPECT_EQ(bowlful::replica::spendable(valueOf(e)), 150);
 }
+
+// A merge whose commit the disk refuses is refused whole: the save stays as it was, also after
+// the store has closed.
+TEST_F(TwoCopies, AMergeTheDiskRefusesLeavesTheSaveAsItWas) {
+    platform::storage_faults::install();
+    const Entries before = entriesOf(a);
+    platform::SaveChange done;
+    std::string error;
+    const bool merged = platform::mergeSave(
+        a, b, bowlful::checkSavedEntry,
+        [](platform::PrefStore& into, const platform::PrefStore& incoming, std::string& why) {
+            bowlful::replica::Gained gained;
+            platform::storage_faults::failWrites(true);
+            const bool ok = bowlful::mergeSaves(into, incoming, gained, why);
+            platform::storage_faults::failWrites(false);
+            return ok;
+        },
+        done, error);
+    EXPECT_FALSE(merged);
+    EXPECT_NE(error.find("(nothing was changed): database or disk is full"), std::string::npos) << error;
+    EXPECT_EQ(show(entriesOf(a)), show(before));
+}
