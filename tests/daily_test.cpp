@@ -22,8 +22,9 @@
 #include "platform/storage_faults.h"
 #include "profile/Daily.h"
 #include "profile/Keys.h"
+#include "profile/LevelRouting.h"
 #include "profile/SaveKeys.h"
-#include "runner_fixture.h"
+#include "support/runner_fixture.h"
 #include "scenes/BoardScene.h"
 #include "kill_loop.h"
 #include "temp_dir.h"
@@ -586,6 +587,51 @@ TEST_F(DailyBoard, AYearOfDaysAfterTodayInTheSaveNeitherPushesTodayOutNorPaysTwi
         "expect prefs.dailyWon " + std::to_string(daily::kDaysKept + 1) + "\n");
 }
 
+// A game that goes while a day's puzzle is asked for, on the way or on screen, leaves nothing
+// behind: the next game made in the same process deals the level it plays as it always does,
+// even where that level plays on the day's board.
+TEST(DailyHandOff, AFreshGameAfterADailyPuzzleDealsTheLevelNormally) {
+    platform::Log::setEcho(false);
+    const std::string today = "2026-12-24";  // a Thursday: Level11
+    const Date date = day(today.c_str());
+    const std::string scene = daily::sceneFor(date);
+    int level = 7;
+    while (sceneForLevel(level) != scene) ++level;
+    const std::string playLevel = "set level int " + std::to_string(level) + "\nset levelCurrent int " +
+                                  std::to_string(level) + "\nload " + scene + "\nsettle\n";
+    const auto playsLevel = [&](const std::string& what) {
+        platform::Harness h;
+        registerGameScenes(h.engine());
+        const auto played = testing::playScript(h, playLevel + "expect daily.playing null\nposition\n");
+        EXPECT_EQ(played.code, 0) << what << ": " << played.err;
+        return played.out;
+    };
+    const std::string dealt = playsLevel("a game that never saw a daily puzzle");
+    const std::string dailyBoard = describePosition(planDeal(daily::dealKey(date), dealShapeForScene(scene)).position) + "\n";
+    ASSERT_NE(dealt, dailyBoard);
+
+    const std::string card = "Canvas/PanelDaily/Card/";
+    const struct {
+        const char* name;
+        std::string script;  // played on a game of its own that then goes
+    } cases[] = {
+        {"the calendar's Play pressed, the puzzle not loaded yet",
+         "load Level8\nclick Canvas/TopBar/Daily\nclick " + card + "Play\nexpect scene Level8\n"},
+        {"the puzzle won, its card on screen", "daily\nplay-solution\nexpect isCompleted true\n"},
+        {"the puzzle restarted, not loaded again yet", "daily\nclick Canvas/BottomBar/Restart\nclick Canvas/BottomBar/Restart\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            platform::Harness h;
+            registerGameScenes(h.engine());
+            const auto played = testing::playScript(h, "today " + today + "\nset level int 17\nset levelCurrent int 17\n" + c.script);
+            ASSERT_EQ(played.code, 0) << played.err;
+        }
+        EXPECT_EQ(playsLevel(c.name), dealt);
+    }
+}
+
 // --- kept across a restart, an export and import, and a kill ---------------------------------
 
 TEST(DailySave, TheRecordSurvivesARestartAndAnExportAndImport) {
@@ -597,10 +643,9 @@ TEST(DailySave, TheRecordSurvivesARestartAndAnExportAndImport) {
         std::string error;
         platform::Harness h(platform::PrefStore::open(save, error));
         registerGameScenes(h.engine());
-        std::ostringstream out, err;
-        app::Runner runner(h, out, err);
-        std::istringstream script("today 2026-12-23\ndaily\nplay-solution\ntoday 2026-12-24\ndaily\nplay-solution\n");
-        ASSERT_EQ(runner.run(script, "test"), 0) << err.str();
+        const auto played =
+            testing::playScript(h, "today 2026-12-23\ndaily\nplay-solution\ntoday 2026-12-24\ndaily\nplay-solution\n");
+        ASSERT_EQ(played.code, 0) << played.err;
         won = daily::stored();
         EXPECT_EQ(won.streak, 2);
     }

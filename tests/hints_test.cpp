@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
 #include <set>
 
@@ -11,7 +12,7 @@
 #include "core/Tuning.h"
 #include "board_fixture.h"
 #include "common/ButtonNote.h"
-#include "runner_fixture.h"
+#include "support/runner_fixture.h"
 #include "profile/LevelRouting.h"
 
 namespace bowlful::testing {
@@ -50,7 +51,12 @@ TEST_F(Hints, FollowingTheHintWinsLevelFourteenInExactlyParMoves) {
     ASSERT_GT(b.analysis().par(), 0);
     EXPECT_EQ(moves, b.analysis().par());
     EXPECT_EQ(b.ui.ParText->text, "Moves " + std::to_string(moves) + " \u00b7 Best " + std::to_string(moves));
-    EXPECT_EQ(b.snapshot().reward, moves <= 50 ? 35 : 25) << "a hint is not a move";  // the reward field, not the counter
+    // This level's par falls in its board's second tier: the win pays that tier's reward,
+    // the hints not counted as moves.
+    const RewardTiers& tiers = findProfile("Level14")->tiers;
+    ASSERT_GT(moves, tiers.a);
+    ASSERT_LE(moves, tiers.b);
+    EXPECT_EQ(b.snapshot().reward, tiers.coins[1]) << "a hint is not a move";  // the reward field, not the counter
     EXPECT_EQ(Game::Instance->Coins, 10000 - tuning::kHintPrice * moves);
 }
 

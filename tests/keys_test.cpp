@@ -18,29 +18,20 @@
 #include "platform/focus.h"
 #include "platform/harness.h"
 #include "scenes/BoardScene.h"
+#include "support/runner_fixture.h"
 
 namespace {
 
 using namespace bowlful;
 
-struct Keys : ::testing::Test {
-    platform::Harness h;
-    void SetUp() override { registerGameScenes(h.engine()); }
+// The game as it opens on start: a line that needs a scene opens the entry scene first.
+struct Keys : bowlful::testing::RunnerFixture {
+    Keys() { runner.setEntryScene(kEntryScene); }
 
-    // The runner's output; a failing line fails the test.
-    std::string run(const std::string& script) {
-        std::ostringstream out, err;
-        app::Runner runner(h, out, err);
-        runner.setEntryScene(kEntryScene);
-        std::istringstream in(script);
-        EXPECT_EQ(runner.run(in, "script"), 0) << err.str();
-        return out.str();
-    }
     bool shown(const std::string& path) {
         platform::GameObject* o = h.find(path);
         return o && o->activeInHierarchy();
     }
-    Board& board() { return *activeBoard(h.scene()); }
     // The path of what has the keys' focus; "" for nothing.
     std::string focus() {
         platform::GameObject* o = platform::focused(h.scene());
@@ -166,10 +157,8 @@ TEST_F(Keys, HintAndUnknownKeys) {
     EXPECT_EQ(run("key h\nframes 30\n"), "");
     EXPECT_TRUE(shown("Canvas/HintFrom"));
     EXPECT_NE(run("click Canvas/TopBar/Shop\nframes 1\nkey h\n").find("ignored, a panel is open"), std::string::npos);
-    std::ostringstream out, err;
-    app::Runner runner(h, out, err);
-    std::istringstream in("key F12\n");
-    EXPECT_NE(runner.run(in, "script"), 0);
+    err.str("");
+    EXPECT_NE(exec("key F12\n"), 0);
     EXPECT_NE(err.str().find("no game key \"F12\""), std::string::npos) << err.str();
 }
 
@@ -308,10 +297,8 @@ TEST_F(Keys, PadButtonsPressWhatTheirKeysPress) {
     EXPECT_TRUE(shown("Canvas/PanelSettings"));
     EXPECT_EQ(run("pad b\nframes 1\n"), "");
     EXPECT_FALSE(shown("Canvas/PanelSettings"));
-    std::ostringstream out, err;
-    app::Runner runner(h, out, err);
-    std::istringstream in("pad z\n");
-    EXPECT_NE(runner.run(in, "script"), 0);
+    err.str("");
+    EXPECT_NE(exec("pad z\n"), 0);
     EXPECT_NE(err.str().find("no gamepad button \"z\" (a, b, x, y, start, up, down, left, right)"), std::string::npos) << err.str();
 }
 
@@ -475,21 +462,18 @@ TEST(KeysOnAFreshHost, HaveNoQuestionLeftFromTheGameBefore) {
     const auto firstRAfterAMove = [] {
         platform::Harness h;
         registerGameScenes(h.engine());
-        std::ostringstream out, err;
-        app::Runner runner(h, out, err);
-        runner.setEntryScene(kEntryScene);
-        std::istringstream load("load Level10\nsettle\n");
-        EXPECT_EQ(runner.run(load, "script"), 0) << err.str();
+        const auto loaded = bowlful::testing::playScript(h, "load Level10\nsettle\n", kEntryScene);
+        EXPECT_EQ(loaded.code, 0) << loaded.err;
         Board& board = *activeBoard(h.scene());
         const SolveResult solution = solve(board.position());
         EXPECT_FALSE(solution.moves.empty());
         for (int bowl : {solution.moves.front().from, solution.moves.front().to})
             EXPECT_TRUE(h.press(*board.ui.Scrollview->find("Bowl" + std::to_string(bowl))));
         h.settle();
-        std::istringstream r("key r\nframes 2\n");
-        EXPECT_EQ(runner.run(r, "script"), 0) << err.str();
+        const auto pressed = bowlful::testing::playScript(h, "key r\nframes 2\n", kEntryScene);
+        EXPECT_EQ(pressed.code, 0) << pressed.err;
         EXPECT_FALSE(activeBoard(h.scene())->state().history.empty()) << "the first R restarted";
-        return out.str();
+        return pressed.out;
     };
     EXPECT_EQ(firstRAfterAMove(), "key r: asks first: Press R again to restart\n");
     EXPECT_EQ(firstRAfterAMove(), "key r: asks first: Press R again to restart\n");

@@ -25,6 +25,7 @@
 #include "platform/prefs.h"
 #include "scenes/Art.h"
 #include "scenes/BoardScene.h"
+#include "support/runner_fixture.h"
 
 namespace bowlful::testing {
 namespace {
@@ -33,28 +34,8 @@ struct Move {
     int from, to;
 };
 
-class Motion : public ::testing::Test {
+class Motion : public RunnerFixture {
 protected:
-    platform::Harness h;
-    std::ostringstream out, err;
-    app::Runner runner{h, out, err};
-
-    Motion() { registerGameScenes(h.engine()); }
-
-    // Runs script lines; the test stops at a line that fails.
-    void run(const std::string& script) {
-        out.str("");
-        std::istringstream in(script);
-        ASSERT_EQ(runner.run(in, "test"), 0) << err.str();
-    }
-    std::string dump() {
-        run("dump\n");
-        return out.str();
-    }
-    void open(const std::string& scene, int level) {
-        run("set levelCurrent int " + std::to_string(level) + "\nset level int " + std::to_string(level) + "\nload " +
-            scene + "\nsettle\n");
-    }
     std::vector<Move> solution() {
         run("solve\n");
         std::vector<Move> moves;

@@ -43,6 +43,7 @@
 #include "scenes/Skins.h"
 #include "shops/PricedBallShop.h"
 #include "shops/ShopSupport.h"
+#include "support/runner_fixture.h"
 
 namespace {
 
@@ -80,11 +81,8 @@ fs::path scratch(const std::string& name) {
 
 // Runs a runner script on the harness; the runner's error text, empty when every line ran.
 std::string play(platform::Harness& h, const std::string& script) {
-    std::ostringstream out, err;
-    app::Runner runner(h, out, err);
-    runner.setEntryScene(kEntryScene);
-    std::istringstream in(script);
-    return runner.run(in, "script") == 0 ? "" : err.str() + "(exit non-zero)";
+    const auto played = bowlful::testing::playScript(h, script, kEntryScene);
+    return played.code == 0 ? "" : played.err + "(exit non-zero)";
 }
 
 RgbImage readBack(const fs::path& path) {
@@ -1394,7 +1392,9 @@ TEST(WindowTest, AClickAtABowlsDrawnPlaceLiftsFromItInATallOrAWideWindow) {
 }
 
 // A board at rest (level 6: no hand to show the first move) runs no frames and draws nothing,
-// while a rest of the game's own still ends on time; a click is played at once.
+// while a rest of the game's own still ends, on the game's clock, with the window asleep
+// through it; a click is played at once. Real time only paces the window here: what is checked
+// is what the game did (frames run, its clock).
 TEST(WindowTest, ABoardAtRestDrawsNothingYetItsWaitsEndOnTimeAndAClickWakesIt) {
     const fs::path prefs = scratch("window_rest_prefs.sqlite3");
     for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(prefs.string() + suffix);
@@ -1408,9 +1408,12 @@ TEST(WindowTest, ABoardAtRestDrawsNothingYetItsWaitsEndOnTimeAndAClickWakesIt) {
     app::AppOptions options;
     options.prefsPath = prefs.string();
     options.adFill = platform::ads::NetworkSettings::Fill::Never;
-    constexpr double kRestMeasured = 1.0, kWaitSeconds = 1.5;  // real seconds
-    Uint64 restFrom = 0, waitFrom = 0, waitEnded = 0, clickedAt = 0;
-    long long ticksAtRestFrom = -1, ticksOverRest = -1, ticksAtClick = -1, ticksAfterClick = -1;
+    constexpr double kRestMeasured = 1.0;  // real seconds the window is left at rest
+    constexpr float kWaitSeconds = 1.5f;   // game seconds
+    Uint64 restFrom = 0, waitFrom = 0;
+    bool waitEnded = false;
+    double clockAtWait = 0, clockAtEnd = 0;
+    long long ticksAtRestFrom = -1, ticksOverRest = -1, ticksAtWait = -1, ticksOverWait = -1, ticksAtClick = -1;
     std::optional<int> lifted;
     const auto seconds = [](Uint64 from) { return (SDL_GetTicks64() - from) / 1000.0; };
     const int code = app::runWindow(options, [&](long long pass) {
@@ -1428,7 +1431,13 @@ TEST(WindowTest, ABoardAtRestDrawsNothingYetItsWaitsEndOnTimeAndAClickWakesIt) {
         if (ticksOverRest < 0) {
             if (seconds(restFrom) < kRestMeasured) return true;
             ticksOverRest = e.frameCount() - ticksAtRestFrom;
-            platform::waitSeconds(board.gameObject(), static_cast<float>(kWaitSeconds), [&] { waitEnded = SDL_GetTicks64(); });
+            clockAtWait = e.time();
+            ticksAtWait = e.frameCount();
+            platform::waitSeconds(board.gameObject(), kWaitSeconds, [&] {
+                waitEnded = true;
+                clockAtEnd = platform::Engine::current().time();
+                ticksOverWait = platform::Engine::current().frameCount() - ticksAtWait;
+            });
             waitFrom = SDL_GetTicks64();
             return true;
         }
@@ -1436,11 +1445,9 @@ TEST(WindowTest, ABoardAtRestDrawsNothingYetItsWaitsEndOnTimeAndAClickWakesIt) {
         if (ticksAtClick < 0) {
             if (e.needsFrames()) return true;
             ticksAtClick = e.frameCount();
-            clickedAt = SDL_GetTicks64();
             pushPress(options, Source::Mouse, centreOf(*board.ui.Scrollview->find("Bowl1")));
             return true;
         }
-        ticksAfterClick = e.frameCount() - ticksAtClick;
         lifted = board.snapshot().lifted;
         return false;
     }, 0.25);
@@ -1448,9 +1455,9 @@ TEST(WindowTest, ABoardAtRestDrawsNothingYetItsWaitsEndOnTimeAndAClickWakesIt) {
     ASSERT_GE(ticksOverRest, 0) << "the board never came to rest";
     EXPECT_LE(ticksOverRest, 3) << "frames run in a second at rest";
     ASSERT_TRUE(waitEnded) << "a wait of " << kWaitSeconds << " s never ended at rest";
-    EXPECT_GE((waitEnded - waitFrom) / 1000.0, kWaitSeconds - 0.05) << "it ended early";
+    EXPECT_GE(clockAtEnd - clockAtWait, kWaitSeconds - 1e-4) << "it ended early on the game's clock";
+    EXPECT_LE(ticksOverWait, 3) << "frames run through a wait at rest";
     EXPECT_EQ(lifted, std::optional<int>(1)) << "the click was played";
-    (void)clickedAt;
 }
 
 TEST(WindowTest, AWebAddressTheGameOpensReachesTheBrowserOpener) {

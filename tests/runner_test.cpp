@@ -35,7 +35,7 @@
 #include "platform/storage_faults.h"
 #include "profile/Game.h"
 #include "profile/LevelRouting.h"
-#include "runner_fixture.h"
+#include "support/runner_fixture.h"
 #include "scenes/Art.h"
 #include "scenes/BoardScene.h"
 #include "temp_dir.h"
@@ -47,26 +47,11 @@ using bowlful::app::Runner;
 using bowlful::testing::field;
 using bowlful::testing::linesOf;
 
-class RunnerTest : public ::testing::Test {
+// Here `run` gives the runner's exit code and what the lines print piles up in `out`, for the
+// tests about lines that fail.
+class RunnerTest : public bowlful::testing::RunnerFixture {
 protected:
-    platform::Harness h;
-    std::ostringstream out, err;
-    Runner runner{h, out, err};
-
-    RunnerTest() { bowlful::registerGameScenes(h.engine()); }
-
-    int run(const std::string& script) {
-        std::istringstream in(script);
-        return runner.run(in, "test");
-    }
-    bowlful::Board& board() { return *bowlful::activeBoard(h.scene()); }
-    // The last dump printed.
-    std::string lastDump() {
-        auto lines = linesOf(out.str());
-        for (auto it = lines.rbegin(); it != lines.rend(); ++it)
-            if (!it->empty() && it->front() == '{') return *it;
-        return {};
-    }
+    int run(const std::string& script) { return exec(script); }
 };
 
 TEST_F(RunnerTest, BadLinesStopTheScriptWithTheirLineNumber) {
@@ -135,11 +120,10 @@ TEST_F(RunnerTest, IgnoredPressesAreReportedAndTouchesReachTheBoard) {
 std::string dumpAfter(const std::string& script) {
     platform::Harness h;
     bowlful::registerGameScenes(h.engine());
-    std::ostringstream out, err;
-    Runner runner{h, out, err};
-    std::istringstream in("set level int 1\nset levelCurrent int 1\nload Level1\nsettle\n" + script + "\nsettle\ndump\n");
-    EXPECT_EQ(runner.run(in, "test"), 0) << err.str();
-    return linesOf(out.str()).empty() ? "" : linesOf(out.str()).back();
+    const auto played = bowlful::testing::playScript(
+        h, "set level int 1\nset levelCurrent int 1\nload Level1\nsettle\n" + script + "\nsettle\ndump\n");
+    EXPECT_EQ(played.code, 0) << played.err;
+    return bowlful::testing::lastDumpIn(played.out);
 }
 
 // Two settled dumps tell the same game: every field alike but where the balls lie, which may
@@ -197,10 +181,8 @@ TEST(RunnerDrag, ALevelWonByDragsIsWonAsByTapsWithTheSameReward) {
     {
         platform::Harness h;
         bowlful::registerGameScenes(h.engine());
-        std::ostringstream out, err;
-        Runner runner{h, out, err};
-        std::istringstream in("set level int 1\nset levelCurrent int 1\nload Level1\nsettle\n");
-        ASSERT_EQ(runner.run(in, "test"), 0) << err.str();
+        const auto played = bowlful::testing::playScript(h, "set level int 1\nset levelCurrent int 1\nload Level1\nsettle\n");
+        ASSERT_EQ(played.code, 0) << played.err;
         const bowlful::SolveResult r = bowlful::solve(bowlful::activeBoard(h.scene())->position());
         ASSERT_EQ(r.outcome, bowlful::SolveOutcome::Solved);
         for (const bowlful::rules::Move& m : r.moves) {
@@ -835,12 +817,7 @@ protected:
         if (code == 0) code = runner.run(two, "second");
         return bowlful::app::exitCodeOf(code, reportUnsaved(h.prefs()));
     }
-    std::string lastDump() const {
-        auto lines = linesOf(out.str());
-        for (auto it = lines.rbegin(); it != lines.rend(); ++it)
-            if (!it->empty() && it->front() == '{') return *it;
-        return {};
-    }
+    std::string lastDump() const { return bowlful::testing::lastDumpIn(out.str()); }
     int reportUnsaved(platform::PrefStore& store) {
         // stderr of the executable: kept here for the test to read
         std::streambuf* was = std::cerr.rdbuf(err.rdbuf());

@@ -19,7 +19,7 @@
 #include "board_fixture.h"
 #include "platform/motion.h"
 #include "common/ButtonNote.h"
-#include "runner_fixture.h"
+#include "support/runner_fixture.h"
 #include "platform/resources.h"
 #include "platform/storage_faults.h"
 #include "scenes/Catalogues.h"
