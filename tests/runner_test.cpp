@@ -673,7 +673,7 @@ public:
 
 private:
     void clear() {
-        for (const char* suffix : {"", "-wal", "-shm", ".lock", ".symlink", ".hardlink"})
+        for (const char* suffix : {"", "-wal", "-shm", ".lock", ".symlink", ".hardlink", ".device-id"})
             std::filesystem::remove(path_ + suffix);
     }
     std::string path_;
@@ -748,7 +748,8 @@ TEST(RunnerExecutable, AFailingLineWithProgressUnsavedSaysBothAndExitsWithTheUns
     const Outcome r = runGame(store.prefs(), "set Coins int 100\ndisk full\nset Coins int 135\nfly away\n");
     EXPECT_EQ(r.code, 5) << r.err;
     EXPECT_NE(r.err.find("<stdin>:4: unknown command \"fly\""), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("1 changes to the progress could not be saved to \"" + store.path() +
+    // The coins and the merged progress beside them.
+    EXPECT_NE(r.err.find("2 changes to the progress could not be saved to \"" + store.path() +
                          "\": database or disk is full"),
               std::string::npos)
         << r.err;
