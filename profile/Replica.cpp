@@ -135,129 +135,140 @@ struct Kept {
     Save value;
 };
 
-// What one commit's writes mean for the value. `store` holds the values after them.
-bool apply(Kept& k, PrefStore& store, const std::vector<PrefStore::Change>& changes) {
-    Save& v = k.value;
-    const Device& me = k.me;
-    const std::int64_t now = nowMs();
-    bool touched = false;
+// What a commit's writes tell beyond each key: the coins, the reward and what paid them.
+struct CommitSeen {
     std::optional<int> coinsBefore, pendingBefore, levelCurrentBefore;
     bool coinsChanged = false, pendingChanged = false, streakRewarded = false, levelsWonChanged = false;
     bool dailyWonChanged = false;
     std::set<int> newDays;
-    for (const PrefStore::Change& c : changes) {
-        const std::string& key = c.key;
-        const auto after = store.value(key);
-        const int before = intOf(c.before).value_or(0);
-        const std::optional<int> now_ = intOf(after);
-        bool held = true;  // a key the value holds
-        if (key == keys::kCoins) {
-            coinsChanged = true, coinsBefore = intOf(c.before);
-        } else if (key == keys::kRewardPending) {
-            pendingChanged = true, pendingBefore = intOf(c.before);
-        } else if (key == keys::kLevel) {
-            if (now_) v.highestLevel = std::max(v.highestLevel, std::clamp(*now_, 1, kLastLevel));
-        } else if (key == keys::kLevelCurrent) {
-            levelCurrentBefore = intOf(c.before);
-            if (now_) v.levelInPlay.choose(std::clamp(*now_, 1, kLastLevel), replica::nextStamp(v, me, now));
-        } else if (const auto level = numberAfter(key, keys::kBestMoves, 1, kLastLevel)) {
-            if (now_ && *now_ >= 1) {
-                auto [it, added] = v.bestMoves.try_emplace(*level, *now_);
-                if (!added) it->second = std::min(it->second, *now_);
-            }
-        } else if (const auto parLevel = numberAfter(key, keys::kInPar, 1, kLastLevel)) {
-            if (now_ == 1) v.inPar.insert(*parLevel);
-        } else if (key == keys::kStrBall || key == keys::kIsTheme) {
-            if (const auto t = textAt(store, key))
-                (key == keys::kStrBall ? v.worn.ballSheet : v.worn.background).choose(*t, replica::nextStamp(v, me, now));
-        } else if (key == keys::kItemSelected || key == keys::kBowlSelected || key == keys::kThemeSelected ||
-                   key == keys::kIdBowl) {
-            auto& l = key == keys::kItemSelected   ? v.worn.ballItem
-                      : key == keys::kBowlSelected ? v.worn.bowlItem
-                      : key == keys::kIdBowl       ? v.worn.bowlSkin
-                                                   : v.worn.backgroundItem;
-            if (now_) l.choose(std::clamp(*now_, 0, replica::kMaxIndex), replica::nextStamp(v, me, now));
-        } else if (key == keys::kIsSymbols) {
-            if (now_) v.worn.symbols.choose(*now_ == 1, replica::nextStamp(v, me, now));
-        } else if (key == keys::kLevelsWon || key == keys::kPerfectWins || key == keys::kTotalMoves ||
-                   key == keys::kHintsUsed) {
-            // Counters only grow: what this device added is what it counts.
-            replica::Counters& mine = v.statistics[me];
-            std::int64_t& count = key == keys::kLevelsWon     ? mine.levelsWon
-                                  : key == keys::kPerfectWins ? mine.perfectWins
-                                  : key == keys::kTotalMoves  ? mine.totalMoves
-                                                              : mine.hintsUsed;
-            if (now_ && *now_ > before) count = std::min(count + (*now_ - before), replica::kMaxCount);
-            if (key == keys::kLevelsWon) levelsWonChanged = true;
-        } else if (key == keys::kMilestoneBackgrounds) {
-            if (now_) v.milestoneBackgrounds = std::max(v.milestoneBackgrounds, std::clamp(*now_, 0, Milestones::kSeriesLength));
-        } else if (key == keys::kDailyStreakRewarded) {
-            streakRewarded = now_ == 1 && before != 1;
-        } else if (key == keys::kDailyDays || key == keys::kDailyLastWon) {
-            for (const auto& [day, how] : daysOf(store)) {
-                if (day < 0 || day > replica::kMaxDay) continue;
-                auto [it, added] = v.days.try_emplace(day, how);
-                if (added) newDays.insert(day);
-                it->second = {it->second.onItsDay || how.onItsDay, it->second.inPar || how.inPar};
-            }
-        } else if (key == keys::kDailyWon) {
-            dailyWonChanged = true;
-        } else if (key == keys::kDailyBestStreak) {
-            // Only grows; the value works out a longer one from its days by itself.
-            if (now_) v.older.bestStreak = std::max(v.older.bestStreak, std::clamp(*now_, 0, daily::maxDays()));
-        } else if (key == keys::kDailyStreak) {
-            // Worked out from the days won.
-        } else {
-            bool owned = false;
-            for (int which = 0; which < 3 && !owned; ++which)
-                if (const auto index = numberAfter(key, kPurchasePrefixes[which], 0, replica::kMaxIndex)) {
-                    owned = true;
-                    if (now_ == 1) ownedSet(v, which).insert(*index);
-                }
-            held = owned;
+};
+
+// One written key taken into the value; false for a key the value does not hold.
+bool takeKey(Save& v, const Device& me, std::int64_t now, PrefStore& store, const PrefStore::Change& c,
+             CommitSeen& seen) {
+    const std::string& key = c.key;
+    const auto after = store.value(key);
+    const int before = intOf(c.before).value_or(0);
+    const std::optional<int> now_ = intOf(after);
+    bool held = true;  // a key the value holds
+    if (key == keys::kCoins) {
+        seen.coinsChanged = true, seen.coinsBefore = intOf(c.before);
+    } else if (key == keys::kRewardPending) {
+        seen.pendingChanged = true, seen.pendingBefore = intOf(c.before);
+    } else if (key == keys::kLevel) {
+        if (now_) v.highestLevel = std::max(v.highestLevel, std::clamp(*now_, 1, kLastLevel));
+    } else if (key == keys::kLevelCurrent) {
+        seen.levelCurrentBefore = intOf(c.before);
+        if (now_) v.levelInPlay.choose(std::clamp(*now_, 1, kLastLevel), replica::nextStamp(v, me, now));
+    } else if (const auto level = numberAfter(key, keys::kBestMoves, 1, kLastLevel)) {
+        if (now_ && *now_ >= 1) {
+            auto [it, added] = v.bestMoves.try_emplace(*level, *now_);
+            if (!added) it->second = std::min(it->second, *now_);
         }
-        touched = touched || held;
+    } else if (const auto parLevel = numberAfter(key, keys::kInPar, 1, kLastLevel)) {
+        if (now_ == 1) v.inPar.insert(*parLevel);
+    } else if (key == keys::kStrBall || key == keys::kIsTheme) {
+        if (const auto t = textAt(store, key))
+            (key == keys::kStrBall ? v.worn.ballSheet : v.worn.background).choose(*t, replica::nextStamp(v, me, now));
+    } else if (key == keys::kItemSelected || key == keys::kBowlSelected || key == keys::kThemeSelected ||
+               key == keys::kIdBowl) {
+        auto& l = key == keys::kItemSelected   ? v.worn.ballItem
+                  : key == keys::kBowlSelected ? v.worn.bowlItem
+                  : key == keys::kIdBowl       ? v.worn.bowlSkin
+                                               : v.worn.backgroundItem;
+        if (now_) l.choose(std::clamp(*now_, 0, replica::kMaxIndex), replica::nextStamp(v, me, now));
+    } else if (key == keys::kIsSymbols) {
+        if (now_) v.worn.symbols.choose(*now_ == 1, replica::nextStamp(v, me, now));
+    } else if (key == keys::kLevelsWon || key == keys::kPerfectWins || key == keys::kTotalMoves ||
+               key == keys::kHintsUsed) {
+        // Counters only grow: what this device added is what it counts.
+        replica::Counters& mine = v.statistics[me];
+        std::int64_t& count = key == keys::kLevelsWon     ? mine.levelsWon
+                              : key == keys::kPerfectWins ? mine.perfectWins
+                              : key == keys::kTotalMoves  ? mine.totalMoves
+                                                          : mine.hintsUsed;
+        if (now_ && *now_ > before) count = std::min(count + (*now_ - before), replica::kMaxCount);
+        if (key == keys::kLevelsWon) seen.levelsWonChanged = true;
+    } else if (key == keys::kMilestoneBackgrounds) {
+        if (now_) v.milestoneBackgrounds = std::max(v.milestoneBackgrounds, std::clamp(*now_, 0, Milestones::kSeriesLength));
+    } else if (key == keys::kDailyStreakRewarded) {
+        seen.streakRewarded = now_ == 1 && before != 1;
+    } else if (key == keys::kDailyDays || key == keys::kDailyLastWon) {
+        for (const auto& [day, how] : daysOf(store)) {
+            if (day < 0 || day > replica::kMaxDay) continue;
+            auto [it, added] = v.days.try_emplace(day, how);
+            if (added) seen.newDays.insert(day);
+            it->second = {it->second.onItsDay || how.onItsDay, it->second.inPar || how.inPar};
+        }
+    } else if (key == keys::kDailyWon) {
+        seen.dailyWonChanged = true;
+    } else if (key == keys::kDailyBestStreak) {
+        // Only grows; the value works out a longer one from its days by itself.
+        if (now_) v.older.bestStreak = std::max(v.older.bestStreak, std::clamp(*now_, 0, daily::maxDays()));
+    } else if (key == keys::kDailyStreak) {
+        // Worked out from the days won.
+    } else {
+        bool owned = false;
+        for (int which = 0; which < 3 && !owned; ++which)
+            if (const auto index = numberAfter(key, kPurchasePrefixes[which], 0, replica::kMaxIndex)) {
+                owned = true;
+                if (now_ == 1) ownedSet(v, which).insert(*index);
+            }
+        held = owned;
     }
+    return held;
+}
+
+// The commit's coins: a pending reward paid, a gift paid once, the rest earned or spent here.
+void takeCoins(Save& v, const Device& me, std::int64_t now, PrefStore& store, const CommitSeen& seen) {
     // Days won before the oldest the value lists, as the record counts them.
-    if (dailyWonChanged)
+    if (seen.dailyWonChanged)
         if (const auto won = intOf(store.value(keys::kDailyWon)))
             v.older.daysWon = std::max<std::int64_t>(v.older.daysWon, std::clamp(*won, 0, daily::maxDays()) -
                                                                           static_cast<std::int64_t>(v.days.size()));
 
-    // Coins: a pending reward paid, a gift paid once, the rest earned or spent here.
     std::int64_t delta = 0;
-    if (coinsChanged) delta = static_cast<std::int64_t>(intAt(store, keys::kCoins, 0, 0, Game::kCoinCeiling)) -
-                              std::clamp(coinsBefore.value_or(0), 0, Game::kCoinCeiling);
-    if (pendingChanged) {
+    if (seen.coinsChanged) delta = static_cast<std::int64_t>(intAt(store, keys::kCoins, 0, 0, Game::kCoinCeiling)) -
+                              std::clamp(seen.coinsBefore.value_or(0), 0, Game::kCoinCeiling);
+    if (seen.pendingChanged) {
         const int pending = intAt(store, keys::kRewardPending, 0, 0, Game::kCoinCeiling);
-        if (pendingBefore.value_or(0) > 0 && pending == 0 && delta > 0) {
+        if (seen.pendingBefore.value_or(0) > 0 && pending == 0 && delta > 0) {
             const auto it = v.pending.find(me);
             const std::int64_t owed = it == v.pending.end() ? 0 : it->second.value.amount;
             replica::payPending(v, me, now);
             delta -= std::min<std::int64_t>(delta, owed);
         } else if (pending > 0) {
             // A day's puzzle won in the same commit pays as that day, once on every device.
-            std::string paysAs = newDays.empty() ? std::string() : replica::dailyReward(*newDays.rbegin());
+            std::string paysAs = seen.newDays.empty() ? std::string() : replica::dailyReward(*seen.newDays.rbegin());
             replica::setPending(v, me, {pending, std::move(paysAs)}, now);
         } else if (const auto it = v.pending.find(me); it != v.pending.end() && it->second.value.amount > 0) {
             replica::setPending(v, me, {}, now);
         }
     }
-    if (delta > 0 && streakRewarded) {
+    if (delta > 0 && seen.streakRewarded) {
         const std::int64_t gift = std::min<std::int64_t>(delta, Milestones::kGiftCoins);
         replica::payOnce(v, replica::kStreakReward, gift);
         delta -= gift;
     }
-    if (delta > 0 && levelsWonChanged && levelCurrentBefore && *levelCurrentBefore > 0 &&
-        *levelCurrentBefore % Milestones::kLevelsApart == 0) {
+    if (delta > 0 && seen.levelsWonChanged && seen.levelCurrentBefore && *seen.levelCurrentBefore > 0 &&
+        *seen.levelCurrentBefore % Milestones::kLevelsApart == 0) {
         const std::int64_t gift = std::min<std::int64_t>(delta, Milestones::kGiftCoins);
-        replica::payOnce(v, replica::milestoneReward(*levelCurrentBefore), gift);
+        replica::payOnce(v, replica::milestoneReward(*seen.levelCurrentBefore), gift);
         delta -= gift;
     }
     if (delta > 0) replica::earn(v, me, delta);
     if (delta < 0 && !replica::spend(v, me, -delta))
         platform::Log::write("The wallet spent " + std::to_string(-delta) + " coins beyond what the save holds; kept at " +
                              std::to_string(coinsShown(v)));
+}
+
+// What one commit's writes mean for the value. `store` holds the values after them.
+bool apply(Kept& k, PrefStore& store, const std::vector<PrefStore::Change>& changes) {
+    const std::int64_t now = nowMs();
+    bool touched = false;
+    CommitSeen seen;
+    for (const PrefStore::Change& c : changes) touched = takeKey(k.value, k.me, now, store, c, seen) || touched;
+    takeCoins(k.value, k.me, now, store, seen);
     return touched;
 }
 
