@@ -98,6 +98,9 @@ void restUntilDue(double seconds) {
     EM_ASM({ Module.bowlfulRest($0); }, std::min(seconds, kRestWakeSeconds) * 1000);
 }
 
+// A frame's time for making new pictures; the first board's come in over a few frames.
+constexpr double kNewPictureSeconds = 0.004;
+
 constexpr int kMirrorEveryPasses = 6;  // drawn passes between looks at the buttons (0.1 s at 60 Hz)
 
 // The canvas in words, for screen readers: what changed on the board goes to the page's live
@@ -148,7 +151,7 @@ void onFrame() {
         return;
     }
     static bool drawn = false;
-    if (!drawn) {  // for the bench: when the player first sees the game, from the page's start
+    if (!drawn && g_page->window->shown()) {  // for the bench: when the player first sees the game, from the page's start
         drawn = true;
         mark("first frame");
         EM_ASM({
@@ -233,6 +236,9 @@ void openWindow(void*) {
         showProblem(platform::tr("The game cannot draw in this browser (no canvas or WebGL)."));
         return;
     }
+    // A phone's browser counts a task over 50 ms as a frozen page; at a quarter of a desktop's
+    // speed the first board's pictures alone would be one.
+    page.window->budgetNewPictures(kNewPictureSeconds);
     g_page = &page;
     emscripten_set_main_loop(onFrame, 0, false);
 }
