@@ -388,6 +388,25 @@ TEST(ArtTest, EveryPictogramAndBallSymbolIsDrawnAndUnlikeTheOthers) {
             }
 }
 
+// A backdrop, made a slice at a time, covers every pixel of a size no slice divides evenly,
+// and comes out the same slices or whole.
+TEST(ArtTest, EveryBackdropCoversEveryPixelWhetherDrawnWholeOrInSlices) {
+    registerSkins();
+    for (const std::string& name : backgroundNames()) {
+        SCOPED_TRACE(name);
+        const platform::Sprite* s = platform::Resources::sprite(name);
+        ASSERT_NE(s, nullptr);
+        const app::art::Pixmap whole = app::art::render(*s, 203, 361, {255, 255, 255, 255}, 0.2f);
+        EXPECT_TRUE(whole.opaque);
+        EXPECT_EQ(std::count_if(whole.pixels.begin(), whole.pixels.end(), [](std::uint32_t p) { return p >> 24 != 255; }), 0);
+        app::art::Painting painting(*s, 203, 361, {255, 255, 255, 255}, 0.2f);
+        int slices = 1;
+        while (!painting.paint([] { return false; })) ++slices;
+        EXPECT_GT(slices, 10);
+        EXPECT_EQ(painting.take().pixels, whole.pixels);
+    }
+}
+
 TEST(ArtTest, TheGamesIconShowsBowlsWithColouredBallsDownTo16Pixels) {
     for (int side : {16, 48, 256}) {
         SCOPED_TRACE(side);
