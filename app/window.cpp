@@ -211,7 +211,9 @@ public:
             ++steps;
         }
         if (steps == kMaxCatchUpFrames) debt_ = 0;
-        if (drawn_ == 0 && steps == 0) engine_->tick(kFrame);  // the first picture shows a started scene
+        // The first picture shows a started scene; while its pieces come in, the game waits on
+        // that first frame, so what it shows starts moving once it is on screen.
+        if (drawn_ == 0 && steps == 0 && !picturesComing_) engine_->tick(kFrame);
         if (engine_->scene() != lastScene_) {
             lastScene_ = engine_->scene();
             effects_.clear();
