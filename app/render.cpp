@@ -49,8 +49,19 @@ SDL_Texture* upload(SDL_Renderer* sdl, const art::Pixmap& p, Uint32 opaqueFormat
     if (!t) return nullptr;
     SDL_UpdateTexture(t, nullptr, p.pixels.data(), p.width * 4);
     SDL_SetTextureBlendMode(t, p.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    // Art is drawn at the size it is made, texel for pixel, where sampling the nearest texel
+    // gives what smoothing would, for less of the GPU's time (a software one's above all);
+    // a stretched or turned copy smooths (Stretched below).
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
     return t;
 }
+
+// Smoothing on for one copy that is not texel for pixel.
+struct Stretched {
+    SDL_Texture* texture;
+    explicit Stretched(SDL_Texture* t) : texture(t) { SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear); }
+    ~Stretched() { SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest); }
+};
 
 bool lightColour(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b > 150; }
 
@@ -349,10 +360,12 @@ void Renderer::drawSprite(const Sprite& sprite, Vec2 centre, Vec2 size, Color ti
         dst.w = src.w;
     }
     SDL_SetTextureAlphaMod(e->texture, static_cast<Uint8>(std::clamp(alpha, 0.0f, 1.0f) * 255));
-    if (angle != 0)
+    if (angle != 0) {
+        const Stretched smooth(e->texture);
         SDL_RenderCopyEx(sdl_, e->texture, &src, &dst, angle, nullptr, SDL_FLIP_NONE);
-    else
+    } else {
         SDL_RenderCopy(sdl_, e->texture, &src, &dst);
+    }
     if (alpha < 1) SDL_SetTextureAlphaMod(e->texture, 255);
 }
 
@@ -471,6 +484,7 @@ void Renderer::drawObject(GameObject& o, const PoseSource* poses) {
                     const int pad = static_cast<int>(std::lround(e->pad * k));
                     SDL_Rect dst{now.x - pad, now.y - pad, now.w + 2 * pad, now.h + 2 * pad};
                     SDL_SetTextureAlphaMod(e->texture, static_cast<Uint8>(alpha * 255));
+                    const Stretched smooth(e->texture);
                     SDL_RenderCopy(sdl_, e->texture, nullptr, &dst);
                     SDL_SetTextureAlphaMod(e->texture, 255);
                 }
