@@ -386,6 +386,25 @@ TEST(ArtTest, EveryPictogramAndBallSymbolIsDrawnAndUnlikeTheOthers) {
             }
 }
 
+// A backdrop, made a slice at a time, covers every pixel of a size no slice divides evenly,
+// and comes out the same slices or whole.
+TEST(ArtTest, EveryBackdropCoversEveryPixelWhetherDrawnWholeOrInSlices) {
+    registerSkins();
+    for (const std::string& name : backgroundNames()) {
+        SCOPED_TRACE(name);
+        const platform::Sprite* s = platform::Resources::sprite(name);
+        ASSERT_NE(s, nullptr);
+        const app::art::Pixmap whole = app::art::render(*s, 203, 361, {255, 255, 255, 255}, 0.2f);
+        EXPECT_TRUE(whole.opaque);
+        EXPECT_EQ(std::count_if(whole.pixels.begin(), whole.pixels.end(), [](std::uint32_t p) { return p >> 24 != 255; }), 0);
+        app::art::Painting painting(*s, 203, 361, {255, 255, 255, 255}, 0.2f);
+        int slices = 1;
+        while (!painting.paint([] { return false; })) ++slices;
+        EXPECT_GT(slices, 10);
+        EXPECT_EQ(painting.take().pixels, whole.pixels);
+    }
+}
+
 TEST(ArtTest, TheGamesIconShowsBowlsWithColouredBallsDownTo16Pixels) {
     for (int side : {16, 48, 256}) {
         SCOPED_TRACE(side);
@@ -489,6 +508,50 @@ double luminance(RgbImage::Pixel p) {
 double contrast(RgbImage::Pixel a, RgbImage::Pixel b) {
     const double la = luminance(a), lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// With a budget for new pictures (the page), the first board's pictures come in over many
+// frames; the frames still waiting put nothing on the output, and the one that shows is the
+// picture drawn all at once.
+TEST_F(OnScreen, BudgetedPicturesComeInOverFramesAndShowTheSamePicture) {
+    run("set level int 1\nset levelCurrent int 1\nload Level1\nsettle\n");
+    constexpr int w = 721, ht = 1440;  // a phone's screen: the backdrop is far more than a frame's budget
+    const RgbImage whole = app::renderScene(h.scene(), w, ht);
+
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, ht, 32, SDL_PIXELFORMAT_RGB888);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(sdl, nullptr);
+    constexpr Uint32 kUntouched = 0x00FF00FF;
+    SDL_FillRect(surface, nullptr, kUntouched);
+    auto pixel = [&](int x, int y) { return static_cast<const Uint32*>(surface->pixels)[y * surface->pitch / 4 + x] & 0xFFFFFF; };
+    int waited = 0;
+    {
+        app::Renderer renderer(sdl);
+        renderer.setView(app::View::fit(w, ht, &h.scene()));
+        renderer.budgetNewPictures(1e-9);  // one slice or one small picture a frame
+        for (;; ++waited) {
+            ASSERT_LT(waited, 5000) << "the pictures never came in";
+            renderer.rehearse(true);
+            renderer.drawScene(h.scene());
+            renderer.rehearse(false);
+            if (renderer.ready()) break;
+        }
+        for (auto [x, y] : {std::pair{0, 0}, {w / 2, ht / 2}, {w - 1, ht - 1}}) EXPECT_EQ(pixel(x, y), kUntouched) << x << "," << y;
+        renderer.drawScene(h.scene());
+        SDL_RenderPresent(sdl);
+    }
+    EXPECT_GT(waited, 40) << "the backdrop alone comes in slices";
+    int differing = 0;
+    for (int y = 0; y < ht; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Uint32 p = pixel(x, y);
+            const std::uint8_t* q = &whole.rgb[(static_cast<size_t>(y) * w + x) * 3];
+            differing += (p >> 16 & 255) != q[0] || (p >> 8 & 255) != q[1] || (p & 255) != q[2];
+        }
+    EXPECT_EQ(differing, 0) << "pixels unlike the picture drawn at once";
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
 }
 
 // A ball carried over another bowl is drawn whole under the finger, over that bowl's glass,
