@@ -1090,8 +1090,8 @@ void Board::updateDeadEndNotice() {
     if (!ui.DeadEndText) return;
     ui.DeadEndText->gameObject().SetActive(show);
     if (!show) return;
-    ui.DeadEndText->say(rescue ? "No moves lead to a win from here\nThe extra bowl would still save it"
-                            : "No moves lead to a win from here\nUndo or retry");
+    ui.DeadEndText->say(rescue ? "No move leads to a win from here\nThe extra bowl would still save it"
+                            : "No move leads to a win from here\nUndo or retry");
 }
 
 void Board::changeBall() {
