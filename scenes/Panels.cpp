@@ -357,7 +357,7 @@ void buildWinNotes(Scene& scene, Board& board) {
     if (!card) return;
     auto& notes = card->add<WinNotes>();
     GameObject& best = text(scene, *card, "NewBest", "", {255, 200}, {280, 60}, 44, kNoteGreen);
-    GameObject& gift = text(scene, *card, "Milestone", "", {-255, 200}, {280, 110}, 40, kNoteGold);
+    GameObject& gift = text(scene, *card, "Milestone", "", {-255, 165}, {300, 150}, 40, kNoteGold);
     best.SetActive(false);
     gift.SetActive(false);
     notes.newBest = best.get<platform::Text>();

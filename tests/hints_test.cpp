@@ -49,7 +49,7 @@ TEST_F(Hints, FollowingTheHintWinsLevelFourteenInExactlyParMoves) {
     ASSERT_TRUE(b.snapshot().completed);
     ASSERT_GT(b.analysis().par(), 0);
     EXPECT_EQ(moves, b.analysis().par());
-    EXPECT_EQ(b.ui.ParText->text, "Moves " + std::to_string(moves) + " \u00b7 Best " + std::to_string(moves));
+    EXPECT_EQ(b.ui.ParText->text, "Moves " + std::to_string(moves) + " \u00b7 Fewest " + std::to_string(moves));
     EXPECT_EQ(b.snapshot().reward, moves <= 50 ? 35 : 25) << "a hint is not a move";  // the reward field, not the counter
     EXPECT_EQ(Game::Instance->Coins, 10000 - tuning::kHintPrice * moves);
 }
