@@ -223,7 +223,7 @@ public:
             tell(startupNotice_);
             startupNotice_.clear();
         }
-        effects_.update(dt);
+        effects_.update(dt, engine_->scene());
         overlay_->update(dt);
         // A disk that refused the last save is tried again every few seconds.
         if (engine_->frameCount() % kRetryFrames == 0 && platform::PlayerPrefs::store().hasUnsaved())

@@ -335,9 +335,11 @@ void buildCompletionCard(Scene& scene, GameObject& canvas, Board& board, BoardUi
 
 // The note a refused press leaves by its button ("Need 175 more coins").
 ButtonNote& buildButtonNote(Scene& scene, GameObject& canvas, BoardUi& ui) {
-    GameObject& noteBox = image(scene, canvas, "ButtonNote", "card.dark", {0, 0}, {780, 100});
+    GameObject& noteBox = image(scene, canvas, "ButtonNote", "card.dark", {0, 0}, {780, kButtonNoteLineHeight});
     auto& note = noteBox.add<ButtonNote>();
-    note.label = text(scene, noteBox, "Text", "", {0, 0}, {740, 90}, 42).get<platform::Text>();
+    note.label = text(scene, noteBox, "Text", "", {0, 0}, {740, kButtonNoteLineHeight - 10}, 42).get<platform::Text>();
+    // A lost position's hint note leaves its box and the glowing ways out in view.
+    note.keepClear = {ui.WayOutUndo, ui.WayOutBowl, ui.WayOutRetry, ui.DeadEndPanel};
     noteBox.SetActive(false);
     ui.note = &note;
     return note;

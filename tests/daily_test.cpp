@@ -457,9 +457,22 @@ TEST_F(DailyBoard, TheSeventhDayInARowIsAMilestoneOnceOnly) {
         "set dailyStreak int 6\nset dailyBestStreak int 6\nset dailyLastWon text 2026-12-23\n"
         "daily\nplay-solution\nexpect prefs.dailyStreak 7\nexpect prefs.milestoneBackgrounds 1\n"
         "expect prefs.dailyStreakRewarded 1\nexpect coins 100\n");
+    // The card says what the week gave, and the moves against the fewest possible, in the
+    // player's language.
+    const std::string card = "Canvas/PanelLevelCompleted/Card/";
+    EXPECT_EQ(textAt(card + "Milestone"), "7 days in a row!\n+100 coins\nand a new background");
+    const std::optional<std::string> par = textAt(card + "Par");
+    ASSERT_TRUE(par);
+    EXPECT_EQ(par->rfind("Moves ", 0), 0u) << *par;
+    EXPECT_NE(par->find(" \u00b7 Fewest "), std::string::npos) << *par;
+    run("set language text es\nframes 1\n");
+    EXPECT_EQ(textAt(card + "Milestone"), "\u00a1""7 d\u00edas seguidos!\n+100 monedas\ny un fondo nuevo");
+    EXPECT_NE(textAt(card + "Par").value_or("").find(" \u00b7 M\u00ednimo "), std::string::npos) << textAt(card + "Par").value_or("");
+    run("set language text en\nframes 1\n");
     // A later week-long streak is only a streak (the first day's 35 coins were paid as this board began).
     run("today 2026-12-25\ndaily\nplay-solution\nexpect prefs.dailyStreak 8\nexpect prefs.milestoneBackgrounds 1\n"
         "expect coins 135\n");
+    EXPECT_FALSE(textAt(card + "Milestone")) << "a streak and no milestone";
 }
 
 TEST_F(DailyBoard, TheHintCostsAsOnLevelsAndUndoAndTheExtraBowlWork) {

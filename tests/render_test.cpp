@@ -1073,6 +1073,35 @@ TEST(EffectsTest, FinishedLevelBurstsShakesAndPopsTheTitleIn) {
     EXPECT_EQ(fx.shake().x, 0.0f);
 }
 
+// The win's confetti falls over the card for at most three seconds, and none of it is left
+// over a panel that opens above the card.
+TEST(EffectsTest, ConfettiEndsWithinThreeSecondsAndNeverFallsOverAPanelOpenedAfterIt) {
+    platform::Harness h;
+    registerGameScenes(h.engine());
+    app::Effects fx;
+    platform::Hooks::setListener([&](const platform::HookEvent& e) { fx.onHook(e, h.scene()); });
+    const auto win = [&] {
+        EXPECT_EQ(play(h, "load Level1\nframes 1\nsettle\nplay-solution\nframes 90\n"), "");
+        ASSERT_TRUE(h.find("Canvas/PanelLevelCompleted")->activeInHierarchy());
+        fx.update(1 / 60.0f, &h.scene());
+        ASSERT_GT(fx.particleCount(), 0) << "confetti over the card";
+    };
+    win();
+    int frames = 0;
+    for (; fx.particleCount() > 0 && frames < 600; ++frames) {
+        EXPECT_TRUE(fx.animating()) << "the window keeps drawing while confetti falls";
+        fx.update(1 / 60.0f, &h.scene());
+    }
+    EXPECT_LE(frames, static_cast<int>(app::Effects::kConfettiSeconds * 60)) << "gone within three seconds";
+    EXPECT_FALSE(fx.animating());
+
+    win();
+    h.find("Canvas/PanelShop")->SetActive(true);
+    fx.update(1 / 60.0f, &h.scene());
+    EXPECT_EQ(fx.particleCount(), 0) << "none over the shop";
+    platform::Hooks::setListener(nullptr);
+}
+
 TEST(EffectsTest, ANoticeShowsInThePlayersLanguageWhileItsHookStaysEnglish) {
     platform::Harness h;
     registerGameScenes(h.engine());
