@@ -45,7 +45,6 @@ struct Options {
     std::set<std::string> allowOrigins;
     int threads = 4;
     double timeout = 10;  // seconds for one request, from its first byte to the answer's last
-    bool bodyCap = true;
     Limits limits;
 };
 
@@ -112,7 +111,7 @@ Session::Session(tcp::socket socket, Server& server) : stream_(std::move(socket)
 void Session::read() {
     parser_.emplace();
     parser_->header_limit(kMaxHeader);
-    parser_->body_limit(server_.options.bodyCap ? kMaxBody : std::uint64_t{1} << 30);
+    parser_->body_limit(kMaxBody);
     // The whole request within the timeout: a client that sends nothing, or a byte a second,
     // is closed and holds nothing past it.
     stream_.expires_after(std::chrono::milliseconds(static_cast<long>(server_.options.timeout * 1000)));

@@ -215,7 +215,7 @@ def sync_all(servers, devices, rounds):
     sent, errors = {}, []
 
     def play(i, d):
-        texts = []
+        texts = sent[d["name"]] = []
         for n in range(rounds):
             t = save({d["name"]: (n + 1, 0)}, highest=n + 1)
             texts.append(t)
@@ -223,9 +223,8 @@ def sync_all(servers, devices, rounds):
                 st, body, _ = servers[(i + n) % len(servers)].call("POST", "/api/sync", {"save": t}, secret=d["secret"])
                 if st != 200:
                     errors.append((st, body))
-            except OSError as e:
+            except (OSError, http.client.HTTPException, AssertionError) as e:  # a server killed mid-answer
                 errors.append(("down", str(e)))
-        sent[d["name"]] = texts
 
     threads = [threading.Thread(target=play, args=(i, d)) for i, d in enumerate(devices)]
     for t in threads:
