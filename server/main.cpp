@@ -43,6 +43,7 @@ struct Options {
     std::string store = "sqlite:bowlful-sync.sqlite";
     std::string staticDir;
     std::set<std::string> allowOrigins;
+    bool trustProxy = false;  // behind nginx on this machine: the client is X-Real-IP
     int threads = 4;
     double timeout = 10;  // seconds for one request, from its first byte to the answer's last
     Limits limits;
@@ -128,6 +129,12 @@ void Session::onRead(beast::error_code ec) {
     if (ec == http::error::header_limit) return error(http::status::request_header_fields_too_large, "the headers are over 8 KiB", true);
     if (ec) return error(http::status::bad_request, "not an HTTP request this server reads: " + ec.message(), true);
     auto& req = parser_->get();
+    if (server_.options.trustProxy && (address_ == "127.0.0.1" || address_ == "::1")) {
+        // The proxy's word for who the client is, when it is an address and nothing else.
+        auto real = req["X-Real-IP"];
+        if (!real.empty() && real.size() <= 45 && real.find_first_not_of("0123456789abcdefABCDEF.:") == std::string::npos)
+            address_ = std::string(real);
+    }
     std::string target(req.target());
     if (target.rfind("/api/", 0) == 0 || target == "/api") return serveApi();
     serveStatic();
@@ -242,7 +249,7 @@ void accept(tcp::acceptor& acceptor, Server& server) {
 
 const char* kUsage =
     "usage: bowlful-server [--port N] [--bind ADDRESS] [--store sqlite:PATH|postgresql://…] [--static DIR]\n"
-    "                      [--allow-origin ORIGIN]... [--threads N] [--timeout SECONDS] [--code-ttl SECONDS]\n"
+    "                      [--allow-origin ORIGIN]... [--trust-proxy] [--threads N] [--timeout SECONDS] [--code-ttl SECONDS]\n"
     "                      [--device-rate PER_SECOND] [--device-burst N] [--address-rate PER_SECOND] [--address-burst N]\n";
 
 int run(int argc, char** argv) {
@@ -265,6 +272,7 @@ int run(int argc, char** argv) {
         else if (a == "--store") o.store = value();
         else if (a == "--static") o.staticDir = value();
         else if (a == "--allow-origin") o.allowOrigins.insert(value());
+        else if (a == "--trust-proxy") o.trustProxy = true;
         else if (a == "--threads") o.threads = std::max(1, static_cast<int>(number()));
         else if (a == "--timeout") o.timeout = std::max(0.1, number());
         else if (a == "--code-ttl") o.limits.codeTtl = static_cast<std::int64_t>(number());

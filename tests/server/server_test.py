@@ -55,7 +55,7 @@ class Server:
         text = r.read().decode()
         c.close()
         try:
-            return r.status, json.loads(text), r
+            return r.status, json.loads(text) if text or r.status != 204 else None, r
         except ValueError:
             raise AssertionError(f"{method} {path}: {r.status} answered no JSON: {text[:200]!r}")
 
@@ -209,6 +209,40 @@ def case_slow_clients(s):
         conn.close()
 
 
+def case_page_and_origins(folder):
+    page = os.path.join(folder, "page")
+    os.makedirs(os.path.join(page, "icons"), exist_ok=True)
+    with open(os.path.join(page, "index.html"), "w") as f:
+        f.write("<title>Bowlful</title>")
+    with open(os.path.join(folder, "secret.txt"), "w") as f:
+        f.write("not the page's")
+    s = Server("--static", page, "--allow-origin", "https://play.example", "--trust-proxy")
+    try:
+        c = http.client.HTTPConnection("127.0.0.1", s.port, timeout=5)
+        for path, status in [("/", 200), ("/index.html?v=2", 200), ("/../secret.txt", 404), ("/%2e%2e/secret.txt", 404),
+                             ("/icons/", 404), ("/nothing.js", 404)]:
+            c.request("GET", path)
+            r = c.getresponse()
+            body = r.read()
+            check(r.status == status, f"GET {path}: {r.status}")
+            check(status != 200 or b"Bowlful" in body and r.getheader("Content-Type").startswith("text/html"), f"GET {path}")
+        c.close()
+        # CORS only for the origin the server was told to allow.
+        for origin, allowed in [("https://play.example", True), ("https://evil.example", False)]:
+            st, _, r = s.call("OPTIONS", "/api/sync", headers={"Origin": origin, "Access-Control-Request-Method": "POST"})
+            check((st == 204) == allowed and (r.getheader("Access-Control-Allow-Origin") == origin) == allowed, f"preflight {origin}")
+            st, _, r = s.call("POST", "/api/sync", {"save": save()}, headers={"Origin": origin})
+            check(st == 200 and (r.getheader("Access-Control-Allow-Origin") == origin) == allowed, f"CORS for {origin}")
+        # Behind the proxy the wrong codes count against the client's address, not the proxy's.
+        for _ in range(20):
+            s.call("POST", "/api/join", {"code": "ZZZZZZZZ", "save": save()}, headers={"X-Real-IP": "198.51.100.7"})
+        st, _, _ = s.call("POST", "/api/join", {"code": "ZZZZZZZZ", "save": save()}, headers={"X-Real-IP": "198.51.100.7"})
+        st2, _, _ = s.call("POST", "/api/join", {"code": "ZZZZZZZZ", "save": save()}, headers={"X-Real-IP": "198.51.100.8"})
+        check(st == 429 and st2 == 403, f"per client address behind a proxy: {st} {st2}")
+    finally:
+        s.stop()
+
+
 def sync_all(servers, devices, rounds):
     """Each device syncs `rounds` times, earning a coin each time, from threads, on the servers
     in turn; returns the texts each device sent and the errors met."""
@@ -295,6 +329,7 @@ def main():
         ("pairing codes: replayed, guessed, expired, per address", lambda: case_codes(s)),
         ("a device past its bucket", lambda: case_rate_limit(s)),
         ("slow clients are closed, others served", lambda: case_slow_clients(s)),
+        ("the page's folder beside the API, CORS for allowed origins only", lambda: case_page_and_origins(folder.name)),
         ("two processes on one store, concurrent syncs of one player", lambda: case_two_processes(s)),
         ("killed with SIGKILL mid-syncs, retries count nothing twice",
          lambda: case_killed(("--device-rate", "0", "--address-rate", "0"))),
