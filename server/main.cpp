@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -199,12 +200,23 @@ void Session::serveStatic() {
     std::filesystem::path file = std::filesystem::path(server_.options.staticDir) / path.substr(1);
     std::error_code fec;
     if (!std::filesystem::is_regular_file(file, fec)) return error(http::status::not_found, "no such file", false);
+    http::response<http::string_body> res{http::status::ok, req.version()};
+    res.set(http::field::content_type, contentType(file));
+    // The page's folder has NAME.gz beside each file: sent as is to a browser that takes gzip.
+    auto gz = std::filesystem::path(file.string() + ".gz");
+    res.set(http::field::vary, "Accept-Encoding");
+    if (req[http::field::accept_encoding].find("gzip") != std::string_view::npos && std::filesystem::is_regular_file(gz, fec)) {
+        file = gz;
+        res.set(http::field::content_encoding, "gzip");
+    }
+    // Names with a hash of their bytes never change them; the rest are asked for again.
+    static const std::regex hashed(R"(\.[0-9a-f]{12}\.(js|wasm|data)$)");
+    res.set(http::field::cache_control, std::regex_search(path, hashed)   ? "public, max-age=31536000, immutable"
+                                        : path.rfind("/icons/", 0) == 0 ? "public, max-age=86400"
+                                                                         : "no-cache");
     std::ifstream in(file, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    http::response<http::string_body> res{http::status::ok, req.version()};
-    res.set(http::field::content_type, contentType(file));
-    res.set(http::field::cache_control, path.find("/icons/") == 0 ? "public, max-age=86400" : "no-cache");
     res.body() = bytes.str();
     if (req.method() == http::verb::head) {
         res.content_length(res.body().size());
