@@ -254,8 +254,15 @@ void Session::respond(http::response<http::string_body> res, bool close) {
 
 void accept(tcp::acceptor& acceptor, Server& server) {
     acceptor.async_accept([&](beast::error_code ec, tcp::socket socket) {
-        if (!ec) std::make_shared<Session>(std::move(socket), server)->start();
-        accept(acceptor, server);
+        if (!ec) {
+            std::make_shared<Session>(std::move(socket), server)->start();
+            return accept(acceptor, server);
+        }
+        // Out of file descriptors (a flood of connections): wait a little for some to close
+        // rather than spin on the same error.
+        log("bowlful-server: cannot accept: " + ec.message());
+        auto timer = std::make_shared<net::steady_timer>(acceptor.get_executor(), std::chrono::milliseconds(100));
+        timer->async_wait([&, timer](beast::error_code) { accept(acceptor, server); });
     });
 }
 

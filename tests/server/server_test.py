@@ -40,9 +40,12 @@ class Server:
         for line in self.proc.stderr:
             self.log.append(line)
 
-    def stop(self, sig=signal.SIGTERM):
-        self.proc.send_signal(sig)
+    def stop(self):
+        """Stops it as systemd does; it ends cleanly (under the sanitizers: no fault, no leak)."""
+        self.proc.send_signal(signal.SIGTERM)
         self.proc.wait(timeout=10)
+        time.sleep(0.1)  # the last log lines
+        check(self.proc.returncode == 0, f"the server ended with {self.proc.returncode}: {''.join(self.log[-20:])}")
 
     def call(self, method, path, body=None, secret=None, raw=None, headers=None, source="127.0.0.1"):
         c = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10, source_address=(source, 0))
@@ -118,7 +121,6 @@ def case_players_link_recover_unlink(s):
     a_text = save({"devA": (100, 20)}, highest=7, balls={1, 2})
     a = first_sync(s, a_text)
     check(len(a["secret"]) == 64 and read(a["save"]) == read(a_text), "the first sync makes a player and keeps its save")
-    check(all(a["secret"] not in line for line in s.log), "a secret is never logged")
     # A device with its own player joins A's by a code: both progresses merge, nothing lost.
     b_text = save({"devB": (50, 0)}, highest=3, balls={5})
     b = first_sync(s, b_text)
@@ -139,6 +141,9 @@ def case_players_link_recover_unlink(s):
     check(read(c["save"])["wallets"].keys() == {"devA", "devB", "devC"}, "the recovered device has the player's progress")
     expect(s.call("POST", "/api/unlink", {"device": b["device"]}, secret=c["secret"]), 200, "unlink")
     expect(s.call("POST", "/api/sync", {"save": later}, secret=b["secret"]), 401, "an unlinked device's sync")
+    time.sleep(0.1)
+    for secret in (a["secret"], b["secret"], c["secret"], code, code.replace("-", ""), rc, rc.replace("-", "")):
+        check(not any(secret in line for line in s.log), "no secret or code is ever logged")
     return a, c
 
 
@@ -342,7 +347,11 @@ def main():
         except Exception as e:  # one failing case reports and the others still run
             failed += 1
             print(f"FAIL {ARGS.store}: {name}: {type(e).__name__}: {e}")
-    s.stop()
+    try:
+        s.stop()
+    except AssertionError as e:
+        failed += 1
+        print(f"FAIL {ARGS.store}: the server stops cleanly: {e}")
     print(f"server ({ARGS.store}): {passed} passed, {failed} failed")
     return 1 if failed else 0
 
