@@ -300,9 +300,15 @@ def case_two_processes(s):
 def case_killed(s_args):
     s = Server(*s_args)
     devices = linked_devices(s, 6, "kill")
-    threading.Timer(0.3, lambda: s.proc.send_signal(signal.SIGKILL)).start()
-    sent, _ = sync_all([s], devices, 200)
+    def kill_midway():  # once a few hundred syncs went through, whatever the machine's speed
+        while sum("synced" in line for line in list(s.log)) < 300:
+            time.sleep(0.005)
+        s.proc.send_signal(signal.SIGKILL)
+
+    threading.Thread(target=kill_midway, daemon=True).start()
+    sent, errors = sync_all([s], devices, 200)
     s.proc.wait(timeout=10)
+    check(errors, "the server was killed while the clients were syncing")
     again = Server(*s_args)
     try:
         # The clients retry what they sent: a coin sent twice counts once.
