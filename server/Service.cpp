@@ -331,6 +331,11 @@ Reply Service::handle(const Request& r, Store& store) {
         Reply rep = refusal(Refusal{503, "the server's store is not answering; try again later", jobj(), 5});
         rep.reason = e.what();
         return rep;
+    } catch (const std::exception& e) {
+        // Nothing a client sends should get here; if it does, that one request fails, not the server.
+        Reply rep = refusal(Refusal{500, "the server failed on this request"});
+        rep.reason = std::string("internal: ") + e.what();
+        return rep;
     }
 }
 

@@ -327,7 +327,14 @@ int run(int argc, char** argv) {
     for (int i = 0; i < o.threads; ++i)
         threads.emplace_back([&, i] {
             threadStore = stores[static_cast<std::size_t>(i)].get();
-            io.run();
+            for (;;) {
+                try {
+                    io.run();
+                    return;
+                } catch (const std::exception& e) {  // one connection's failure, not the server's
+                    log(std::string("bowlful-server: ") + e.what());
+                }
+            }
         });
     for (auto& t : threads) t.join();
     log("bowlful-server: stopped");
