@@ -131,7 +131,10 @@ public:
         run("UPDATE pairing_codes SET wrong_tries = $1, used = $2 WHERE name = $3", std::int64_t{wrongTries},
             std::string(used ? "true" : "false"), name);
     }
-    void dropExpiredCodes(std::int64_t now) override { run("DELETE FROM pairing_codes WHERE expires_at <= $1", now); }
+    void dropExpired(std::int64_t now, std::int64_t failureWindow) override {
+        run("DELETE FROM pairing_codes WHERE expires_at <= $1", now);
+        run("DELETE FROM address_failures WHERE window_start <= $1", now - failureWindow);
+    }
     Failures addFailures(const std::string& address, int add, std::int64_t now, std::int64_t window) override {
         auto r = run(
             "INSERT INTO address_failures AS f (address, window_start, count) VALUES ($1, $2, $3) "

@@ -146,7 +146,7 @@ public:
         std::string code;
         store.transaction([&](Tx& tx) {
             DeviceRow d = device(tx, req);
-            tx.dropExpiredCodes(now);
+            tx.dropExpired(now, limits.addressWindow);
             for (int i = 0; i < 16 && code.empty(); ++i) {
                 std::string c = randomCode(kPairingCodeLength);
                 if (!tx.codeNameTaken(c.substr(0, 4))) code = c;

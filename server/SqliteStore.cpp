@@ -140,8 +140,9 @@ public:
         Statement(db_, "UPDATE pairing_codes SET wrong_tries = ?, used = ? WHERE name = ?")
             .bind(std::int64_t{wrongTries}).bind(std::int64_t{used}).bind(name).step();
     }
-    void dropExpiredCodes(std::int64_t now) override {
+    void dropExpired(std::int64_t now, std::int64_t failureWindow) override {
         Statement(db_, "DELETE FROM pairing_codes WHERE expires_at <= ?").bind(now).step();
+        Statement(db_, "DELETE FROM address_failures WHERE window_start <= ?").bind(now - failureWindow).step();
     }
     Failures addFailures(const std::string& address, int add, std::int64_t now, std::int64_t window) override {
         Statement(db_,

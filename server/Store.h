@@ -56,7 +56,8 @@ public:
     virtual void putCode(const std::string& name, const CodeRow& c) = 0;  // the player's old code goes
     virtual std::optional<CodeRow> lockCode(const std::string& name) = 0;
     virtual void updateCode(const std::string& name, int wrongTries, bool used) = 0;
-    virtual void dropExpiredCodes(std::int64_t now) = 0;
+    // Codes past their time, and wrong-code counts whose window closed.
+    virtual void dropExpired(std::int64_t now, std::int64_t failureWindow) = 0;
 
     // Wrong codes (pairing or recovery) from one client address within the window that
     // started at the returned time: the count after adding `add`.
