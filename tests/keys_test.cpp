@@ -278,10 +278,9 @@ TEST_F(Keys, TheFocusGoesRoundThePanelOnTopOnly) {
             ASSERT_TRUE(seen.insert(focus()).second) << "Tab came round without reaching the first again";
         }
         EXPECT_FALSE(seen.empty());
+        // Closed on the keys, the ring is back on the button that opened it.
         run("key escape\nframes 30\n");
-        EXPECT_EQ(focus(), "");
-        run("key up\n");
-        EXPECT_EQ(focus().rfind("Canvas/Scrollview/Bowl", 0), 0u) << focus();
+        EXPECT_EQ(focus(), c.opener);
     }
     // The dump shows the focus.
     run("dump\n");
