@@ -789,7 +789,7 @@ class PageTest(unittest.TestCase):
                 "return [...document.querySelectorAll('#buttons button')].map(b => b.textContent)"))
             self.assertEqual("Gift" in page.js(
                 "return [...document.querySelectorAll('#buttons button')].map(b => b.textContent)"), meter != "0")
-            page.js("document.activeElement && document.activeElement.blur()")
+            page.js("document.getElementById('canvas').focus()")  # the game's canvas: Tab goes on from there
             self.keys("\ue004")  # Tab
             self.assertEqual(page.js("return document.activeElement.textContent"), "Next", meter)
 
