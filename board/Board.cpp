@@ -585,6 +585,7 @@ void Board::LevelCompleted() {
     if (ui.Panellevelcompleted) {
         ui.Panellevelcompleted->SetActive(true);
         platform::fadeIn(*ui.Panellevelcompleted, tuning::kWinBeatSeconds, tuning::kCardFadeSeconds);
+        platform::guardPresses(*ui.Panellevelcompleted, tuning::kCardPressGuardSeconds);
     }
     if (ui.levelcompleted && daily_)
         if (auto* title = ui.levelcompleted->gameObject().get<platform::Text>()) title->say("Daily puzzle won");

@@ -20,6 +20,7 @@
 #include "platform/runtime.h"
 #include "platform/save_file.h"
 #include "platform/storage_faults.h"
+#include "platform/focus.h"
 #include "profile/Daily.h"
 #include "profile/Keys.h"
 #include "profile/LevelRouting.h"
@@ -553,6 +554,31 @@ TEST_F(DailyBoard, TheCalendarMarksTheDaysWonAndPlaysTodayAndAnUnwonYesterday) {
     run("expect prefs.dailyStreak 2\nclick " + card + "Yesterday\nframes 2\nexpect scene Level11\n"
         "expect daily.playing 2026-12-24\nplay-solution\nexpect prefs.dailyWon 10\nexpect daily.streak 0\n"
         "expect prefs.dailyDays \"2026-11-30* 2026-12-01 2026-12-22* 2026-12-23 2026-12-24+*\"\n");
+}
+
+TEST_F(DailyBoard, TheCalendarsDaysAreReachedWithTabAndEnterPlaysOnlyAPlayableDay) {
+    start("2026-12-24");
+    struct Case {
+        int dayOfMonth;
+        const char* plays;  // the day played, or nullptr for a press that does nothing
+    };
+    for (const Case& c : {Case{22, nullptr}, Case{25, nullptr}, Case{23, "2026-12-23"}, Case{24, "2026-12-24"}}) {
+        SCOPED_TRACE(c.dayOfMonth);
+        run("set dailyDays text 2026-12-22*\nload Level8\nsettle\n");
+        while (!platform::focused(h.scene()) || platform::focused(h.scene())->name() != "Daily") run("key tab\n");
+        run("key enter\nframes 2\n");
+        // December 2026 begins on a Tuesday: day d is cell d + 1.
+        const std::string day = "Canvas/PanelDaily/Card/Days/Day" + std::to_string(c.dayOfMonth + 1);
+        for (int guard = 0; !platform::focused(h.scene()) || platform::focused(h.scene())->path() != day; ++guard) {
+            ASSERT_LT(guard, 60) << "Tab never reached " << day;
+            run("key tab\n");
+        }
+        run("key enter\nframes 2\n");
+        if (c.plays)
+            run(std::string("expect scene Level") + (c.dayOfMonth == 23 ? "10" : "11") + "\nexpect daily.playing " + c.plays + "\n");
+        else
+            run("expect scene Level8\nexpect daily.playing null\n");
+    }
 }
 
 TEST_F(DailyBoard, TheCalendarPagesAcrossTheYearsEnd) {

@@ -864,41 +864,39 @@ TEST_F(OnScreen, TheSymbolsSwitchSaysWhatItDoesAndItsWordCoversNothing) {
     }
 }
 
-TEST_F(OnScreen, TheCompletionCardClosesUpWithoutAGift) {
+TEST_F(OnScreen, TheCompletionCardClosesUpWithoutAGiftAndNextHoldsStill) {
     struct Layout {
-        float cardHeight, bottomMargin, gapUnderMeter;  // canvas points
+        float cardHeight, cardTop, nextY, giftY;  // canvas points
         bool gift;
+    };
+    auto layout = [&] {
+        GameObject& card = at("Canvas/PanelLevelCompleted/Card");
+        GameObject& next = *card.find("NextButton");
+        GameObject& gift = *card.find("buttonGift");
+        EXPECT_GT(next.position().y - next.size.y / 2, card.position().y - card.size.y / 2) << "the buttons stay on the card";
+        EXPECT_EQ(card.find("RestartButton")->position().y, next.position().y);
+        return Layout{card.size.y, card.position().y + card.size.y / 2, next.position().y, gift.position().y, gift.activeSelf()};
     };
     auto finish = [&](float meter) {
         run("set levelCurrent int 117\nset level int 117\nset score float " + std::to_string(meter) +
             "\nload Level10\nplay-solution\nwait 3\n");
-        GameObject& card = at("Canvas/PanelLevelCompleted/Card");
-        GameObject& next = *card.find("NextButton");
-        GameObject& meterBack = *card.find("GiftBack");
-        const float cardBottom = card.position().y - card.size.y / 2;
-        const float buttonsTop = next.position().y + next.size.y / 2;
-        EXPECT_GT(buttonsTop, cardBottom) << "the buttons stay on the card";
-        EXPECT_EQ(card.find("RestartButton")->position().y, next.position().y);
-        return Layout{card.size.y, next.position().y - next.size.y / 2 - cardBottom,
-                      meterBack.position().y - meterBack.size.y / 2 - buttonsTop, card.find("buttonGift")->activeSelf()};
+        return layout();
     };
     const Layout gift = finish(0.99f), none = finish(0);
     ASSERT_TRUE(gift.gift) << "a full meter offers the gift";
     ASSERT_FALSE(none.gift);
     EXPECT_EQ(gift.cardHeight, 900) << "with the gift the card is as it was";
     EXPECT_EQ(none.cardHeight, gift.cardHeight - 140) << "the gift's row goes with it";
-    EXPECT_EQ(none.bottomMargin, gift.bottomMargin);
-    // No band under the meter: just the room between two rows of the card.
-    EXPECT_LE(none.gapUnderMeter, 70);
-    // The gift claimed, the card closes up there and then.
+    EXPECT_EQ(none.cardTop, gift.cardTop);
+    EXPECT_EQ(none.nextY, gift.nextY) << "NEXT stays where it is, gift or none";
+    EXPECT_LT(gift.giftY, gift.nextY) << "the gift's row lies under NEXT, never where NEXT is";
+    // The gift claimed, the card closes up there and then; NEXT does not move.
     finish(0.99f);
     run("ad rewarded loaded\nframes 1\nclick Canvas/PanelLevelCompleted/Card/buttonGift\nad rewarded earned\nad rewarded closed\nframes 1\n");
-    GameObject& card = at("Canvas/PanelLevelCompleted/Card");
-    ASSERT_FALSE(card.find("buttonGift")->activeSelf()) << "the gift is claimed";
-    EXPECT_EQ(card.size.y, none.cardHeight);
-    GameObject& next = *card.find("NextButton");
-    EXPECT_EQ(next.position().y - next.size.y / 2 - (card.position().y - card.size.y / 2), none.bottomMargin)
-        << "the buttons take the gift's row";
+    const Layout claimed = layout();
+    ASSERT_FALSE(claimed.gift) << "the gift is claimed";
+    EXPECT_EQ(claimed.cardHeight, none.cardHeight);
+    EXPECT_EQ(claimed.nextY, none.nextY);
 }
 
 TEST_F(OnScreen, TheHintsPriceSaysFreeOrWhetherItCanBePaid) {

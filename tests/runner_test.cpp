@@ -15,6 +15,7 @@
 #include <iostream>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -395,6 +396,32 @@ protected:
         }
     }
 };
+
+// A tap meant for NEXT lands on NEXT whether the gift row shows or not: the row comes and goes
+// under it, at the card's foot.
+TEST_F(WideScreen, NextStandsInTheSamePlaceWithAndWithoutTheGift) {
+    for (const char* window : {"1080x1920", "1080x2400", "1366x768", "1920x1080"}) {
+        SCOPED_TRACE(window);
+        std::optional<Place> without;
+        for (const char* meter : {"0", "0.99"}) {
+            run(std::string("window ") + window + "\nset levelCurrent int 40\nset level int 40\nset score float " + meter +
+                "\nload Level10\nplay-solution\nsettle\n");
+            const Place next = locate("Canvas/PanelLevelCompleted/Card/NextButton");
+            const Place gift = locate("Canvas/PanelLevelCompleted/Card/buttonGift");
+            ASSERT_TRUE(next.shown);
+            ASSERT_EQ(gift.shown, std::string(meter) != "0");
+            if (!without) {
+                without = next;
+                continue;
+            }
+            EXPECT_NEAR(next.x, without->x, 0.5);
+            EXPECT_NEAR(next.y, without->y, 0.5);
+            // Where NEXT stood, a tap finds NEXT, never the gift.
+            EXPECT_EQ(h.scene().findPath("Canvas/PanelLevelCompleted/Card/NextButton"),
+                      platform::objectAt(h.scene(), {without->x, without->y}));
+        }
+    }
+}
 
 TEST_F(WideScreen, InAWideWindowTheBarsStandBesideTheBowlsWhichTakeTheFullHeight) {
     struct Case {

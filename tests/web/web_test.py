@@ -815,6 +815,19 @@ class PageTest(unittest.TestCase):
         self.keys("\ue007")
         page.wait("level 2", lambda: page.dump().get("level") == 2)
 
+    def test_the_first_tab_on_the_card_reaches_next_with_or_without_the_gift(self):
+        page = self.page.open()
+        page.wait_started()
+        for meter in ("0", "0.99"):
+            page.run(f"set levelCurrent int 40\nset level int 40\nset score float {meter}\nload Level10\nplay-solution\nsettle")
+            page.wait("the card's buttons", lambda: "Next" in page.js(
+                "return [...document.querySelectorAll('#buttons button')].map(b => b.textContent)"))
+            self.assertEqual("Gift" in page.js(
+                "return [...document.querySelectorAll('#buttons button')].map(b => b.textContent)"), meter != "0")
+            page.js("document.getElementById('canvas').focus()")  # the game's canvas: Tab goes on from there
+            self.keys("\ue004")  # Tab
+            self.assertEqual(page.js("return document.activeElement.textContent"), "Next", meter)
+
     def test_level_one_is_won_by_digit_keys_alone(self):
         page = self.page.open()
         page.wait_started()
