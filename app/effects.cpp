@@ -89,7 +89,9 @@ void Effects::onHook(const platform::HookEvent& event, platform::Scene& scene) {
         break;
     case HookKind::AnimTrigger: animate(event, scene, event.detail == "NoCoins" ? Motion::NoCoins : Motion::Pulse); break;
     case HookKind::Sound:
-    case HookKind::Url: break;  // heard and opened by the window, not drawn
+    case HookKind::Url:
+    case HookKind::SaveDownload:
+    case HookKind::SaveAdd: break;  // heard and done by the window, not drawn
     }
 }
 

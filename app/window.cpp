@@ -74,6 +74,9 @@ bool openInBrowser(const std::string& url) {
 }
 
 constexpr const char* kNoBrowserNotice = platform::english("No web browser could be opened.");
+// The window picks no files: the same two files come and go by the command line.
+constexpr const char* kSaveByCommandNotice = platform::english(
+    "On the desktop: bowlful --export-save FILE makes the file, bowlful --merge-save FILE adds one.");
 
 // A finger or the mouse on a button: drawn pressed, clicked if released on it, or dragging
 // what the button lets it drag (platform/pointer.h).
@@ -241,8 +244,11 @@ public:
     double restingFor() const { return resting_ ? dueIn_ : 0; }
     bool shown() const { return drawn_ > 0; }
     void budgetNewPictures(double secondsPerFrame) { renderer_.budgetNewPictures(secondsPerFrame); }
+    void carrySavesWith(std::function<void(platform::HookKind)> carrier) { saveCarrier_ = std::move(carrier); }
 
 private:
+    std::function<void(platform::HookKind)> saveCarrier_;
+
     // Nothing on screen would change in a frame now: the game needs none for a while, nothing
     // of the window's own animates, no button is held, no ad is up and nothing waits to be
     // said or saved.
@@ -285,6 +291,13 @@ private:
         case platform::HookKind::Sound: audio_.play(e.detail); break;
         case platform::HookKind::Url:
             if (!openInBrowser(e.detail)) tell(kNoBrowserNotice);
+            break;
+        case platform::HookKind::SaveDownload:
+        case platform::HookKind::SaveAdd:
+            if (saveCarrier_)
+                saveCarrier_(e.kind);
+            else
+                tell(kSaveByCommandNotice);
             break;
         case platform::HookKind::Vibrate:
         case platform::HookKind::Particles:
@@ -641,6 +654,9 @@ bool WindowGame::frame() { return impl_->game->step(nullptr); }
 double WindowGame::restingFor() const { return impl_->game->restingFor(); }
 bool WindowGame::shown() const { return impl_->game->shown(); }
 void WindowGame::budgetNewPictures(double secondsPerFrame) { impl_->game->budgetNewPictures(secondsPerFrame); }
+void WindowGame::carrySavesWith(std::function<void(platform::HookKind)> carrier) {
+    impl_->game->carrySavesWith(std::move(carrier));
+}
 
 namespace {
 

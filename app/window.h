@@ -8,6 +8,7 @@
 
 #include "app/options.h"
 #include "app/save_session.h"
+#include "platform/runtime.h"
 
 namespace platform {
 class Host;
@@ -61,6 +62,9 @@ public:
     // shown only once whole (Renderer::budgetNewPictures): for a browser, where a frame that
     // runs long freezes the page. 0, the window's way, makes them all at once.
     void budgetNewPictures(double secondsPerFrame);
+    // Who hands out the save as a file and adds one the player picks (the page); without one
+    // the window says how the command line does it.
+    void carrySavesWith(std::function<void(platform::HookKind)> carrier);
 
     struct Impl;
 

@@ -7,6 +7,7 @@
 #include "platform/languages.h"
 #include "platform/motion.h"
 #include "platform/prefs.h"
+#include "platform/runtime.h"
 #include "profile/Keys.h"
 #include "profile/StoredValues.h"
 
@@ -50,6 +51,8 @@ void Settings::Start() {
     bind(symbols, [this] { flip(symbolsSwitch, keys::kIsSymbols, BallSymbols::on()); });
     bind(reducedMotion, [this] { ToggleReducedMotion(); });
     bind(language, [this] { NextLanguage(); });
+    bind(downloadSave, [] { platform::Application::DownloadSave(); });
+    bind(addSave, [] { platform::Application::AddSave(); });
     showStates();
 }
 

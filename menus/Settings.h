@@ -25,6 +25,8 @@ public:
     // --- set by the scene; every object here belongs to the gear's scene ---
     platform::GameObject* panel = nullptr;
     Row sound, vibration, symbols, reducedMotion, language;
+    // The save as a file: the front end hands out a copy, or merges in a file the player picks.
+    Row downloadSave, addSave;
     Row about;  // its state shows the game's version; the scene opens the about panel from it
     // The top bar's switches, which the rows press; null where a scene has none (the row
     // then switches the stored key itself).

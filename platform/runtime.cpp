@@ -59,6 +59,8 @@ const char* hookName(HookKind kind) {
     case HookKind::AnimTrigger: return "anim.trigger";
     case HookKind::Url: return "url";
     case HookKind::Notice: return "notice";
+    case HookKind::SaveDownload: return "save.download";
+    case HookKind::SaveAdd: return "save.add";
     }
     return "?";
 }
@@ -78,5 +80,7 @@ void Device::Vibrate() {
     Hooks::emit({HookKind::Vibrate, "", {}});
 }
 void Application::OpenURL(const std::string& url) { Hooks::emit({HookKind::Url, url, {}}); }
+void Application::DownloadSave() { Hooks::emit({HookKind::SaveDownload, "", {}}); }
+void Application::AddSave() { Hooks::emit({HookKind::SaveAdd, "", {}}); }
 
 }  // namespace platform

@@ -65,6 +65,8 @@ enum class HookKind {
     AnimTrigger,  // "anim.trigger": an animation is triggered
     Url,          // "url": open a web address in the player's browser
     Notice,       // "notice": a short message to the player over the scene
+    SaveDownload, // "save.download": hand the player a copy of the save as a file
+    SaveAdd,      // "save.add": let the player pick a save file to merge into this one
 };
 const char* hookName(HookKind kind);
 
@@ -91,6 +93,9 @@ struct Device {
 struct Application {
     // Opens a web address in the player's browser (through the front end; headless records).
     static void OpenURL(const std::string& url);
+    // The player asked for the save as a file, or to add one: the front end does it its way.
+    static void DownloadSave();
+    static void AddSave();
 };
 
 }  // namespace platform

@@ -817,6 +817,36 @@ bool mergeSave(const std::string& storePath, const std::string& file, const Save
     return true;
 }
 
+bool mergeSaveInPlay(PrefStore& store, const std::string& file, const SaveEntryCheck& check, const SaveMerge& merge,
+                     SaveChange& done, std::string& error) {
+    done = {};
+    const std::string storePath = store.path();
+    Partial checked;
+    if (!readChecked(storePath, file, check, checked, error)) return false;
+    std::string why;
+    const std::unique_ptr<PrefStore> incoming = PrefStore::open(checked.path(), why);
+    if (!incoming) {
+        error = file + " cannot be read as a save: " + why;
+        return false;
+    }
+    // The game holds the store, so the backup is an export of it, made as it plays; one backup,
+    // the save as it was before the last merge, so merges do not pile up copies beside it.
+    const std::string backup = storePath + ".before-merge";
+    if (!exportSave(storePath, backup, check, ExistingFile::Replace, why)) {
+        error = "cannot keep a backup of the save at " + backup + ": " + why;
+        return false;
+    }
+    done.backupPath = backup;
+    if (!merge(store, *incoming, error)) return false;
+    if (store.hasUnsaved()) {
+        error = "cannot change the save at " + storePath + " (nothing was changed): " + store.lastError();
+        store.discardUnsaved();
+        return false;
+    }
+    done.entries = static_cast<int>(store.keys().size());
+    return true;
+}
+
 bool resetSave(const std::string& storePath, SaveChange& done, std::string& error) {
     done = {};
     removeLeftovers(fs::path(storePath).parent_path());

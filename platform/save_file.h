@@ -55,6 +55,12 @@ using SaveMerge = std::function<bool(PrefStore& into, const PrefStore& incoming,
 bool mergeSave(const std::string& storePath, const std::string& file, const SaveEntryCheck& check,
                const SaveMerge& merge, SaveChange& done, std::string& error);
 
+// The same merge into the store a running game holds (the page's, whose game adds a file the
+// player picked): the same checks of the file, a backup exported beside the save first (as
+// "<save>.before-merge", replacing the one of the merge before), then `merge` on the open store. False, with `error`, leaves the save as it was.
+bool mergeSaveInPlay(PrefStore& store, const std::string& file, const SaveEntryCheck& check, const SaveMerge& merge,
+                     SaveChange& done, std::string& error);
+
 // Empties the save at `storePath` (refused while a game holds it), after the same backup.
 bool resetSave(const std::string& storePath, SaveChange& done, std::string& error);
 

@@ -546,18 +546,29 @@ bool mergeSaves(PrefStore& into, const PrefStore& incoming, replica::Gained& gai
     return true;
 }
 
+bool mergeIntoPlaying(PrefStore& store, const PrefStore& incoming, replica::Gained& gained, std::string& error) {
+    // The merge's writes are not this device's play: the value kept while playing must not count them.
+    store.setWriteHook(nullptr);
+    const bool merged = mergeSaves(store, incoming, gained, error);
+    keepReplica(store);
+    if (merged && Game::Instance) Game::Instance->Coins = intOf(store.value(keys::kCoins)).value_or(keys::kCoinsDefault);
+    return merged;
+}
+
 std::string gainedText(const replica::Gained& g) {
+    // A form for one and a form for any other number; a language with more forms words both so
+    // that they read well with any number ("уровни: +3").
     std::string s;
     auto part = [&s](std::int64_t n, const char* one, const char* many) {
         if (n == 0) return;
         if (!s.empty()) s += ", ";
-        s += (n > 0 ? "+" : "") + std::to_string(n) + " " + (n == 1 || n == -1 ? one : many);
+        s += platform::tr(n == 1 || n == -1 ? one : many, {(n > 0 ? "+" : "") + std::to_string(n)});
     };
-    part(g.levels, "level", "levels");
-    part(g.coins, "coin", "coins");
-    part(g.items, "skin", "skins");
-    part(g.days, "day", "days");
-    return s.empty() ? "nothing new" : s;
+    part(g.levels, platform::english("{} level"), platform::english("{} levels"));
+    part(g.coins, platform::english("{} coin"), platform::english("{} coins"));
+    part(g.items, platform::english("{} skin"), platform::english("{} skins"));
+    part(g.days, platform::english("{} day"), platform::english("{} days"));
+    return s.empty() ? platform::tr("nothing new") : s;
 }
 
 }  // namespace bowlful

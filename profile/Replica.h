@@ -47,6 +47,10 @@ replica::Device oldSaveDevice(const platform::PrefStore& store);
 // incoming value cannot be read or the merged one is out of bounds. `gained` says what came in.
 bool mergeSaves(platform::PrefStore& into, const platform::PrefStore& incoming, replica::Gained& gained,
                 std::string& error);
+// mergeSaves into the store the game plays on: the keeping of the value is off while the merge
+// writes, then starts again from the merged value, and the wallet shows the merged coins.
+bool mergeIntoPlaying(platform::PrefStore& store, const platform::PrefStore& incoming, replica::Gained& gained,
+                      std::string& error);
 // "+3 levels, +420 coins, +2 skins, +5 days" ("nothing new" when all are 0).
 std::string gainedText(const replica::Gained& g);
 

@@ -102,6 +102,8 @@ std::string buttonWords(const GameObject& button) {
         {"Statistics", english("Statistics")},
         {"StatisticsRow", english("Statistics")},
         {"AboutRow", english("About Bowlful")},
+        {"DownloadSaveRow", english("Download my save")},
+        {"AddSaveRow", english("Add a save")},
         {"Daily", english("Daily puzzle")},
         {"Play", english("Play today's puzzle")},
         {"Yesterday", english("Play yesterday's puzzle")},

@@ -11,7 +11,8 @@
 //  - "PanelBalls": a sheet along the bottom with the priced ball skins again (`ShopBallnew`),
 //    which stays open after a selection so the player sees the board's balls change above it;
 //  - "PanelSettings": the settings (`Settings`, on the top row's gear), a row each for sound,
-//    vibration, symbols, reduced motion and language, and rows that open the statistics and
+//    vibration, symbols, reduced motion and language, two for the save as a file ("Download my
+//    save", "Add a save": the front end does them), and rows that open the statistics and
 //    "PanelAbout": the game's version, what it is made with and where the licences are.
 //
 // Every panel covers the screen with a click-blocking backdrop and has a close button.
@@ -404,7 +405,7 @@ GameObject& buildAbout(Scene& scene, GameObject& canvas) {
 void buildSettings(Scene& scene, GameObject& canvas, GameObject& topBar, GameObject& gear) {
     GameObject& panel = backdrop(scene, canvas, "PanelSettings", "panel.dark", {kCanvasWidth / 2, kCanvasHeight / 2});
     // The title's band, the rows, and a margin under the last one, in canvas points.
-    constexpr int kRows = 7;
+    constexpr int kRows = 9;
     constexpr float kTitleBand = 200, kFoot = 40;
     constexpr float kHalf = (kTitleBand + kRows * kSettingsRowPitch + kFoot) / 2;
     GameObject& card = image(scene, panel, "Card", "card.dark", {0, 0}, {1000, 2 * kHalf});
@@ -426,8 +427,11 @@ void buildSettings(Scene& scene, GameObject& canvas, GameObject& topBar, GameObj
         openStatistics(scene);
     });
 
+    settings.downloadSave = settingsRow(scene, card, "DownloadSaveRow", platform::english("Download my save"), rowY(6));
+    settings.addSave = settingsRow(scene, card, "AddSaveRow", platform::english("Add a save"), rowY(7));
+
     GameObject& about = buildAbout(scene, canvas);
-    settings.about = settingsRow(scene, card, "AboutRow", platform::english("ABOUT"), rowY(6));
+    settings.about = settingsRow(scene, card, "AboutRow", platform::english("ABOUT"), rowY(8));
     settings.about.button->addListener([&settings, &about] {
         settings.ClosePanel();
         about.SetActive(true);

@@ -9,6 +9,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -30,8 +31,11 @@
 #include "platform/languages.h"
 #include "platform/motion.h"
 #include "platform/prefs.h"
+#include "platform/save_file.h"
 #include "platform/runtime.h"
 #include "platform/words.h"
+#include "profile/Replica.h"
+#include "profile/SaveKeys.h"
 #include "scenes/BoardScene.h"
 #include "scenes/Skins.h"
 #include "scenes/ButtonWords.h"
@@ -179,6 +183,36 @@ void onFrame() {
     if (rest > 0) restUntilDue(rest);
 }
 
+// The save as a file the player carries to the desktop and back: the same file as the
+// desktop's --export-save makes, and a file picked merged in as its --merge-save does.
+constexpr const char* kDownloadPath = "/tmp/bowlful-save.sqlite3";  // the page's memory, not IndexedDB
+// Where page.js puts a picked file, under its own name: the merge is told that name, so its
+// words are the desktop's for `bowlful --merge-save NAME` in the file's folder.
+constexpr const char* kPickedFolder = "/tmp/picked";
+constexpr const char* kCannotDownloadNotice = platform::english("The save cannot be downloaded: {}");
+constexpr const char* kAddedNotice = platform::english("Added {} to the save: {}");
+constexpr const char* kNotAddedNotice = platform::english("{}; the save was left as it was");
+
+// Over the game, and read out by screen readers (the notice is drawn on the canvas only).
+void tell(const std::string& text) {
+    platform::Hooks::emit({platform::HookKind::Notice, text, {}});
+    EM_ASM({ Module.bowlfulSay(UTF8ToString($0)); }, text.c_str());
+}
+
+void carrySave(platform::HookKind asked) {
+    if (asked == platform::HookKind::SaveAdd) {
+        EM_ASM({ Module.bowlfulPickSave(UTF8ToString($0)); }, kPickedFolder);  // bowlful_add_save follows
+        return;
+    }
+    std::string error;
+    if (!platform::exportSave(kSavePath, kDownloadPath, bowlful::checkSavedEntry, platform::ExistingFile::Replace,
+                              error)) {
+        tell(platform::tr(kCannotDownloadNotice, {error}));
+        return;
+    }
+    EM_ASM({ Module.bowlfulDownloadSave(UTF8ToString($0)); }, kDownloadPath);
+}
+
 }  // namespace
 
 extern "C" void bowlful_keep_audio_runtime();  // web/library.js
@@ -208,6 +242,33 @@ EMSCRIPTEN_KEEPALIVE int bowlful_press(const char* path) {
     return pressed ? 0 : 1;
 }
 // page.js: input came, or the rest is over.
+// page.js: the file the player picked, written into kPickedFolder as `name`, to merge into the save.
+EMSCRIPTEN_KEEPALIVE void bowlful_add_save(const char* name) {
+    if (!g_page || !name || ::chdir(kPickedFolder) != 0) return;
+    const std::string path = name;
+    std::string error;
+    platform::SaveChange done;
+    bowlful::replica::Gained gained;
+    const bool merged = platform::mergeSaveInPlay(
+        g_page->host->prefs(), path, bowlful::checkSavedEntry,
+        [&gained](platform::PrefStore& into, const platform::PrefStore& incoming, std::string& why) {
+            return bowlful::mergeIntoPlaying(into, incoming, gained, why);
+        },
+        done, error);
+    ::unlink(name);
+    ::chdir("/");
+    if (merged) {
+        platform::Log::write("Merged " + path + " into the save: " + bowlful::gainedText(gained) +
+                             "; the save as it was is kept in " + done.backupPath);
+        tell(platform::tr(kAddedNotice, {path, bowlful::gainedText(gained)}));
+    } else {
+        platform::Log::write("The save was not merged: " + error);
+        tell(platform::tr(kNotAddedNotice, {error}));
+    }
+    syncIfCommitted(*g_page);
+    requestSync();  // the backup beside the save goes to IndexedDB too
+    EM_ASM({ Module.bowlfulWake(); });
+}
 EMSCRIPTEN_KEEPALIVE void bowlful_resume() { emscripten_resume_main_loop(); }
 EMSCRIPTEN_KEEPALIVE const char* bowlful_output() { return g_page ? g_page->lastOut.c_str() : ""; }
 EMSCRIPTEN_KEEPALIVE const char* bowlful_errors() { return g_page ? g_page->lastErr.c_str() : ""; }
@@ -253,6 +314,7 @@ void openWindow(void*) {
     // A phone's browser counts a task over 50 ms as a frozen page; at a quarter of a desktop's
     // speed the first board's pictures alone would be one.
     page.window->budgetNewPictures(kNewPictureSeconds);
+    page.window->carrySavesWith(carrySave);
     g_page = &page;
     emscripten_set_main_loop(onFrame, 0, false);
     // Until the first picture is whole, passes follow one another as tasks of their own

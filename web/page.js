@@ -256,6 +256,51 @@ performance.mark("script");
     };
   };
 
+  // The save as a file (the settings' "Download my save" and "Add a save"; web/main.cpp makes
+  // the file and merges one in). The download is the file web/main.cpp exported, as a Blob.
+  Module.bowlfulDownloadSave = function (path) {
+    const bytes = FS.readFile(path);
+    FS.unlink(path);
+    const url = URL.createObjectURL(new Blob([bytes], { type: "application/vnd.sqlite3" }));
+    const link = document.createElement("a");
+    link.href = url;
+    link.download = "bowlful-save.sqlite3";
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+  };
+  // A save is at most 4 MiB: of a larger file only that much and a byte are read, enough for the
+  // game to refuse it as too large without holding the whole of it.
+  const kSaveReadBytes = 4 * 1024 * 1024 + 1;
+  Module.bowlfulPickSave = function (folder) {
+    let input = document.getElementById("save-file");
+    if (!input) {
+      input = document.createElement("input");
+      input.type = "file";
+      input.id = "save-file";
+      input.accept = ".sqlite3,application/vnd.sqlite3";
+      input.hidden = true;
+      document.body.appendChild(input);
+      input.addEventListener("change", function () {
+        const file = input.files && input.files[0];
+        input.value = "";
+        if (!file) return;
+        file.slice(0, kSaveReadBytes).arrayBuffer().then(function (buffer) {
+          // Its own name, without what a file system would read as a folder.
+          const name = (file.name.replace(/[\/\u0000-\u001f]/g, "_").replace(/^\.+/, "_") || "save").slice(0, 120);
+          FS.mkdirTree(input.dataset.folder);
+          FS.writeFile(input.dataset.folder + "/" + name, new Uint8Array(buffer));
+          Module.ccall("bowlful_add_save", null, ["string"], [name]);
+        }, function (e) {
+          console.warn("bowlful: the file picked cannot be read: " + e);
+        });
+      });
+    }
+    input.dataset.folder = folder;
+    input.click();
+  };
+
   // Where an object shows on the page: {x, y} in CSS pixels of the canvas, or null.
   Module.locate = function (what) {
     const at = Module.ccall("bowlful_locate", "string", ["string"], [what]);

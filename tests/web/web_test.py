@@ -859,6 +859,76 @@ class PageTest(unittest.TestCase):
         names = page.js("return FS.readdir('/save')")
         self.assertTrue(any(n.startswith("prefs.sqlite3.corrupt-") for n in names), names)
 
+    def open_settings_and_press(self, page, row):
+        page.click("Settings")
+        page.wait("the settings panel", lambda: page.js("return !!Module.locate(arguments[0])",
+                                                        f"Canvas/PanelSettings/Card/{row}"))
+        page.click(f"Canvas/PanelSettings/Card/{row}")
+
+    def add_save(self, page, path):
+        """Presses "Add a save" and picks `path` in the file input it opens; returns the notice,
+        which the live region reads out too."""
+        page.js("document.getElementById('speech').textContent = ''")
+        self.open_settings_and_press(page, "AddSaveRow")
+        picker = page.wait("the file picker", lambda: page.js("return document.getElementById('save-file')"))
+        picker.send_keys(path)
+        return page.wait("what the merge says", lambda: self.speech(page)).strip()
+
+    def test_a_save_downloaded_and_added_in_another_browser_keeps_the_progress_of_both(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            downloads = os.path.join(tmp, "downloads")
+            os.mkdir(downloads)
+            self.browser.driver.execute_cdp_cmd("Browser.setDownloadBehavior",
+                                                {"behavior": "allow", "downloadPath": downloads})
+            first = self.page.open()
+            first.wait_started()
+            first.win_and_go_next()  # level 1 won here
+            first_coins = first.dump()["coins"]
+            self.assertGreater(first_coins, 0)
+            self.open_settings_and_press(first, "DownloadSaveRow")
+            saved = os.path.join(downloads, "bowlful-save.sqlite3")
+            first.wait("the downloaded save", lambda: os.path.exists(saved) and not any(
+                n.endswith(".crdownload") for n in os.listdir(downloads)))
+            with open(saved, "rb") as f:
+                self.assertEqual(f.read(16), b"SQLite format 3\x00")
+            # The desktop takes the page's file.
+            desk = subprocess.run([NATIVE_RUNNER, "--merge-save", saved, "--prefs", os.path.join(tmp, "desk.sqlite3")],
+                                  capture_output=True, text=True, timeout=60)
+            self.assertEqual(desk.returncode, 0, desk.stderr)
+            self.assertIn(f": +1 level, +{first_coins} coins\n", desk.stdout)
+
+            # Another browser, another player's history: level 7 won there.
+            other = Browser()
+            self.addCleanup(other.close)
+            second = Page(other.driver, self.url).open()
+            second.wait_started()
+            second.run("set level int 7\nset levelCurrent int 7\nload Level1\nplay-solution")
+            second.wait_card()
+            second.click("Canvas/PanelLevelCompleted/Card/NextButton")
+            won = second.wait_for("level 8", lambda state: state["level"] == 8)
+            said = self.add_save(second, saved)
+            self.assertEqual(said, f"Added bowlful-save.sqlite3 to the save: +{first_coins} coins")
+            merged = second.dump()
+            self.assertEqual((merged["level"], merged["coins"]), (8, won["coins"] + first_coins))
+            self.assertEqual(merged["prefs"]["levelsWon"], 2)  # one win here, one there
+            # Once is all it takes: the same file again brings nothing.
+            self.assertEqual(self.add_save(second, saved), "Added bowlful-save.sqlite3 to the save: nothing new")
+            second.wait_saved()
+            self.assertEqual(second.dump()["coins"], won["coins"] + first_coins)
+
+            # A damaged file is refused in the desktop's words, and nothing changes.
+            damaged = os.path.join(tmp, "damaged.sqlite3")
+            with open(saved, "rb") as f:
+                head = f.read(4096)
+            with open(damaged, "wb") as f:
+                f.write(head + b"\xff" * 4096)
+            desk = subprocess.run([NATIVE_RUNNER, "--merge-save", "damaged.sqlite3", "--prefs", "desk.sqlite3"],
+                                  capture_output=True, text=True, timeout=60, cwd=tmp)
+            self.assertNotEqual(desk.returncode, 0)
+            refusal = desk.stderr.splitlines()[0].removeprefix("bowlful: ")
+            self.assertEqual(self.add_save(second, damaged), refusal + "; the save was left as it was")
+            self.assertEqual((second.dump()["level"], second.dump()["coins"]), (8, won["coins"] + first_coins))
+
 
 import functools  # noqa: E402
 import http.server  # noqa: E402
