@@ -370,7 +370,10 @@ void Renderer::drawObject(GameObject& o, const PoseSource* poses) {
     const float alpha = moving_ ? platform::drawnOpacity(o) : 1;
     if (alpha <= 0) return;
     Vec2 centre{p.x, p.y};
-    Vec2 size = o.size;
+    // At rest: its size as drawn under a fitted panel.
+    const float zoom = o.drawnScale();
+    const Vec2 rest{o.size.x * zoom, o.size.y * zoom};
+    Vec2 size = rest;
     // Animated objects and their children: scale about the animated object's centre, then move.
     float flash = 0;
     float outline = moving_ ? platform::outlineFlash(o) : 0;
@@ -426,14 +429,14 @@ void Renderer::drawObject(GameObject& o, const PoseSource* poses) {
             marked.variant = picture->symbol;
         }
         const Sprite& sprite = mark ? marked : *own;
-        if (size.x == o.size.x && size.y == o.size.y) {
+        if (size.x == rest.x && size.y == rest.y) {
             drawSprite(sprite, centre, size, tint, picture->fillAmount, alpha);
         } else {
             // Mid-animation: stretch the art of the resting size instead of drawing new art each frame.
-            const SDL_Rect rest = screenRect(centre, o.size), now = screenRect(centre, size);
-            if (rest.w > 0 && rest.h > 0 && now.w > 0 && now.h > 0) {
-                if (const Entry* e = art(sprite, rest.w, rest.h, tint)) {
-                    const float k = size.x / o.size.x;
+            const SDL_Rect resting = screenRect(centre, rest), now = screenRect(centre, size);
+            if (resting.w > 0 && resting.h > 0 && now.w > 0 && now.h > 0) {
+                if (const Entry* e = art(sprite, resting.w, resting.h, tint)) {
+                    const float k = size.x / rest.x;
                     const int pad = static_cast<int>(std::lround(e->pad * k));
                     SDL_Rect dst{now.x - pad, now.y - pad, now.w + 2 * pad, now.h + 2 * pad};
                     SDL_SetTextureAlphaMod(e->texture, static_cast<Uint8>(alpha * 255));
@@ -454,8 +457,8 @@ void Renderer::drawObject(GameObject& o, const PoseSource* poses) {
     drawOutline(centre, size, outline * alpha);
     if (auto* t = o.get<platform::Text>(); t && !t->text.empty()) {
         // Mid-animation the text of the resting size is stretched, like the art.
-        const float k = o.size.x > 0 ? size.x / o.size.x : 1;
-        drawText(t->text, centre, o.size, t->fontSize, dimmed(t->color), alpha, k);
+        const float k = rest.x > 0 ? size.x / rest.x : 1;
+        drawText(t->text, centre, rest, t->fontSize * zoom, dimmed(t->color), alpha, k);
     }
 }
 
@@ -475,7 +478,8 @@ void drawFocusRing(Renderer& r, platform::Scene& scene) {
     const GameObject* o = platform::focused(scene);
     if (!o) return;
     const platform::Vec3 at = platform::drawnPosition(*o);
-    const platform::Vec2 inner{o->size.x + 2 * kRingGap, o->size.y + 2 * kRingGap};
+    const float zoom = o->drawnScale();
+    const platform::Vec2 inner{o->size.x * zoom + 2 * kRingGap, o->size.y * zoom + 2 * kRingGap};
     drawFrame(r, {at.x, at.y}, inner, kRingLiningWidth, kRingLining);
     drawFrame(r, {at.x, at.y}, {inner.x + 2 * kRingLiningWidth, inner.y + 2 * kRingLiningWidth}, kRingWidth, kRingColour);
 }

@@ -473,14 +473,15 @@ TEST_F(WideScreen, PressesOnTheMovedBowlsAndButtonsLandOnThem) {
     EXPECT_NE(board().snapshot().position, dealt);
     pressAt("Canvas/BottomBar/Undo");
     EXPECT_EQ(board().snapshot().position, dealt);
-    // The shop covers the canvas: it is laid out for the phone column, so the screen stands so
-    // while it is open, and comes back beside the bowls when it closes.
+    // The shop, made for the phone column, is drawn fitted over the wide board: a press where
+    // its close button is drawn lands on it.
+    const platform::Vec2 wide = h.scene().canvasSize();
     pressAt("Canvas/TopBar/Shop");
     ASSERT_TRUE(h.find("Canvas/PanelShop")->activeSelf());
-    EXPECT_EQ(h.scene().canvasSize(), (platform::Vec2{bowlful::kCanvasWidth, bowlful::kCanvasHeight}));
+    EXPECT_EQ(h.scene().canvasSize(), wide);
     pressAt("Canvas/PanelShop/Card/Close");
     EXPECT_FALSE(h.find("Canvas/PanelShop")->activeSelf());
-    EXPECT_LT(h.scene().canvasSize().y, bowlful::kCanvasHeight);
+    EXPECT_EQ(h.scene().canvasSize(), wide);
 }
 
 TEST_F(WideScreen, ANoteByAMovedButtonStandsByItInsideTheWindow) {
@@ -503,7 +504,7 @@ TEST_F(WideScreen, APortraitWindowKeepsTheBoardAsBuiltAndAResizeReLaysIt) {
     const auto built = places(true);
     const auto builtWithoutBalls = places(false);
     // No wider than 4:3: the phone column, every object where the scene put it.
-    for (const char* window : {"1080x1920", "540x1200", "1440x1080"}) {
+    for (const char* window : {"1080x1920", "540x960", "1440x1080"}) {
         SCOPED_TRACE(window);
         run(std::string("window ") + window + "\n");
         open("Level1", 1);
