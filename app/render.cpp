@@ -277,6 +277,14 @@ void Renderer::fillRect(Vec2 centre, Vec2 size, Color colour) {
     SDL_RenderFillRect(sdl_, &r);
 }
 
+void Renderer::fillOutput(Color colour) {
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    SDL_SetRenderDrawBlendMode(sdl_, colour.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(sdl_, colour.r, colour.g, colour.b, colour.a);
+    SDL_RenderFillRect(sdl_, nullptr);
+    if (canvasRect_.w > 0 && canvasRect_.h > 0) SDL_RenderSetClipRect(sdl_, &canvasRect_);
+}
+
 void Renderer::drawOutline(Vec2 centre, Vec2 size, float strength) {
     if (strength <= 0 || size.x <= 0 || size.y <= 0) return;
     const Color c{kOutline.r, kOutline.g, kOutline.b, static_cast<Uint8>(kOutline.a * std::min(strength, 1.0f))};

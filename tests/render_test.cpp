@@ -970,6 +970,24 @@ TEST_F(AdsOnScreen, TheBannerStandsOnTheBottomEdgeOfAnyWindow) {
     }
 }
 
+TEST_F(AdsOnScreen, AVideosDarkCoverReachesEveryEdgeOfATallPhone) {
+    ASSERT_TRUE(h.press(*h.find("Canvas/BottomBar/AddBowl")));
+    ASSERT_TRUE(overlay->showing());
+    // Drawn for the phone column with spare height above it, and with the board laid out for
+    // the tall screen itself: the band at the top is as dark as the rest.
+    for (bool laidOutTall : {false, true}) {
+        SCOPED_TRACE(laidOutTall ? "laid out tall" : "the phone column");
+        if (laidOutTall) {
+            h.engine().setOutputSize({1080, 2400});
+            h.frame();
+            ASSERT_EQ(h.scene().canvasSize(), (Vec2{1080, 2400}));
+        }
+        const RgbImage image = app::renderScene(h.scene(), 1080, 2400, [&](app::Renderer& r) { overlay->draw(r); });
+        for (int x : {5, 540, 1074})
+            for (int y : {5, 240, 470}) EXPECT_TRUE(near(image.at(x, y), {10, 8, 24, 255}, 20)) << x << "," << y;
+    }
+}
+
 TEST_F(AdsOnScreen, InterstitialAfterAFifthLevelStaysUntilThePlayerClosesIt) {
     // The runner plays level 5 to its end; it presents ads its own way, so the overlay comes after.
     overlay.reset();

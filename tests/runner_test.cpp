@@ -479,6 +479,14 @@ TEST_F(WideScreen, PressesOnTheMovedBowlsAndButtonsLandOnThem) {
     pressAt("Canvas/TopBar/Shop");
     ASSERT_TRUE(h.find("Canvas/PanelShop")->activeSelf());
     EXPECT_EQ(h.scene().canvasSize(), wide);
+    // Just beside the close button as drawn (smaller than its points): the panel's, not the button's.
+    const platform::GameObject& close = *h.find("Canvas/PanelShop/Card/Close");
+    const Place c = locate("Canvas/PanelShop/Card/Close");
+    ASSERT_LT(close.drawnScale(), 0.9f);
+    const float beside = c.x - close.size.x * close.drawnScale() / 2 - 8;
+    EXPECT_NE(run("press-at " + std::to_string(beside) + " " + std::to_string(c.y) + "\nsettle\n").find("no button there"),
+              std::string::npos);
+    EXPECT_TRUE(h.find("Canvas/PanelShop")->activeSelf());
     pressAt("Canvas/PanelShop/Card/Close");
     EXPECT_FALSE(h.find("Canvas/PanelShop")->activeSelf());
     EXPECT_EQ(h.scene().canvasSize(), wide);
@@ -567,6 +575,73 @@ TEST_F(WideScreen, TheExtraBowlJoinsTheWideGridAndKeepsItsOwnGridInPortrait) {
     }
     run("window 1080x1920\nframes 1\nsettle\n");
     expectSamePlaces(places(false), portrait);
+}
+
+// Every window shape keeps its one layout from the last drop to the card and under every panel:
+// the phone column, a tall phone's taller column, a laptop's and a desktop's wide screen.
+TEST_F(WideScreen, TheCardAndEveryPanelStandInTheWindowsOwnLayout) {
+    struct Case {
+        int w, h;
+        platform::Vec2 canvas;  // {0, 0}: the window's own shape, in points the layout chooses
+    };
+    const Case cases[] = {{1080, 1920, {1080, 1920}}, {1080, 2400, {1080, 2400}}, {1366, 768, {}}, {1920, 1080, {}}};
+    for (const Case& c : cases) {
+        const std::string window = std::to_string(c.w) + "x" + std::to_string(c.h);
+        SCOPED_TRACE(window);
+        run("window " + window + "\n");
+        open("Level10", 117);
+        const platform::Vec2 canvas = h.scene().canvasSize();
+        if (c.canvas.x > 0) {
+            EXPECT_EQ(canvas, c.canvas);
+        } else {
+            EXPECT_NEAR(canvas.x / canvas.y, static_cast<float>(c.w) / c.h, 0.002f);
+        }
+        // The level's name at the top of the screen, however tall it is.
+        EXPECT_GT(locate("Canvas/Board/LevelLabel").y, canvas.y - 200);
+        const Place bar = locate("Canvas/BottomBar");
+        // The screen keeps its layout: same canvas, the bottom bar where it was.
+        const auto same = [&](const char* when) {
+            EXPECT_EQ(h.scene().canvasSize(), canvas) << when;
+            const Place now = locate("Canvas/BottomBar");
+            EXPECT_NEAR(now.x, bar.x, 0.1) << when;
+            EXPECT_NEAR(now.y, bar.y, 0.1) << when;
+        };
+        // A panel dims the whole screen; what it holds stands inside it, its words at least as
+        // large on screen as a 1080x1920 phone shows them at this window's size.
+        const float phone = std::min(c.w / 1080.0f, c.h / 1920.0f);
+        const float screen = std::min(c.w / canvas.x, c.h / canvas.y);
+        const auto fitted = [&](const std::string& panelPath, const std::string& cardPath) {
+            SCOPED_TRACE(panelPath);
+            const platform::GameObject& panel = *h.find(panelPath);
+            ASSERT_TRUE(panel.activeInHierarchy());
+            const platform::Vec3 at = panel.position();
+            EXPECT_LE(at.x - panel.size.x / 2, 0);
+            EXPECT_GE(at.x + panel.size.x / 2, canvas.x);
+            EXPECT_LE(at.y - panel.size.y / 2, 0);
+            EXPECT_GE(at.y + panel.size.y / 2, canvas.y);
+            const platform::GameObject& card = *h.find(cardPath);
+            const float k = card.drawnScale();
+            const Place p = locate(cardPath);
+            EXPECT_GE(p.x - card.size.x * k / 2, -0.5f);
+            EXPECT_LE(p.x + card.size.x * k / 2, canvas.x + 0.5f);
+            EXPECT_GE(p.y - card.size.y * k / 2, -0.5f);
+            EXPECT_LE(p.y + card.size.y * k / 2, canvas.y + 0.5f);
+            EXPECT_GE(k * screen, phone * 0.999f) << "drawn at " << k << " of its points";
+        };
+        run("play-solution\n");  // the last drop: the win beat
+        same("in the win beat");
+        run("wait 2\n");
+        ASSERT_EQ(textAt("Canvas/PanelLevelCompleted/Card/Title"), "LEVEL COMPLETE!");
+        same("with the card shown");
+        fitted("Canvas/PanelLevelCompleted", "Canvas/PanelLevelCompleted/Card");
+        for (const char* open_ : {"Levels", "Settings", "Daily", "Shop", "Balls"}) {
+            open("Level10", 117);
+            run(std::string("click Canvas/TopBar/") + open_ + "\nframes 2\n");
+            const std::string name = std::string(open_) == "Balls" ? "PanelBalls" : std::string("Panel") + open_;
+            same(open_);
+            fitted("Canvas/" + name, "Canvas/" + name + "/Card");
+        }
+    }
 }
 
 // --- the executable ------------------------------------------------------------------------
