@@ -100,6 +100,10 @@ bool focusable(GameObject& object) {
     return objectAt(object.scene(), centreOf(object)) == &object;
 }
 
+namespace {
+float drawnHeight(const GameObject& o) { return o.size.y * o.drawnScale(); }
+}  // namespace
+
 std::vector<GameObject*> focusables(Scene& scene) {
     std::vector<GameObject*> found;
     forEachInDrawOrder(scene, [&](GameObject& o) {
@@ -113,7 +117,7 @@ std::vector<GameObject*> focusables(Scene& scene) {
         size_t end = first + 1;
         const float rowY = centreOf(*found[first]).y;
         while (end < found.size() &&
-               rowY - centreOf(*found[end]).y <= std::min(found[first]->size.y, found[end]->size.y) / 2)
+               rowY - centreOf(*found[end]).y <= std::min(drawnHeight(*found[first]), drawnHeight(*found[end])) / 2)
             ++end;
         std::stable_sort(found.begin() + static_cast<long>(first), found.begin() + static_cast<long>(end),
                          [](GameObject* a, GameObject* b) { return centreOf(*a).x < centreOf(*b).x; });
