@@ -331,7 +331,7 @@ void Renderer::drawSprite(const Sprite& sprite, Vec2 centre, Vec2 size, Color ti
 }
 
 void Renderer::drawText(const std::string& value, Vec2 centre, Vec2 box, float fontSize, Color colour, float alpha,
-                        float stretch) {
+                        float stretch, bool alignLeft) {
     if (value.empty() || fontSize <= 0 || alpha <= 0 || stretch <= 0) return;
     const int px = std::max(4, static_cast<int>(std::lround(fontSize * view_.scale)));
     const int maxWidth = box.x > 0 ? static_cast<int>(box.x * view_.scale) : 0;
@@ -341,7 +341,8 @@ void Renderer::drawText(const std::string& value, Vec2 centre, Vec2 box, float f
     const SDL_FPoint c = view_.toScreen({centre.x + shake_.x, centre.y + shake_.y});
     // The letters centred; the shadow rows hang below them (e->pad).
     const float w = e->w * stretch, h = e->h * stretch;
-    SDL_Rect dst{static_cast<int>(std::lround(c.x - w / 2)), static_cast<int>(std::lround(c.y - h / 2)),
+    const float left = alignLeft && maxWidth > 0 ? c.x - maxWidth * stretch / 2 : c.x - w / 2;
+    SDL_Rect dst{static_cast<int>(std::lround(left)), static_cast<int>(std::lround(c.y - h / 2)),
                  static_cast<int>(std::lround(w)), static_cast<int>(std::lround((e->h + e->pad) * stretch))};
     const Uint8 a = static_cast<Uint8>(colour.a * std::clamp(alpha, 0.0f, 1.0f));
     SDL_SetTextureAlphaMod(e->texture, a);
@@ -466,7 +467,7 @@ void Renderer::drawObject(GameObject& o, const PoseSource* poses) {
     if (auto* t = o.get<platform::Text>(); t && !t->text.empty()) {
         // Mid-animation the text of the resting size is stretched, like the art.
         const float k = rest.x > 0 ? size.x / rest.x : 1;
-        drawText(t->text, centre, rest, t->fontSize * zoom, dimmed(t->color), alpha, k);
+        drawText(t->text, centre, rest, t->fontSize * zoom, dimmed(t->color), alpha, k, t->alignLeft);
     }
 }
 

@@ -364,13 +364,17 @@ void buildWinNotes(Scene& scene, Board& board) {
 
 // Rows from the top of the card, kSettingsRowPitch canvas points apart.
 constexpr float kSettingsRowPitch = 160;
-constexpr Vec2 kSettingsRow{860, 130};
+constexpr Vec2 kSettingsRow{940, 130};
 
 Settings::Row settingsRow(Scene& scene, GameObject& card, std::string name, std::string_view label, float y) {
     GameObject& row = button(scene, card, std::move(name), "button.blue", {0, y}, kSettingsRow);
-    text(scene, row, "Label", "", {-150, 0}, {500, 80}, 50).get<platform::Text>()->say(label);
+    // Two columns, each read down its left edge: the labels, then the states.
+    platform::Text& name_ = *text(scene, row, "Label", "", {-145, 0}, {590, 80}, 46).get<platform::Text>();
+    name_.say(label);
+    name_.alignLeft = true;
     // Room for a state or a language's name on one line, or on two ("Português (Brasil)").
-    platform::Text* state = text(scene, row, "State", "", {275, 0}, {280, 120}, 50, kGold).get<platform::Text>();
+    platform::Text* state = text(scene, row, "State", "", {305, 0}, {290, 120}, 44, kGold).get<platform::Text>();
+    state->alignLeft = true;
     return {row.get<platform::Button>(), state};
 }
 
