@@ -210,7 +210,8 @@ constexpr float kPanelMargin = 40;
 
 void BoardSceneLayout::fitPanels() {
     // Every panel dims the whole screen. On the phone column it stands as built; on a tall
-    // phone in the middle of the screen; in the wide layout what it holds (made for the phone
+    // phone as built too, on the bottom edge, so its card meets the bottom bar as on the phone
+    // (the spare height is above it); in the wide layout what it holds (made for the phone
     // column) is drawn as large as fits over the banner, never smaller than on a phone of the
     // window's height, so its words read at least as large as there.
     const Vec2 size = laidOut_;
@@ -219,7 +220,7 @@ void BoardSceneLayout::fitPanels() {
         GameObject& panel = *c;
         if (!panelOverCanvas(panel)) continue;
         float scale = 1;
-        Vec3 at{size.x / 2, size.y / 2, panel.localPosition().z};
+        Vec3 at{kCanvasWidth / 2, kCanvasHeight / 2, panel.localPosition().z};
         if (wide_) {
             const Extent e = contentOf(panel);
             const float w = e.right - e.left, h = e.top - e.bottom;
@@ -234,6 +235,7 @@ void BoardSceneLayout::fitPanels() {
                 at.y = (kBannerHeight + size.y) / 2 - scale * (e.bottom + e.top) / 2;
             } else {
                 scale = column;  // the phone column at the screen's height, as a phone shows it
+                at = {size.x / 2, size.y / 2, at.z};
             }
         }
         const Vec3 now = panel.localPosition();

@@ -628,18 +628,50 @@ TEST_F(WideScreen, TheCardAndEveryPanelStandInTheWindowsOwnLayout) {
             EXPECT_LE(p.y + card.size.y * k / 2, canvas.y + 0.5f);
             EXPECT_GE(k * screen, phone * 0.999f) << "drawn at " << k << " of its points";
         };
+        // On the phone's column a card covers the bottom bar or stops clear above it: none of
+        // the bar shows cut under its edge.
+        float barBottom = canvas.y, barTop = 0;
+        for (const auto& item : h.find("Canvas/BottomBar")->children()) {
+            if (!item->activeSelf() || !item->get<platform::Button>()) continue;
+            const Place p = locate(item->path());
+            barBottom = std::min(barBottom, p.y - item->size.y / 2);
+            barTop = std::max(barTop, p.y + item->size.y / 2);
+        }
+        const auto clearOfTheBar = [&](const std::string& paperPath) {
+            if (canvas.x > bowlful::kCanvasWidth) return;  // the bar stands beside the bowls
+            const platform::GameObject& paper = *h.find(paperPath);
+            const float bottom = locate(paperPath).y - paper.size.y * paper.drawnScale() / 2;
+            EXPECT_TRUE(bottom <= barBottom || bottom >= barTop)
+                << paperPath << " ends at " << bottom << ", across the bar (" << barBottom << " to " << barTop << ")";
+        };
         run("play-solution\n");  // the last drop: the win beat
         same("in the win beat");
         run("wait 2\n");
         ASSERT_EQ(textAt("Canvas/PanelLevelCompleted/Card/Title"), "LEVEL COMPLETE!");
         same("with the card shown");
         fitted("Canvas/PanelLevelCompleted", "Canvas/PanelLevelCompleted/Card");
-        for (const char* open_ : {"Levels", "Settings", "Daily", "Shop", "Balls"}) {
+        clearOfTheBar("Canvas/PanelLevelCompleted/Card");
+        struct Panel {
+            const char* name;
+            const char* opening;
+            const char* paper;  // the card's visible face, under its Card
+        };
+        const Panel panels[] = {
+            {"PanelLevels", "click Canvas/TopBar/Levels\n", ""},
+            {"PanelStatistics", "click Canvas/TopBar/Levels\nclick Canvas/PanelLevels/Card/Statistics\n", ""},
+            {"PanelSettings", "click Canvas/TopBar/Settings\n", ""},
+            {"PanelAbout", "click Canvas/TopBar/Settings\nclick Canvas/PanelSettings/Card/AboutRow\n", ""},
+            {"PanelDaily", "click Canvas/TopBar/Daily\n", ""},
+            {"PanelShop", "click Canvas/TopBar/Shop\n", "/Paper"},
+            {"PanelBalls", "click Canvas/TopBar/Balls\n", ""},
+        };
+        for (const Panel& panel : panels) {
             open("Level10", 117);
-            run(std::string("click Canvas/TopBar/") + open_ + "\nframes 2\n");
-            const std::string name = std::string(open_) == "Balls" ? "PanelBalls" : std::string("Panel") + open_;
-            same(open_);
-            fitted("Canvas/" + name, "Canvas/" + name + "/Card");
+            run(std::string(panel.opening) + "frames 2\n");
+            const std::string path = std::string("Canvas/") + panel.name;
+            same(panel.name);
+            fitted(path, path + "/Card");
+            clearOfTheBar(path + "/Card" + panel.paper);
         }
     }
 }
