@@ -1,6 +1,7 @@
 // What a player sees: scenes drawn headless into PNG pictures, the art itself, the simulated
 // ads on screen, the feedback effects, and the window played with the mouse.
 
+#include <utility>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -478,6 +479,33 @@ std::pair<float, float> changedColumns(const RgbImage& with, const RgbImage& wit
             right = std::max(right, x);
         }
     return {left, right};
+}
+
+// The settings read down two straight edges: the labels' first letters in one column, the
+// states' in another, whatever the words' lengths.
+TEST_F(OnScreen, TheSettingsLabelsAndStatesStartInTwoColumns) {
+    run("load Level1\nclick Canvas/TopBar/Settings\nframes 5\n");
+    const RgbImage with = picture();
+    std::vector<GameObject*> labels, states;
+    for (const auto& row : at("Canvas/PanelSettings/Card").children()) {
+        if (!row->get<platform::Button>()) continue;
+        for (const char* name : {"Label", "State"})
+            if (GameObject* t = row->find(name); t && !t->get<platform::Text>()->text.empty())
+                (name == std::string("Label") ? labels : states).push_back(t);
+    }
+    ASSERT_GE(labels.size(), 6u);
+    ASSERT_GE(states.size(), 4u);
+    std::vector<std::string> saved;
+    for (GameObject* t : labels) saved.push_back(std::exchange(t->get<platform::Text>()->text, ""));
+    for (GameObject* t : states) saved.push_back(std::exchange(t->get<platform::Text>()->text, ""));
+    const RgbImage without = picture();
+    for (const auto* column : {&labels, &states}) {
+        const float first = changedColumns(with, without, centreOf(*column->front()), column->front()->size).first;
+        for (const GameObject* t : *column) {
+            const float left = changedColumns(with, without, centreOf(*t), t->size).first;
+            EXPECT_NEAR(left, first, 3) << t->parent()->name() << "/" << t->name();
+        }
+    }
 }
 
 // WCAG's relative luminance of a pixel and the contrast ratio of two (1 to 21).
