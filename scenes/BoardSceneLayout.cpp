@@ -206,6 +206,21 @@ Extent contentOf(const GameObject& panel) {
 // Round a panel's contents in the wide layout, in canvas points.
 constexpr float kPanelMargin = 40;
 
+// A panel opened inside another (a draw's card in the shop) dims the whole screen too, however
+// the outer one is fitted.
+void coverScreen(const GameObject& o, Vec2 screen) {
+    for (const auto& c : o.children()) {
+        if (panelOverCanvas(*c)) {
+            const Vec3 at = c->position();
+            const float k = c->drawnScale();
+            const Vec2 covers{std::max(2 * std::max(at.x, screen.x - at.x) / k, kCanvasWidth),
+                              std::max(2 * std::max(at.y, screen.y - at.y) / k, kCanvasHeight)};
+            if (std::fabs(c->size.x - covers.x) > 0.01f || std::fabs(c->size.y - covers.y) > 0.01f) c->size = covers;
+        }
+        coverScreen(*c, screen);
+    }
+}
+
 }  // namespace
 
 void BoardSceneLayout::fitPanels() {
@@ -246,6 +261,7 @@ void BoardSceneLayout::fitPanels() {
                                             std::max(size.y + 2 * std::fabs(at.y - size.y / 2), kCanvasHeight)};
         if (panel.size != covers) panel.size = covers;
         panel.setContentScale(scale);
+        coverScreen(panel, size);
     }
 }
 

@@ -615,10 +615,11 @@ TEST_F(WideScreen, TheCardAndEveryPanelStandInTheWindowsOwnLayout) {
             const platform::GameObject& panel = *h.find(panelPath);
             ASSERT_TRUE(panel.activeInHierarchy());
             const platform::Vec3 at = panel.position();
-            EXPECT_LE(at.x - panel.size.x / 2, 0);
-            EXPECT_GE(at.x + panel.size.x / 2, canvas.x);
-            EXPECT_LE(at.y - panel.size.y / 2, 0);
-            EXPECT_GE(at.y + panel.size.y / 2, canvas.y);
+            const platform::Vec2 half{panel.size.x * panel.drawnScale() / 2, panel.size.y * panel.drawnScale() / 2};
+            EXPECT_LE(at.x - half.x, 0.5f);
+            EXPECT_GE(at.x + half.x, canvas.x - 0.5f);
+            EXPECT_LE(at.y - half.y, 0.5f);
+            EXPECT_GE(at.y + half.y, canvas.y - 0.5f);
             const platform::GameObject& card = *h.find(cardPath);
             const float k = card.drawnScale();
             const Place p = locate(cardPath);
@@ -652,7 +653,7 @@ TEST_F(WideScreen, TheCardAndEveryPanelStandInTheWindowsOwnLayout) {
         fitted("Canvas/PanelLevelCompleted", "Canvas/PanelLevelCompleted/Card");
         clearOfTheBar("Canvas/PanelLevelCompleted/Card");
         struct Panel {
-            const char* name;
+            const char* name;  // its path under the canvas
             const char* opening;
             const char* paper;  // the card's visible face, under its Card
         };
@@ -674,6 +675,25 @@ TEST_F(WideScreen, TheCardAndEveryPanelStandInTheWindowsOwnLayout) {
             clearOfTheBar(path + "/Card" + panel.paper);
         }
     }
+}
+
+// A panel opened inside another, the draw's card over the shop, dims the whole wide screen, not
+// only the phone column the shop is fitted to.
+TEST_F(WideScreen, APanelInsideAPanelDimsTheWholeWideScreen) {
+    run("window 1366x768\n");
+    open("Level1", 1, 2000);
+    run("click Canvas/TopBar/Shop\nframes 60\nclick Canvas/PanelShop/Card/Panel1/ShopBall/Draw\nframes 200\n");
+    const platform::GameObject& shop = *h.find("Canvas/PanelShop/Card");
+    const platform::GameObject& draw = *h.find("Canvas/PanelShop/Card/Panel1/ShopBall/DrawPanel");
+    ASSERT_TRUE(draw.activeInHierarchy());
+    ASSERT_LT(shop.drawnScale(), 0.9f) << "the shop is fitted smaller than its points";
+    const platform::Vec2 canvas = h.scene().canvasSize();
+    const platform::Vec3 at = draw.position();
+    const float k = draw.drawnScale();
+    EXPECT_LE(at.x - draw.size.x * k / 2, 0.5f);
+    EXPECT_GE(at.x + draw.size.x * k / 2, canvas.x - 0.5f);
+    EXPECT_LE(at.y - draw.size.y * k / 2, 0.5f);
+    EXPECT_GE(at.y + draw.size.y * k / 2, canvas.y - 0.5f);
 }
 
 // --- the executable ------------------------------------------------------------------------
