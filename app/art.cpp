@@ -112,17 +112,27 @@ public:
     void set(int x, int y, Col c) { px_[static_cast<size_t>(y + pad_) * stride_ + x + pad_] = {c.r, c.g, c.b, 1}; }
 
     Pixmap finish(Color tint) const {
+        Pixmap out = startPixmap();
+        finishRows(out, tint, 0, out.height);
+        return out;
+    }
+    // finish() in pieces, for pictures made a slice at a time: the empty picture, then its rows
+    // [y0, y1) in any order.
+    Pixmap startPixmap() const {
         Pixmap out;
         out.width = stride_;
         out.height = h_ + 2 * pad_;
         out.pad = pad_;
         out.pixels.resize(px_.size());
+        out.opaque = true;
+        return out;
+    }
+    void finishRows(Pixmap& out, Color tint, int y0, int y1) const {
         const Col t = col(tint);
-        bool opaque = true;
-        for (size_t i = 0; i < px_.size(); ++i) {
+        for (size_t i = static_cast<size_t>(y0) * stride_, end = static_cast<size_t>(y1) * stride_; i < end; ++i) {
             const Px& p = px_[i];
             const float a = p.a * t.a;
-            if (a < 0.999f) opaque = false;
+            if (a < 0.999f) out.opaque = false;
             if (p.a <= 0) {
                 out.pixels[i] = 0;
                 continue;
@@ -131,8 +141,6 @@ public:
             out.pixels[i] = byte(a) << 24 | byte(p.r / p.a * t.r) << 16 | byte(p.g / p.a * t.g) << 8 |
                             byte(p.b / p.a * t.b);
         }
-        out.opaque = opaque;
-        return out;
     }
 
 private:
@@ -441,45 +449,75 @@ Pixmap renderBowl(const Sprite& s, int w, int h, Color tint, float scale) {
     return c.finish(tint);
 }
 
-// A vertical gradient with a soft pattern and a gentle light from the top.
-Pixmap renderBackground(const Sprite& s, int w, int h, Color tint, float scale) {
-    Canvas c(w, h, 0);
-    const Col top = col(s.fill), bottom = col(s.accent);
-    const float period = 90 * scale;
-    for (int y = 0; y < h; ++y) {
+// A vertical gradient with a soft pattern and a gentle light from the top, then sparkles or
+// bubbles: made a slice at a time (a band of rows, a sparkle, a band of finished pixels), as the
+// whole of a large one is more than a frame can spare.
+class BackgroundPainting {
+public:
+    BackgroundPainting(const Sprite& s, int w, int h, Color tint, float scale)
+        : variant_(s.variant), w_(w), h_(h), tint_(tint), scale_(scale), top_(col(s.fill)), bottom_(col(s.accent)),
+          canvas_(w, h, 0), seed_(0x9E3779B9u + static_cast<std::uint32_t>(s.variant)),
+          // Bubbles on the bubble and wave patterns, sparkles on the others.
+          bubbles_(s.variant == 2 || s.variant == 4), count_(s.variant == 2 ? 22 : s.variant == 4 ? 12 : 70) {}
+
+    // One slice; true once the picture is whole.
+    bool step() {
+        if (row_ < h_) {
+            const int end = std::min(h_, row_ + kRowsPerSlice);
+            for (; row_ < end; ++row_) gradientRow(row_);
+        } else if (sparkle_ < count_) {
+            drawSparkle();
+            ++sparkle_;
+        } else if (finished_ < h_) {
+            if (finished_ == 0) out_ = canvas_.startPixmap();
+            const int end = std::min(h_, finished_ + kFinishRowsPerSlice);
+            canvas_.finishRows(out_, tint_, finished_, end);
+            finished_ = end;
+        }
+        return done();
+    }
+    bool done() const { return finished_ >= h_; }
+    Pixmap take() { return std::move(out_); }
+
+private:
+    static constexpr int kRowsPerSlice = 16, kFinishRowsPerSlice = 64;
+
+    void gradientRow(int y) {
+        const int w = w_, h = h_;
+        const float period = 90 * scale_;
         const float t = (y + 0.5f) / h;
-        const Col row = mix(top, bottom, t);
+        const Col row = mix(top_, bottom_, t);
         for (int x = 0; x < w; ++x) {
             const float nx = (x + 0.5f) / w - 0.5f, ny = t - 0.15f;
             float lift = 0.12f * std::exp(-(nx * nx * 3 + ny * ny * 6));  // glow near the top
-            if (s.variant == 1) {  // broad diagonal bands
+            if (variant_ == 1) {  // broad diagonal bands
                 const float u = std::fmod(x + y * 0.6f + 10000 * period, 2 * period) / period;  // 0..2
                 lift += 0.035f * smooth(0.0f, 0.15f, u) * smooth(1.0f, 0.85f, u);
-            } else if (s.variant == 3) {  // rays of light fanning down from above the top edge
+            } else if (variant_ == 3) {  // rays of light fanning down from above the top edge
                 const float angle = std::atan2(x + 0.5f - w / 2.0f, y + 0.5f + h * 0.25f);
                 const float u = std::fmod(angle * 18 / 3.14159265f + 100.0f, 2.0f);  // 0..2, 18 rays
                 lift += 0.16f * smooth(0.0f, 0.25f, u) * smooth(0.9f, 0.65f, u) * (1 - t * 0.6f);
-            } else if (s.variant == 4) {  // gentle rolling waves
+            } else if (variant_ == 4) {  // gentle rolling waves
                 const float wave = std::sin((x / period) * 1.6f + std::sin(y / (3 * period)) * 2) * 0.25f * period;
                 const float u = std::fmod(y + wave + 10000 * period, 1.5f * period) / (1.5f * period);  // 0..1
                 lift += 0.04f * smooth(0.0f, 0.12f, u) * smooth(0.45f, 0.3f, u);
             }
             const float edge = nx * nx * 0.5f;  // darker towards the sides
-            c.set(x, y, mix(mix(row, rgb(255, 255, 255), lift), rgb(0, 0, 0), edge));
+            canvas_.set(x, y, mix(mix(row, rgb(255, 255, 255), lift), rgb(0, 0, 0), edge));
         }
     }
-    // Sparkles or bubbles from a fixed sequence, so every run looks the same.
-    std::uint32_t seed = 0x9E3779B9u + static_cast<std::uint32_t>(s.variant);
-    auto rnd = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 8) / 16777216.0f;
-    };
-    // Bubbles on the bubble and wave patterns, sparkles on the others.
-    const bool bubbles = s.variant == 2 || s.variant == 4;
-    const int count = s.variant == 2 ? 22 : s.variant == 4 ? 12 : 70;
-    for (int i = 0; i < count; ++i) {
-        const float x = rnd() * w, y = rnd() * h;
-        if (bubbles) {
+
+    // From a fixed sequence, so every run looks the same.
+    float rnd() {
+        seed_ = seed_ * 1664525u + 1013904223u;
+        return (seed_ >> 8) / 16777216.0f;
+    }
+
+    void drawSparkle() {
+        Canvas& c = canvas_;
+        const float scale = scale_;
+        const float x = rnd() * w_, y = rnd() * h_;
+        if (bubbles_) {
             const float r = (30 + rnd() * 130) * scale;
             const float a = 0.04f + rnd() * 0.05f;
             const Box b{x - r - 2, y - r - 2, x + r + 2, y + r + 2};
@@ -497,7 +535,24 @@ Pixmap renderBackground(const Sprite& s, int w, int h, Color tint, float scale) 
             }
         }
     }
-    return c.finish(tint);
+
+    int variant_, w_, h_;
+    Color tint_;
+    float scale_;
+    Col top_, bottom_;
+    Canvas canvas_;
+    std::uint32_t seed_;
+    bool bubbles_;
+    int count_;
+    int row_ = 0, sparkle_ = 0, finished_ = 0;
+    Pixmap out_;
+};
+
+Pixmap renderBackground(const Sprite& s, int w, int h, Color tint, float scale) {
+    BackgroundPainting painting(s, w, h, tint, scale);
+    while (!painting.step()) {
+    }
+    return painting.take();
 }
 
 // Panels, buttons, badges and meters: rounded shapes with a lip, a gloss and a shadow.
@@ -767,6 +822,43 @@ Pixmap render(const Sprite& sprite, int w, int h, Color tint, float scale) {
     }
     return {};
 }
+
+// --- pictures in slices ----------------------------------------------------------------------
+
+struct Painting::Work {
+    Sprite sprite;
+    int w, h;
+    Color tint;
+    float scale;
+    std::optional<BackgroundPainting> backdrop;
+    Pixmap picture;
+    bool done = false;
+};
+
+Painting::Painting(const Sprite& sprite, int w, int h, Color tint, float scale)
+    : work_(std::make_unique<Work>(Work{sprite, std::max(1, w), std::max(1, h), tint, std::max(0.05f, scale), {}, {}, false})) {
+    if (sprite.kind == SpriteKind::Background) work_->backdrop.emplace(sprite, work_->w, work_->h, tint, work_->scale);
+}
+Painting::~Painting() = default;
+Painting::Painting(Painting&&) noexcept = default;
+Painting& Painting::operator=(Painting&&) noexcept = default;
+
+bool Painting::paint(const std::function<bool()>& moreTime) {
+    Work& k = *work_;
+    if (k.done) return true;
+    if (!k.backdrop) {  // small enough to draw whole
+        k.picture = render(k.sprite, k.w, k.h, k.tint, k.scale);
+        return k.done = true;
+    }
+    while (!k.backdrop->step())
+        if (!moreTime()) return false;
+    k.picture = k.backdrop->take();
+    k.backdrop.reset();
+    return k.done = true;
+}
+
+bool Painting::done() const { return work_->done; }
+Pixmap Painting::take() { return std::move(work_->picture); }
 
 const std::vector<std::string>& symbolNames() { return ballSymbolNames(); }
 

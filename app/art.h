@@ -4,6 +4,8 @@
 // window size. No SDL here: the front end turns a Pixmap into a texture.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,26 @@ struct Pixmap {
 // Draws `sprite` into a w x h rectangle (plus the pad it chooses), with the tint multiplied in.
 // `scale` is screen pixels per canvas pixel: borders and shadows keep their proportions.
 Pixmap render(const platform::Sprite& sprite, int w, int h, platform::Color tint, float scale);
+
+// A picture drawn a slice at a time, so that a frame need not wait for a large one whole (a
+// phone screen's backdrop): some of it in one frame, the rest in the next. Its pixels are the
+// ones render() gives; only backdrops come in more than one slice.
+class Painting {
+public:
+    Painting(const platform::Sprite& sprite, int w, int h, platform::Color tint, float scale);
+    ~Painting();
+    Painting(Painting&&) noexcept;
+    Painting& operator=(Painting&&) noexcept;
+    // Draws a slice, then more while `moreTime()` says so; true once the picture is whole.
+    bool paint(const std::function<bool()>& moreTime);
+    bool done() const;
+    Pixmap take();  // the whole picture, once done()
+
+    struct Work;
+
+private:
+    std::unique_ptr<Work> work_;
+};
 
 // The symbols of the symbol sheet, by variant 1..14 (for logs and tests).
 const std::vector<std::string>& symbolNames();

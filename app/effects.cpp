@@ -27,6 +27,15 @@ constexpr Color kConfetti[] = {
 };
 constexpr float kSizes[] = {12, 18, 26};
 
+// Objects that take every click beneath them: the completion card and every panel.
+int openPanels(platform::Scene& scene) {
+    int n = 0;
+    platform::forEachInDrawOrder(scene, [&n](GameObject& o) {
+        if (const auto* image = o.get<platform::Image>(); image && image->blocksClicks) ++n;
+    });
+    return n;
+}
+
 float easeOutBack(float u) {
     const float c1 = 1.70158f, c3 = c1 + 1;
     return 1 + c3 * std::pow(u - 1, 3.0f) + c1 * std::pow(u - 1, 2.0f);
@@ -53,6 +62,7 @@ void Effects::onHook(const platform::HookEvent& event, platform::Scene& scene) {
         noticeLeft_ = kNoticeSeconds;
         break;
     case HookKind::Particles: {
+        panels_ = openPanels(scene);
         // A sorted bowl bursts where it stands; anything placed nowhere in particular rains
         // over the whole screen (the shop's confetti).
         const Vec2 at{event.at.x, event.at.y};
@@ -71,6 +81,7 @@ void Effects::onHook(const platform::HookEvent& event, platform::Scene& scene) {
     case HookKind::AnimPlay:
         if (event.detail == "anim_level_completed") {
             animate(event, scene, Motion::PopIn);
+            panels_ = openPanels(scene);
             if (!platform::ReducedMotion::on()) rain(90, canvasOf(&scene));
         } else {
             animate(event, scene, Motion::Pulse);
@@ -113,6 +124,7 @@ void Effects::burst(Vec2 at, int count) {
         p.colour = kConfetti[rng_() % std::size(kConfetti)];
         p.angle = 360 * u(rng_);
         p.spin = (u(rng_) - 0.5f) * 900;
+        p.panels = panels_;
         particles_.push_back(p);
     }
 }
@@ -130,12 +142,18 @@ void Effects::rain(int count, Vec2 canvas) {
         p.angle = 360 * u(rng_);
         p.spin = (u(rng_) - 0.5f) * 600;
         p.flutter = true;
+        p.life = std::min(p.life, kConfettiSeconds);
+        p.panels = panels_;
         particles_.push_back(p);
     }
 }
 
-void Effects::update(float dt) {
+void Effects::update(float dt, platform::Scene* scene) {
     time_ += dt;
+    if (scene) {
+        panels_ = openPanels(*scene);
+        std::erase_if(particles_, [this](const Particle& p) { return p.panels < panels_; });
+    }
     shakeLeft_ = std::max(0.0f, shakeLeft_ - dt);
     noticeLeft_ = std::max(0.0f, noticeLeft_ - dt);
     if (noticeLeft_ <= 0) notice_.clear();

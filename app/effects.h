@@ -18,8 +18,9 @@ class Effects : public PoseSource {
 public:
     // Reacts to one hook of the game; objects are looked up in `scene`.
     void onHook(const platform::HookEvent& event, platform::Scene& scene);
-    // Advances everything by dt real seconds.
-    void update(float dt);
+    // Advances everything by dt real seconds. With the scene, confetti under a panel opened
+    // since it began is gone: it never falls over a panel.
+    void update(float dt, platform::Scene* scene = nullptr);
     // Particles, over the scene.
     void draw(Renderer& renderer) const;
     // The screen's offset right now, in canvas pixels.
@@ -27,7 +28,8 @@ public:
     // Forgets everything (a new scene).
     void clear();
 
-    bool animating() const override { return !poses_.empty(); }
+    // Confetti counts: the window draws every frame until the last piece is gone.
+    bool animating() const override { return !poses_.empty() || !particles_.empty(); }
     bool poseOf(const platform::GameObject& object, Pose& pose) const override;
 
     int particleCount() const { return static_cast<int>(particles_.size()); }
@@ -43,9 +45,11 @@ public:
     static constexpr platform::Vec2 kNoticeCentre{540, 545};
     static constexpr platform::Vec2 kNoticeSize{940, 110};
 
-    // Bursts of confetti: around a point, or falling over the whole screen.
+    // Bursts of confetti: around a point, or falling over the whole screen. No piece lasts
+    // longer than kConfettiSeconds.
     void burst(platform::Vec2 at, int count);
     void rain(int count, platform::Vec2 canvas);
+    static constexpr float kConfettiSeconds = 3;
 
 private:
     struct Particle {
@@ -54,6 +58,7 @@ private:
         platform::Color colour;
         int shape = 0;  // 0 strip, 1 dot, 2 star
         bool flutter = false;
+        int panels = 0;  // panels open when it began
     };
     enum class Motion { PopIn, Shake, Pulse, NoCoins };
     struct Animated {
@@ -68,6 +73,7 @@ private:
     static float duration(Motion m);
 
     std::vector<Particle> particles_;
+    int panels_ = 0;  // panels open at the last hook or update that saw the scene
     std::vector<Animated> poses_;
     std::string notice_;
     float noticeLeft_ = 0;

@@ -16,6 +16,7 @@
 #include "platform/prefs.h"
 #include "platform/runtime.h"
 #include "platform/save_file.h"
+#include "profile/Replica.h"
 #include "profile/SaveKeys.h"
 #include "platform/storage_faults.h"
 #include "scenes/BoardScene.h"
@@ -61,7 +62,8 @@ int runScript(const AppOptions& options) {
     return exitCodeOf(code, reportUnsaved(harness.prefs()));
 }
 
-// --export-save, --import-save, --reset-save: what was done goes to stdout, a refusal to stderr.
+// --export-save, --import-save, --merge-save, --reset-save: what was done goes to stdout, a
+// refusal to stderr.
 int runSaveAction(const AppOptions& options) {
     using Action = AppOptions::SaveAction;
     const std::string store = options.prefsPath.empty() ? platform::defaultPrefsPath() : options.prefsPath;
@@ -69,6 +71,7 @@ int runSaveAction(const AppOptions& options) {
     std::string error;
     platform::SaveChange done;
     bool ok = false;
+    bowlful::replica::Gained gained;
     switch (options.saveAction) {
     case Action::Export:
         ok = platform::exportSave(store, options.saveFile, bowlful::checkSavedEntry,
@@ -76,8 +79,20 @@ int runSaveAction(const AppOptions& options) {
         break;
     case Action::Import:
         ok = platform::importSave(store, options.saveFile, bowlful::checkSavedEntry, done, error);
+        // Another device's save in place of this one's: this device counts anew under a new name.
+        if (ok) bowlful::forgetDevice(store);
         break;
-    case Action::Reset: ok = platform::resetSave(store, done, error); break;
+    case Action::Merge:
+        ok = platform::mergeSave(store, options.saveFile, bowlful::checkSavedEntry,
+                                 [&gained](platform::PrefStore& into, const platform::PrefStore& incoming, std::string& why) {
+                                     return bowlful::mergeSaves(into, incoming, gained, why);
+                                 },
+                                 done, error);
+        break;
+    case Action::Reset:
+        ok = platform::resetSave(store, done, error);
+        if (ok) bowlful::forgetDevice(store);
+        break;
     case Action::None: break;
     }
     if (!ok) {
@@ -87,6 +102,9 @@ int runSaveAction(const AppOptions& options) {
     }
     if (options.saveAction == Action::Export)
         std::cout << "Exported the save " << store << " to " << options.saveFile << "\n";
+    else if (options.saveAction == Action::Merge)
+        std::cout << "Merged " << options.saveFile << " into the save " << store << ": "
+                  << bowlful::gainedText(gained) << "\n";
     else
         std::cout << (options.saveAction == Action::Import ? "Imported " + options.saveFile + " into the save "
                                                             : "Reset the save ")

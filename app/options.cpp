@@ -32,7 +32,7 @@ AppOptions parseOptions(const std::vector<std::string>& args) {
     bool scriptGiven = false, prefsGiven = false, sizeGiven = false, saveGiven = false;
     auto saveAction = [&](const std::string& flag, AppOptions::SaveAction action) {
         if (o.saveAction != AppOptions::SaveAction::None)
-            throw OptionsError(flag + " cannot go with another of --export-save, --import-save, --reset-save");
+            throw OptionsError(flag + " cannot go with another of --export-save, --import-save, --merge-save, --reset-save");
         o.saveAction = action;
     };
     for (size_t i = 0; i < args.size(); ++i) {
@@ -68,8 +68,10 @@ AppOptions parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--verbose" || a == "-v") {
             noValue();
             o.verbose = true;
-        } else if (a == "--export-save" || a == "--import-save") {
-            saveAction(a, a == "--export-save" ? AppOptions::SaveAction::Export : AppOptions::SaveAction::Import);
+        } else if (a == "--export-save" || a == "--import-save" || a == "--merge-save") {
+            saveAction(a, a == "--export-save"   ? AppOptions::SaveAction::Export
+                          : a == "--import-save" ? AppOptions::SaveAction::Import
+                                                 : AppOptions::SaveAction::Merge);
             o.saveFile = value(saveGiven);
             if (o.saveFile.empty()) throw OptionsError(a + " needs a file name");
         } else if (a == "--force") {
@@ -102,7 +104,7 @@ AppOptions parseOptions(const std::vector<std::string>& args) {
     if (o.force && o.saveAction != AppOptions::SaveAction::Export)
         throw OptionsError("--force only goes with --export-save");
     if (o.saveAction != AppOptions::SaveAction::None && scriptGiven)
-        throw OptionsError("a save is exported, imported or reset on its own, not with --script");
+        throw OptionsError("a save is exported, imported, merged or reset on its own, not with --script");
     // A script drives ad events itself unless told otherwise; the window shows ads that fill.
     if (!o.adFillGiven) o.adFill = o.scriptPath.empty() ? Fill::Always : Fill::Manual;
     return o;
@@ -114,7 +116,7 @@ std::string usageText() {
     return "usage: bowlful [--prefs FILE] [--ads MODE] [--size WxH] [--verbose]\n"
            "       bowlful --script FILE|- [--prefs FILE] [--ads MODE] [--verbose]\n"
            "       bowlful --export-save FILE [--force] [--prefs FILE]\n"
-           "       bowlful --import-save FILE | --reset-save [--prefs FILE]\n"
+           "       bowlful --import-save FILE | --merge-save FILE | --reset-save [--prefs FILE]\n"
            "       bowlful --help | --version\n"
            "\n"
            "  (no --script)       open the game window at the entry scene\n"
@@ -133,6 +135,9 @@ std::string usageText() {
            "  --force             let --export-save replace an existing FILE\n"
            "  --import-save FILE  replace the save with the one in FILE, once FILE is checked; the\n"
            "                      save it replaces is kept as a backup beside it\n"
+           "  --merge-save FILE   add the progress in FILE (another copy of this player's save) to\n"
+           "                      the save: coins, items, levels, bests and days won of both, each\n"
+           "                      counted once; checked as for --import-save, with the same backup\n"
            "  --reset-save        start the game afresh; the old save is kept as a backup beside it\n"
            "  --help, -h          this text\n"
            "  --version           the game's version\n"

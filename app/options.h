@@ -20,10 +20,11 @@ struct AppOptions {
     bool version = false;           // --version: print the version and stop
     bool verbose = false;           // --verbose: the debug log also on stderr
 
-    // Work on the save instead of playing: copy it to a file, replace it from one, or empty it.
-    enum class SaveAction { None, Export, Import, Reset };
+    // Work on the save instead of playing: copy it to a file, replace it from one, merge one
+    // into it, or empty it.
+    enum class SaveAction { None, Export, Import, Merge, Reset };
     SaveAction saveAction = SaveAction::None;
-    std::string saveFile;           // the file to export to or import from
+    std::string saveFile;           // the file to export to, import from or merge in
     bool force = false;             // --force: an export may replace an existing file
 };
 

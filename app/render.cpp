@@ -49,8 +49,19 @@ SDL_Texture* upload(SDL_Renderer* sdl, const art::Pixmap& p, Uint32 opaqueFormat
     if (!t) return nullptr;
     SDL_UpdateTexture(t, nullptr, p.pixels.data(), p.width * 4);
     SDL_SetTextureBlendMode(t, p.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    // Art is drawn at the size it is made, texel for pixel, where sampling the nearest texel
+    // gives what smoothing would, for less of the GPU's time (a software one's above all);
+    // a stretched or turned copy smooths (Stretched below).
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
     return t;
 }
+
+// Smoothing on for one copy that is not texel for pixel.
+struct Stretched {
+    SDL_Texture* texture;
+    explicit Stretched(SDL_Texture* t) : texture(t) { SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear); }
+    ~Stretched() { SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest); }
+};
 
 bool lightColour(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b > 150; }
 
@@ -180,13 +191,44 @@ Renderer::~Renderer() {
     for (auto& [k, e] : texts_) SDL_DestroyTexture(e.texture);
 }
 
+double Renderer::secondsSince(Uint64 start) const {
+    return static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+bool Renderer::timeForNewPicture() {
+    if (!budgeted() || newPictureSpent_ < newPictureBudget_) return true;
+    ready_ = false;
+    return false;
+}
+
 const Renderer::Entry* Renderer::art(const Sprite& sprite, int w, int h, Color tint) {
     const ArtKey key{sprite.kind, sprite.fill, sprite.accent, tint, sprite.variant, w, h,
                      sprite.kind == platform::SpriteKind::Sheet ? sprite.name : std::string()};
     auto it = art_.find(key);
     if (it == art_.end()) {
-        const art::Pixmap p = art::render(sprite, w, h, tint, view_.scale);
+        art::Pixmap p;
+        if (!budgeted()) {
+            p = art::render(sprite, w, h, tint, view_.scale);
+        } else {
+            if (!timeForNewPicture()) return nullptr;
+            const Uint64 start = SDL_GetPerformanceCounter();
+            auto u = unfinished_.find(key);
+            if (u == unfinished_.end())
+                u = unfinished_.emplace(key, Unfinished{art::Painting(sprite, w, h, tint, view_.scale)}).first;
+            u->second.used = frame_;
+            const bool whole =
+                u->second.painting.paint([&] { return newPictureSpent_ + secondsSince(start) < newPictureBudget_; });
+            newPictureSpent_ += secondsSince(start);
+            if (!whole) {
+                ready_ = false;
+                return nullptr;
+            }
+            p = u->second.painting.take();
+            unfinished_.erase(u);
+        }
+        const Uint64 start = SDL_GetPerformanceCounter();
         Entry e{upload(sdl_, p, opaqueFormat_), p.width, p.height, p.pad, 0};
+        if (budgeted()) newPictureSpent_ += secondsSince(start);
         if (!e.texture) return nullptr;
         it = art_.emplace(key, e).first;
     }
@@ -216,7 +258,8 @@ const Renderer::Entry* Renderer::text(const std::string& value, int pixelSize, i
                             ':' + value;
     auto it = texts_.find(key);
     if (it == texts_.end()) {
-        if (!fonts_.at(pixelSize)) return nullptr;
+        if (!fonts_.at(pixelSize) || !timeForNewPicture()) return nullptr;
+        const Uint64 start = SDL_GetPerformanceCounter();
         // A text wider than its rectangle shrinks, then wraps, so labels never spill out.
         const FittedText fitted = fitText(value, pixelSize, maxWidth, maxHeight, fonts_.measure());
         TTF_Font* font = fonts_.at(fitted.pixelSize);
@@ -256,6 +299,7 @@ const Renderer::Entry* Renderer::text(const std::string& value, int pixelSize, i
             SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
         }
         SDL_FreeSurface(letters);
+        if (budgeted()) newPictureSpent_ += secondsSince(start);
         if (!e.texture) return nullptr;
         it = texts_.emplace(key, e).first;
     }
@@ -271,6 +315,7 @@ SDL_Rect Renderer::screenRect(Vec2 centre, Vec2 size) const {
 }
 
 void Renderer::fillRect(Vec2 centre, Vec2 size, Color colour) {
+    if (rehearsing_) return;
     const SDL_Rect r = screenRect(centre, size);
     SDL_SetRenderDrawBlendMode(sdl_, colour.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(sdl_, colour.r, colour.g, colour.b, colour.a);
@@ -314,7 +359,7 @@ void Renderer::drawSprite(const Sprite& sprite, Vec2 centre, Vec2 size, Color ti
         return;
     }
     const Entry* e = art(sprite, r.w, r.h, tint);
-    if (!e) return;
+    if (!e || rehearsing_) return;
     const float f = std::min(fill, 1.0f);
     SDL_Rect src{0, 0, e->w, e->h};
     SDL_Rect dst{r.x - e->pad, r.y - e->pad, r.w + 2 * e->pad, r.h + 2 * e->pad};
@@ -323,10 +368,12 @@ void Renderer::drawSprite(const Sprite& sprite, Vec2 centre, Vec2 size, Color ti
         dst.w = src.w;
     }
     SDL_SetTextureAlphaMod(e->texture, static_cast<Uint8>(std::clamp(alpha, 0.0f, 1.0f) * 255));
-    if (angle != 0)
+    if (angle != 0) {
+        const Stretched smooth(e->texture);
         SDL_RenderCopyEx(sdl_, e->texture, &src, &dst, angle, nullptr, SDL_FLIP_NONE);
-    else
+    } else {
         SDL_RenderCopy(sdl_, e->texture, &src, &dst);
+    }
     if (alpha < 1) SDL_SetTextureAlphaMod(e->texture, 255);
 }
 
@@ -337,7 +384,7 @@ void Renderer::drawText(const std::string& value, Vec2 centre, Vec2 box, float f
     const int maxWidth = box.x > 0 ? static_cast<int>(box.x * view_.scale) : 0;
     const int maxHeight = box.y > 0 ? static_cast<int>(box.y * view_.scale) : 0;
     const Entry* e = text(value, px, maxWidth, maxHeight, colour);
-    if (!e) return;
+    if (!e || rehearsing_) return;
     const SDL_FPoint c = view_.toScreen({centre.x + shake_.x, centre.y + shake_.y});
     // The letters centred; the shadow rows hang below them (e->pad).
     const float w = e->w * stretch, h = e->h * stretch;
@@ -444,11 +491,12 @@ void Renderer::drawObject(GameObject& o, const PoseSource* poses) {
             // Mid-animation: stretch the art of the resting size instead of drawing new art each frame.
             const SDL_Rect resting = screenRect(centre, rest), now = screenRect(centre, size);
             if (resting.w > 0 && resting.h > 0 && now.w > 0 && now.h > 0) {
-                if (const Entry* e = art(sprite, resting.w, resting.h, tint)) {
+                if (const Entry* e = art(sprite, resting.w, resting.h, tint); e && !rehearsing_) {
                     const float k = size.x / rest.x;
                     const int pad = static_cast<int>(std::lround(e->pad * k));
                     SDL_Rect dst{now.x - pad, now.y - pad, now.w + 2 * pad, now.h + 2 * pad};
                     SDL_SetTextureAlphaMod(e->texture, static_cast<Uint8>(alpha * 255));
+                    const Stretched smooth(e->texture);
                     SDL_RenderCopy(sdl_, e->texture, nullptr, &dst);
                     SDL_SetTextureAlphaMod(e->texture, 255);
                 }
@@ -495,7 +543,10 @@ void drawFocusRing(Renderer& r, platform::Scene& scene) {
 }  // namespace
 
 void Renderer::drawScene(platform::Scene& scene, const PoseSource* poses) {
-    ++frame_;
+    // A rehearsal is the frame before its real drawing: it counts as the same frame.
+    if (!rehearsing_) ++frame_;
+    newPictureSpent_ = 0;
+    ready_ = true;
     moving_ = platform::moving(scene);
     SDL_RenderSetClipRect(sdl_, nullptr);
     SDL_SetRenderDrawColor(sdl_, kLetterbox.r, kLetterbox.g, kLetterbox.b, 255);
@@ -506,10 +557,12 @@ void Renderer::drawScene(platform::Scene& scene, const PoseSource* poses) {
     canvasRect_ = canvas;
     // Clearing a full-screen output costs as much as drawing the backdrop; when the scene's
     // first picture is an opaque backdrop over the canvas, only the letterbox bars are cleared.
-    bool cleared = shake_.x != 0 || shake_.y != 0;
-    if (cleared) {
+    // A rehearsal puts nothing on the output: nothing to clear.
+    const bool shaken = shake_.x != 0 || shake_.y != 0;
+    bool cleared = rehearsing_ || shaken;
+    if (shaken && !rehearsing_) {
         SDL_RenderClear(sdl_);
-    } else {
+    } else if (!cleared) {
         const SDL_Rect bars[] = {{0, 0, canvas.x, view_.outH},
                                  {canvas.x + canvas.w, 0, view_.outW - canvas.x - canvas.w, view_.outH},
                                  {0, 0, view_.outW, canvas.y},
@@ -570,6 +623,7 @@ void Renderer::endFrame() {
     if (frame_ % 60 == 0) {
         forget(art_);
         forget(texts_);
+        std::erase_if(unfinished_, [this](const auto& u) { return frame_ - u.second.used > kForgetAfterFrames; });
     }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "app/art.h"
 #include "app/png.h"
 #include "app/text_fit.h"
 #include "platform/resources.h"
@@ -111,6 +112,19 @@ public:
 
     // Forgets art not drawn for a while (texts that changed, sizes of an old window).
     void endFrame();
+
+    // New pictures (art and texts drawn for the first time) are most of a frame's work when a
+    // scene comes up. With a budget, a frame makes new ones only until it has spent this long
+    // on them, and the rest come in the next frames (a large backdrop a slice at a time); 0,
+    // the default, makes every picture at once. A frame that had to leave pictures out is not
+    // ready(): draw it rehearsing first, and for real once it is ready, so no frame shows
+    // with pieces missing.
+    void budgetNewPictures(double secondsPerFrame) { newPictureBudget_ = secondsPerFrame; }
+    bool budgeted() const { return newPictureBudget_ > 0; }
+    // While rehearsing, drawing only makes the pictures the frame needs: nothing goes on the output.
+    void rehearse(bool on) { rehearsing_ = on; }
+    // Since drawScene began the frame: every picture it asked for was there.
+    bool ready() const { return ready_; }
     size_t cachedTextures() const { return art_.size() + texts_.size(); }
     bool hasFont() { return fonts_.at(16) != nullptr; }
 
@@ -131,7 +145,15 @@ private:
         size_t operator()(const ArtKey& k) const;
     };
 
+    struct Unfinished {
+        art::Painting painting;
+        long long used = 0;
+    };
+
     const Entry* art(const platform::Sprite& sprite, int w, int h, platform::Color tint);
+    // Whether this frame may start another new picture (with a budget, until it is spent).
+    bool timeForNewPicture();
+    double secondsSince(Uint64 start) const;
     const Entry* text(const std::string& text, int pixelSize, int maxWidth, int maxHeight, platform::Color colour);
     void drawObject(platform::GameObject& object, const PoseSource* poses);
     SDL_Rect screenRect(platform::Vec2 centre, platform::Vec2 size) const;
@@ -143,7 +165,11 @@ private:
     Fonts fonts_;
     std::unordered_map<ArtKey, Entry, ArtHash> art_;
     std::unordered_map<std::string, Entry> texts_;
+    std::unordered_map<ArtKey, Unfinished, ArtHash> unfinished_;  // pictures coming in slices
     long long frame_ = 0;
+    double newPictureBudget_ = 0, newPictureSpent_ = 0;
+    bool rehearsing_ = false;
+    bool ready_ = true;
     bool moving_ = false;  // something of the scene is drawn away from where it is
     bool warnedHuge_ = false;
     Uint32 opaqueFormat_ = SDL_PIXELFORMAT_RGB888;

@@ -10,6 +10,7 @@
 #include "app/window.h"
 #include "platform/prefs.h"
 #include "platform/prefs_lock.h"
+#include "profile/Replica.h"
 
 namespace bowlful::app {
 
@@ -49,6 +50,8 @@ OpenedSave openSave(const std::string& path, std::ostream& err, NotAFile notAFil
         opened.inUse = error.find(platform::kInUseByAnotherGame) != std::string::npos;
         return opened;
     }
+    // What the game writes from here on keeps the save's merged progress in step.
+    bowlful::keepReplica(*opened.store);
     const platform::PrefStore& store = *opened.store;
     if (!store.movedAsidePath().empty()) {
         opened.setAside = true;

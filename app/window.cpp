@@ -191,7 +191,7 @@ public:
         if (raise_ && raise_->raiseRequested()) comeForward();
         // At rest a pass costs a look at the clock: no game frame, no picture, until input
         // comes or something falls due.
-        resting_ = drawn_ > 0 && !input && atRest();
+        resting_ = drawn_ > 0 && !picturesComing_ && !input && atRest();
         if (resting_) {
             if (afterPass && !afterPass(passes_)) quit_ = true;
             return !quit_;
@@ -211,7 +211,9 @@ public:
             ++steps;
         }
         if (steps == kMaxCatchUpFrames) debt_ = 0;
-        if (drawn_ == 0 && steps == 0) engine_->tick(kFrame);  // the first picture shows a started scene
+        // The first picture shows a started scene; while its pieces come in, the game waits on
+        // that first frame, so what it shows starts moving once it is on screen.
+        if (drawn_ == 0 && steps == 0 && !picturesComing_) engine_->tick(kFrame);
         if (engine_->scene() != lastScene_) {
             lastScene_ = engine_->scene();
             effects_.clear();
@@ -221,7 +223,7 @@ public:
             tell(startupNotice_);
             startupNotice_.clear();
         }
-        effects_.update(dt);
+        effects_.update(dt, engine_->scene());
         overlay_->update(dt);
         // A disk that refused the last save is tried again every few seconds.
         if (engine_->frameCount() % kRetryFrames == 0 && platform::PlayerPrefs::store().hasUnsaved())
@@ -230,13 +232,15 @@ public:
         platform::Hooks::clearRecorded();
         if (engine_->frameCount() % 600 == 0) platform::Log::clear();
 
-        draw();
-        ++drawn_;
+        picturesComing_ = !draw();
+        if (!picturesComing_) ++drawn_;
         if (afterPass && !afterPass(passes_)) quit_ = true;
         return !quit_;
     }
 
     double restingFor() const { return resting_ ? dueIn_ : 0; }
+    bool shown() const { return drawn_ > 0; }
+    void budgetNewPictures(double secondsPerFrame) { renderer_.budgetNewPictures(secondsPerFrame); }
 
 private:
     // Nothing on screen would change in a frame now: the game needs none for a while, nothing
@@ -250,17 +254,30 @@ private:
         return dueIn_ > 0;
     }
 
-    void draw() {
+    // One picture on the output; false when, with new pictures budgeted, some of its pieces
+    // are still coming in: the previous picture stays a frame longer.
+    bool draw() {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(sdl_, &w, &h);
         renderer_.setView(View::fit(w, h, engine_->scene()));
+        if (renderer_.budgeted()) {
+            renderer_.rehearse(true);
+            drawAll();
+            renderer_.rehearse(false);
+            if (!renderer_.ready()) return false;
+        }
+        drawAll();
+        SDL_RenderPresent(sdl_);
+        renderer_.endFrame();
+        return true;
+    }
+
+    void drawAll() {
         renderer_.setShake(effects_.shake());
         renderer_.drawScene(*engine_->scene(), &poses_);
         effects_.draw(renderer_);
         renderer_.setShake({});
         overlay_->draw(renderer_);
-        SDL_RenderPresent(sdl_);
-        renderer_.endFrame();
     }
 
     void onHook(const platform::HookEvent& e) {
@@ -512,6 +529,7 @@ private:
     double debt_ = 0;
     long long drawn_ = 0, passes_ = 0;
     bool resting_ = false;  // the last pass found the game at rest and ran no frame
+    bool picturesComing_ = false;  // the last pass's picture waited for new pictures (budgeted)
     double dueIn_ = 0;      // then: seconds until the game has something due
 };
 
@@ -621,6 +639,8 @@ WindowGame::WindowGame(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 WindowGame::~WindowGame() = default;
 bool WindowGame::frame() { return impl_->game->step(nullptr); }
 double WindowGame::restingFor() const { return impl_->game->restingFor(); }
+bool WindowGame::shown() const { return impl_->game->shown(); }
+void WindowGame::budgetNewPictures(double secondsPerFrame) { impl_->game->budgetNewPictures(secondsPerFrame); }
 
 namespace {
 

@@ -55,6 +55,12 @@ public:
     // After a pass that found nothing on screen to change: seconds until the game has something
     // due (a main loop may sleep that long, or until input). 0 after a pass that drew.
     double restingFor() const;
+    // A picture of the game is on screen (the first may wait for its pictures, below).
+    bool shown() const;
+    // New pictures made at most this long a frame, the rest in the next frames, each picture
+    // shown only once whole (Renderer::budgetNewPictures): for a browser, where a frame that
+    // runs long freezes the page. 0, the window's way, makes them all at once.
+    void budgetNewPictures(double secondsPerFrame);
 
     struct Impl;
 

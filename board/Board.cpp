@@ -538,9 +538,19 @@ void Board::recordDailyWin() {
     daily::store(record);
     PlayerPrefs::SetInt(keys::kRewardPending, static_cast<int>(reward));
     storeGiftMeter();
-    // The first week-long streak is a milestone: its gift and background in the same commit.
-    if (win.streakCounted && Milestones::onDailyStreak(record.streak) > 0 && ui.CoinsText && Game::Instance)
-        ui.CoinsText->text = std::to_string(Game::Instance->Coins);
+    // The first week-long streak is a milestone: its gift and background in the same commit,
+    // and the card says what it gave.
+    WinNote note;
+    note.moves = static_cast<int>(state_.history.size());
+    note.inPar = inPar;
+    if (win.streakCounted) {
+        const int backgrounds = Milestones::unlocked();
+        note.giftCoins = Milestones::onDailyStreak(record.streak);
+        note.newBackground = Milestones::unlocked() > backgrounds;
+        if (note.giftCoins > 0) note.streakDays = record.streak;
+    }
+    if (Game::Instance) Game::Instance->lastWin = note;
+    if (note.giftCoins > 0 && ui.CoinsText && Game::Instance) ui.CoinsText->text = std::to_string(Game::Instance->Coins);
     Log::write("Daily puzzle " + platform::dateText(*daily_) + " won" + (inPar ? " in par" : "") +
                (win.firstOfDay ? "" : "; won before, nothing more is paid") +
                (win.streakCounted ? "; streak " + std::to_string(record.streak) : ""));
@@ -575,6 +585,7 @@ void Board::LevelCompleted() {
     if (ui.Panellevelcompleted) {
         ui.Panellevelcompleted->SetActive(true);
         platform::fadeIn(*ui.Panellevelcompleted, tuning::kWinBeatSeconds, tuning::kCardFadeSeconds);
+        platform::guardPresses(*ui.Panellevelcompleted, tuning::kCardPressGuardSeconds);
     }
     if (ui.levelcompleted && daily_)
         if (auto* title = ui.levelcompleted->gameObject().get<platform::Text>()) title->say("Daily puzzle won");
@@ -594,10 +605,11 @@ void Board::LevelCompleted() {
     if (ui.PanelCoins) ui.PanelCoins->text = shortest(reward);
     if (ui.ParText) {
         // The moves the player sees made: the drops that landed, less those undone. The reward
-        // above counts every attempt and undo; the card compares the way found with the best.
+        // above counts every attempt and undo; the card compares the way found with the fewest
+        // possible (the player's own best is the level menu's).
         const std::string moves = std::to_string(state_.history.size());
         if (analysis_.par() > 0)
-            ui.ParText->say("Moves {} \u00b7 Best {}", {moves, std::to_string(analysis_.par())});
+            ui.ParText->say("Moves {} \u00b7 Fewest {}", {moves, std::to_string(analysis_.par())});
         else
             ui.ParText->say("Moves {}", {moves});
     }
@@ -1090,8 +1102,8 @@ void Board::updateDeadEndNotice() {
     if (!ui.DeadEndText) return;
     ui.DeadEndText->gameObject().SetActive(show);
     if (!show) return;
-    ui.DeadEndText->say(rescue ? "No moves lead to a win from here\nThe extra bowl would still save it"
-                            : "No moves lead to a win from here\nUndo or retry");
+    ui.DeadEndText->say(rescue ? "No move leads to a win from here\nThe extra bowl would still save it"
+                            : "No move leads to a win from here\nUndo or retry");
 }
 
 void Board::changeBall() {

@@ -1,23 +1,85 @@
 #include "common/ButtonNote.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/runtime.h"
 
 namespace bowlful {
 
+namespace {
+
+struct Box {
+    float left, right, bottom, top;
+};
+
+Box boxAt(platform::Vec3 at, platform::Vec2 size) {
+    return {at.x - size.x / 2, at.x + size.x / 2, at.y - size.y / 2, at.y + size.y / 2};
+}
+
+bool overlap(const Box& a, const Box& b) {
+    return a.left < b.right && b.left < a.right && a.bottom < b.top && b.bottom < a.top;
+}
+
+void addBox(std::vector<Box>& boxes, const platform::GameObject& o) {
+    if (o.activeInHierarchy() && o.size.x > 0 && o.size.y > 0) boxes.push_back(boxAt(o.position(), o.size));
+}
+
+}  // namespace
+
+// The pill grows by a line for each line break in what it says.
+void ButtonNote::fitToLines() {
+    if (!label) return;
+    const auto lines = 1 + std::count(label->text.begin(), label->text.end(), '\n');
+    const float height = kButtonNoteLineHeight + static_cast<float>(lines - 1) * kButtonNoteNextLine;
+    const float rim = gameObject().size.y - label->gameObject().size.y;  // the pill's edge round the words
+    gameObject().size.y = height;
+    label->gameObject().size.y = height - rim;
+}
+
 void ButtonNote::say(const platform::GameObject& pressed, std::string_view english,
                      std::initializer_list<std::string_view> args, Side side) {
     platform::GameObject& self = gameObject();
     if (label) label->say(english, args);
+    fitToLines();
     const platform::Vec3 at = pressed.position();
     const platform::GameObject* canvas = self.parent();
-    const float halfWidth = self.size.x / 2;
+    const float halfWidth = self.size.x / 2, halfHeight = self.size.y / 2;
     float x = at.x;
-    const float reach = pressed.size.y / 2 + kButtonNoteGap + self.size.y / 2;
-    float y = side == Side::Above ? at.y + reach : at.y - reach;
     if (canvas && canvas->size.x > 2 * halfWidth) x = std::clamp(x, halfWidth, canvas->size.x - halfWidth);
-    if (canvas && canvas->size.y > self.size.y) y = std::clamp(y, self.size.y / 2, canvas->size.y - self.size.y / 2);
+    const auto inCanvas = [&](float y) {
+        return canvas && canvas->size.y > self.size.y ? std::clamp(y, halfHeight, canvas->size.y - halfHeight) : y;
+    };
+
+    // What the note must leave in view: the button pressed, and whatever the scene keeps clear.
+    std::vector<Box> clear;
+    addBox(clear, pressed);
+    for (const platform::GameObject* o : keepClear) {
+        if (!o || !o->activeInHierarchy()) continue;
+        addBox(clear, *o);
+        for (int i = 0; i < o->childCount(); ++i)
+            if (const platform::GameObject* c = o->child(i)) addBox(clear, *c);
+    }
+    // By the button on its side first; else the nearest place just above or below something
+    // in the way that leaves everything in view; else by the button all the same.
+    const Box button = boxAt(at, pressed.size);
+    const float wanted = inCanvas(side == Side::Above ? button.top + kButtonNoteGap + halfHeight
+                                                      : button.bottom - kButtonNoteGap - halfHeight);
+    std::vector<float> places{wanted};
+    for (const Box& b : clear) {
+        places.push_back(inCanvas(b.top + kButtonNoteGap + halfHeight));
+        places.push_back(inCanvas(b.bottom - kButtonNoteGap - halfHeight));
+    }
+    std::stable_sort(places.begin() + 1, places.end(),
+                     [wanted](float a, float b) { return std::fabs(a - wanted) < std::fabs(b - wanted); });
+    float y = wanted;
+    for (float place : places) {
+        const Box note = boxAt({x, place, 0}, self.size);
+        if (std::none_of(clear.begin(), clear.end(), [&](const Box& b) { return overlap(note, b); })) {
+            y = place;
+            break;
+        }
+    }
     self.setPosition({x, y, at.z});
     self.SetActive(true);
     left_ = kButtonNoteSeconds;

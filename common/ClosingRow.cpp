@@ -9,12 +9,14 @@ void ClosingRow::follow() {
     if (!row || row->parent() != &card || row->activeSelf() == open_) return;
     open_ = row->activeSelf();
     const float half = (open_ ? height : -height) / 2;
+    // The card's top edge stays: its centre moves by half the change, what it holds the other way.
     card.size.y += 2 * half;
-    const float rowY = row->localPosition().y;
+    platform::Vec3 centre = card.localPosition();
+    centre.y -= half;
+    card.setLocalPosition(centre);
     for (const auto& child : card.children()) {
-        if (child.get() == row) continue;
         platform::Vec3 at = child->localPosition();
-        at.y += at.y > rowY ? half : -half;
+        at.y += half;
         child->setLocalPosition(at);
     }
 }

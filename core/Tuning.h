@@ -14,6 +14,9 @@ inline constexpr int kFreeHintsThroughLevel = 5;    // hints are free on levels 
 // bowls celebrate) before the completion card fades in over kCardFadeSeconds.
 inline constexpr float kWinBeatSeconds = 1.0f;
 inline constexpr float kCardFadeSeconds = 0.3f;
+// Seconds after the card is fully shown during which its buttons take no press: a tap aimed at
+// the board (or at what stood there) as the card came up is not a choice made on the card.
+inline constexpr float kCardPressGuardSeconds = 0.5f;
 // A deal whose check takes more than a frame shows its bowls fading in over this long once
 // it is done (a few hundredths of a second after the scene, on the slowest deals).
 inline constexpr float kDealRevealSeconds = 0.15f;

@@ -98,6 +98,13 @@ void DailyCalendar::playDay(const Date& d) {
     daily::play(d);
 }
 
+void DailyCalendar::playCell(int index) {
+    const int day = index - platform::weekday(Date{year_, month_, 1}) + 1;
+    if (day < 1 || day > platform::daysInMonth(year_, month_)) return;
+    const Date d{year_, month_, day};
+    if (daily::playable(daily::stored(), d, platform::Today::date())) playDay(d);
+}
+
 void DailyCalendar::playToday() { playDay(platform::Today::date()); }
 
 void DailyCalendar::playYesterday() {

@@ -23,7 +23,8 @@ public:
     platform::Button* play = nullptr;
     platform::Button* yesterday = nullptr;
     // Six weeks of day cells, Monday first: child 0 today's ring, 1 the number, 2 the tick of
-    // a day won, 3 the star of a day won in par.
+    // a day won, 3 the star of a day won in par. Each is a button, so the keys reach every day
+    // (and a screen reader reads it); pressing a day that can be played plays it.
     std::vector<platform::GameObject*> cells;
 
     // Opens on today's month.
@@ -33,6 +34,8 @@ public:
     void nextMonth();
     void playToday();
     void playYesterday();
+    // The day in cell `index` of the month shown, when it can be played; nothing otherwise.
+    void playCell(int index);
 
     int shownYear() const { return year_; }
     int shownMonth() const { return month_; }

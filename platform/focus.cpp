@@ -42,16 +42,59 @@ GameObject* nearestTo(const std::vector<GameObject*>& among, Vec2 point) {
     return best;
 }
 
+// The layer on top: the topmost click-blocking picture (a panel's backdrop), or nullptr.
+const GameObject* topLayer(Scene& scene) {
+    const GameObject* layer = nullptr;
+    forEachInDrawOrder(scene, [&](GameObject& o) {
+        if (const auto* image = o.get<Image>(); image && image->blocksClicks) layer = &o;
+    });
+    return layer;
+}
+
+struct FocusStart : Component {
+    const GameObject* first = nullptr;
+};
+
+// The buttons of one group (or one button alone), where they lie together.
+struct Walk {
+    const GameObject* group;
+    std::vector<GameObject*> members;
+    Vec2 centre;
+    float height;
+};
+
+const GameObject* groupOf(const GameObject& o) {
+    for (const GameObject* p = o.parent(); p; p = p->parent())
+        if (p->get<FocusGroup>()) return p;
+    return nullptr;
+}
+
+// Reading order: from the top (y up), an item joining the row of the one before it when their
+// centres lie within half the smaller height of each other; each row from the left.
+template <typename T, typename Centre, typename Height>
+void inReadingOrder(std::vector<T>& items, Centre centre, Height height) {
+    std::stable_sort(items.begin(), items.end(), [&](const T& a, const T& b) { return centre(a).y > centre(b).y; });
+    for (size_t first = 0; first < items.size();) {
+        size_t end = first + 1;
+        const float rowY = centre(items[first]).y;
+        while (end < items.size() && rowY - centre(items[end]).y <= std::min(height(items[first]), height(items[end])) / 2) ++end;
+        std::stable_sort(items.begin() + static_cast<long>(first), items.begin() + static_cast<long>(end),
+                         [&](const T& a, const T& b) { return centre(a).x < centre(b).x; });
+        first = end;
+    }
+}
+
 // Where the focus goes first: the object nearest the middle of the layer on top (the topmost
 // click-blocking picture: a panel's backdrop), or with none of everything that can take the
 // focus (the bowls on a board).
 GameObject* startOf(Scene& scene, const std::vector<GameObject*>& among) {
     if (among.empty()) return nullptr;
-    const GameObject* layer = nullptr;
-    forEachInDrawOrder(scene, [&](GameObject& o) {
-        if (const auto* image = o.get<Image>(); image && image->blocksClicks) layer = &o;
-    });
-    if (layer) return nearestTo(among, centreOf(*layer));
+    const GameObject* layer = topLayer(scene);
+    if (layer) {
+        if (const auto* start = layer->get<FocusStart>())
+            if (std::find(among.begin(), among.end(), start->first) != among.end()) return const_cast<GameObject*>(start->first);
+        return nearestTo(among, centreOf(*layer));
+    }
     Vec2 low = centreOf(*among.front()), high = low;
     for (GameObject* o : among) {
         const Vec2 c = centreOf(*o);
@@ -101,6 +144,7 @@ bool focusable(GameObject& object) {
 }
 
 namespace {
+// As drawn: a fitted panel's buttons stand closer than their points say.
 float drawnHeight(const GameObject& o) { return o.size.y * o.drawnScale(); }
 }  // namespace
 
@@ -109,22 +153,47 @@ std::vector<GameObject*> focusables(Scene& scene) {
     forEachInDrawOrder(scene, [&](GameObject& o) {
         if (o.get<Button>() && focusable(o)) found.push_back(&o);
     });
-    // Reading order: from the top (y up), an object joining the row of the one before it when
-    // their centres lie within half the smaller height of each other; each row from the left.
-    std::stable_sort(found.begin(), found.end(), [](GameObject* a, GameObject* b) { return centreOf(*a).y > centreOf(*b).y; });
-    std::vector<GameObject*> ordered;
-    for (size_t first = 0; first < found.size();) {
-        size_t end = first + 1;
-        const float rowY = centreOf(*found[first]).y;
-        while (end < found.size() &&
-               rowY - centreOf(*found[end]).y <= std::min(drawnHeight(*found[first]), drawnHeight(*found[end])) / 2)
-            ++end;
-        std::stable_sort(found.begin() + static_cast<long>(first), found.begin() + static_cast<long>(end),
-                         [](GameObject* a, GameObject* b) { return centreOf(*a).x < centreOf(*b).x; });
-        ordered.insert(ordered.end(), found.begin() + static_cast<long>(first), found.begin() + static_cast<long>(end));
-        first = end;
+    sortForFocus(scene, found);
+    return found;
+}
+
+void sortForFocus(Scene& scene, std::vector<GameObject*>& objects) {
+    // Each object with the others of its group, or alone.
+    std::vector<Walk> walks;
+    for (GameObject* o : objects) {
+        const GameObject* group = groupOf(*o);
+        auto w = std::find_if(walks.begin(), walks.end(), [&](const Walk& k) { return group && k.group == group; });
+        if (w == walks.end()) w = walks.insert(walks.end(), Walk{group, {}, {}, {}});
+        w->members.push_back(o);
     }
-    return ordered;
+    for (Walk& w : walks) {
+        Vec2 low = centreOf(*w.members.front()), high = low;
+        float tallest = 0;
+        for (GameObject* o : w.members) {
+            const Vec2 c = centreOf(*o);
+            low = {std::min(low.x, c.x), std::min(low.y, c.y)};
+            high = {std::max(high.x, c.x), std::max(high.y, c.y)};
+            tallest = std::max(tallest, drawnHeight(*o));
+        }
+        w.centre = {(low.x + high.x) / 2, (low.y + high.y) / 2};
+        w.height = high.y - low.y + tallest;
+        inReadingOrder(w.members, [](GameObject* o) { return centreOf(*o); }, [](GameObject* o) { return drawnHeight(*o); });
+    }
+    inReadingOrder(walks, [](const Walk& w) { return w.centre; }, [](const Walk& w) { return w.height; });
+    objects.clear();
+    for (const Walk& w : walks) objects.insert(objects.end(), w.members.begin(), w.members.end());
+    // From the start the layer on top names, round to the ones before it.
+    if (const GameObject* layer = topLayer(scene))
+        if (const auto* start = layer->get<FocusStart>()) {
+            const auto at = std::find(objects.begin(), objects.end(), start->first);
+            if (at != objects.end()) std::rotate(objects.begin(), at, objects.end());
+        }
+}
+
+void startFocusAt(GameObject& layer, GameObject& first) {
+    auto* start = layer.get<FocusStart>();
+    if (!start) start = &layer.add<FocusStart>();
+    start->first = &first;
 }
 
 GameObject* focused(Scene& scene) {
@@ -138,7 +207,11 @@ GameObject* moveFocus(Scene& scene, FocusMove move) {
     GameObject* from = focused(scene);
     GameObject* to = nullptr;
     if (!from) {
-        to = move == FocusMove::Next ? among.front() : move == FocusMove::Previous ? among.back() : startOf(scene, among);
+        // A layer's named start takes the first focus whatever the key; else Tab starts at the
+        // first, Shift+Tab at the last.
+        const GameObject* layer = topLayer(scene);
+        const bool named = layer && layer->get<FocusStart>() && among.front() == layer->get<FocusStart>()->first;
+        to = named || move == FocusMove::Next ? among.front() : move == FocusMove::Previous ? among.back() : startOf(scene, among);
     } else if (move == FocusMove::Next || move == FocusMove::Previous) {
         const auto at = std::find(among.begin(), among.end(), from) - among.begin();
         const auto n = static_cast<long>(among.size());

@@ -23,10 +23,23 @@ void setLastInput(InputKind kind);
 
 enum class FocusMove { Up, Down, Left, Right, Next, Previous };
 
+// A container whose buttons Tab walks together, one after the other (a bar of buttons, the
+// grid of bowls): the groups come in reading order of where their buttons lie, so a bar that
+// stands as a column beside the bowls is walked down to its foot before the bowls.
+struct FocusGroup : Component {};
+
+// Where the focus starts on a layer (a panel's backdrop): its first focus and the first Tab
+// reaches `first`, wherever it lies (the completion card's NEXT, not the retry left of it).
+void startFocusAt(GameObject& layer, GameObject& first);
+
 // Can `object` take the focus now (see above)?
 bool focusable(GameObject& object);
-// Every object that can take the focus, in reading order: rows from the top, each from the left.
+// Every object that can take the focus, in the order Tab walks them: reading order (rows from
+// the top, each from the left) of the groups and of the buttons in each, from the start the
+// layer on top names.
 std::vector<GameObject*> focusables(Scene& scene);
+// Puts `objects` in that order (the page lists its buttons for screen readers so).
+void sortForFocus(Scene& scene, std::vector<GameObject*>& objects);
 // The focused object while it can take the focus; nullptr otherwise.
 GameObject* focused(Scene& scene);
 

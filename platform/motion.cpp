@@ -140,7 +140,12 @@ const Sprite* Motion::spinFace(double t) const {
 bool Motion::running(double t) const {
     const float shakeSeconds = shakeFlashes_ ? kOutlineFlashSeconds : kShakeSeconds;
     return carried_ || gliding() || sliding() || spinFace(t) || (shakeStart_ >= 0 && t < shakeStart_ + shakeSeconds) ||
-           (fading_ && t < fadeStart_ + fadeSeconds_);
+           (fading_ && t < fadeStart_ + fadeSeconds_) || t < guardEnds();
+}
+
+double Motion::guardEnds() const {
+    if (guardSeconds_ <= 0) return 0;
+    return std::max(guardFrom_, fading_ ? fadeStart_ + fadeSeconds_ : 0.0) + guardSeconds_;
 }
 
 void glideTo(GameObject& object, Vec3 world) {
@@ -203,6 +208,20 @@ void holdHidden(GameObject& object) {
     m.fading_ = true;
     m.fadeStart_ = std::numeric_limits<double>::infinity();
     m.fadeSeconds_ = 0;
+}
+
+void guardPresses(GameObject& object, float seconds) {
+    Motion& m = motionOf(object);
+    m.guardFrom_ = now();
+    m.guardSeconds_ = std::max(0.0f, seconds);
+}
+
+bool takesPresses(const GameObject& object) {
+    if (drawnOpacity(object) < 1) return false;
+    const double t = now();
+    for (const GameObject* o = &object; o; o = o->parent())
+        if (const auto* m = o->get<Motion>(); m && t < m->guardEnds()) return false;
+    return true;
 }
 
 void spin(GameObject& object, std::vector<const Sprite*> faces, float seconds) {

@@ -84,6 +84,8 @@ private:
     friend void shake(GameObject&);
     friend void fadeIn(GameObject&, float, float);
     friend void holdHidden(GameObject&);
+    friend void guardPresses(GameObject&, float);
+    friend bool takesPresses(const GameObject&);
     friend void spin(GameObject&, std::vector<const Sprite*>, float);
     friend void stopSpin(GameObject&);
     friend void carry(GameObject&, Vec2);
@@ -106,6 +108,10 @@ private:
     double fadeStart_ = 0;  // fully transparent until then
     float fadeSeconds_ = 0;
     bool fading_ = false;
+    double guardFrom_ = 0;  // presses are held from the fade's end (or this) for guardSeconds_
+    float guardSeconds_ = 0;
+    // When presses are taken again; 0 without a guard.
+    double guardEnds() const;
     std::vector<const Sprite*> faces_;  // what a spin shows before the image's own sprite
     double spinStart_ = 0;
     float spinSeconds_ = 0;
@@ -130,6 +136,11 @@ void fadeIn(GameObject& object, float delay, float seconds);
 // Draws `object` and everything under it invisible, its buttons taking no press, until a
 // fadeIn() shows it.
 void holdHidden(GameObject& object);
+// Buttons under `object` take no press for `seconds` after its fade-in ends (or from now, with
+// none running): a tap meant for what was there before the card came lands on nothing.
+void guardPresses(GameObject& object, float seconds);
+// True when `object` takes presses now: fully shown and past the guards of it and its ancestors.
+bool takesPresses(const GameObject& object);
 
 // Draws `object`'s image as each of `faces` in turn for `seconds`, slowing, and then as the
 // image's own sprite, which is what it holds all along: only the drawing spins.

@@ -134,6 +134,10 @@ struct PrefStore::Impl {
     // wrote stays one commit however many retries it takes.
     std::unordered_set<std::string> dirty;
     int groupDepth = 0;
+    // What each key written since the last call of the write hook held before it.
+    PrefStore::WriteHook writeHook;
+    std::unordered_map<std::string, std::optional<Value>> before;
+    bool inHook = false;
     std::string lastError;  // of the last failed commit; empty once one succeeds
     std::uint64_t commits = 0;  // successful commits, for commitCount()
     // The file was found deleted or replaced: whatever is left at the path is set aside before
@@ -175,7 +179,8 @@ struct PrefStore::Impl {
     int save(const std::string& key);
     bool commit(bool byGame);
     bool failed(const std::string& why, bool byGame);
-    void put(const std::string& key, Value v);
+    void put(PrefStore& self, const std::string& key, Value v);
+    void endOfWrites(PrefStore& self);
 
     template <typename T>
     const T* find(const std::string& key) const {
@@ -482,18 +487,37 @@ bool PrefStore::Impl::failed(const std::string& why, bool byGame) {
     return false;
 }
 
-void PrefStore::Impl::put(const std::string& key, Value v) {
+void PrefStore::Impl::put(PrefStore& self, const std::string& key, Value v) {
     auto it = cache.find(key);
     if (it != cache.end()) {
         // Scripts often set the same value every frame; that must not cost an fsync.
         if (sameValue(it->second, v)) return;
+        if (writeHook && !inHook && !path.empty()) before.try_emplace(key, it->second);
         it->second = std::move(v);
     } else {
+        if (writeHook && !inHook && !path.empty()) before.try_emplace(key, std::nullopt);
         cache.emplace(key, std::move(v));
     }
     if (path.empty()) return;
     dirty.insert(key);
-    if (groupDepth == 0) commit(true);
+    if (groupDepth == 0) endOfWrites(self);
+}
+
+// The writes that belong together are done: the hook sees them once (a retried commit never
+// shows them again), and what it writes goes in the same commit.
+void PrefStore::Impl::endOfWrites(PrefStore& self) {
+    if (writeHook && !before.empty() && !inHook) {
+        std::vector<PrefStore::Change> changes;
+        changes.reserve(before.size());
+        for (auto& [key, value] : before) changes.push_back({key, std::move(value)});
+        before.clear();
+        ++groupDepth;
+        inHook = true;
+        writeHook(self, changes);
+        inHook = false;
+        --groupDepth;
+    }
+    commit(true);
 }
 
 template <typename T>
@@ -604,14 +628,25 @@ std::string PrefStore::getString(const std::string& key, const std::string& fall
     return v ? *v : fallback;
 }
 
-void PrefStore::setInt(const std::string& key, int value) { impl_->put(key, value); }
-void PrefStore::setFloat(const std::string& key, float value) { impl_->put(key, value); }
-void PrefStore::setString(const std::string& key, const std::string& value) { impl_->put(key, value); }
+void PrefStore::setInt(const std::string& key, int value) { impl_->put(*this, key, value); }
+void PrefStore::setFloat(const std::string& key, float value) { impl_->put(*this, key, value); }
+void PrefStore::setString(const std::string& key, const std::string& value) { impl_->put(*this, key, value); }
+void PrefStore::setWriteHook(WriteHook hook) {
+    impl_->writeHook = std::move(hook);
+    impl_->before.clear();
+}
 
 std::optional<PrefStore::Value> PrefStore::value(const std::string& key) const {
     const auto it = impl_->cache.find(key);
     if (it == impl_->cache.end()) return std::nullopt;
     return it->second;
+}
+
+std::vector<std::string> PrefStore::keys() const {
+    std::vector<std::string> all;
+    all.reserve(impl_->cache.size());
+    for (const auto& entry : impl_->cache) all.push_back(entry.first);
+    return all;
 }
 
 const std::string& PrefStore::path() const { return impl_->path; }
@@ -621,11 +656,15 @@ std::size_t PrefStore::unsavedCount() const { return impl_->groupDepth == 0 ? im
 const std::string& PrefStore::lastError() const { return impl_->lastError; }
 std::uint64_t PrefStore::commitCount() const { return impl_->commits; }
 bool PrefStore::retryUnsaved() { return impl_->groupDepth > 0 || impl_->commit(false); }
+void PrefStore::discardUnsaved() {
+    impl_->dirty.clear();
+    impl_->before.clear();
+}
 
 PrefGroup::PrefGroup() : PrefGroup(PlayerPrefs::store()) {}
 PrefGroup::PrefGroup(PrefStore& store) : store_(store) { ++store_.impl_->groupDepth; }
 PrefGroup::~PrefGroup() {
-    if (--store_.impl_->groupDepth == 0) store_.impl_->commit(true);
+    if (--store_.impl_->groupDepth == 0) store_.impl_->endOfWrites(store_);
 }
 
 std::string freeSiblingName(const std::string& path, const char* what) {

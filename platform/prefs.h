@@ -23,10 +23,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 #include "platform/words.h"
 
 namespace platform {
@@ -69,6 +71,8 @@ public:
     // The stored value of any type, or nothing (for dumps).
     using Value = std::variant<int, float, std::string>;
     std::optional<Value> value(const std::string& key) const;
+    // Every key the store holds, in no order.
+    std::vector<std::string> keys() const;
 
     const std::string& path() const;
     // Where a corrupt file was moved at open, empty when it was sound.
@@ -81,10 +85,24 @@ public:
     const std::string& lastError() const;
     // Commits what is waiting; true when nothing is left unsaved.
     bool retryUnsaved();
+    // Gives up what is waiting: it never reaches the file, not even as the store closes (for a
+    // change that must land whole or not at all, refused once its commit failed).
+    void discardUnsaved();
 
     // Commits that reached the file since the store opened. A front end that keeps a copy of
     // the file elsewhere (the page, in the browser's storage) copies it again when this moves.
     std::uint64_t commitCount() const;
+
+    // For game code that keeps something of its own in step with the values: called once for
+    // each set of writes that commit together (one write, or a PrefGroup's), before they go to
+    // the file, with each key written and what it held before (nothing: it had none). What the
+    // hook writes joins the same commit, unseen by the hook. A store in memory only calls none.
+    struct Change {
+        std::string key;
+        std::optional<Value> before;
+    };
+    using WriteHook = std::function<void(PrefStore&, const std::vector<Change>&)>;
+    void setWriteHook(WriteHook hook);
 
     struct Impl;
 

@@ -748,9 +748,12 @@ bool exportSave(const std::string& storePath, const std::string& file, const Sav
     return error.empty() && partial.moveTo(file, existing, file, error);
 }
 
-bool importSave(const std::string& storePath, const std::string& file, const SaveEntryCheck& check,
-                SaveChange& done, std::string& error) {
-    done = {};
+namespace {
+
+// The file to import or merge, read and checked as the game reads a save, into `checked`, a new
+// store file beside the save.
+bool readChecked(const std::string& storePath, const std::string& file, const SaveEntryCheck& check, Partial& checked,
+                 std::string& error) {
     removeLeftovers(fs::path(storePath).parent_path());
     const SaveFiles save(storePath);
     // By name first: the name of a journal the save has not made yet is the save's too.
@@ -772,15 +775,46 @@ bool importSave(const std::string& storePath, const std::string& file, const Sav
             !readEntries(Source::PrivateCopy, copy.path(), file, entries, error))
             return false;
     }
+    return checked.create(storePath, "beside the save " + storePath, error) &&
+           storeChecked(entries, checked.path(), file, "beside the save " + storePath, check, error);
+}
+
+}  // namespace
+
+bool importSave(const std::string& storePath, const std::string& file, const SaveEntryCheck& check,
+                SaveChange& done, std::string& error) {
+    done = {};
     Partial checked;
-    if (!checked.create(storePath, "beside the save " + storePath, error)) return false;
-    if (!storeChecked(entries, checked.path(), file, "beside the save " + storePath, check, error)) return false;
+    if (!readChecked(storePath, file, check, checked, error)) return false;
     HeldStore held;
     if (!held.hold(storePath, done, error)) return false;
     return rewrite(storePath, checked.path(),
                    "DELETE FROM main.prefs; "
                    "INSERT INTO main.prefs(key, type, value) SELECT key, type, value FROM incoming.prefs",
                    done, error);
+}
+
+bool mergeSave(const std::string& storePath, const std::string& file, const SaveEntryCheck& check,
+               const SaveMerge& merge, SaveChange& done, std::string& error) {
+    done = {};
+    Partial checked;
+    if (!readChecked(storePath, file, check, checked, error)) return false;
+    std::string why;
+    const std::unique_ptr<PrefStore> incoming = PrefStore::open(checked.path(), why);
+    if (!incoming) {
+        error = file + " cannot be read as a save: " + why;
+        return false;
+    }
+    HeldStore held;
+    if (!held.hold(storePath, done, error)) return false;
+    if (!merge(*held.store, *incoming, error)) return false;
+    if (held.store->hasUnsaved()) {
+        error = "cannot change the save at " + storePath + " (nothing was changed): " + held.store->lastError();
+        held.store->discardUnsaved();  // all or nothing: not written later as the store closes
+        return false;
+    }
+    done.entries = static_cast<int>(held.store->keys().size());
+    return true;
 }
 
 bool resetSave(const std::string& storePath, SaveChange& done, std::string& error) {

@@ -46,6 +46,15 @@ bool exportSave(const std::string& storePath, const std::string& file, const Sav
 bool importSave(const std::string& storePath, const std::string& file, const SaveEntryCheck& check,
                 SaveChange& done, std::string& error);
 
+// Merges what the save in `file` holds into the save at `storePath`: the file goes through every
+// check of an import, and the save is kept in a backup as by an import; then `merge` gets the
+// store (held against every other game) and the checked file opened as a store, and writes what
+// the two make together in one commit. False, with `error`, leaves the save as it was: a file
+// refused, a merge refused (`merge` returns false), or a commit that failed.
+using SaveMerge = std::function<bool(PrefStore& into, const PrefStore& incoming, std::string& error)>;
+bool mergeSave(const std::string& storePath, const std::string& file, const SaveEntryCheck& check,
+               const SaveMerge& merge, SaveChange& done, std::string& error);
+
 // Empties the save at `storePath` (refused while a game holds it), after the same backup.
 bool resetSave(const std::string& storePath, SaveChange& done, std::string& error);
 

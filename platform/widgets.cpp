@@ -38,8 +38,8 @@ void Text::sayAgain() {
 
 bool Button::click() {
     if (!interactable || !gameObject().activeInHierarchy()) return false;
-    // A button still fading in is not yet there for the player.
-    if (drawnOpacity(gameObject()) < 1) return false;
+    // A button still fading in is not yet there for the player, nor one only just shown.
+    if (!takesPresses(gameObject())) return false;
     // A listener may add listeners (never remove): run the ones present at the press.
     const size_t n = listeners_.size();
     for (size_t i = 0; i < n; ++i) listeners_[i]();

@@ -80,6 +80,13 @@ inline constexpr const char* kDailyDays = "dailyDays";
 // text: the last day won on its own day, "2026-12-24": the streak's last day
 inline constexpr const char* kDailyLastWon = "dailyLastWon";
 
+// text: the progress as a value that merges with other devices' copies (core/ReplicatedSave.h),
+// written with every commit that changes what it holds; the keys above are written from it.
+inline constexpr const char* kReplica = "replica";
+// Beside the save, never inside it: the device's own name in the replicated value, so a copy of
+// the save never makes two devices count as one ("<save>" followed by this).
+inline constexpr const char* kDeviceIdSuffix = ".device-id";
+
 // "itemIsPurchased" followed by the index in decimal, no separator.
 inline std::string indexed(const char* prefix, int index) { return prefix + std::to_string(index); }
 

@@ -34,7 +34,8 @@ Kind kindOf(const std::string& key) {
     using namespace keys;
     // Every fixed key the game keeps is a whole number but these.
     if (key == kScore) return Kind::Float;
-    if (key == kStrBall || key == kIsTheme || key == kLanguage || key == kDailyDays || key == kDailyLastWon)
+    if (key == kStrBall || key == kIsTheme || key == kLanguage || key == kDailyDays || key == kDailyLastWon ||
+        key == kReplica)
         return Kind::Text;
     for (const char* k : kFixedKeys)
         if (key == k) return Kind::Int;

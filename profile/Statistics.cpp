@@ -73,7 +73,9 @@ WinNote Statistics::recordWin(const Win& win) {
         if (!best || win.moves < *best) PlayerPrefs::SetInt(keys::indexed(keys::kBestMoves, win.level), win.moves);
         if (note.inPar) PlayerPrefs::SetInt(keys::indexed(keys::kInPar, win.level), 1);
     }
+    const int backgrounds = Milestones::unlocked();
     note.giftCoins = Milestones::onLevelWon(win.level, win.firstWin);
+    note.newBackground = Milestones::unlocked() > backgrounds;
     return note;
 }
 

@@ -31,6 +31,8 @@ struct WinNote {
     bool newBest = false;  // a replay that beat the level's best
     bool inPar = false;
     int giftCoins = 0;     // a milestone's gift, 0 when the win reached none
+    bool newBackground = false;  // the milestone unlocked the next background of its series
+    int streakDays = 0;    // the daily streak whose milestone this win reached, 0 for a level's
 };
 
 class Statistics {

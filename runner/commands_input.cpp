@@ -24,6 +24,7 @@ std::string ignoredBecause(const GameObject& o) {
     if (!o.activeInHierarchy()) return "it is inactive";
     if (!b->interactable) return "it is not interactable";
     if (platform::drawnOpacity(o) < 1) return "it is not shown yet";
+    if (!platform::takesPresses(o)) return "it was only just shown";
     return "it did not take the press";
 }
 

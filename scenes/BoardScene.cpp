@@ -10,6 +10,7 @@
 #include "board/FirstMoveHand.h"
 #include "core/Tuning.h"
 #include "common/ClosingRow.h"
+#include "platform/focus.h"
 #include "platform/physics.h"
 #include "platform/resources.h"
 #include "profile/Game.h"
@@ -34,8 +35,9 @@ namespace {
     throw std::invalid_argument("scene \"" + p.scene + "\": " + what);
 }
 
-// The completion card's gift row, from the gift button's centre to the next and retry buttons'.
-constexpr float kGiftRowY = -220, kGiftRowHeight = 140;
+// The completion card's rows of buttons: NEXT and retry, and under them the gift's row, which
+// comes and goes at the card's foot (never where NEXT is: a tap for NEXT never starts a video).
+constexpr float kButtonsY = -220, kGiftRowHeight = 140, kGiftRowY = kButtonsY - kGiftRowHeight;
 
 // How much larger than its button a way-out glow is, in canvas points.
 constexpr float kWayOutRim = 36;
@@ -161,6 +163,7 @@ void buildGrid(Scene& scene, GameObject& canvas, const BoardSceneRow& row, Board
     // grid the bowls the player was watching travel to their new places rather than jump.
     layout.setCentreShortRow(true);
     layout.glideOnReflow = true;
+    grid.add<platform::FocusGroup>();  // Tab walks the bowls together, between the two bars
     for (int k = 1; k <= p.N; ++k) buildSlot(p, scene, grid, k, ballsInBowl(p, d, k));
     buildSlot(p, scene, grid, 0, 0).SetActive(false);
     ui.HintFrom = &hintFrom;
@@ -172,6 +175,7 @@ void buildGrid(Scene& scene, GameObject& canvas, const BoardSceneRow& row, Board
 GameObject& buildTopBar(Scene& scene, GameObject& canvas, Board& board, BoardUi& ui) {
     const std::string& sceneName = board.profile().scene;
     GameObject& topBar = node(scene, canvas, "TopBar", {kCanvasWidth / 2, 1650});
+    topBar.add<platform::FocusGroup>();  // a row over the bowls, or the column left of them
     GameObject& sound = roundButton(scene, topBar, "Sound", Icon::Sound, {-460, 140}, 100);
     icon(scene, sound, named(slots::kSwitchOffMark), Icon::OffMark, {0, 0}, {80, 80}).SetActive(false);
     roundCaption(scene, sound, platform::english("SOUND"));
@@ -200,6 +204,7 @@ GameObject& buildTopBar(Scene& scene, GameObject& canvas, Board& board, BoardUi&
 GameObject& buildBottomBar(Scene& scene, GameObject& canvas, Board& board, BoardUi& ui) {
     const std::string& sceneName = board.profile().scene;
     GameObject& bottom = node(scene, canvas, "BottomBar", {kCanvasWidth / 2, kBottomBarY});
+    bottom.add<platform::FocusGroup>();  // a row under the bowls, or the column right of them
     // The ways out of a lost position glow behind their buttons (built first, so drawn under
     // them): undo, the extra bowl, retry. The board shows them with its notice.
     const auto wayOut = [&](std::string name, float x) {
@@ -310,15 +315,16 @@ void buildCompletionCard(Scene& scene, GameObject& canvas, Board& board, BoardUi
         .get<platform::Text>()
         ->say("GIFT  x{}", {std::to_string(tuning::kGiftMultiplier)});
     giftButton.SetActive(false);
-    GameObject& next = button(scene, card, "NextButton", "button", {140, kGiftRowY - kGiftRowHeight}, {300, 120});
+    GameObject& next = button(scene, card, "NextButton", "button", {140, kButtonsY}, {300, 120});
     // The word's box ends a space short of the arrow, however long the word.
     text(scene, next, "Caption", "NEXT", {-40, 0}, {200, 80}, 54, kInk);
     icon(scene, next, "Icon", Icon::Next, {100, 0}, {60, 60}, kInk);
     next.get<platform::Button>()->addListener([&board] { board.NextLevel(); });
-    GameObject& again = button(scene, card, "RestartButton", "button.blue", {-200, kGiftRowY - kGiftRowHeight}, {200, 120});
+    GameObject& again = button(scene, card, "RestartButton", "button.blue", {-200, kButtonsY}, {200, 120});
     icon(scene, again, "Icon", Icon::Restart, {0, 0}, {70, 70});
     again.get<platform::Button>()->addListener([&board] { board.ReloadLevel(); });
-    // Without a gift to claim, the buttons close up under the meter.
+    platform::startFocusAt(panel, next);
+    // Without a gift to claim, the card ends under NEXT.
     auto& closing = card.add<ClosingRow>();
     closing.row = &giftButton;
     closing.height = kGiftRowHeight;
@@ -335,9 +341,11 @@ void buildCompletionCard(Scene& scene, GameObject& canvas, Board& board, BoardUi
 
 // The note a refused press leaves by its button ("Need 175 more coins").
 ButtonNote& buildButtonNote(Scene& scene, GameObject& canvas, BoardUi& ui) {
-    GameObject& noteBox = image(scene, canvas, "ButtonNote", "card.dark", {0, 0}, {780, 100});
+    GameObject& noteBox = image(scene, canvas, "ButtonNote", "card.dark", {0, 0}, {780, kButtonNoteLineHeight});
     auto& note = noteBox.add<ButtonNote>();
-    note.label = text(scene, noteBox, "Text", "", {0, 0}, {740, 90}, 42).get<platform::Text>();
+    note.label = text(scene, noteBox, "Text", "", {0, 0}, {740, kButtonNoteLineHeight - 10}, 42).get<platform::Text>();
+    // A lost position's hint note leaves its box and the glowing ways out in view.
+    note.keepClear = {ui.WayOutUndo, ui.WayOutBowl, ui.WayOutRetry, ui.DeadEndPanel};
     noteBox.SetActive(false);
     ui.note = &note;
     return note;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/ClosingRow.h"
 #include "platform/widgets.h"
 #include "scenes/Art.h"
 
@@ -180,9 +181,13 @@ struct Extent {
     float left = 0, right = 0, bottom = 0, top = 0;
 };
 void extendBy(const GameObject& o, Vec3 at, Extent& e) {
+    // A card whose foot row comes and goes counts at its full height: the panel keeps its place
+    // and size with the row or without.
+    const auto* closing = o.get<ClosingRow>();
+    const float foot = closing && !closing->open() ? closing->height : 0;
     e.left = std::min(e.left, at.x - o.size.x / 2);
     e.right = std::max(e.right, at.x + o.size.x / 2);
-    e.bottom = std::min(e.bottom, at.y - o.size.y / 2);
+    e.bottom = std::min(e.bottom, at.y - o.size.y / 2 - foot);
     e.top = std::max(e.top, at.y + o.size.y / 2);
     for (const auto& c : o.children()) {
         if (panelOverCanvas(*c)) continue;  // a panel in a panel covers the screen anyway

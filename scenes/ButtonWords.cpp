@@ -149,6 +149,13 @@ std::string buttonWords(const GameObject& button) {
         if (shown(button, "Lock")) return tr("{}, locked", {what});
         return what;
     }
+    // The calendar's days: "Day1" ... are its cells; the day of the month is the one they show.
+    if (!numberOf(button, "Day").empty() && under(button, "PanelDaily")) {
+        const std::string day = textOf(button, "Number");
+        if (shown(button, "Par")) return tr("Day {}, won in par", {day});
+        if (shown(button, "Won")) return tr("Day {}, won", {day});
+        return tr("Day {}", {day});
+    }
     // The bowls: "Bowl1" ... and the extra bowl "Bowl0".
     if (const std::string n = numberOf(button, "Bowl"); !n.empty())
         return n == "0" ? tr("Extra bowl") : tr("Bowl {}", {n});

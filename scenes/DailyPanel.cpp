@@ -54,6 +54,7 @@ void buildDailyPanel(Scene& scene, GameObject& canvas, GameObject& topBar) {
     for (int i = 0; i < 7 * kWeeks; ++i) {
         const Vec2 at{left + (i % 7) * step, kFirstWeekY - (i / 7) * step};
         GameObject& cell = image(scene, days, "Day" + std::to_string(i + 1), "item", at, kCell);
+        cell.add<platform::Button>().addListener([&calendar, i] { calendar.playCell(i); });
         image(scene, cell, "Today", "hint.from", {0, 0}, {kCell.x + 24, kCell.y + 24}).SetActive(false);
         text(scene, cell, "Number", "", {0, 6}, {90, 70}, 48, kInk);
         icon(scene, cell, "Won", Icon::Check, {32, -32}, {46, 46}, kGreen).SetActive(false);

@@ -91,23 +91,89 @@ Button* buttonIn(GameObject& panel, const std::string& name) {
     return nullptr;
 }
 
-// R's question, on the board that asked: when, in game seconds. It lives and dies with the
-// board's object, so a board dealt again (a new object) or a fresh game asks anew.
-struct RestartQuestion : platform::Component {
-    double askedAt = 0;
+// A question asked before a press, on the object it was asked for: when, in game seconds. It
+// lives and dies with that object, so a board dealt again (a new object) or a fresh game asks
+// anew.
+struct AskedAt : platform::Component {
+    double at = 0;
 };
+struct RestartQuestion : AskedAt {};
+struct VideoQuestion : AskedAt {};
+
+// True when this press only asks `question` (and shows it); false when a press of the same
+// while the question still shows goes ahead.
+template <typename Question>
+bool asksFirst(GameObject& object, const char* question) {
+    const double now = platform::Engine::exists() ? platform::Engine::current().time() : 0;
+    auto* asked = object.get<Question>();
+    if (asked && now - asked->at < tuning::kNoticeSeconds) {
+        asked->at = -tuning::kNoticeSeconds;  // answered: the next press asks again
+        return false;
+    }
+    if (!asked) asked = &object.add<Question>();
+    asked->at = now;
+    platform::Hooks::emit({platform::HookKind::Notice, question, {}});
+    return true;
+}
+
+// The buttons whose press starts a rewarded video (when it does), with their questions.
+static_assert(tuning::kCoinBonus == 200 && tuning::kGiftMultiplier == 10, "the video questions name the bonus and the gift");
+struct VideoButton {
+    const char* name;
+    const char* question;
+    bool (*startsVideo)(const Board::Snapshot&);
+};
+constexpr VideoButton kVideoButtons[] = {
+    {"AddBowl", kBowlVideoQuestion, [](const Board::Snapshot& b) { return !b.extraBowlOpen; }},
+    {"AddCoins", kCoinsVideoQuestion, [](const Board::Snapshot&) { return true; }},
+    {"Undo", kUndoVideoQuestion, [](const Board::Snapshot& b) { return !b.completed && b.undoBudget <= 0; }},
+    {"buttonGift", kGiftVideoQuestion, [](const Board::Snapshot&) { return true; }},
+};
+
+// The question a press of `button` from the keys asks first, or nullptr when it may go ahead.
+const char* videoQuestion(platform::Scene& scene, const Button& button) {
+    const Board* board = activeBoard(scene);
+    if (!board || !button.interactable) return nullptr;
+    for (const VideoButton& v : kVideoButtons) {
+        if (button.gameObject().name() != v.name || !v.startsVideo(board->snapshot())) continue;
+        return asksFirst<VideoQuestion>(button.gameObject(), v.question) ? v.question : nullptr;
+    }
+    return nullptr;
+}
 
 // True when this R only asks (and shows the question); false when it may restart now.
 bool asksBeforeRestart(platform::Scene& scene) {
     Board* board = activeBoard(scene);
     if (!board || board->state().history.empty()) return false;  // no moves to lose
-    const double now = platform::Engine::exists() ? platform::Engine::current().time() : 0;
-    GameObject& object = board->gameObject();
-    auto* asked = object.get<RestartQuestion>();
-    if (asked && now - asked->askedAt < tuning::kNoticeSeconds) return false;
-    if (!asked) asked = &object.add<RestartQuestion>();
-    asked->askedAt = now;
-    platform::Hooks::emit({platform::HookKind::Notice, kRestartQuestion, {}});
+    return asksFirst<RestartQuestion>(board->gameObject(), kRestartQuestion);
+}
+
+// The button whose press opened a panel, kept on the panel: closing it with the keys gives the
+// ring back to that button, so a player on the keys goes on from where they were.
+struct OpenedBy : platform::Component {
+    GameObject* opener = nullptr;
+};
+
+// Presses `button`; when that opened a panel, the panel remembers it.
+bool pressMindingPanels(platform::Scene& scene, Button& button) {
+    GameObject* before = topPanel(scene);
+    if (!button.click()) return false;
+    GameObject* after = topPanel(scene);
+    if (after && after != before) {
+        auto* opened = after->get<OpenedBy>();
+        if (!opened) opened = &after->add<OpenedBy>();
+        opened->opener = &button.gameObject();
+    }
+    return true;
+}
+
+// Closes the panel on top with `close`; the ring goes back to the button that opened it.
+bool closeGivingTheRingBack(platform::Scene& scene, GameObject& panel, Button& close) {
+    const auto* opened = panel.get<OpenedBy>();
+    GameObject* opener = opened ? opened->opener : nullptr;
+    if (!close.click()) return false;
+    // Taken once what covered it is gone (a panel may fade out).
+    if (opener && topPanel(scene) != &panel) scene.setSelected(opener);
     return true;
 }
 
@@ -131,7 +197,16 @@ std::string moveTheFocus(platform::Scene& scene, GameKey key) {
 
 std::string pressTheFocus(platform::Scene& scene) {
     GameObject* had = platform::focused(scene);
-    if (platform::pressFocused(scene)) return "";
+    if (had) {
+        if (const char* question = videoQuestion(scene, *had->get<Button>())) return std::string("asks first: ") + question;
+        const int touches = platform::Input::touchCount();
+        platform::Input::setTouchCount(1);
+        const bool used = pressMindingPanels(scene, *had->get<Button>());
+        platform::Input::setTouchCount(touches);
+        if (used) return "";
+    } else if (platform::pressFocused(scene)) {
+        return "";
+    }
     if (had) return kIgnored + had->name() + " cannot be pressed now";
     GameObject* now = platform::focused(scene);
     return kIgnored + "nothing had the focus" + (now ? "; now " + now->path() + " has it" : "");
@@ -217,6 +292,8 @@ std::string pressGameKey(platform::Scene& scene, KeyPress press) {
         button = buttonIn(*panel, b.panelButton);
         if (!button && (key == GameKey::Back || key == GameKey::Cancel)) button = buttonIn(*panel, kClaim);
         if (!button) return kIgnored + "the panel on top has no " + std::string(b.panelButton) + " button";
+        if (key == GameKey::Back || key == GameKey::Cancel)
+            return closeGivingTheRingBack(scene, *panel, *button) ? "" : kIgnored + button->gameObject().name() + " cannot be pressed now";
     } else {
         if (!b.boardButton) return kIgnored + "no panel is open";
         GameObject* o = scene.findPath(b.boardButton);
@@ -228,8 +305,9 @@ std::string pressGameKey(platform::Scene& scene, KeyPress press) {
         // The completion card's retry (above) loses nothing: the level is won and saved.
         if (key == GameKey::Retry && button->interactable && asksBeforeRestart(scene))
             return std::string("asks first: ") + kRestartQuestion;
+        if (const char* question = videoQuestion(scene, *button)) return std::string("asks first: ") + question;
     }
-    return button->click() ? "" : kIgnored + button->gameObject().name() + " cannot be pressed now";
+    return pressMindingPanels(scene, *button) ? "" : kIgnored + button->gameObject().name() + " cannot be pressed now";
 }
 
 }  // namespace bowlful

@@ -48,9 +48,18 @@ std::string padButtonNames();
 // restarts; R before any move, and the RETRY button, restart at once.
 inline constexpr const char* kRestartQuestion = platform::english("Press R again to restart");
 
+// A press from the keys or the pad that would start a rewarded video asks first, with the
+// question of its button (the extra bowl, the coin bonus, the gift, undo with none left); the
+// same press again while the question shows (tuning::kNoticeSeconds) plays the video. A tap or
+// a click on the button itself plays it at once: that press was aimed at it.
+inline constexpr const char* kBowlVideoQuestion = platform::english("Watch a video for another bowl?");
+inline constexpr const char* kCoinsVideoQuestion = platform::english("Watch a video for 200 coins?");
+inline constexpr const char* kUndoVideoQuestion = platform::english("Watch a video for more undos?");
+inline constexpr const char* kGiftVideoQuestion = platform::english("Watch a video for ten times the coins?");
+
 // Presses the key's button in the scene (or moves the focus). Empty when it acted, else what
 // happened instead: "ignored, " and why ("ignored, a panel is open", ...), or
-// "asks first: Press R again to restart".
+// "asks first: Press R again to restart" (or a video's question).
 std::string pressGameKey(platform::Scene& scene, KeyPress key);
 
 // The full-screen panel the player sees on top (shop, sheet, level menu, completion card,

@@ -209,6 +209,7 @@ ShopClass& addDrawShop(GameObject& object, const DrawParts& d, platform::Text* c
                        platform::Animator* noCoins, ButtonNote& note) {
     auto& shop = object.add<ShopClass>();
     shop.note = &note;
+    note.keepClear.push_back(d.list);
     shop.priceText = d.price;
     shop.NoCoinsAnim = noCoins;
     shop.CoinsText = coins;
@@ -256,6 +257,7 @@ PanelShop& buildShopPanel(Scene& scene, GameObject& canvas, const ShopCatalogues
     GameObject& tab1 = tabButton(scene, card, "Tab1", platform::english("BALLS"), Icon::Ball, -320, PanelShop::kActiveTab);
     GameObject& tab2 = tabButton(scene, card, "Tab2", platform::english("BOWLS"), Icon::Bowl, 0, PanelShop::kIdleTab);
     GameObject& tab3 = tabButton(scene, card, "Tab3", platform::english("THEMES"), Icon::Picture, 320, PanelShop::kIdleTab);
+    note.keepClear.insert(note.keepClear.end(), {&tab1, &tab2, &tab3});
     GameObject& panel1 = node(scene, card, "Panel1", {0, 0});
     GameObject& panel2 = node(scene, card, "Panel2", {0, 0});
     GameObject& panel3 = node(scene, card, "Panel3", {0, 0});
@@ -275,6 +277,7 @@ PanelShop& buildShopPanel(Scene& scene, GameObject& canvas, const ShopCatalogues
     shop.ShopScrollView = &pricedList;
     shop.PanelShop = &panel;
     shop.note = &note;
+    note.keepClear.push_back(&pricedList);  // "Need 405 more coins" covers no skin
 
     text(scene, panel1, "DrawCaption", "OR TRY YOUR LUCK", {0, 120}, {800, 60}, 44, kInk);
     GameObject& ballDraw = node(scene, panel1, "ShopBall", {0, 0});
@@ -341,6 +344,7 @@ ShopBallnew& buildBallSheet(Scene& scene, GameObject& canvas, const ShopCatalogu
     shop.ShopScrollView = &list;
     shop.ShopPanel = &panel;
     shop.note = &note;
+    note.keepClear.push_back(&list);
     onClick(close, [&shop] { shop.CloseShop(); });
     panel.SetActive(false);
     return shop;
@@ -354,7 +358,7 @@ void buildWinNotes(Scene& scene, Board& board) {
     if (!card) return;
     auto& notes = card->add<WinNotes>();
     GameObject& best = text(scene, *card, "NewBest", "", {255, 200}, {280, 60}, 44, kNoteGreen);
-    GameObject& gift = text(scene, *card, "Milestone", "", {-255, 200}, {280, 110}, 40, kNoteGold);
+    GameObject& gift = text(scene, *card, "Milestone", "", {-255, 165}, {300, 150}, 40, kNoteGold);
     best.SetActive(false);
     gift.SetActive(false);
     notes.newBest = best.get<platform::Text>();

@@ -111,7 +111,14 @@ void WinNotes::onActiveChanged(bool active) {
     }
     if (milestone) {
         milestone->gameObject().SetActive(win && win->giftCoins > 0);
-        if (win && win->giftCoins > 0) milestone->say("Milestone!\n+{} coins", {std::to_string(win->giftCoins)});
+        if (win && win->giftCoins > 0) {
+            const std::string coins = std::to_string(win->giftCoins);
+            if (win->streakDays > 0)
+                milestone->say(win->newBackground ? "{} days in a row!\n+{} coins\nand a new background" : "{} days in a row!\n+{} coins",
+                               {std::to_string(win->streakDays), coins});
+            else
+                milestone->say(win->newBackground ? "Milestone!\n+{} coins\nand a new background" : "Milestone!\n+{} coins", {coins});
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "platform/focus.h"
 #include "platform/motion.h"
 #include "platform/resources.h"
 #include "platform/words.h"
@@ -89,6 +90,7 @@ std::vector<GameObject*> pressableButtons(Scene& scene) {
             if (GameObject* c = o.child(i)) self(self, *c);
     };
     visit(visit, scene.root());
+    platform::sortForFocus(scene, found);  // as Tab walks them in the window
     return found;
 }
 

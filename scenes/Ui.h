@@ -42,7 +42,7 @@ GameObject& backdrop(Scene& scene, GameObject& parent, std::string name, const s
 // What a press of the object's button does (the object must hold a button).
 void onClick(GameObject& object, std::function<void()> handler);
 
-// The buttons a player can press now, in drawing order: active, interactable, shown, and the
+// The buttons a player can press now, in the order Tab walks them: active, interactable, shown, and the
 // topmost thing where they stand (not under a panel). A front end that mirrors them for a
 // screen reader offers these.
 std::vector<GameObject*> pressableButtons(Scene& scene);

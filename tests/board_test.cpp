@@ -207,7 +207,10 @@ TEST_F(BoardPlay, SolvingALevelCompletesItOncePaysAndAdvances) {
     platform::Hooks::clearRecorded();
     const int moves = solveByTaps();
     ASSERT_TRUE(b.snapshot().completed);
-    EXPECT_EQ(b.snapshot().reward, moves <= 40 ? 35 : moves <= 50 ? 25 : 20);
+    // The fewest moves fall in the board's first tier, which pays its first reward.
+    const RewardTiers& tiers = findProfile("Level10")->tiers;
+    ASSERT_LE(moves, tiers.a);
+    EXPECT_EQ(b.snapshot().reward, tiers.coins[0]);
     // Each sorted bowl celebrated exactly once.
     EXPECT_EQ(platform::Hooks::count(platform::HookKind::Particles), b.Rmax);
     EXPECT_EQ(PlayerPrefs::GetInt("level", 0), 106);
@@ -219,7 +222,7 @@ TEST_F(BoardPlay, SolvingALevelCompletesItOncePaysAndAdvances) {
     tap(1);
     tap(1);
     EXPECT_EQ(platform::Hooks::count(platform::HookKind::AnimPlay), 1);
-    EXPECT_EQ(b.snapshot().reward, moves <= 40 ? 35 : moves <= 50 ? 25 : 20);
+    EXPECT_EQ(b.snapshot().reward, tiers.coins[0]);
 
     const int coins = Game::Instance->Coins;
     const int reward = static_cast<int>(b.snapshot().reward);

@@ -20,10 +20,12 @@
 #include "platform/runtime.h"
 #include "platform/save_file.h"
 #include "platform/storage_faults.h"
+#include "platform/focus.h"
 #include "profile/Daily.h"
 #include "profile/Keys.h"
+#include "profile/LevelRouting.h"
 #include "profile/SaveKeys.h"
-#include "runner_fixture.h"
+#include "support/runner_fixture.h"
 #include "scenes/BoardScene.h"
 #include "kill_loop.h"
 #include "temp_dir.h"
@@ -456,9 +458,22 @@ TEST_F(DailyBoard, TheSeventhDayInARowIsAMilestoneOnceOnly) {
         "set dailyStreak int 6\nset dailyBestStreak int 6\nset dailyLastWon text 2026-12-23\n"
         "daily\nplay-solution\nexpect prefs.dailyStreak 7\nexpect prefs.milestoneBackgrounds 1\n"
         "expect prefs.dailyStreakRewarded 1\nexpect coins 100\n");
+    // The card says what the week gave, and the moves against the fewest possible, in the
+    // player's language.
+    const std::string card = "Canvas/PanelLevelCompleted/Card/";
+    EXPECT_EQ(textAt(card + "Milestone"), "7 days in a row!\n+100 coins\nand a new background");
+    const std::optional<std::string> par = textAt(card + "Par");
+    ASSERT_TRUE(par);
+    EXPECT_EQ(par->rfind("Moves ", 0), 0u) << *par;
+    EXPECT_NE(par->find(" \u00b7 Fewest "), std::string::npos) << *par;
+    run("set language text es\nframes 1\n");
+    EXPECT_EQ(textAt(card + "Milestone"), "\u00a1""7 d\u00edas seguidos!\n+100 monedas\ny un fondo nuevo");
+    EXPECT_NE(textAt(card + "Par").value_or("").find(" \u00b7 M\u00ednimo "), std::string::npos) << textAt(card + "Par").value_or("");
+    run("set language text en\nframes 1\n");
     // A later week-long streak is only a streak (the first day's 35 coins were paid as this board began).
     run("today 2026-12-25\ndaily\nplay-solution\nexpect prefs.dailyStreak 8\nexpect prefs.milestoneBackgrounds 1\n"
         "expect coins 135\n");
+    EXPECT_FALSE(textAt(card + "Milestone")) << "a streak and no milestone";
 }
 
 TEST_F(DailyBoard, TheHintCostsAsOnLevelsAndUndoAndTheExtraBowlWork) {
@@ -541,6 +556,31 @@ TEST_F(DailyBoard, TheCalendarMarksTheDaysWonAndPlaysTodayAndAnUnwonYesterday) {
         "expect prefs.dailyDays \"2026-11-30* 2026-12-01 2026-12-22* 2026-12-23 2026-12-24+*\"\n");
 }
 
+TEST_F(DailyBoard, TheCalendarsDaysAreReachedWithTabAndEnterPlaysOnlyAPlayableDay) {
+    start("2026-12-24");
+    struct Case {
+        int dayOfMonth;
+        const char* plays;  // the day played, or nullptr for a press that does nothing
+    };
+    for (const Case& c : {Case{22, nullptr}, Case{25, nullptr}, Case{23, "2026-12-23"}, Case{24, "2026-12-24"}}) {
+        SCOPED_TRACE(c.dayOfMonth);
+        run("set dailyDays text 2026-12-22*\nload Level8\nsettle\n");
+        while (!platform::focused(h.scene()) || platform::focused(h.scene())->name() != "Daily") run("key tab\n");
+        run("key enter\nframes 2\n");
+        // December 2026 begins on a Tuesday: day d is cell d + 1.
+        const std::string day = "Canvas/PanelDaily/Card/Days/Day" + std::to_string(c.dayOfMonth + 1);
+        for (int guard = 0; !platform::focused(h.scene()) || platform::focused(h.scene())->path() != day; ++guard) {
+            ASSERT_LT(guard, 60) << "Tab never reached " << day;
+            run("key tab\n");
+        }
+        run("key enter\nframes 2\n");
+        if (c.plays)
+            run(std::string("expect scene Level") + (c.dayOfMonth == 23 ? "10" : "11") + "\nexpect daily.playing " + c.plays + "\n");
+        else
+            run("expect scene Level8\nexpect daily.playing null\n");
+    }
+}
+
 TEST_F(DailyBoard, TheCalendarPagesAcrossTheYearsEnd) {
     start("2027-01-15");
     run("set dailyDays text 2026-12-31*\nset dailyWon int 1\nload Level8\nclick Canvas/TopBar/Daily\n");
@@ -586,6 +626,51 @@ TEST_F(DailyBoard, AYearOfDaysAfterTodayInTheSaveNeitherPushesTodayOutNorPaysTwi
         "expect prefs.dailyWon " + std::to_string(daily::kDaysKept + 1) + "\n");
 }
 
+// A game that goes while a day's puzzle is asked for, on the way or on screen, leaves nothing
+// behind: the next game made in the same process deals the level it plays as it always does,
+// even where that level plays on the day's board.
+TEST(DailyHandOff, AFreshGameAfterADailyPuzzleDealsTheLevelNormally) {
+    platform::Log::setEcho(false);
+    const std::string today = "2026-12-24";  // a Thursday: Level11
+    const Date date = day(today.c_str());
+    const std::string scene = daily::sceneFor(date);
+    int level = 7;
+    while (sceneForLevel(level) != scene) ++level;
+    const std::string playLevel = "set level int " + std::to_string(level) + "\nset levelCurrent int " +
+                                  std::to_string(level) + "\nload " + scene + "\nsettle\n";
+    const auto playsLevel = [&](const std::string& what) {
+        platform::Harness h;
+        registerGameScenes(h.engine());
+        const auto played = testing::playScript(h, playLevel + "expect daily.playing null\nposition\n");
+        EXPECT_EQ(played.code, 0) << what << ": " << played.err;
+        return played.out;
+    };
+    const std::string dealt = playsLevel("a game that never saw a daily puzzle");
+    const std::string dailyBoard = describePosition(planDeal(daily::dealKey(date), dealShapeForScene(scene)).position) + "\n";
+    ASSERT_NE(dealt, dailyBoard);
+
+    const std::string card = "Canvas/PanelDaily/Card/";
+    const struct {
+        const char* name;
+        std::string script;  // played on a game of its own that then goes
+    } cases[] = {
+        {"the calendar's Play pressed, the puzzle not loaded yet",
+         "load Level8\nclick Canvas/TopBar/Daily\nclick " + card + "Play\nexpect scene Level8\n"},
+        {"the puzzle won, its card on screen", "daily\nplay-solution\nexpect isCompleted true\n"},
+        {"the puzzle restarted, not loaded again yet", "daily\nclick Canvas/BottomBar/Restart\nclick Canvas/BottomBar/Restart\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            platform::Harness h;
+            registerGameScenes(h.engine());
+            const auto played = testing::playScript(h, "today " + today + "\nset level int 17\nset levelCurrent int 17\n" + c.script);
+            ASSERT_EQ(played.code, 0) << played.err;
+        }
+        EXPECT_EQ(playsLevel(c.name), dealt);
+    }
+}
+
 // --- kept across a restart, an export and import, and a kill ---------------------------------
 
 TEST(DailySave, TheRecordSurvivesARestartAndAnExportAndImport) {
@@ -597,10 +682,9 @@ TEST(DailySave, TheRecordSurvivesARestartAndAnExportAndImport) {
         std::string error;
         platform::Harness h(platform::PrefStore::open(save, error));
         registerGameScenes(h.engine());
-        std::ostringstream out, err;
-        app::Runner runner(h, out, err);
-        std::istringstream script("today 2026-12-23\ndaily\nplay-solution\ntoday 2026-12-24\ndaily\nplay-solution\n");
-        ASSERT_EQ(runner.run(script, "test"), 0) << err.str();
+        const auto played =
+            testing::playScript(h, "today 2026-12-23\ndaily\nplay-solution\ntoday 2026-12-24\ndaily\nplay-solution\n");
+        ASSERT_EQ(played.code, 0) << played.err;
         won = daily::stored();
         EXPECT_EQ(won.streak, 2);
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
 #include <set>
 
@@ -11,7 +12,7 @@
 #include "core/Tuning.h"
 #include "board_fixture.h"
 #include "common/ButtonNote.h"
-#include "runner_fixture.h"
+#include "support/runner_fixture.h"
 #include "profile/LevelRouting.h"
 
 namespace bowlful::testing {
@@ -49,8 +50,13 @@ TEST_F(Hints, FollowingTheHintWinsLevelFourteenInExactlyParMoves) {
     ASSERT_TRUE(b.snapshot().completed);
     ASSERT_GT(b.analysis().par(), 0);
     EXPECT_EQ(moves, b.analysis().par());
-    EXPECT_EQ(b.ui.ParText->text, "Moves " + std::to_string(moves) + " \u00b7 Best " + std::to_string(moves));
-    EXPECT_EQ(b.snapshot().reward, moves <= 50 ? 35 : 25) << "a hint is not a move";  // the reward field, not the counter
+    EXPECT_EQ(b.ui.ParText->text, "Moves " + std::to_string(moves) + " \u00b7 Fewest " + std::to_string(moves));
+    // This level's par falls in its board's second tier: the win pays that tier's reward,
+    // the hints not counted as moves.
+    const RewardTiers& tiers = findProfile("Level14")->tiers;
+    ASSERT_GT(moves, tiers.a);
+    ASSERT_LE(moves, tiers.b);
+    EXPECT_EQ(b.snapshot().reward, tiers.coins[1]) << "a hint is not a move";  // the reward field, not the counter
     EXPECT_EQ(Game::Instance->Coins, 10000 - tuning::kHintPrice * moves);
 }
 
@@ -147,7 +153,7 @@ TEST_F(HintsOnScreen, ALostPositionShowsItsNoticeInABoxOverTheBarWithItsWaysOutM
             EXPECT_FALSE(locate("Canvas/DeadEnd").shown) << "not before the position is lost";
         }
         run(std::string(c.move) + "settle\nframes 120\n");
-        EXPECT_EQ(textAt("Canvas/DeadEnd/Text"), std::string("No moves lead to a win from here\n") + c.second);
+        EXPECT_EQ(textAt("Canvas/DeadEnd/Text"), std::string("No move leads to a win from here\n") + c.second);
         // A box of its own, between the bar's buttons and the lowest bowl.
         platform::GameObject* panel = h.find("Canvas/DeadEnd");
         ASSERT_TRUE(panel && panel->get<platform::Image>() && panel->get<platform::Image>()->sprite);
@@ -193,6 +199,37 @@ TEST_F(HintsOnScreen, TheHintOnALostPositionSaysWhyByItsButtonAndCostsNothing) {
         EXPECT_FALSE(locate("Canvas/ButtonNote").shown);
         EXPECT_FALSE(textAt("Canvas/ButtonNote/Text"));
     }
+}
+
+// The note by the hint leaves the lost position's box and its glowing ways out in view, in
+// the phone column and the wide screen; a translation too long for one line gets a pill of two.
+TEST_F(HintsOnScreen, TheLostPositionsNoteCoversNoWayOutNorTheBoxAndGrowsForTwoLines) {
+    for (const char* window : {"1080x1920", "1920x1080"})
+        for (const auto& [language, lines] : {std::pair{"en", 1}, {"es", 2}, {"ru", 2}}) {
+            SCOPED_TRACE(std::string(window) + " " + language);
+            run(std::string("set language text ") + language + "\nwindow " + window + "\n");
+            open("Level7", 7, 100);
+            run(std::string("position ") + kSavedByTheBowl + "\nframes 120\nclick Canvas/BottomBar/Hint\nframes 1\n");
+            const platform::GameObject& box = *h.find("Canvas/ButtonNote");
+            const Place note = locate("Canvas/ButtonNote");
+            ASSERT_TRUE(note.shown);
+            for (const char* kept : {"Canvas/DeadEnd", "Canvas/BottomBar/WayOutBowl", "Canvas/BottomBar/WayOutRetry"}) {
+                const Place at = locate(kept);
+                ASSERT_TRUE(at.shown) << kept;
+                const platform::Vec2 size = h.find(kept)->size;
+                EXPECT_FALSE(std::fabs(at.x - note.x) < (size.x + box.size.x) / 2 &&
+                             std::fabs(at.y - note.y) < (size.y + box.size.y) / 2)
+                    << "the note covers " << kept;
+            }
+            // As drawn: the words on their lines, inside the pill's text box, at full size.
+            const std::string fit = run("texts fit\n");
+            const size_t at = fit.find("Canvas/ButtonNote/Text: ");
+            ASSERT_NE(at, std::string::npos);
+            const std::string line = fit.substr(at, fit.find('\n', at) - at);
+            EXPECT_NE(line.find(lines == 1 ? ", 1 line" : ", 2 lines"), std::string::npos) << line;
+            EXPECT_EQ(line.find("too wide"), std::string::npos) << line;
+            EXPECT_GE(box.size.y, kButtonNoteLineHeight + (lines - 1) * kButtonNoteNextLine) << line;
+        }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <sstream>
@@ -17,30 +18,23 @@
 #include "core/Solver.h"
 #include "platform/focus.h"
 #include "platform/harness.h"
+#include "platform/motion.h"
 #include "scenes/BoardScene.h"
+#include "scenes/GameKeys.h"
+#include "support/runner_fixture.h"
 
 namespace {
 
 using namespace bowlful;
 
-struct Keys : ::testing::Test {
-    platform::Harness h;
-    void SetUp() override { registerGameScenes(h.engine()); }
+// The game as it opens on start: a line that needs a scene opens the entry scene first.
+struct Keys : bowlful::testing::RunnerFixture {
+    Keys() { runner.setEntryScene(kEntryScene); }
 
-    // The runner's output; a failing line fails the test.
-    std::string run(const std::string& script) {
-        std::ostringstream out, err;
-        app::Runner runner(h, out, err);
-        runner.setEntryScene(kEntryScene);
-        std::istringstream in(script);
-        EXPECT_EQ(runner.run(in, "script"), 0) << err.str();
-        return out.str();
-    }
     bool shown(const std::string& path) {
         platform::GameObject* o = h.find(path);
         return o && o->activeInHierarchy();
     }
-    Board& board() { return *activeBoard(h.scene()); }
     // The path of what has the keys' focus; "" for nothing.
     std::string focus() {
         platform::GameObject* o = platform::focused(h.scene());
@@ -166,10 +160,8 @@ TEST_F(Keys, HintAndUnknownKeys) {
     EXPECT_EQ(run("key h\nframes 30\n"), "");
     EXPECT_TRUE(shown("Canvas/HintFrom"));
     EXPECT_NE(run("click Canvas/TopBar/Shop\nframes 1\nkey h\n").find("ignored, a panel is open"), std::string::npos);
-    std::ostringstream out, err;
-    app::Runner runner(h, out, err);
-    std::istringstream in("key F12\n");
-    EXPECT_NE(runner.run(in, "script"), 0);
+    err.str("");
+    EXPECT_NE(exec("key F12\n"), 0);
     EXPECT_NE(err.str().find("no game key \"F12\""), std::string::npos) << err.str();
 }
 
@@ -278,10 +270,9 @@ TEST_F(Keys, TheFocusGoesRoundThePanelOnTopOnly) {
             ASSERT_TRUE(seen.insert(focus()).second) << "Tab came round without reaching the first again";
         }
         EXPECT_FALSE(seen.empty());
+        // Closed on the keys, the ring is back on the button that opened it.
         run("key escape\nframes 30\n");
-        EXPECT_EQ(focus(), "");
-        run("key up\n");
-        EXPECT_EQ(focus().rfind("Canvas/Scrollview/Bowl", 0), 0u) << focus();
+        EXPECT_EQ(focus(), c.opener);
     }
     // The dump shows the focus.
     run("dump\n");
@@ -308,10 +299,8 @@ TEST_F(Keys, PadButtonsPressWhatTheirKeysPress) {
     EXPECT_TRUE(shown("Canvas/PanelSettings"));
     EXPECT_EQ(run("pad b\nframes 1\n"), "");
     EXPECT_FALSE(shown("Canvas/PanelSettings"));
-    std::ostringstream out, err;
-    app::Runner runner(h, out, err);
-    std::istringstream in("pad z\n");
-    EXPECT_NE(runner.run(in, "script"), 0);
+    err.str("");
+    EXPECT_NE(exec("pad z\n"), 0);
     EXPECT_NE(err.str().find("no gamepad button \"z\" (a, b, x, y, start, up, down, left, right)"), std::string::npos) << err.str();
 }
 
@@ -351,6 +340,114 @@ TEST_F(Keys, TheHandAndTheHintTakeTheRingForAPlayerOnTheKeys) {
 
 // The window's own table, SDL key to game key: the runner's `key` names skip it, so it is
 // checked here key by key, modifiers included.
+// A press from the keys that would start a rewarded video asks first; the same press again
+// while the question shows plays it. A click on the button plays at once.
+TEST_F(Keys, KeysAskBeforeARewardedVideoAndAClickDoesNot) {
+    struct Case {
+        const char* button;  // pressed with Enter on the focus, or "ctrl+z"
+        const char* question;
+        bool Board::Snapshot::*pending;
+    };
+    const std::string bar = "Canvas/BottomBar/";
+    for (const Case& c : {Case{"AddBowl", kBowlVideoQuestion, &Board::Snapshot::isAdWatched},
+                          Case{"AddCoins", kCoinsVideoQuestion, &Board::Snapshot::isAdWatchedCoins},
+                          Case{"ctrl+z", kUndoVideoQuestion, &Board::Snapshot::isAdWatchedUndo},
+                          Case{"Undo", kUndoVideoQuestion, &Board::Snapshot::isAdWatchedUndo},
+                          Case{"buttonGift", kGiftVideoQuestion, &Board::Snapshot::isAdWatchedGift}}) {
+        SCOPED_TRACE(c.button);
+        const std::string name = c.button;
+        const bool gift = name == "buttonGift", undo = name == "ctrl+z" || name == "Undo";
+        run(std::string("set levelCurrent int 40\nset level int 40\nset score float ") + (gift ? "0.99" : "0") +
+            "\nload Level10\nsettle\n");
+        if (undo)  // the budget spent
+            for (int i = board().snapshot().undoBudget; i > 0; --i) {
+                makeAMove();
+                ASSERT_TRUE(h.press(*h.find(bar + "Undo")));
+            }
+        if (gift) run("play-solution\nsettle\n");
+        const std::string path = gift ? "Canvas/PanelLevelCompleted/Card/buttonGift" : bar + c.button;
+        const std::string press = name == "ctrl+z" ? "key ctrl+z\n" : "key enter\n";
+        if (name != "ctrl+z") h.scene().setSelected(h.find(path));
+        const std::string echo = press.substr(0, press.size() - 1) + ": ";
+        EXPECT_EQ(run(press), echo + "asks first: " + c.question + "\n");
+        EXPECT_FALSE(board().snapshot().*c.pending) << "no video from the first press";
+        EXPECT_EQ(run(press), "");
+        EXPECT_TRUE(board().snapshot().*c.pending) << "the second press plays it";
+        // A click (a tap) is aimed at the button: no question.
+        run(std::string("set levelCurrent int 40\nset score float ") + (gift ? "0.99" : "0") + "\nload Level10\nsettle\n");
+        if (undo)
+            for (int i = board().snapshot().undoBudget; i > 0; --i) {
+                makeAMove();
+                ASSERT_TRUE(h.press(*h.find(bar + "Undo")));
+            }
+        if (gift) run("play-solution\nsettle\n");
+        EXPECT_EQ(run("click " + (name == "ctrl+z" ? bar + "Undo" : path) + "\n"), "");
+        EXPECT_TRUE(board().snapshot().*c.pending);
+    }
+    // With undos left, Ctrl+Z only undoes; the extra bowl granted, Enter on it asks nothing.
+    run("load Level10\nsettle\n");
+    makeAMove();
+    EXPECT_EQ(run("key ctrl+z\n"), "");
+    EXPECT_FALSE(board().snapshot().isAdWatchedUndo);
+}
+
+TEST_F(Keys, TheFirstFocusOnTheCardIsNextWithOrWithoutTheGift) {
+    for (const char* meter : {"0", "0.99"})
+        for (const char* key : {"tab", "shift+tab", "down", "enter"}) {
+            SCOPED_TRACE(std::string(meter) + " " + key);
+            run(std::string("set levelCurrent int 40\nset level int 40\nset score float ") + meter +
+                "\nload Level10\nplay-solution\nsettle\n");
+            ASSERT_EQ(shown("Canvas/PanelLevelCompleted/Card/buttonGift"), std::string(meter) != "0");
+            run(std::string("key ") + key + "\n");
+            EXPECT_EQ(focus(), "Canvas/PanelLevelCompleted/Card/NextButton");
+        }
+}
+
+// The card takes no press in the half second after it is fully shown; the time is the game's,
+// stepped frame by frame.
+TEST_F(Keys, TheCardTakesNoPressInTheHalfSecondAfterItAppears) {
+    struct Case {
+        const char* after;
+        bool taken;
+    };
+    for (const Case& c : {Case{"0.4", false}, Case{"0.6", true}}) {
+        SCOPED_TRACE(c.after);
+        run("set levelCurrent int 40\nset level int 40\nload Level10\nsettle\n");
+        // The winning drop, then frame by frame until the card is fully shown.
+        const SolveResult solution = solve(board().position());
+        for (const auto& move : solution.moves) {
+            for (int bowl : {move.from, move.to}) ASSERT_TRUE(h.press(*board().ui.Scrollview->find("Bowl" + std::to_string(bowl))));
+            if (&move != &solution.moves.back()) h.settle();
+        }
+        ASSERT_TRUE(board().snapshot().completed);
+        platform::GameObject& card = *h.find("Canvas/PanelLevelCompleted");
+        for (int guard = 0; platform::drawnOpacity(card) < 1; ++guard) {
+            ASSERT_LT(guard, 600);
+            run("frames 1\n");
+        }
+        const std::string said = run(std::string("wait ") + c.after + "\nclick Canvas/PanelLevelCompleted/Card/NextButton\nframes 2\n");
+        EXPECT_EQ(board().snapshot().levelCurrent, c.taken ? 41 : 40) << said;
+        EXPECT_EQ(said.find("it was only just shown") != std::string::npos, !c.taken) << said;
+    }
+}
+
+// In the wide layout the bars stand as columns beside the bowls: Tab walks the left column
+// down, then the bowls, then the right column.
+TEST_F(Keys, InTheWideLayoutTabWalksTheLeftColumnTheBowlsThenTheRightColumn) {
+    for (const char* window : {"1920x1080", "1080x1920"}) {
+        SCOPED_TRACE(window);
+        run(std::string("window ") + window + "\nload Level10\nsettle\n");
+        std::vector<std::string> walk;
+        for (run("key tab\n"); std::find(walk.begin(), walk.end(), focus()) == walk.end(); run("key tab\n")) walk.push_back(focus());
+        const auto part = [](const std::string& path) {
+            return path.rfind("Canvas/TopBar/", 0) == 0 ? 0 : path.rfind("Canvas/Scrollview/", 0) == 0 ? 1 : 2;
+        };
+        for (size_t i = 1; i < walk.size(); ++i) EXPECT_LE(part(walk[i - 1]), part(walk[i])) << walk[i - 1] << " then " << walk[i];
+        EXPECT_EQ(part(walk.front()), 0);
+        EXPECT_EQ(part(walk.back()), 2);
+    }
+}
+
 TEST(WindowKeys, EachSdlKeyPressesItsGameKeyAndModifiersMatter) {
     using app::GameKey;
     struct Case {
@@ -475,21 +572,18 @@ TEST(KeysOnAFreshHost, HaveNoQuestionLeftFromTheGameBefore) {
     const auto firstRAfterAMove = [] {
         platform::Harness h;
         registerGameScenes(h.engine());
-        std::ostringstream out, err;
-        app::Runner runner(h, out, err);
-        runner.setEntryScene(kEntryScene);
-        std::istringstream load("load Level10\nsettle\n");
-        EXPECT_EQ(runner.run(load, "script"), 0) << err.str();
+        const auto loaded = bowlful::testing::playScript(h, "load Level10\nsettle\n", kEntryScene);
+        EXPECT_EQ(loaded.code, 0) << loaded.err;
         Board& board = *activeBoard(h.scene());
         const SolveResult solution = solve(board.position());
         EXPECT_FALSE(solution.moves.empty());
         for (int bowl : {solution.moves.front().from, solution.moves.front().to})
             EXPECT_TRUE(h.press(*board.ui.Scrollview->find("Bowl" + std::to_string(bowl))));
         h.settle();
-        std::istringstream r("key r\nframes 2\n");
-        EXPECT_EQ(runner.run(r, "script"), 0) << err.str();
+        const auto pressed = bowlful::testing::playScript(h, "key r\nframes 2\n", kEntryScene);
+        EXPECT_EQ(pressed.code, 0) << pressed.err;
         EXPECT_FALSE(activeBoard(h.scene())->state().history.empty()) << "the first R restarted";
-        return out.str();
+        return pressed.out;
     };
     EXPECT_EQ(firstRAfterAMove(), "key r: asks first: Press R again to restart\n");
     EXPECT_EQ(firstRAfterAMove(), "key r: asks first: Press R again to restart\n");

@@ -24,11 +24,11 @@ namespace bowlful::testing {
 
 inline int killAtEachWrite(const std::string& path,
                            const std::function<int(std::unique_ptr<platform::PrefStore>, int n)>& play,
-                           const std::function<void(platform::PrefStore&, bool gotThrough)>& check) {
-    constexpr int kMostWrites = 50;  // an action of the game writes far fewer
+                           const std::function<void(platform::PrefStore&, bool gotThrough)>& check,
+                           int mostWrites = 50) {  // an action of the game writes far fewer
     platform::storage_faults::install();
     int kills = 0;
-    for (int n = 1; n <= kMostWrites; ++n) {
+    for (int n = 1; n <= mostWrites; ++n) {
         SCOPED_TRACE("killed at write " + std::to_string(n));
         for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
         const pid_t child = ::fork();

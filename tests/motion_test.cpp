@@ -25,6 +25,7 @@
 #include "platform/prefs.h"
 #include "scenes/Art.h"
 #include "scenes/BoardScene.h"
+#include "support/runner_fixture.h"
 
 namespace bowlful::testing {
 namespace {
@@ -33,28 +34,8 @@ struct Move {
     int from, to;
 };
 
-class Motion : public ::testing::Test {
+class Motion : public RunnerFixture {
 protected:
-    platform::Harness h;
-    std::ostringstream out, err;
-    app::Runner runner{h, out, err};
-
-    Motion() { registerGameScenes(h.engine()); }
-
-    // Runs script lines; the test stops at a line that fails.
-    void run(const std::string& script) {
-        out.str("");
-        std::istringstream in(script);
-        ASSERT_EQ(runner.run(in, "test"), 0) << err.str();
-    }
-    std::string dump() {
-        run("dump\n");
-        return out.str();
-    }
-    void open(const std::string& scene, int level) {
-        run("set levelCurrent int " + std::to_string(level) + "\nset level int " + std::to_string(level) + "\nload " +
-            scene + "\nsettle\n");
-    }
     std::vector<Move> solution() {
         run("solve\n");
         std::vector<Move> moves;
@@ -333,11 +314,11 @@ TEST_F(Motion, TheCardCountsTheMovesThatStandNotRefusalsOrUndos) {
     const Case cases[] = {
         // Five moves; a tap on the full bowl 3 refuses bowl 1's ball and lifts bowl 3's, put back.
         {"- / 0 0 1 1 / 1 1 0 / 2 2 2 2 / 3 3 3 3 / 4 4 4 4 / 0 / -", "tap Bowl1\ntap Bowl3\ntap Bowl3\n", 1,
-         "Moves 5 \u00b7 Best 5"},
+         "Moves 5 \u00b7 Fewest 5"},
         // Eleven moves; the first two of them made and taken back first.
         {"- / 0 1 2 0 / 1 2 0 1 / 2 0 1 / 3 3 3 3 / 4 4 4 4 / 2 / -",
          "tap Bowl1\ntap Bowl7\nsettle\ntap Bowl1\ntap Bowl6\nsettle\nkey ctrl+z\nsettle\nkey ctrl+z\nsettle\n", 4,
-         "Moves 11 \u00b7 Best 11"},
+         "Moves 11 \u00b7 Fewest 11"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.card);

@@ -234,7 +234,7 @@ TEST_F(PositionTest, ParIsCountedFromTheLoadedPositionNotFromTheOneOnScreen) {
     move(6, 2);
     const Board::Snapshot s = b.snapshot();
     EXPECT_TRUE(s.completed);
-    EXPECT_EQ(s.parText, "Moves 3 \u00b7 Best 3");
+    EXPECT_EQ(s.parText, "Moves 3 \u00b7 Fewest 3");
 }
 
 TEST_F(PositionTest, ARetryDealsTheLevelAgainWithItsOwnPar) {

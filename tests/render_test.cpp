@@ -44,6 +44,7 @@
 #include "scenes/Skins.h"
 #include "shops/PricedBallShop.h"
 #include "shops/ShopSupport.h"
+#include "support/runner_fixture.h"
 
 namespace {
 
@@ -81,11 +82,8 @@ fs::path scratch(const std::string& name) {
 
 // Runs a runner script on the harness; the runner's error text, empty when every line ran.
 std::string play(platform::Harness& h, const std::string& script) {
-    std::ostringstream out, err;
-    app::Runner runner(h, out, err);
-    runner.setEntryScene(kEntryScene);
-    std::istringstream in(script);
-    return runner.run(in, "script") == 0 ? "" : err.str() + "(exit non-zero)";
+    const auto played = bowlful::testing::playScript(h, script, kEntryScene);
+    return played.code == 0 ? "" : played.err + "(exit non-zero)";
 }
 
 RgbImage readBack(const fs::path& path) {
@@ -389,6 +387,25 @@ TEST(ArtTest, EveryPictogramAndBallSymbolIsDrawnAndUnlikeTheOthers) {
             }
 }
 
+// A backdrop, made a slice at a time, covers every pixel of a size no slice divides evenly,
+// and comes out the same slices or whole.
+TEST(ArtTest, EveryBackdropCoversEveryPixelWhetherDrawnWholeOrInSlices) {
+    registerSkins();
+    for (const std::string& name : backgroundNames()) {
+        SCOPED_TRACE(name);
+        const platform::Sprite* s = platform::Resources::sprite(name);
+        ASSERT_NE(s, nullptr);
+        const app::art::Pixmap whole = app::art::render(*s, 203, 361, {255, 255, 255, 255}, 0.2f);
+        EXPECT_TRUE(whole.opaque);
+        EXPECT_EQ(std::count_if(whole.pixels.begin(), whole.pixels.end(), [](std::uint32_t p) { return p >> 24 != 255; }), 0);
+        app::art::Painting painting(*s, 203, 361, {255, 255, 255, 255}, 0.2f);
+        int slices = 1;
+        while (!painting.paint([] { return false; })) ++slices;
+        EXPECT_GT(slices, 10);
+        EXPECT_EQ(painting.take().pixels, whole.pixels);
+    }
+}
+
 TEST(ArtTest, TheGamesIconShowsBowlsWithColouredBallsDownTo16Pixels) {
     for (int side : {16, 48, 256}) {
         SCOPED_TRACE(side);
@@ -519,6 +536,50 @@ double luminance(RgbImage::Pixel p) {
 double contrast(RgbImage::Pixel a, RgbImage::Pixel b) {
     const double la = luminance(a), lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// With a budget for new pictures (the page), the first board's pictures come in over many
+// frames; the frames still waiting put nothing on the output, and the one that shows is the
+// picture drawn all at once.
+TEST_F(OnScreen, BudgetedPicturesComeInOverFramesAndShowTheSamePicture) {
+    run("set level int 1\nset levelCurrent int 1\nload Level1\nsettle\n");
+    constexpr int w = 721, ht = 1440;  // a phone's screen: the backdrop is far more than a frame's budget
+    const RgbImage whole = app::renderScene(h.scene(), w, ht);
+
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, ht, 32, SDL_PIXELFORMAT_RGB888);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(sdl, nullptr);
+    constexpr Uint32 kUntouched = 0x00FF00FF;
+    SDL_FillRect(surface, nullptr, kUntouched);
+    auto pixel = [&](int x, int y) { return static_cast<const Uint32*>(surface->pixels)[y * surface->pitch / 4 + x] & 0xFFFFFF; };
+    int waited = 0;
+    {
+        app::Renderer renderer(sdl);
+        renderer.setView(app::View::fit(w, ht, &h.scene()));
+        renderer.budgetNewPictures(1e-9);  // one slice or one small picture a frame
+        for (;; ++waited) {
+            ASSERT_LT(waited, 5000) << "the pictures never came in";
+            renderer.rehearse(true);
+            renderer.drawScene(h.scene());
+            renderer.rehearse(false);
+            if (renderer.ready()) break;
+        }
+        for (auto [x, y] : {std::pair{0, 0}, {w / 2, ht / 2}, {w - 1, ht - 1}}) EXPECT_EQ(pixel(x, y), kUntouched) << x << "," << y;
+        renderer.drawScene(h.scene());
+        SDL_RenderPresent(sdl);
+    }
+    EXPECT_GT(waited, 40) << "the backdrop alone comes in slices";
+    int differing = 0;
+    for (int y = 0; y < ht; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Uint32 p = pixel(x, y);
+            const std::uint8_t* q = &whole.rgb[(static_cast<size_t>(y) * w + x) * 3];
+            differing += (p >> 16 & 255) != q[0] || (p >> 8 & 255) != q[1] || (p & 255) != q[2];
+        }
+    EXPECT_EQ(differing, 0) << "pixels unlike the picture drawn at once";
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
 }
 
 // A ball carried over another bowl is drawn whole under the finger, over that bowl's glass,
@@ -831,41 +892,39 @@ TEST_F(OnScreen, TheSymbolsSwitchSaysWhatItDoesAndItsWordCoversNothing) {
     }
 }
 
-TEST_F(OnScreen, TheCompletionCardClosesUpWithoutAGift) {
+TEST_F(OnScreen, TheCompletionCardClosesUpWithoutAGiftAndNextHoldsStill) {
     struct Layout {
-        float cardHeight, bottomMargin, gapUnderMeter;  // canvas points
+        float cardHeight, cardTop, nextY, giftY;  // canvas points
         bool gift;
+    };
+    auto layout = [&] {
+        GameObject& card = at("Canvas/PanelLevelCompleted/Card");
+        GameObject& next = *card.find("NextButton");
+        GameObject& gift = *card.find("buttonGift");
+        EXPECT_GT(next.position().y - next.size.y / 2, card.position().y - card.size.y / 2) << "the buttons stay on the card";
+        EXPECT_EQ(card.find("RestartButton")->position().y, next.position().y);
+        return Layout{card.size.y, card.position().y + card.size.y / 2, next.position().y, gift.position().y, gift.activeSelf()};
     };
     auto finish = [&](float meter) {
         run("set levelCurrent int 117\nset level int 117\nset score float " + std::to_string(meter) +
             "\nload Level10\nplay-solution\nwait 3\n");
-        GameObject& card = at("Canvas/PanelLevelCompleted/Card");
-        GameObject& next = *card.find("NextButton");
-        GameObject& meterBack = *card.find("GiftBack");
-        const float cardBottom = card.position().y - card.size.y / 2;
-        const float buttonsTop = next.position().y + next.size.y / 2;
-        EXPECT_GT(buttonsTop, cardBottom) << "the buttons stay on the card";
-        EXPECT_EQ(card.find("RestartButton")->position().y, next.position().y);
-        return Layout{card.size.y, next.position().y - next.size.y / 2 - cardBottom,
-                      meterBack.position().y - meterBack.size.y / 2 - buttonsTop, card.find("buttonGift")->activeSelf()};
+        return layout();
     };
     const Layout gift = finish(0.99f), none = finish(0);
     ASSERT_TRUE(gift.gift) << "a full meter offers the gift";
     ASSERT_FALSE(none.gift);
     EXPECT_EQ(gift.cardHeight, 900) << "with the gift the card is as it was";
     EXPECT_EQ(none.cardHeight, gift.cardHeight - 140) << "the gift's row goes with it";
-    EXPECT_EQ(none.bottomMargin, gift.bottomMargin);
-    // No band under the meter: just the room between two rows of the card.
-    EXPECT_LE(none.gapUnderMeter, 70);
-    // The gift claimed, the card closes up there and then.
+    EXPECT_EQ(none.cardTop, gift.cardTop);
+    EXPECT_EQ(none.nextY, gift.nextY) << "NEXT stays where it is, gift or none";
+    EXPECT_LT(gift.giftY, gift.nextY) << "the gift's row lies under NEXT, never where NEXT is";
+    // The gift claimed, the card closes up there and then; NEXT does not move.
     finish(0.99f);
     run("ad rewarded loaded\nframes 1\nclick Canvas/PanelLevelCompleted/Card/buttonGift\nad rewarded earned\nad rewarded closed\nframes 1\n");
-    GameObject& card = at("Canvas/PanelLevelCompleted/Card");
-    ASSERT_FALSE(card.find("buttonGift")->activeSelf()) << "the gift is claimed";
-    EXPECT_EQ(card.size.y, none.cardHeight);
-    GameObject& next = *card.find("NextButton");
-    EXPECT_EQ(next.position().y - next.size.y / 2 - (card.position().y - card.size.y / 2), none.bottomMargin)
-        << "the buttons take the gift's row";
+    const Layout claimed = layout();
+    ASSERT_FALSE(claimed.gift) << "the gift is claimed";
+    EXPECT_EQ(claimed.cardHeight, none.cardHeight);
+    EXPECT_EQ(claimed.nextY, none.nextY);
 }
 
 TEST_F(OnScreen, TheHintsPriceSaysFreeOrWhetherItCanBePaid) {
@@ -1056,6 +1115,35 @@ TEST(EffectsTest, FinishedLevelBurstsShakesAndPopsTheTitleIn) {
     fx.update(2.0f);
     EXPECT_FALSE(fx.poseOf(*title, pose)) << "and rests at its own size";
     EXPECT_EQ(fx.shake().x, 0.0f);
+}
+
+// The win's confetti falls over the card for at most three seconds, and none of it is left
+// over a panel that opens above the card.
+TEST(EffectsTest, ConfettiEndsWithinThreeSecondsAndNeverFallsOverAPanelOpenedAfterIt) {
+    platform::Harness h;
+    registerGameScenes(h.engine());
+    app::Effects fx;
+    platform::Hooks::setListener([&](const platform::HookEvent& e) { fx.onHook(e, h.scene()); });
+    const auto win = [&] {
+        EXPECT_EQ(play(h, "load Level1\nframes 1\nsettle\nplay-solution\nframes 90\n"), "");
+        ASSERT_TRUE(h.find("Canvas/PanelLevelCompleted")->activeInHierarchy());
+        fx.update(1 / 60.0f, &h.scene());
+        ASSERT_GT(fx.particleCount(), 0) << "confetti over the card";
+    };
+    win();
+    int frames = 0;
+    for (; fx.particleCount() > 0 && frames < 600; ++frames) {
+        EXPECT_TRUE(fx.animating()) << "the window keeps drawing while confetti falls";
+        fx.update(1 / 60.0f, &h.scene());
+    }
+    EXPECT_LE(frames, static_cast<int>(app::Effects::kConfettiSeconds * 60)) << "gone within three seconds";
+    EXPECT_FALSE(fx.animating());
+
+    win();
+    h.find("Canvas/PanelShop")->SetActive(true);
+    fx.update(1 / 60.0f, &h.scene());
+    EXPECT_EQ(fx.particleCount(), 0) << "none over the shop";
+    platform::Hooks::setListener(nullptr);
 }
 
 TEST(EffectsTest, ANoticeShowsInThePlayersLanguageWhileItsHookStaysEnglish) {
@@ -1440,7 +1528,9 @@ TEST(WindowTest, AClickAtABowlsDrawnPlaceLiftsFromItInATallOrAWideWindow) {
 }
 
 // A board at rest (level 6: no hand to show the first move) runs no frames and draws nothing,
-// while a rest of the game's own still ends on time; a click is played at once.
+// while a rest of the game's own still ends, on the game's clock, with the window asleep
+// through it; a click is played at once. Real time only paces the window here: what is checked
+// is what the game did (frames run, its clock).
 TEST(WindowTest, ABoardAtRestDrawsNothingYetItsWaitsEndOnTimeAndAClickWakesIt) {
     const fs::path prefs = scratch("window_rest_prefs.sqlite3");
     for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(prefs.string() + suffix);
@@ -1454,9 +1544,12 @@ TEST(WindowTest, ABoardAtRestDrawsNothingYetItsWaitsEndOnTimeAndAClickWakesIt) {
     app::AppOptions options;
     options.prefsPath = prefs.string();
     options.adFill = platform::ads::NetworkSettings::Fill::Never;
-    constexpr double kRestMeasured = 1.0, kWaitSeconds = 1.5;  // real seconds
-    Uint64 restFrom = 0, waitFrom = 0, waitEnded = 0, clickedAt = 0;
-    long long ticksAtRestFrom = -1, ticksOverRest = -1, ticksAtClick = -1, ticksAfterClick = -1;
+    constexpr double kRestMeasured = 1.0;  // real seconds the window is left at rest
+    constexpr float kWaitSeconds = 1.5f;   // game seconds
+    Uint64 restFrom = 0, waitFrom = 0;
+    bool waitEnded = false;
+    double clockAtWait = 0, clockAtEnd = 0;
+    long long ticksAtRestFrom = -1, ticksOverRest = -1, ticksAtWait = -1, ticksOverWait = -1, ticksAtClick = -1;
     std::optional<int> lifted;
     const auto seconds = [](Uint64 from) { return (SDL_GetTicks64() - from) / 1000.0; };
     const int code = app::runWindow(options, [&](long long pass) {
@@ -1474,7 +1567,13 @@ TEST(WindowTest, ABoardAtRestDrawsNothingYetItsWaitsEndOnTimeAndAClickWakesIt) {
         if (ticksOverRest < 0) {
             if (seconds(restFrom) < kRestMeasured) return true;
             ticksOverRest = e.frameCount() - ticksAtRestFrom;
-            platform::waitSeconds(board.gameObject(), static_cast<float>(kWaitSeconds), [&] { waitEnded = SDL_GetTicks64(); });
+            clockAtWait = e.time();
+            ticksAtWait = e.frameCount();
+            platform::waitSeconds(board.gameObject(), kWaitSeconds, [&] {
+                waitEnded = true;
+                clockAtEnd = platform::Engine::current().time();
+                ticksOverWait = platform::Engine::current().frameCount() - ticksAtWait;
+            });
             waitFrom = SDL_GetTicks64();
             return true;
         }
@@ -1482,11 +1581,9 @@ TEST(WindowTest, ABoardAtRestDrawsNothingYetItsWaitsEndOnTimeAndAClickWakesIt) {
         if (ticksAtClick < 0) {
             if (e.needsFrames()) return true;
             ticksAtClick = e.frameCount();
-            clickedAt = SDL_GetTicks64();
             pushPress(options, Source::Mouse, centreOf(*board.ui.Scrollview->find("Bowl1")));
             return true;
         }
-        ticksAfterClick = e.frameCount() - ticksAtClick;
         lifted = board.snapshot().lifted;
         return false;
     }, 0.25);
@@ -1494,9 +1591,9 @@ TEST(WindowTest, ABoardAtRestDrawsNothingYetItsWaitsEndOnTimeAndAClickWakesIt) {
     ASSERT_GE(ticksOverRest, 0) << "the board never came to rest";
     EXPECT_LE(ticksOverRest, 3) << "frames run in a second at rest";
     ASSERT_TRUE(waitEnded) << "a wait of " << kWaitSeconds << " s never ended at rest";
-    EXPECT_GE((waitEnded - waitFrom) / 1000.0, kWaitSeconds - 0.05) << "it ended early";
+    EXPECT_GE(clockAtEnd - clockAtWait, kWaitSeconds - 1e-4) << "it ended early on the game's clock";
+    EXPECT_LE(ticksOverWait, 3) << "frames run through a wait at rest";
     EXPECT_EQ(lifted, std::optional<int>(1)) << "the click was played";
-    (void)clickedAt;
 }
 
 TEST(WindowTest, AWebAddressTheGameOpensReachesTheBrowserOpener) {

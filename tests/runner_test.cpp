@@ -15,6 +15,7 @@
 #include <iostream>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -35,7 +36,7 @@
 #include "platform/storage_faults.h"
 #include "profile/Game.h"
 #include "profile/LevelRouting.h"
-#include "runner_fixture.h"
+#include "support/runner_fixture.h"
 #include "scenes/Art.h"
 #include "scenes/BoardScene.h"
 #include "temp_dir.h"
@@ -47,26 +48,11 @@ using bowlful::app::Runner;
 using bowlful::testing::field;
 using bowlful::testing::linesOf;
 
-class RunnerTest : public ::testing::Test {
+// Here `run` gives the runner's exit code and what the lines print piles up in `out`, for the
+// tests about lines that fail.
+class RunnerTest : public bowlful::testing::RunnerFixture {
 protected:
-    platform::Harness h;
-    std::ostringstream out, err;
-    Runner runner{h, out, err};
-
-    RunnerTest() { bowlful::registerGameScenes(h.engine()); }
-
-    int run(const std::string& script) {
-        std::istringstream in(script);
-        return runner.run(in, "test");
-    }
-    bowlful::Board& board() { return *bowlful::activeBoard(h.scene()); }
-    // The last dump printed.
-    std::string lastDump() {
-        auto lines = linesOf(out.str());
-        for (auto it = lines.rbegin(); it != lines.rend(); ++it)
-            if (!it->empty() && it->front() == '{') return *it;
-        return {};
-    }
+    int run(const std::string& script) { return exec(script); }
 };
 
 TEST_F(RunnerTest, BadLinesStopTheScriptWithTheirLineNumber) {
@@ -135,11 +121,10 @@ TEST_F(RunnerTest, IgnoredPressesAreReportedAndTouchesReachTheBoard) {
 std::string dumpAfter(const std::string& script) {
     platform::Harness h;
     bowlful::registerGameScenes(h.engine());
-    std::ostringstream out, err;
-    Runner runner{h, out, err};
-    std::istringstream in("set level int 1\nset levelCurrent int 1\nload Level1\nsettle\n" + script + "\nsettle\ndump\n");
-    EXPECT_EQ(runner.run(in, "test"), 0) << err.str();
-    return linesOf(out.str()).empty() ? "" : linesOf(out.str()).back();
+    const auto played = bowlful::testing::playScript(
+        h, "set level int 1\nset levelCurrent int 1\nload Level1\nsettle\n" + script + "\nsettle\ndump\n");
+    EXPECT_EQ(played.code, 0) << played.err;
+    return bowlful::testing::lastDumpIn(played.out);
 }
 
 // Two settled dumps tell the same game: every field alike but where the balls lie, which may
@@ -197,10 +182,8 @@ TEST(RunnerDrag, ALevelWonByDragsIsWonAsByTapsWithTheSameReward) {
     {
         platform::Harness h;
         bowlful::registerGameScenes(h.engine());
-        std::ostringstream out, err;
-        Runner runner{h, out, err};
-        std::istringstream in("set level int 1\nset levelCurrent int 1\nload Level1\nsettle\n");
-        ASSERT_EQ(runner.run(in, "test"), 0) << err.str();
+        const auto played = bowlful::testing::playScript(h, "set level int 1\nset levelCurrent int 1\nload Level1\nsettle\n");
+        ASSERT_EQ(played.code, 0) << played.err;
         const bowlful::SolveResult r = bowlful::solve(bowlful::activeBoard(h.scene())->position());
         ASSERT_EQ(r.outcome, bowlful::SolveOutcome::Solved);
         for (const bowlful::rules::Move& m : r.moves) {
@@ -413,6 +396,32 @@ protected:
         }
     }
 };
+
+// A tap meant for NEXT lands on NEXT whether the gift row shows or not: the row comes and goes
+// under it, at the card's foot.
+TEST_F(WideScreen, NextStandsInTheSamePlaceWithAndWithoutTheGift) {
+    for (const char* window : {"1080x1920", "1080x2400", "1366x768", "1920x1080"}) {
+        SCOPED_TRACE(window);
+        std::optional<Place> without;
+        for (const char* meter : {"0", "0.99"}) {
+            run(std::string("window ") + window + "\nset levelCurrent int 40\nset level int 40\nset score float " + meter +
+                "\nload Level10\nplay-solution\nsettle\n");
+            const Place next = locate("Canvas/PanelLevelCompleted/Card/NextButton");
+            const Place gift = locate("Canvas/PanelLevelCompleted/Card/buttonGift");
+            ASSERT_TRUE(next.shown);
+            ASSERT_EQ(gift.shown, std::string(meter) != "0");
+            if (!without) {
+                without = next;
+                continue;
+            }
+            EXPECT_NEAR(next.x, without->x, 0.5);
+            EXPECT_NEAR(next.y, without->y, 0.5);
+            // Where NEXT stood, a tap finds NEXT, never the gift.
+            EXPECT_EQ(h.scene().findPath("Canvas/PanelLevelCompleted/Card/NextButton"),
+                      platform::objectAt(h.scene(), {without->x, without->y}));
+        }
+    }
+}
 
 TEST_F(WideScreen, InAWideWindowTheBarsStandBesideTheBowlsWhichTakeTheFullHeight) {
     struct Case {
@@ -819,7 +828,7 @@ public:
 
 private:
     void clear() {
-        for (const char* suffix : {"", "-wal", "-shm", ".lock", ".symlink", ".hardlink"})
+        for (const char* suffix : {"", "-wal", "-shm", ".lock", ".symlink", ".hardlink", ".device-id"})
             std::filesystem::remove(path_ + suffix);
     }
     std::string path_;
@@ -894,7 +903,8 @@ TEST(RunnerExecutable, AFailingLineWithProgressUnsavedSaysBothAndExitsWithTheUns
     const Outcome r = runGame(store.prefs(), "set Coins int 100\ndisk full\nset Coins int 135\nfly away\n");
     EXPECT_EQ(r.code, 5) << r.err;
     EXPECT_NE(r.err.find("<stdin>:4: unknown command \"fly\""), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("1 changes to the progress could not be saved to \"" + store.path() +
+    // The coins and the merged progress beside them.
+    EXPECT_NE(r.err.find("2 changes to the progress could not be saved to \"" + store.path() +
                          "\": database or disk is full"),
               std::string::npos)
         << r.err;
@@ -962,12 +972,7 @@ protected:
         if (code == 0) code = runner.run(two, "second");
         return bowlful::app::exitCodeOf(code, reportUnsaved(h.prefs()));
     }
-    std::string lastDump() const {
-        auto lines = linesOf(out.str());
-        for (auto it = lines.rbegin(); it != lines.rend(); ++it)
-            if (!it->empty() && it->front() == '{') return *it;
-        return {};
-    }
+    std::string lastDump() const { return bowlful::testing::lastDumpIn(out.str()); }
     int reportUnsaved(platform::PrefStore& store) {
         // stderr of the executable: kept here for the test to read
         std::streambuf* was = std::cerr.rdbuf(err.rdbuf());

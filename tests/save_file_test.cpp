@@ -508,6 +508,9 @@ TEST_F(SaveFileTest, AnImportRacedByRenamesReadsTheFileItChecked) {
     const std::string raced = dir.file("raced.sqlite3"), next = dir.file("next.sqlite3");
     write(other, {{"level", 99}, {"strBall", "Z"}});
     write(store, {{"level", 1}});
+    // The name stands from the first round on; the racer only ever replaces it (a rename is
+    // atomic), so every import finds one of the two files, never none.
+    fs::create_symlink(other, raced);
     std::atomic<bool> stop{false};
     std::thread racer([&] {
         std::error_code ec;

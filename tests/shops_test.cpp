@@ -19,7 +19,7 @@
 #include "board_fixture.h"
 #include "platform/motion.h"
 #include "common/ButtonNote.h"
-#include "runner_fixture.h"
+#include "support/runner_fixture.h"
 #include "platform/resources.h"
 #include "platform/storage_faults.h"
 #include "scenes/Catalogues.h"
@@ -789,7 +789,20 @@ TEST_F(MissingCoins, ABuyADrawAndAHintTooDearSayHowManyCoinsAreMissingByTheirBut
         EXPECT_EQ(textAt("Canvas/ButtonNote/Text"), c.note);
         const Place note = locate("Canvas/ButtonNote"), pressed = locate(c.button);
         EXPECT_LE(std::fabs(note.x - pressed.x), 390) << "by the button";
-        EXPECT_LE(std::fabs(note.y - pressed.y), 200) << "by the button";
+        EXPECT_LE(std::fabs(note.y - pressed.y), 420) << "by the button";
+        // Over no item of the shop's lists and not over the button itself.
+        const platform::GameObject& box = *h.find("Canvas/ButtonNote");
+        std::vector<const platform::GameObject*> items{h.find(c.button)};
+        for (const char* list : {"Canvas/PanelShop/Card/Panel1/Shop/List", "Canvas/PanelBalls/Card/List",
+                                 "Canvas/PanelShop/Card/Panel1/ShopBall/List", "Canvas/PanelShop/Card/Panel2/ShopBowl/List"})
+            for (const auto& item : h.find(list)->children()) items.push_back(item.get());
+        for (const platform::GameObject* item : items) {
+            if (!item->activeInHierarchy()) continue;
+            const Place at = locate(item->path());
+            EXPECT_FALSE(std::fabs(at.x - note.x) < (item->size.x + box.size.x) / 2 &&
+                         std::fabs(at.y - note.y) < (item->size.y + box.size.y) / 2)
+                << "the note covers " << item->path();
+        }
         EXPECT_NE(dump.find("You don't have enough Coins!"), std::string::npos);
         EXPECT_NE(dump.find("NoCoins"), std::string::npos);
         EXPECT_EQ(run("get Coins\n"), std::to_string(c.coins) + "\n");

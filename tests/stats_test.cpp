@@ -179,7 +179,7 @@ TEST_F(Stats, AWinKeepsTheLevelsFewestMovesAndAReplayThatBeatsThemSaysNewBest) {
         total += moves;
         inPar += w.inParNow;
         EXPECT_EQ(player.textOf(std::string(kCard) + "Par"),
-                  "Moves " + std::to_string(moves) + " \u00b7 Best " + std::to_string(par));
+                  "Moves " + std::to_string(moves) + " \u00b7 Fewest " + std::to_string(par));
         EXPECT_EQ(PlayerPrefs::GetInt("best9", -1), best);
         EXPECT_EQ(Statistics::wonInPar(kLevel), inPar > 0);
         EXPECT_EQ(player.shown(std::string(kCard) + "NewBest"), w.newBest);
@@ -417,7 +417,7 @@ TEST_F(Stats, TheHundredthLevelWonGivesAGiftAndTheNextBoardWearsTheNewBackground
     EXPECT_EQ(PlayerPrefs::GetInt("Coins", -1), 40 + Milestones::kGiftCoins);
     EXPECT_EQ(PlayerPrefs::GetString("isTheme", ""), "Milestone1");
     EXPECT_TRUE(player.shown(std::string(kCard) + "Milestone"));
-    EXPECT_EQ(player.textOf(std::string(kCard) + "Milestone"), "Milestone!\n+100 coins");
+    EXPECT_EQ(player.textOf(std::string(kCard) + "Milestone"), "Milestone!\n+100 coins\nand a new background");
     EXPECT_EQ(player.textOf("Canvas/TopBar/Coins/Value"), std::to_string(40 + Milestones::kGiftCoins));
     Board& next = player.open(101, 101);
     ASSERT_NE(next.ui.backGroung->sprite, nullptr);

@@ -18,9 +18,10 @@
 #include "platform/runtime.h"
 #include "platform/widgets.h"
 #include "platform/words.h"
-#include "runner_fixture.h"
+#include "scenes/BoardScene.h"
 #include "scenes/ButtonWords.h"
 #include "scenes/Ui.h"
+#include "support/runner_fixture.h"
 
 namespace {
 
@@ -276,12 +277,10 @@ Screen look(const std::string& language, const Visit& visit, std::vector<std::st
             const std::string& switchTo = "") {
     platform::Harness h;
     bowlful::registerGameScenes(h.engine());
-    std::ostringstream out, err;
-    bowlful::app::Runner runner(h, out, err);
     std::string steps = visit.script;
     if (!switchTo.empty()) steps.insert(steps.rfind("texts fit"), "set-language " + switchTo + "\nframes 1\n");
-    std::istringstream script("set-language " + language + "\n" + steps);
-    EXPECT_EQ(runner.run(script, visit.name), 0) << err.str();
+    const auto played = bowlful::testing::playScript(h, "set-language " + language + "\n" + steps);
+    EXPECT_EQ(played.code, 0) << visit.name << ": " << played.err;
     auto& words = g_buttonWords[language + (switchTo.empty() ? "" : ">" + switchTo) + " " + visit.name];
     for (const platform::GameObject* o : bowlful::ui::pressableButtons(h.scene())) words[o->path()] = bowlful::ui::buttonWords(*o);
     for (const std::string& line : Log::lines())
@@ -289,7 +288,7 @@ Screen look(const std::string& language, const Visit& visit, std::vector<std::st
             complaints.push_back(line);
     static const std::regex kLine(R"(^(.*?): (".*") (\d+)x(\d+) in (\d+)x(\d+) at (\d+)px, (\d+) lines?(, too wide)?$)");
     Screen screen;
-    std::istringstream in(out.str());
+    std::istringstream in(played.out);
     for (std::string line; std::getline(in, line);) {
         std::smatch m;
         if (!std::regex_match(line, m, kLine)) continue;

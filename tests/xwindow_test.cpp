@@ -271,9 +271,11 @@ bool readyAt(platform::Scene& scene, int level) {
            !platform::moving(scene) && !rules::isBoardSorted(board->position());
 }
 // The completion card fully shown: its buttons take presses.
+// The card is up and past the moment in which it takes no press.
 bool cardReady(platform::Scene& scene) {
     Board* board = activeBoard(scene);
-    return board && board->snapshot().panelShown && board->snapshot().panelOpacity >= 1;
+    platform::GameObject* next = scene.findPath("Canvas/PanelLevelCompleted/Card/NextButton");
+    return board && board->snapshot().panelShown && next && platform::takesPresses(*next);
 }
 void freshSave() {
     for (const char* end : {"", "-wal", "-shm", "-journal"}) fs::remove(kScratch / (std::string("prefs.sqlite3") + end));

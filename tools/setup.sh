@@ -10,7 +10,9 @@ packages=(build-essential cmake pkg-config libbox2d-dev libsqlite3-dev libsdl2-d
           # the package and its checks: cpack's dependency list, the validators, the man page, lintian
           dpkg-dev file desktop-file-utils appstream groff-base lintian
           gettext  # msgfmt: the menu entry and the metainfo in every language
-          nginx openssl)  # the page served as a web host would (tests/web/nginx_test.py)
+          nginx openssl  # the page served as a web host would (tests/web/nginx_test.py)
+          # the sync server and its tests: Beast, libpq, libsodium, a PostgreSQL for pg_virtualenv
+          libboost1.81-dev libpq-dev libsodium-dev postgresql-15 postgresql-common)
 source tools/debian-packages.sh
 install_missing "${packages[@]}"
 

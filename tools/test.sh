@@ -7,6 +7,13 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # Tests render with SDL's offscreen driver and play no sound.
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 ctest --test-dir build --output-on-failure -j"$jobs"
+# The sync service's cases again on a real PostgreSQL: pg_virtualenv starts a throwaway cluster
+# and sets PGHOST, PGPORT and the rest for the server's "postgresql://".
+if command -v pg_virtualenv >/dev/null; then
+  pg_virtualenv /usr/bin/python3 tests/server/server_test.py --server build/server/bowlful-server --store postgresql
+else
+  echo "server on PostgreSQL: SKIPPED, pg_virtualenv is missing (tools/setup.sh installs postgresql-common)"
+fi
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer in its own
 # folder: any memory fault, leak or undefined behaviour fails the test that meets it.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOWLFUL_SANITIZE=ON -DBOWLFUL_WERROR=OFF >/dev/null

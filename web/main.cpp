@@ -101,6 +101,11 @@ void restUntilDue(double seconds) {
     EM_ASM({ Module.bowlfulRest($0); }, std::min(seconds, kRestWakeSeconds) * 1000);
 }
 
+// A pass's time for making new pictures, the rest of a pass being short: well under the 12 ms
+// that a phone at a quarter of this machine's speed turns into a 50 ms task. The first
+// board's pictures come in over a few passes.
+constexpr double kNewPictureSeconds = 0.006;
+
 constexpr int kMirrorEveryPasses = 6;  // drawn passes between looks at the buttons (0.1 s at 60 Hz)
 
 // The canvas in words, for screen readers: what changed on the board goes to the page's live
@@ -155,8 +160,13 @@ void onFrame() {
         return;
     }
     static bool drawn = false;
-    if (!drawn) {  // for the bench: when the player first sees the game, from the page's start
+    if (!drawn && !g_page->window->shown()) {
+        // The first picture's pieces are still coming in: what they sent to WebGL goes to the
+        // GPU now, rather than all at once in the pass that shows them.
+        EM_ASM({ if (typeof GLctx !== "undefined" && GLctx) GLctx.flush(); });
+    } else if (!drawn) {  // for the bench: when the player first sees the game, from the page's start
         drawn = true;
+        emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);  // from now on, one pass a displayed frame
         mark("first frame");
         EM_ASM({
             Module.bowlfulFirstFrame = performance.now();
@@ -240,8 +250,14 @@ void openWindow(void*) {
         showProblem(platform::tr("The game cannot draw in this browser (no canvas or WebGL)."));
         return;
     }
+    // A phone's browser counts a task over 50 ms as a frozen page; at a quarter of a desktop's
+    // speed the first board's pictures alone would be one.
+    page.window->budgetNewPictures(kNewPictureSeconds);
     g_page = &page;
     emscripten_set_main_loop(onFrame, 0, false);
+    // Until the first picture is whole, passes follow one another as tasks of their own
+    // without waiting for the display's next frame: nothing is shown meanwhile.
+    emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
 }
 
 void setUpGame(void*) {

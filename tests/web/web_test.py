@@ -148,7 +148,7 @@ class Page:
     def js(self, code, *args):
         return self.driver.execute_script(code, *args)
 
-    def wait(self, what, check, timeout=20.0):
+    def wait(self, what, check, timeout=60.0):
         end = time.monotonic() + timeout
         while True:
             value = check()
@@ -157,6 +157,37 @@ class Page:
             if time.monotonic() > end:
                 raise AssertionError(f"timed out waiting for {what}")
             time.sleep(0.05)
+
+    def wait_for(self, what, predicate, timeout=60.0):
+        """Polls the game's dump every 50 ms until `predicate(dump)` holds, and returns that dump.
+        The timeout is generous: a slow machine only makes the test slower, and a timeout fails
+        with the last dump to show where the game stood."""
+        end = time.monotonic() + timeout
+        while True:
+            state = self.dump()
+            if predicate(state):
+                return state
+            if time.monotonic() > end:
+                raise AssertionError(f"timed out waiting for {what}; the last dump: {json.dumps(state)}")
+            time.sleep(0.05)
+
+    def wait_card(self):
+        """The completion card fully in (its fade done), so its buttons take a click."""
+        return self.wait_for("the completion card", lambda s: s["panelShown"] and s["panelOpacity"] >= 1)
+
+    def wait_balls_at_rest(self, what):
+        """Every ball lying still: at the same places in dumps some game frames apart, or with the
+        page's loop asleep, which it is only while nothing moves."""
+        places = lambda s: [[[round(c, 1) for c in ball] for ball in bowl] for bowl in s["ballBodies"]]
+        seen = {}
+
+        def still(state):
+            was = seen.get("state")
+            if was is None or places(state) != places(was):
+                seen["state"] = state
+                return False
+            return state["frame"] - was["frame"] >= 5 or self.js("return Module.bowlfulResting()")
+        return self.wait_for(what, still)
 
     def wait_started(self):
         return self.wait("the game to start", lambda: self.js(
@@ -219,9 +250,9 @@ class Page:
         mouse("mouseReleased", end[0], end[1], 0)
 
     def wait_saved(self):
-        """A player's moment: what the page is writing to IndexedDB has landed there."""
-        time.sleep(0.3)
-        self.wait("the save to reach IndexedDB", lambda: self.js("return Module.bowlfulSaved()"))
+        """A player's moment: what the page is writing to IndexedDB has landed there. Each look
+        runs a script first: the page asks for a write of whatever the game committed by then."""
+        self.wait_for("the save to reach IndexedDB", lambda s: self.js("return Module.bowlfulSaved()"))
 
     def strip(self):
         """The text of the strip over the top of the game, or None while it is hidden."""
@@ -229,8 +260,7 @@ class Page:
 
     def win_and_go_next(self):
         self.run("play-solution")
-        self.wait("the completion panel", lambda: self.dump()["panelShown"])
-        time.sleep(1.0)  # the card comes in
+        self.wait_card()
         self.click("Canvas/PanelLevelCompleted/Card/NextButton")
         return self.wait("the next level", lambda: (lambda s: s if s.get("level") == 2 else None)(self.dump()))
 
@@ -318,7 +348,7 @@ class PageTest(unittest.TestCase):
                           lambda: page.js("return Module.SDL2.audioContext.state") == "running", timeout=5)
             page.click(f"Bowl{target}")
             page.wait(f"the ball dropped on Bowl{target}", lambda: not page.dump()["upBall"])
-            time.sleep(0.7)  # the ball falls into its bowl
+            page.wait_balls_at_rest(f"the ball fallen into Bowl{target}")
         return len(moves)
 
     def test_level_one_by_clicks_then_reload_keeps_level_two_and_coins(self):
@@ -334,9 +364,8 @@ class PageTest(unittest.TestCase):
         self.assertEqual(page.js(audio), "suspended")
         self.assertGreater(self.play_by_clicks(page), 0)
         self.assertEqual(page.js(audio), "running")
-        state = page.wait("the completion panel", lambda: (lambda s: s if s["panelShown"] else None)(page.dump()))
+        state = page.wait_card()
         self.assertTrue(state["isCompleted"])
-        time.sleep(1.0)  # the card comes in
         page.click("Canvas/PanelLevelCompleted/Card/NextButton")
         state = page.wait("level 2", lambda: (lambda s: s if s.get("level") == 2 else None)(page.dump()))
         coins = state["coins"]
@@ -404,6 +433,8 @@ class PageTest(unittest.TestCase):
         text = second.wait("the refusal", lambda: second.js(
             "const m = document.getElementById('message'); return m && !m.hidden && m.textContent"))
         self.assertIn("already open in another tab", text)
+        # A while for a game that wrongly started anyway to show it: nothing to wait on here
+        # but time.
         time.sleep(0.5)
         self.assertFalse(second.js("return Module.calledRun === true"), "the second tab started a game")
         # Once the first tab is gone, the second can play.
@@ -457,15 +488,15 @@ class PageTest(unittest.TestCase):
             with self.subTest(finger=finger):
                 page.drag(bowl1, bowl3, finger)
                 page.wait("the ball dropped on Bowl3", lambda: position() == "- / 0 0 0 / 0 1 1 1 / 1")
-                time.sleep(0.7)  # the ball falls into its bowl
+                page.wait_balls_at_rest("the ball fallen into Bowl3")
                 page.drag(bowl3, nowhere, finger, held=lambda: page.wait(
                     "the ball lifted as the drag began", lambda: page.dump()["upBall"]))
                 page.wait("the ball put back", lambda: not page.dump()["upBall"])
-                time.sleep(0.7)
+                page.wait_balls_at_rest("the ball back in Bowl3")
                 self.assertEqual(position(), "- / 0 0 0 / 0 1 1 1 / 1", "let go over no bowl, it went back")
                 page.click("Canvas/BottomBar/Undo")
                 page.wait("the drop undone", lambda: position() == dealt)
-                time.sleep(0.7)
+                page.wait_balls_at_rest("the ball back in Bowl1")
 
     def test_rate_button_opens_the_store_page_in_a_new_tab(self):
         page = self.page.open()
@@ -509,7 +540,7 @@ class PageTest(unittest.TestCase):
         page.wait("the start of a second", lambda: page.js("return Date.now() % 1000 < 300"))
         buy = "click Canvas/PanelShop/Card/Panel1/Shop/List/BallItem{}/Buy\nframes 1"
         page.run(buy.format(2))
-        time.sleep(0.4)
+        time.sleep(0.4)  # moments apart, as a player buys: the test is about that time passing
         page.run(buy.format(3))
         bought = page.run("get itemIsPurchased2\nget itemIsPurchased3\nget Coins")
         self.assertTrue(bought.startswith("1\n1\n"), bought)
@@ -663,8 +694,7 @@ class PageTest(unittest.TestCase):
         state = page.dump()
         self.assertEqual((state["scene"], state["level"], state["prefs"]["Coins"]), ("Level1", 1, 77))
         self.assertGreater(self.play_by_clicks(page), 0)
-        page.wait("the completion panel", lambda: page.dump()["panelShown"])
-        time.sleep(1.0)  # the card comes in
+        page.wait_card()
         page.click("Canvas/PanelLevelCompleted/Card/NextButton")
         page.wait("level 2", lambda: page.dump().get("level") == 2)
         page.wait_saved()
@@ -691,8 +721,14 @@ class PageTest(unittest.TestCase):
                 page.wait("a ball lifted from Bowl1", lambda: page.dump()["upBall"])
                 page.click("Bowl1")
                 page.wait("the ball put back", lambda: not page.dump()["upBall"])
-                time.sleep(0.5)
-                log = browser.driver.get_log("browser")
+                # The banner's load is logged too (a line of the verbose console).
+                page.wait_for("the banner loaded", lambda s: s["bannerLoaded"])
+                # The console's lines reach the driver in order: once a line logged now is
+                # there, so is everything logged before it.
+                page.js("console.log('bowlful-test: the tap is done')")
+                log = []
+                page.wait("the console's lines", lambda: log.extend(browser.driver.get_log("browser")) or
+                          any("bowlful-test: the tap is done" in e["message"] for e in log))
                 # The page's own lines and failed loads (a missing favicon); not the browser's
                 # notes on its WebGL or deprecated audio.
                 ours = [e for e in log if e["source"] in ("console-api", "network", "javascript")]
@@ -709,7 +745,6 @@ class PageTest(unittest.TestCase):
         from selenium.webdriver.common.action_chains import ActionChains
         for key in keys:
             ActionChains(self.browser.driver).send_keys(key).perform()
-            time.sleep(0.1)
 
     def test_the_live_region_reads_the_board_after_a_move(self):
         page = self.page.open()
@@ -780,6 +815,19 @@ class PageTest(unittest.TestCase):
         self.keys("\ue007")
         page.wait("level 2", lambda: page.dump().get("level") == 2)
 
+    def test_the_first_tab_on_the_card_reaches_next_with_or_without_the_gift(self):
+        page = self.page.open()
+        page.wait_started()
+        for meter in ("0", "0.99"):
+            page.run(f"set levelCurrent int 40\nset level int 40\nset score float {meter}\nload Level10\nplay-solution\nsettle")
+            page.wait("the card's buttons", lambda: "Next" in page.js(
+                "return [...document.querySelectorAll('#buttons button')].map(b => b.textContent)"))
+            self.assertEqual("Gift" in page.js(
+                "return [...document.querySelectorAll('#buttons button')].map(b => b.textContent)"), meter != "0")
+            page.js("document.getElementById('canvas').focus()")  # the game's canvas: Tab goes on from there
+            self.keys("\ue004")  # Tab
+            self.assertEqual(page.js("return document.activeElement.textContent"), "Next", meter)
+
     def test_level_one_is_won_by_digit_keys_alone(self):
         page = self.page.open()
         page.wait_started()
@@ -795,7 +843,7 @@ class PageTest(unittest.TestCase):
             page.wait(f"a ball lifted from Bowl{source}", lambda: page.dump()["upBall"])
             self.keys(digit(target))
             page.wait(f"the ball dropped on Bowl{target}", lambda: not page.dump()["upBall"])
-            time.sleep(0.7)  # the ball falls into its bowl
+            page.wait_balls_at_rest(f"the ball fallen into Bowl{target}")
         state = page.wait("the completion panel", lambda: (lambda s: s if s["panelShown"] else None)(page.dump()))
         self.assertTrue(state["isCompleted"])
 
