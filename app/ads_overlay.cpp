@@ -118,7 +118,7 @@ void AdsOverlay::draw(Renderer& r) const {
         r.drawText(platform::tr("GET"), {dx + 900, 80}, {200, 70}, 44, kWhite);
     }
     if (!showing()) return;
-    r.fillRect({canvas.x / 2, canvas.y / 2}, canvas, {10, 8, 24, 238});
+    r.fillOutput({10, 8, 24, 238});
     // The ad itself is a phone's full screen, standing in the middle at the output's height.
     r.setView(View::fit(scene.outW, scene.outH));
     drawAd(r);

@@ -322,6 +322,14 @@ void Renderer::fillRect(Vec2 centre, Vec2 size, Color colour) {
     SDL_RenderFillRect(sdl_, &r);
 }
 
+void Renderer::fillOutput(Color colour) {
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    SDL_SetRenderDrawBlendMode(sdl_, colour.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(sdl_, colour.r, colour.g, colour.b, colour.a);
+    SDL_RenderFillRect(sdl_, nullptr);
+    if (canvasRect_.w > 0 && canvasRect_.h > 0) SDL_RenderSetClipRect(sdl_, &canvasRect_);
+}
+
 void Renderer::drawOutline(Vec2 centre, Vec2 size, float strength) {
     if (strength <= 0 || size.x <= 0 || size.y <= 0) return;
     const Color c{kOutline.r, kOutline.g, kOutline.b, static_cast<Uint8>(kOutline.a * std::min(strength, 1.0f))};
@@ -370,7 +378,7 @@ void Renderer::drawSprite(const Sprite& sprite, Vec2 centre, Vec2 size, Color ti
 }
 
 void Renderer::drawText(const std::string& value, Vec2 centre, Vec2 box, float fontSize, Color colour, float alpha,
-                        float stretch) {
+                        float stretch, bool alignLeft) {
     if (value.empty() || fontSize <= 0 || alpha <= 0 || stretch <= 0) return;
     const int px = std::max(4, static_cast<int>(std::lround(fontSize * view_.scale)));
     const int maxWidth = box.x > 0 ? static_cast<int>(box.x * view_.scale) : 0;
@@ -380,7 +388,8 @@ void Renderer::drawText(const std::string& value, Vec2 centre, Vec2 box, float f
     const SDL_FPoint c = view_.toScreen({centre.x + shake_.x, centre.y + shake_.y});
     // The letters centred; the shadow rows hang below them (e->pad).
     const float w = e->w * stretch, h = e->h * stretch;
-    SDL_Rect dst{static_cast<int>(std::lround(c.x - w / 2)), static_cast<int>(std::lround(c.y - h / 2)),
+    const float left = alignLeft && maxWidth > 0 ? c.x - maxWidth * stretch / 2 : c.x - w / 2;
+    SDL_Rect dst{static_cast<int>(std::lround(left)), static_cast<int>(std::lround(c.y - h / 2)),
                  static_cast<int>(std::lround(w)), static_cast<int>(std::lround((e->h + e->pad) * stretch))};
     const Uint8 a = static_cast<Uint8>(colour.a * std::clamp(alpha, 0.0f, 1.0f));
     SDL_SetTextureAlphaMod(e->texture, a);
@@ -417,7 +426,10 @@ void Renderer::drawObject(GameObject& o, const PoseSource* poses) {
     const float alpha = moving_ ? platform::drawnOpacity(o) : 1;
     if (alpha <= 0) return;
     Vec2 centre{p.x, p.y};
-    Vec2 size = o.size;
+    // At rest: its size as drawn under a fitted panel.
+    const float zoom = o.drawnScale();
+    const Vec2 rest{o.size.x * zoom, o.size.y * zoom};
+    Vec2 size = rest;
     // Animated objects and their children: scale about the animated object's centre, then move.
     float flash = 0;
     float outline = moving_ ? platform::outlineFlash(o) : 0;
@@ -473,14 +485,14 @@ void Renderer::drawObject(GameObject& o, const PoseSource* poses) {
             marked.variant = picture->symbol;
         }
         const Sprite& sprite = mark ? marked : *own;
-        if (size.x == o.size.x && size.y == o.size.y) {
+        if (size.x == rest.x && size.y == rest.y) {
             drawSprite(sprite, centre, size, tint, picture->fillAmount, alpha);
         } else {
             // Mid-animation: stretch the art of the resting size instead of drawing new art each frame.
-            const SDL_Rect rest = screenRect(centre, o.size), now = screenRect(centre, size);
-            if (rest.w > 0 && rest.h > 0 && now.w > 0 && now.h > 0) {
-                if (const Entry* e = art(sprite, rest.w, rest.h, tint); e && !rehearsing_) {
-                    const float k = size.x / o.size.x;
+            const SDL_Rect resting = screenRect(centre, rest), now = screenRect(centre, size);
+            if (resting.w > 0 && resting.h > 0 && now.w > 0 && now.h > 0) {
+                if (const Entry* e = art(sprite, resting.w, resting.h, tint); e && !rehearsing_) {
+                    const float k = size.x / rest.x;
                     const int pad = static_cast<int>(std::lround(e->pad * k));
                     SDL_Rect dst{now.x - pad, now.y - pad, now.w + 2 * pad, now.h + 2 * pad};
                     SDL_SetTextureAlphaMod(e->texture, static_cast<Uint8>(alpha * 255));
@@ -502,8 +514,8 @@ void Renderer::drawObject(GameObject& o, const PoseSource* poses) {
     drawOutline(centre, size, outline * alpha);
     if (auto* t = o.get<platform::Text>(); t && !t->text.empty()) {
         // Mid-animation the text of the resting size is stretched, like the art.
-        const float k = o.size.x > 0 ? size.x / o.size.x : 1;
-        drawText(t->text, centre, o.size, t->fontSize, dimmed(t->color), alpha, k);
+        const float k = rest.x > 0 ? size.x / rest.x : 1;
+        drawText(t->text, centre, rest, t->fontSize * zoom, dimmed(t->color), alpha, k, t->alignLeft);
     }
 }
 
@@ -523,7 +535,8 @@ void drawFocusRing(Renderer& r, platform::Scene& scene) {
     const GameObject* o = platform::focused(scene);
     if (!o) return;
     const platform::Vec3 at = platform::drawnPosition(*o);
-    const platform::Vec2 inner{o->size.x + 2 * kRingGap, o->size.y + 2 * kRingGap};
+    const float zoom = o->drawnScale();
+    const platform::Vec2 inner{o->size.x * zoom + 2 * kRingGap, o->size.y * zoom + 2 * kRingGap};
     drawFrame(r, {at.x, at.y}, inner, kRingLiningWidth, kRingLining);
     drawFrame(r, {at.x, at.y}, {inner.x + 2 * kRingLiningWidth, inner.y + 2 * kRingLiningWidth}, kRingWidth, kRingColour);
 }

@@ -102,8 +102,10 @@ public:
     // A text centred at `centre`, fitted into `box` (app/text_fit.h); `stretch` scales the drawn
     // letters without new ones being made (animations).
     void drawText(const std::string& text, platform::Vec2 centre, platform::Vec2 box, float fontSize,
-                  platform::Color colour, float alpha = 1, float stretch = 1);
+                  platform::Color colour, float alpha = 1, float stretch = 1, bool alignLeft = false);
     void fillRect(platform::Vec2 centre, platform::Vec2 size, platform::Color colour);
+    // The whole output, the canvas's letterbox bars too: a cover over everything.
+    void fillOutput(platform::Color colour);
     // The edge of the rectangle, `strength` 0..1 of the outline colour: a shake's flash with
     // motion reduced.
     void drawOutline(platform::Vec2 centre, platform::Vec2 size, float strength);

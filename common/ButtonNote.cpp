@@ -21,8 +21,14 @@ bool overlap(const Box& a, const Box& b) {
     return a.left < b.right && b.left < a.right && a.bottom < b.top && b.bottom < a.top;
 }
 
+// Its size as drawn: what a fitted panel holds is drawn smaller or larger than its points.
+platform::Vec2 drawnSize(const platform::GameObject& o) {
+    const float k = o.drawnScale();
+    return {o.size.x * k, o.size.y * k};
+}
+
 void addBox(std::vector<Box>& boxes, const platform::GameObject& o) {
-    if (o.activeInHierarchy() && o.size.x > 0 && o.size.y > 0) boxes.push_back(boxAt(o.position(), o.size));
+    if (o.activeInHierarchy() && o.size.x > 0 && o.size.y > 0) boxes.push_back(boxAt(o.position(), drawnSize(o)));
 }
 
 }  // namespace
@@ -62,7 +68,7 @@ void ButtonNote::say(const platform::GameObject& pressed, std::string_view engli
     }
     // By the button on its side first; else the nearest place just above or below something
     // in the way that leaves everything in view; else by the button all the same.
-    const Box button = boxAt(at, pressed.size);
+    const Box button = boxAt(at, drawnSize(pressed));
     const float wanted = inCanvas(side == Side::Above ? button.top + kButtonNoteGap + halfHeight
                                                       : button.bottom - kButtonNoteGap - halfHeight);
     std::vector<float> places{wanted};

@@ -18,6 +18,8 @@ public:
     void follow();
 
     void Update() override { follow(); }
+    // The row is in place: the card stands at its full height.
+    bool open() const { return open_; }
 
 private:
     bool open_ = true;  // the card is built with the row in place

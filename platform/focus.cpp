@@ -143,6 +143,11 @@ bool focusable(GameObject& object) {
     return objectAt(object.scene(), centreOf(object)) == &object;
 }
 
+namespace {
+// As drawn: a fitted panel's buttons stand closer than their points say.
+float drawnHeight(const GameObject& o) { return o.size.y * o.drawnScale(); }
+}  // namespace
+
 std::vector<GameObject*> focusables(Scene& scene) {
     std::vector<GameObject*> found;
     forEachInDrawOrder(scene, [&](GameObject& o) {
@@ -168,11 +173,11 @@ void sortForFocus(Scene& scene, std::vector<GameObject*>& objects) {
             const Vec2 c = centreOf(*o);
             low = {std::min(low.x, c.x), std::min(low.y, c.y)};
             high = {std::max(high.x, c.x), std::max(high.y, c.y)};
-            tallest = std::max(tallest, o->size.y);
+            tallest = std::max(tallest, drawnHeight(*o));
         }
         w.centre = {(low.x + high.x) / 2, (low.y + high.y) / 2};
         w.height = high.y - low.y + tallest;
-        inReadingOrder(w.members, [](GameObject* o) { return centreOf(*o); }, [](GameObject* o) { return o->size.y; });
+        inReadingOrder(w.members, [](GameObject* o) { return centreOf(*o); }, [](GameObject* o) { return drawnHeight(*o); });
     }
     inReadingOrder(walks, [](const Walk& w) { return w.centre; }, [](const Walk& w) { return w.height; });
     objects.clear();

@@ -95,23 +95,38 @@ void GameObject::setParent(GameObject* newParent) {
     newParent->children_.push_back(std::move(owned));
     newParent->notify(Notification::ChildAdded);
     const Vec3 pw = newParent->position();
-    local_ = {world.x - pw.x, world.y - pw.y, world.z - pw.z};
+    const float k = drawnScale();
+    local_ = {(world.x - pw.x) / k, (world.y - pw.y) / k, world.z - pw.z};
     notifyActive(was);
 }
 
 Vec3 GameObject::position() const {
     Vec3 p = local_;
     for (const GameObject* o = parent_; o; o = o->parent_) {
-        p.x += o->local_.x;
-        p.y += o->local_.y;
+        p.x = o->local_.x + o->contentScale_ * p.x;
+        p.y = o->local_.y + o->contentScale_ * p.y;
         p.z += o->local_.z;
     }
     return p;
 }
 
+float GameObject::drawnScale() const {
+    float k = 1;
+    for (const GameObject* o = parent_; o; o = o->parent_) k *= o->contentScale_;
+    return k;
+}
+
+void GameObject::setContentScale(float scale) {
+    if (!(scale > 0) || scale == contentScale_) return;
+    contentScale_ = scale;
+    // Everything under it is drawn somewhere else now.
+    for (const auto& c : children_) c->notifyMoved();
+}
+
 void GameObject::setPosition(Vec3 world) {
     Vec3 pw = parent_ ? parent_->position() : Vec3{};
-    setLocalPosition({world.x - pw.x, world.y - pw.y, world.z - pw.z});
+    const float k = drawnScale();
+    setLocalPosition({(world.x - pw.x) / k, (world.y - pw.y) / k, world.z - pw.z});
 }
 
 void GameObject::setLocalPosition(Vec3 local) {
@@ -122,7 +137,8 @@ void GameObject::setLocalPosition(Vec3 local) {
 
 void GameObject::takePositionFromBody(Vec3 world) {
     Vec3 pw = parent_ ? parent_->position() : Vec3{};
-    local_ = {world.x - pw.x, world.y - pw.y, world.z - pw.z};
+    const float k = drawnScale();
+    local_ = {(world.x - pw.x) / k, (world.y - pw.y) / k, world.z - pw.z};
 }
 
 void GameObject::notify(Notification what) {

@@ -125,6 +125,12 @@ public:
     void setParent(GameObject* newParent);
 
     Vec3 position() const;  // world position
+    // What is under this object is drawn and hit this many times as large, about the object's
+    // position (a panel made for the phone column, fitted to a screen of another size).
+    float contentScale() const { return contentScale_; }
+    void setContentScale(float scale);
+    // How large this object's size and texts are drawn: its ancestors' content scales.
+    float drawnScale() const;
     void setPosition(Vec3 world);
     Vec3 localPosition() const { return local_; }
     void setLocalPosition(Vec3 local);
@@ -177,6 +183,7 @@ private:
     std::shared_ptr<const char> life_ = std::make_shared<const char>(0);
     GameObject* parent_ = nullptr;
     Vec3 local_;
+    float contentScale_ = 1;
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
 };

@@ -168,7 +168,8 @@ GameObject* objectAt(Scene& scene, Vec2 point) {
         auto* image = o.get<Image>();
         if (!button && !(image && image->blocksClicks)) return;
         const Vec3 p = o.position();
-        if (std::abs(point.x - p.x) <= o.size.x / 2 && std::abs(point.y - p.y) <= o.size.y / 2)
+        const float k = o.drawnScale();
+        if (std::abs(point.x - p.x) <= o.size.x * k / 2 && std::abs(point.y - p.y) <= o.size.y * k / 2)
             top = &o;
     });
     return top;

@@ -50,6 +50,8 @@ public:
     std::string text;
     Color color{0, 0, 0, 255};
     float fontSize = 36;
+    // Set against the left edge of its box (a column of labels), not centred in it.
+    bool alignLeft = false;
 
 private:
     std::string english_;

@@ -38,8 +38,9 @@ void window(Runner& r, const Args& a) {
 void printText(Runner& r, const GameObject& o, const platform::Text& t, const TextFitter* fitter) {
     r.out() << o.path() << ": " << quoted(t.text);
     if (fitter) {
-        const int px = std::max(4, static_cast<int>(std::lround(t.fontSize)));
-        const int bw = static_cast<int>(o.size.x), bh = static_cast<int>(o.size.y);
+        const float k = o.drawnScale();
+        const int px = std::max(4, static_cast<int>(std::lround(t.fontSize * k)));
+        const int bw = static_cast<int>(o.size.x * k), bh = static_cast<int>(o.size.y * k);
         const TextFit f = fitter->fit(t.text, px, bw, bh);
         r.out() << " " << f.width << "x" << f.height << " in " << bw << "x" << bh << " at " << f.pixelSize << "px, " << f.lines
                 << (f.lines == 1 ? " line" : " lines") << (f.fits ? "" : ", too wide");

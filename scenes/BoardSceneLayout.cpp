@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/ClosingRow.h"
 #include "platform/widgets.h"
 #include "scenes/Art.h"
 
@@ -50,11 +51,14 @@ int buttonsUnder(const GameObject& bar) {
     return n;
 }
 
-// A panel over the whole canvas, laid out for the phone column.
-bool coversPortrait(const GameObject& o) {
+// A panel over the whole canvas (shown or not), laid out for the phone column.
+bool panelOverCanvas(const GameObject& o) {
     const auto* img = o.get<platform::Image>();
-    return o.activeSelf() && img && img->blocksClicks && o.size.x >= kCanvasWidth && o.size.y >= kCanvasHeight;
+    return img && img->blocksClicks && o.size.x >= kCanvasWidth && o.size.y >= kCanvasHeight;
 }
+
+// Narrower than this, the phone column grows taller: the top bar stays at the top of the screen.
+constexpr float kTallAspect = kCanvasWidth / kCanvasHeight;
 
 }  // namespace
 
@@ -90,15 +94,17 @@ void BoardSceneLayout::Update() {
     const Vec2 size = wanted();
     if (size != laidOut_) layOut(size);
     else if (wide_) relayGrid();  // the extra bowl came, or the board set its own grid
+    fitPanels();  // a panel built since
 }
 
 bool BoardSceneLayout::busy() const { return wanted() != laidOut_; }
 
 Vec2 BoardSceneLayout::wanted() const {
     const Vec2 out = platform::outputSize();
-    if (out.x <= 0 || out.y <= 0 || out.x / out.y <= kWideAspect || !canvas || !grid) return kPortrait;
-    for (const auto& c : canvas->children())
-        if (coversPortrait(*c)) return kPortrait;
+    if (out.x <= 0 || out.y <= 0 || !canvas || !grid) return kPortrait;
+    const float aspect = out.x / out.y;
+    if (aspect < kTallAspect) return {kCanvasWidth, std::round(kCanvasWidth / aspect)};
+    if (aspect <= kWideAspect) return kPortrait;
     // Room for the extra bowl from the start, so the screen keeps its scale when it comes.
     return planWideGrid(out.x / out.y, grid->childCount(), topBar ? buttonsUnder(*topBar) : 0,
                         bottomBar ? buttonsUnder(*bottomBar) : 0)
@@ -117,8 +123,13 @@ void BoardSceneLayout::layOut(Vec2 canvasSize) {
     }
     laidOut_ = canvasSize;
     gameObject().scene().setCanvasSize(canvasSize);
-    if (canvasSize == kPortrait) layOutPortrait();
-    else layOutWide(canvasSize);
+    if (canvasSize.x > kCanvasWidth) {
+        layOutWide(canvasSize);
+    } else {
+        layOutPortrait();
+        if (canvasSize.y > kCanvasHeight) layOutTall(canvasSize);
+    }
+    fitPanels();
     if (!marked.empty()) {
         if (auto* layout = grid->get<platform::GridLayout>()) layout->apply();
         for (auto [mark, slot] : marked) {
@@ -141,6 +152,122 @@ void BoardSceneLayout::layOutPortrait() {
     layout->setPaddingTop(data->paddingTop);
     // The board's own grid for its extra bowl, when that is out.
     if (const GameObject* extra = grid->find("Bowl0"); board && extra && extra->activeSelf()) board->applyExtraBowlLayout();
+}
+
+void BoardSceneLayout::layOutTall(Vec2 size) {
+    // The phone column with the spare height in the middle: the top bar (and the level's name)
+    // at the top of the screen, the bowls centred between it and the bottom bar.
+    const float extra = size.y - kCanvasHeight;
+    canvas->size = size;
+    if (background) {
+        background->setPosition({size.x / 2, size.y / 2, 0});
+        background->size = size;
+    }
+    const auto raise = [](GameObject* o, float by) {
+        if (!o) return;
+        const Vec3 at = o->localPosition();
+        o->setLocalPosition({at.x, at.y + by, at.z});
+    };
+    raise(levelLabel, extra);
+    raise(topBar, extra);
+    raise(grid, extra / 2);
+}
+
+namespace {
+
+// The rectangle everything under `panel` covers, shown or not (so it does not change while the
+// panel is open), in the panel's own points from its centre.
+struct Extent {
+    float left = 0, right = 0, bottom = 0, top = 0;
+};
+void extendBy(const GameObject& o, Vec3 at, Extent& e) {
+    // A card whose foot row comes and goes counts at its full height: the panel keeps its place
+    // and size with the row or without.
+    const auto* closing = o.get<ClosingRow>();
+    const float foot = closing && !closing->open() ? closing->height : 0;
+    e.left = std::min(e.left, at.x - o.size.x / 2);
+    e.right = std::max(e.right, at.x + o.size.x / 2);
+    e.bottom = std::min(e.bottom, at.y - o.size.y / 2 - foot);
+    e.top = std::max(e.top, at.y + o.size.y / 2);
+    for (const auto& c : o.children()) {
+        if (panelOverCanvas(*c)) continue;  // a panel in a panel covers the screen anyway
+        const Vec3 local = c->localPosition();
+        extendBy(*c, {at.x + local.x, at.y + local.y, 0}, e);
+    }
+}
+Extent contentOf(const GameObject& panel) {
+    Extent e;
+    bool first = true;
+    for (const auto& c : panel.children()) {
+        if (panelOverCanvas(*c)) continue;
+        const Vec3 at = c->localPosition();
+        if (first) e = {at.x, at.x, at.y, at.y};
+        first = false;
+        extendBy(*c, at, e);
+    }
+    return e;
+}
+
+// Round a panel's contents in the wide layout, in canvas points.
+constexpr float kPanelMargin = 40;
+
+// A panel opened inside another (a draw's card in the shop) dims the whole screen too, however
+// the outer one is fitted.
+void coverScreen(const GameObject& o, Vec2 screen) {
+    for (const auto& c : o.children()) {
+        if (panelOverCanvas(*c)) {
+            const Vec3 at = c->position();
+            const float k = c->drawnScale();
+            const Vec2 covers{std::max(2 * std::max(at.x, screen.x - at.x) / k, kCanvasWidth),
+                              std::max(2 * std::max(at.y, screen.y - at.y) / k, kCanvasHeight)};
+            if (std::fabs(c->size.x - covers.x) > 0.01f || std::fabs(c->size.y - covers.y) > 0.01f) c->size = covers;
+        }
+        coverScreen(*c, screen);
+    }
+}
+
+}  // namespace
+
+void BoardSceneLayout::fitPanels() {
+    // Every panel dims the whole screen. On the phone column it stands as built; on a tall
+    // phone as built too, on the bottom edge, so its card meets the bottom bar as on the phone
+    // (the spare height is above it); in the wide layout what it holds (made for the phone
+    // column) is drawn as large as fits over the banner, never smaller than on a phone of the
+    // window's height, so its words read at least as large as there.
+    const Vec2 size = laidOut_;
+    const bool portrait = size == kPortrait;
+    for (const auto& c : canvas->children()) {
+        GameObject& panel = *c;
+        if (!panelOverCanvas(panel)) continue;
+        float scale = 1;
+        Vec3 at{kCanvasWidth / 2, kCanvasHeight / 2, panel.localPosition().z};
+        if (wide_) {
+            const Extent e = contentOf(panel);
+            const float w = e.right - e.left, h = e.top - e.bottom;
+            const float roomY = size.y - kBannerHeight - 2 * kPanelMargin, roomX = size.x - 2 * kPanelMargin;
+            // No larger than the board's own points: a small card does not fill a big screen.
+            const float fit = std::min({roomY / std::max(h, 1.0f), roomX / std::max(w, 1.0f), 1.0f});
+            const float column = size.y / kCanvasHeight;
+            if (fit > column) {
+                // The contents' middle in the middle of the room over the banner.
+                scale = fit;
+                at.x = size.x / 2 - scale * (e.left + e.right) / 2;
+                at.y = (kBannerHeight + size.y) / 2 - scale * (e.bottom + e.top) / 2;
+            } else {
+                scale = column;  // the phone column at the screen's height, as a phone shows it
+                at = {size.x / 2, size.y / 2, at.z};
+            }
+        }
+        const Vec3 now = panel.localPosition();
+        if (now.x != at.x || now.y != at.y) panel.setLocalPosition(at);
+        // It still covers the whole canvas and is never smaller than the phone column.
+        const Vec2 covers = portrait ? kPortrait
+                                     : Vec2{std::max(size.x + 2 * std::fabs(at.x - size.x / 2), kCanvasWidth),
+                                            std::max(size.y + 2 * std::fabs(at.y - size.y / 2), kCanvasHeight)};
+        if (panel.size != covers) panel.size = covers;
+        panel.setContentScale(scale);
+        coverScreen(panel, size);
+    }
 }
 
 void BoardSceneLayout::layOutWide(Vec2 size) {

@@ -1,10 +1,12 @@
 #pragma once
 // How the board screen stands in its window. Built as a phone column (the portrait canvas);
 // in a window wider than 4:3 the top bar becomes a column on the left, the bottom bar one on
-// the right, and the bowls take the middle at the full height, so they are drawn larger. A
-// panel over the whole canvas (the completion card, a shop, the level menu) is laid out for
-// the phone column, so while one is open the screen stands in portrait. The choice follows
-// the front end's output size every frame: a resized window re-lays at once.
+// the right, and the bowls take the middle at the full height, so they are drawn larger. In a
+// window taller than the phone column (a 20:9 phone) the column grows: the top bar at the top,
+// the bowls centred in what is left. A panel over the whole canvas (the completion card, a
+// shop, the level menu) is made for the phone column; it is fitted to whatever the screen
+// stands in, so opening one never re-lays the board. The choice follows the front end's output
+// size every frame: a resized window re-lays at once.
 
 #include <vector>
 
@@ -43,7 +45,7 @@ public:
     // Right after the scene is built: the first picture is laid out for the window already.
     void Awake() override;
     void Update() override;
-    // The window changed shape or a panel opened or closed, and the screen is not re-laid yet.
+    // The window changed shape, and the screen is not re-laid yet.
     bool busy() const override;
 
     bool wide() const { return wide_; }
@@ -59,6 +61,8 @@ private:
     void layOut(platform::Vec2 canvas);
     void layOutPortrait();
     void layOutWide(platform::Vec2 canvas);
+    void layOutTall(platform::Vec2 canvas);
+    void fitPanels();
     void relayGrid();
 
     std::vector<Placed> portrait_;

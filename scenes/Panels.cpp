@@ -246,9 +246,10 @@ GameObject& tabButton(Scene& scene, GameObject& parent, std::string name, const 
 PanelShop& buildShopPanel(Scene& scene, GameObject& canvas, const ShopCatalogues& c, platform::Text* topBarCoins,
                           ButtonNote& note) {
     GameObject& panel = backdrop(scene, canvas, "PanelShop", "panel.dark", {kCanvasWidth / 2, kCanvasHeight / 2});
-    // The card's paper ends under the tallest tab's draw button.
+    // The card's paper reaches down over the bottom bar to just above the banner, so none of
+    // the bar shows cut under it.
     GameObject& card = node(scene, panel, "Card", {0, -10}, {1020, 1700});
-    image(scene, card, "Paper", "panel", {0, 125}, {1020, 1450});
+    image(scene, card, "Paper", "panel", {0, 30}, {1020, 1640});
     text(scene, card, "Title", "SHOP", {-300, 770}, {360, 100}, 76, kInk);
     GameObject& coins = coinBox(scene, card, {160, 770});
     GameObject& close = closeButton(scene, card, {430, 770});
@@ -369,13 +370,17 @@ void buildWinNotes(Scene& scene, Board& board) {
 
 // Rows from the top of the card, kSettingsRowPitch canvas points apart.
 constexpr float kSettingsRowPitch = 160;
-constexpr Vec2 kSettingsRow{860, 130};
+constexpr Vec2 kSettingsRow{940, 130};
 
 Settings::Row settingsRow(Scene& scene, GameObject& card, std::string name, std::string_view label, float y) {
     GameObject& row = button(scene, card, std::move(name), "button.blue", {0, y}, kSettingsRow);
-    text(scene, row, "Label", "", {-150, 0}, {500, 80}, 50).get<platform::Text>()->say(label);
+    // Two columns, each read down its left edge: the labels, then the states.
+    platform::Text& name_ = *text(scene, row, "Label", "", {-145, 0}, {590, 80}, 46).get<platform::Text>();
+    name_.say(label);
+    name_.alignLeft = true;
     // Room for a state or a language's name on one line, or on two ("Português (Brasil)").
-    platform::Text* state = text(scene, row, "State", "", {275, 0}, {280, 120}, 50, kGold).get<platform::Text>();
+    platform::Text* state = text(scene, row, "State", "", {305, 0}, {290, 120}, 44, kGold).get<platform::Text>();
+    state->alignLeft = true;
     return {row.get<platform::Button>(), state};
 }
 
@@ -386,17 +391,18 @@ Settings::Row settingsRow(Scene& scene, GameObject& card, std::string name, std:
 // stays in English).
 GameObject& buildAbout(Scene& scene, GameObject& canvas) {
     GameObject& panel = backdrop(scene, canvas, "PanelAbout", "panel.dark", {kCanvasWidth / 2, kCanvasHeight / 2});
-    GameObject& card = image(scene, panel, "Card", "card.dark", {0, 0}, {1000, 1200});
-    text(scene, card, "Title", "", {0, 500}, {600, 110}, 80).get<platform::Text>()->say("ABOUT");
-    onClick(closeButton(scene, card, {430, 510}), [&panel] { panel.SetActive(false); });
+    // Down over the bottom bar, like the settings card it opens from.
+    GameObject& card = image(scene, panel, "Card", "card.dark", {0, -40}, {1000, 1280});
+    text(scene, card, "Title", "", {0, 540}, {600, 110}, 80).get<platform::Text>()->say("ABOUT");
+    onClick(closeButton(scene, card, {430, 550}), [&panel] { panel.SetActive(false); });
     // A name and a number, and a legal text: written as they are, never looked up.
-    text(scene, card, "Version", "", {0, 340}, {800, 90}, 64, kGold).get<platform::Text>()->text =
+    text(scene, card, "Version", "", {0, 380}, {800, 90}, 64, kGold).get<platform::Text>()->text =
         std::string("Bowlful ") + kGameVersion;
-    text(scene, card, "Licences", "", {0, 30}, {860, 460}, 40).get<platform::Text>()->say(
+    text(scene, card, "Licences", "", {0, 70}, {860, 460}, 40).get<platform::Text>()->say(
         "Bowlful is under the MIT licence. It is made with Box2D, FreeType, SDL2, libpng, zlib, SQLite and "
         "the DejaVu fonts, each under its own licence; their texts are in LICENSES.txt beside the page and in "
         "/usr/share/doc/bowlful/copyright where the game is installed.");
-    text(scene, card, "Credit", "", {0, -380}, {860, 160}, 32).get<platform::Text>()->text = kFreeTypeCredit;
+    text(scene, card, "Credit", "", {0, -340}, {860, 160}, 32).get<platform::Text>()->text = kFreeTypeCredit;
     panel.SetActive(false);
     return panel;
 }

@@ -60,8 +60,11 @@ GameObject& buildStatisticsScreen(Scene& scene, GameObject& canvas) {
     float y = kFirstRowY;
     for (const Row& r : kRows) {
         GameObject& row = node(scene, rows, r.name, {0, y}, {900, kRowHeight});
-        text(scene, row, "Label", "", {-150, 0}, {580, 80}, 46, kLabelColour).get<platform::Text>()->say(r.label);
-        text(scene, row, "Value", "0", {320, 0}, {260, 80}, 52);
+        // Every label at one size, down one left edge: the box holds the longest at that size.
+        platform::Text& label = *text(scene, row, "Label", "", {-110, 0}, {680, 80}, 40, kLabelColour).get<platform::Text>();
+        label.say(r.label);
+        label.alignLeft = true;
+        text(scene, row, "Value", "0", {345, 0}, {210, 80}, 48);
         y -= kRowHeight;
     }
 

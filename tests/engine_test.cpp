@@ -293,6 +293,35 @@ TEST_F(Engine_, HitTestFindsTheTopmostUsableButton) {
     EXPECT_EQ(hitTest(h.scene(), {80, 100}), nullptr);
 }
 
+// A panel's contents drawn at half their points about its centre: where they stand, where a
+// click finds them, and a world position set on one comes back as set.
+TEST_F(Engine_, AContentScaleDrawsAndHitsWhatIsUnderAtItsScale) {
+    h.engine().registerScene("Scaled", [](Scene& s) {
+        GameObject& panel = s.create("Panel");
+        panel.setLocalPosition({500, 500, 0});
+        panel.size = {1000, 1000};
+        panel.add<Image>().blocksClicks = true;
+        GameObject& card = s.create("Card", &panel);
+        card.setLocalPosition({200, 0, 0});
+        GameObject& button = s.create("Button", &card);
+        button.setLocalPosition({0, 100, 0});
+        button.size = {80, 40};
+        button.add<Button>();
+    });
+    h.load("Scaled");
+    GameObject& panel = *h.find("Panel");
+    GameObject& button = *h.find("Panel/Card/Button");
+    panel.setContentScale(0.5f);
+    EXPECT_EQ(button.position(), (Vec3{600, 550, 0}));
+    EXPECT_FLOAT_EQ(button.drawnScale(), 0.5f);
+    EXPECT_FLOAT_EQ(panel.drawnScale(), 1.0f) << "the panel itself keeps its size";
+    EXPECT_EQ(hitTest(h.scene(), {619, 550}), button.get<Button>());
+    EXPECT_EQ(hitTest(h.scene(), {625, 550}), nullptr) << "beside the button as drawn: the panel's";
+    button.setPosition({700, 450, 0});
+    EXPECT_EQ(button.localPosition(), (Vec3{200, -100, 0}));
+    EXPECT_EQ(button.position(), (Vec3{700, 450, 0}));
+}
+
 // The keys' focus on a made-up screen: three buttons over two over two, one up in a corner, one
 // that cannot be pressed, and a panel that opens over them with buttons of its own.
 //

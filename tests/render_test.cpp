@@ -1,6 +1,7 @@
 // What a player sees: scenes drawn headless into PNG pictures, the art itself, the simulated
 // ads on screen, the feedback effects, and the window played with the mouse.
 
+#include <utility>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -495,6 +496,33 @@ std::pair<float, float> changedColumns(const RgbImage& with, const RgbImage& wit
             right = std::max(right, x);
         }
     return {left, right};
+}
+
+// The settings read down two straight edges: the labels' first letters in one column, the
+// states' in another, whatever the words' lengths.
+TEST_F(OnScreen, TheSettingsLabelsAndStatesStartInTwoColumns) {
+    run("load Level1\nclick Canvas/TopBar/Settings\nframes 5\n");
+    const RgbImage with = picture();
+    std::vector<GameObject*> labels, states;
+    for (const auto& row : at("Canvas/PanelSettings/Card").children()) {
+        if (!row->get<platform::Button>()) continue;
+        for (const char* name : {"Label", "State"})
+            if (GameObject* t = row->find(name); t && !t->get<platform::Text>()->text.empty())
+                (name == std::string("Label") ? labels : states).push_back(t);
+    }
+    ASSERT_GE(labels.size(), 6u);
+    ASSERT_GE(states.size(), 4u);
+    std::vector<std::string> saved;
+    for (GameObject* t : labels) saved.push_back(std::exchange(t->get<platform::Text>()->text, ""));
+    for (GameObject* t : states) saved.push_back(std::exchange(t->get<platform::Text>()->text, ""));
+    const RgbImage without = picture();
+    for (const auto* column : {&labels, &states}) {
+        const float first = changedColumns(with, without, centreOf(*column->front()), column->front()->size).first;
+        for (const GameObject* t : *column) {
+            const float left = changedColumns(with, without, centreOf(*t), t->size).first;
+            EXPECT_NEAR(left, first, 3) << t->parent()->name() << "/" << t->name();
+        }
+    }
 }
 
 // WCAG's relative luminance of a pixel and the contrast ratio of two (1 to 21).
@@ -1026,6 +1054,24 @@ TEST_F(AdsOnScreen, TheBannerStandsOnTheBottomEdgeOfAnyWindow) {
         for (int y : {c.h - 1, c.h - strip / 4, c.h - strip + 6})
             EXPECT_TRUE(near(image.at(x, y), {250, 248, 255, 255}, 3)) << "row " << y;
         EXPECT_FALSE(near(image.at(x, c.h - strip - 8), {250, 248, 255, 255}, 12)) << "the board, above the strip";
+    }
+}
+
+TEST_F(AdsOnScreen, AVideosDarkCoverReachesEveryEdgeOfATallPhone) {
+    ASSERT_TRUE(h.press(*h.find("Canvas/BottomBar/AddBowl")));
+    ASSERT_TRUE(overlay->showing());
+    // Drawn for the phone column with spare height above it, and with the board laid out for
+    // the tall screen itself: the band at the top is as dark as the rest.
+    for (bool laidOutTall : {false, true}) {
+        SCOPED_TRACE(laidOutTall ? "laid out tall" : "the phone column");
+        if (laidOutTall) {
+            h.engine().setOutputSize({1080, 2400});
+            h.frame();
+            ASSERT_EQ(h.scene().canvasSize(), (Vec2{1080, 2400}));
+        }
+        const RgbImage image = app::renderScene(h.scene(), 1080, 2400, [&](app::Renderer& r) { overlay->draw(r); });
+        for (int x : {5, 540, 1074})
+            for (int y : {5, 240, 470}) EXPECT_TRUE(near(image.at(x, y), {10, 8, 24, 255}, 20)) << x << "," << y;
     }
 }
 

@@ -482,14 +482,23 @@ TEST_F(WideScreen, PressesOnTheMovedBowlsAndButtonsLandOnThem) {
     EXPECT_NE(board().snapshot().position, dealt);
     pressAt("Canvas/BottomBar/Undo");
     EXPECT_EQ(board().snapshot().position, dealt);
-    // The shop covers the canvas: it is laid out for the phone column, so the screen stands so
-    // while it is open, and comes back beside the bowls when it closes.
+    // The shop, made for the phone column, is drawn fitted over the wide board: a press where
+    // its close button is drawn lands on it.
+    const platform::Vec2 wide = h.scene().canvasSize();
     pressAt("Canvas/TopBar/Shop");
     ASSERT_TRUE(h.find("Canvas/PanelShop")->activeSelf());
-    EXPECT_EQ(h.scene().canvasSize(), (platform::Vec2{bowlful::kCanvasWidth, bowlful::kCanvasHeight}));
+    EXPECT_EQ(h.scene().canvasSize(), wide);
+    // Just beside the close button as drawn (smaller than its points): the panel's, not the button's.
+    const platform::GameObject& close = *h.find("Canvas/PanelShop/Card/Close");
+    const Place c = locate("Canvas/PanelShop/Card/Close");
+    ASSERT_LT(close.drawnScale(), 0.9f);
+    const float beside = c.x - close.size.x * close.drawnScale() / 2 - 8;
+    EXPECT_NE(run("press-at " + std::to_string(beside) + " " + std::to_string(c.y) + "\nsettle\n").find("no button there"),
+              std::string::npos);
+    EXPECT_TRUE(h.find("Canvas/PanelShop")->activeSelf());
     pressAt("Canvas/PanelShop/Card/Close");
     EXPECT_FALSE(h.find("Canvas/PanelShop")->activeSelf());
-    EXPECT_LT(h.scene().canvasSize().y, bowlful::kCanvasHeight);
+    EXPECT_EQ(h.scene().canvasSize(), wide);
 }
 
 TEST_F(WideScreen, ANoteByAMovedButtonStandsByItInsideTheWindow) {
@@ -512,7 +521,7 @@ TEST_F(WideScreen, APortraitWindowKeepsTheBoardAsBuiltAndAResizeReLaysIt) {
     const auto built = places(true);
     const auto builtWithoutBalls = places(false);
     // No wider than 4:3: the phone column, every object where the scene put it.
-    for (const char* window : {"1080x1920", "540x1200", "1440x1080"}) {
+    for (const char* window : {"1080x1920", "540x960", "1440x1080"}) {
         SCOPED_TRACE(window);
         run(std::string("window ") + window + "\n");
         open("Level1", 1);
@@ -575,6 +584,125 @@ TEST_F(WideScreen, TheExtraBowlJoinsTheWideGridAndKeepsItsOwnGridInPortrait) {
     }
     run("window 1080x1920\nframes 1\nsettle\n");
     expectSamePlaces(places(false), portrait);
+}
+
+// Every window shape keeps its one layout from the last drop to the card and under every panel:
+// the phone column, a tall phone's taller column, a laptop's and a desktop's wide screen.
+TEST_F(WideScreen, TheCardAndEveryPanelStandInTheWindowsOwnLayout) {
+    struct Case {
+        int w, h;
+        platform::Vec2 canvas;  // {0, 0}: the window's own shape, in points the layout chooses
+    };
+    const Case cases[] = {{1080, 1920, {1080, 1920}}, {1080, 2400, {1080, 2400}}, {1366, 768, {}}, {1920, 1080, {}}};
+    for (const Case& c : cases) {
+        const std::string window = std::to_string(c.w) + "x" + std::to_string(c.h);
+        SCOPED_TRACE(window);
+        run("window " + window + "\n");
+        open("Level10", 117);
+        const platform::Vec2 canvas = h.scene().canvasSize();
+        if (c.canvas.x > 0) {
+            EXPECT_EQ(canvas, c.canvas);
+        } else {
+            EXPECT_NEAR(canvas.x / canvas.y, static_cast<float>(c.w) / c.h, 0.002f);
+        }
+        // The level's name at the top of the screen, however tall it is.
+        EXPECT_GT(locate("Canvas/Board/LevelLabel").y, canvas.y - 200);
+        const Place bar = locate("Canvas/BottomBar");
+        // The screen keeps its layout: same canvas, the bottom bar where it was.
+        const auto same = [&](const char* when) {
+            EXPECT_EQ(h.scene().canvasSize(), canvas) << when;
+            const Place now = locate("Canvas/BottomBar");
+            EXPECT_NEAR(now.x, bar.x, 0.1) << when;
+            EXPECT_NEAR(now.y, bar.y, 0.1) << when;
+        };
+        // A panel dims the whole screen; what it holds stands inside it, its words at least as
+        // large on screen as a 1080x1920 phone shows them at this window's size.
+        const float phone = std::min(c.w / 1080.0f, c.h / 1920.0f);
+        const float screen = std::min(c.w / canvas.x, c.h / canvas.y);
+        const auto fitted = [&](const std::string& panelPath, const std::string& cardPath) {
+            SCOPED_TRACE(panelPath);
+            const platform::GameObject& panel = *h.find(panelPath);
+            ASSERT_TRUE(panel.activeInHierarchy());
+            const platform::Vec3 at = panel.position();
+            const platform::Vec2 half{panel.size.x * panel.drawnScale() / 2, panel.size.y * panel.drawnScale() / 2};
+            EXPECT_LE(at.x - half.x, 0.5f);
+            EXPECT_GE(at.x + half.x, canvas.x - 0.5f);
+            EXPECT_LE(at.y - half.y, 0.5f);
+            EXPECT_GE(at.y + half.y, canvas.y - 0.5f);
+            const platform::GameObject& card = *h.find(cardPath);
+            const float k = card.drawnScale();
+            const Place p = locate(cardPath);
+            EXPECT_GE(p.x - card.size.x * k / 2, -0.5f);
+            EXPECT_LE(p.x + card.size.x * k / 2, canvas.x + 0.5f);
+            EXPECT_GE(p.y - card.size.y * k / 2, -0.5f);
+            EXPECT_LE(p.y + card.size.y * k / 2, canvas.y + 0.5f);
+            EXPECT_GE(k * screen, phone * 0.999f) << "drawn at " << k << " of its points";
+        };
+        // On the phone's column a card covers the bottom bar or stops clear above it: none of
+        // the bar shows cut under its edge.
+        float barBottom = canvas.y, barTop = 0;
+        for (const auto& item : h.find("Canvas/BottomBar")->children()) {
+            if (!item->activeSelf() || !item->get<platform::Button>()) continue;
+            const Place p = locate(item->path());
+            barBottom = std::min(barBottom, p.y - item->size.y / 2);
+            barTop = std::max(barTop, p.y + item->size.y / 2);
+        }
+        const auto clearOfTheBar = [&](const std::string& paperPath) {
+            if (canvas.x > bowlful::kCanvasWidth) return;  // the bar stands beside the bowls
+            const platform::GameObject& paper = *h.find(paperPath);
+            const float bottom = locate(paperPath).y - paper.size.y * paper.drawnScale() / 2;
+            EXPECT_TRUE(bottom <= barBottom || bottom >= barTop)
+                << paperPath << " ends at " << bottom << ", across the bar (" << barBottom << " to " << barTop << ")";
+        };
+        run("play-solution\n");  // the last drop: the win beat
+        same("in the win beat");
+        run("wait 2\n");
+        ASSERT_EQ(textAt("Canvas/PanelLevelCompleted/Card/Title"), "LEVEL COMPLETE!");
+        same("with the card shown");
+        fitted("Canvas/PanelLevelCompleted", "Canvas/PanelLevelCompleted/Card");
+        clearOfTheBar("Canvas/PanelLevelCompleted/Card");
+        struct Panel {
+            const char* name;  // its path under the canvas
+            const char* opening;
+            const char* paper;  // the card's visible face, under its Card
+        };
+        const Panel panels[] = {
+            {"PanelLevels", "click Canvas/TopBar/Levels\n", ""},
+            {"PanelStatistics", "click Canvas/TopBar/Levels\nclick Canvas/PanelLevels/Card/Statistics\n", ""},
+            {"PanelSettings", "click Canvas/TopBar/Settings\n", ""},
+            {"PanelAbout", "click Canvas/TopBar/Settings\nclick Canvas/PanelSettings/Card/AboutRow\n", ""},
+            {"PanelDaily", "click Canvas/TopBar/Daily\n", ""},
+            {"PanelShop", "click Canvas/TopBar/Shop\n", "/Paper"},
+            {"PanelBalls", "click Canvas/TopBar/Balls\n", ""},
+        };
+        for (const Panel& panel : panels) {
+            open("Level10", 117);
+            run(std::string(panel.opening) + "frames 2\n");
+            const std::string path = std::string("Canvas/") + panel.name;
+            same(panel.name);
+            fitted(path, path + "/Card");
+            clearOfTheBar(path + "/Card" + panel.paper);
+        }
+    }
+}
+
+// A panel opened inside another, the draw's card over the shop, dims the whole wide screen, not
+// only the phone column the shop is fitted to.
+TEST_F(WideScreen, APanelInsideAPanelDimsTheWholeWideScreen) {
+    run("window 1366x768\n");
+    open("Level1", 1, 2000);
+    run("click Canvas/TopBar/Shop\nframes 60\nclick Canvas/PanelShop/Card/Panel1/ShopBall/Draw\nframes 200\n");
+    const platform::GameObject& shop = *h.find("Canvas/PanelShop/Card");
+    const platform::GameObject& draw = *h.find("Canvas/PanelShop/Card/Panel1/ShopBall/DrawPanel");
+    ASSERT_TRUE(draw.activeInHierarchy());
+    ASSERT_LT(shop.drawnScale(), 0.9f) << "the shop is fitted smaller than its points";
+    const platform::Vec2 canvas = h.scene().canvasSize();
+    const platform::Vec3 at = draw.position();
+    const float k = draw.drawnScale();
+    EXPECT_LE(at.x - draw.size.x * k / 2, 0.5f);
+    EXPECT_GE(at.x + draw.size.x * k / 2, canvas.x - 0.5f);
+    EXPECT_LE(at.y - draw.size.y * k / 2, 0.5f);
+    EXPECT_GE(at.y + draw.size.y * k / 2, canvas.y - 0.5f);
 }
 
 // --- the executable ------------------------------------------------------------------------

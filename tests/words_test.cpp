@@ -348,6 +348,32 @@ TEST(EveryLanguage, EveryScreenShowsNoEnglishLeftOverAndEveryTextFitsItsBoxReada
     }
 }
 
+// A list's rows read as one: every label of a kind at one size, in every language (a language's
+// own name, on the language row, may take two lines).
+TEST(EveryLanguage, EachKindOfRowHasOneTextSize) {
+    struct Kind {
+        const char* visit;
+        std::regex path;
+    };
+    const Kind kinds[] = {{"settings", std::regex(R"(.*/PanelSettings/Card/\w+Row/Label)")},
+                          {"settings", std::regex(R"(.*/PanelSettings/Card/(?!LanguageRow)\w+Row/State)")},
+                          {"statistics", std::regex(R"(.*/PanelStatistics/Card/Rows/\w+/Label)")},
+                          {"statistics", std::regex(R"(.*/PanelStatistics/Card/Rows/\w+/Value)")}};
+    std::vector<std::string> complaints;
+    for (const platform::Language& language : platform::languages()) {
+        SCOPED_TRACE(language.code);
+        std::map<std::string, Screen> seen;
+        for (const Visit& v : kVisits)
+            if (v.name == std::string("settings") || v.name == std::string("statistics")) seen[v.name] = look(language.code, v, complaints);
+        for (const Kind& k : kinds) {
+            std::map<int, std::string> sizes;  // one line drawn at each size
+            for (const auto& [path, shown] : seen[k.visit])
+                if (std::regex_match(path, k.path)) sizes[shown.pixels] = shown.line;
+            EXPECT_EQ(sizes.size(), 1u) << k.visit << ": " << (sizes.empty() ? "no rows" : sizes.begin()->second + " | " + sizes.rbegin()->second);
+        }
+    }
+}
+
 TEST(EveryLanguage, AChangeOfLanguageOnAnyScreenChangesEveryTextAtOnce) {
     // A month, a count "0 of 4", a state: each shows as if the screen had been opened in the
     // new language.
