@@ -258,7 +258,7 @@ PanelShop& buildShopPanel(Scene& scene, GameObject& canvas, const ShopCatalogues
     GameObject& tab1 = tabButton(scene, card, "Tab1", platform::english("BALLS"), Icon::Ball, -320, PanelShop::kActiveTab);
     GameObject& tab2 = tabButton(scene, card, "Tab2", platform::english("BOWLS"), Icon::Bowl, 0, PanelShop::kIdleTab);
     GameObject& tab3 = tabButton(scene, card, "Tab3", platform::english("THEMES"), Icon::Picture, 320, PanelShop::kIdleTab);
-    note.keepClear.insert(note.keepClear.end(), {&tab1, &tab2, &tab3});
+    note.keepClear.insert(note.keepClear.end(), {&tab1, &tab2, &tab3, &close, &coins});  // Close stays in view
     GameObject& panel1 = node(scene, card, "Panel1", {0, 0});
     GameObject& panel2 = node(scene, card, "Panel2", {0, 0});
     GameObject& panel3 = node(scene, card, "Panel3", {0, 0});
@@ -345,7 +345,7 @@ ShopBallnew& buildBallSheet(Scene& scene, GameObject& canvas, const ShopCatalogu
     shop.ShopScrollView = &list;
     shop.ShopPanel = &panel;
     shop.note = &note;
-    note.keepClear.push_back(&list);
+    note.keepClear.insert(note.keepClear.end(), {&list, &close, &coins});  // and the way out stays in view
     onClick(close, [&shop] { shop.CloseShop(); });
     panel.SetActive(false);
     return shop;

@@ -790,9 +790,11 @@ TEST_F(MissingCoins, ABuyADrawAndAHintTooDearSayHowManyCoinsAreMissingByTheirBut
         const Place note = locate("Canvas/ButtonNote"), pressed = locate(c.button);
         EXPECT_LE(std::fabs(note.x - pressed.x), 390) << "by the button";
         EXPECT_LE(std::fabs(note.y - pressed.y), 420) << "by the button";
-        // Over no item of the shop's lists and not over the button itself.
+        // Over no item of the shop's lists, not over the button itself nor the way out.
         const platform::GameObject& box = *h.find("Canvas/ButtonNote");
         std::vector<const platform::GameObject*> items{h.find(c.button)};
+        for (const char* top : {"Canvas/PanelShop/Card/Close", "Canvas/PanelBalls/Card/Close"})
+            if (const platform::GameObject* close = h.find(top)) items.push_back(close);
         for (const char* list : {"Canvas/PanelShop/Card/Panel1/Shop/List", "Canvas/PanelBalls/Card/List",
                                  "Canvas/PanelShop/Card/Panel1/ShopBall/List", "Canvas/PanelShop/Card/Panel2/ShopBowl/List"})
             for (const auto& item : h.find(list)->children()) items.push_back(item.get());
