@@ -19,6 +19,9 @@ struct AppOptions {
     bool help = false;              // --help: print the usage and stop
     bool version = false;           // --version: print the version and stop
     bool verbose = false;           // --verbose: the debug log also on stderr
+    // The sound opens with the player's first press (a click, a touch, a key) rather than with
+    // the window: a browser lets none start before one, and making its sound takes a while.
+    bool soundOnFirstPress = false;
 
     // Work on the save instead of playing: copy it to a file, replace it from one, merge one
     // into it, or empty it.

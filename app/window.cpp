@@ -127,8 +127,8 @@ public:
            WindowSettings& settings, std::string startupNotice)
         : window_(window), sdl_(sdl), settings_(settings), renderer_(sdl), poses_(effects_, presses_),
           engine_(&host.engine()), startupNotice_(std::move(startupNotice)) {
-        std::string error;
-        if (!audio_.open(error)) std::cerr << "bowlful: no sound (" << error << "); the game plays silently\n";
+        soundDue_ = options.soundOnFirstPress;
+        if (!soundDue_) openSound();
         overlay_ = std::make_unique<AdsOverlay>();
         platform::ads::network().fill = options.adFill;
         platform::Hooks::setListener([this](const platform::HookEvent& e) { onHook(e); });
@@ -188,6 +188,7 @@ public:
         SDL_Event e;
         bool input = false;
         while (SDL_PollEvent(&e)) {
+            if (soundDue_ && isPress(e)) openSound();
             handle(e);
             input = true;
         }
@@ -371,6 +372,17 @@ private:
         platform::Input::setTouchCount(static_cast<int>(fingers_.size()));
     }
 
+    void openSound() {
+        soundDue_ = false;
+        std::string error;
+        if (!audio_.open(error)) std::cerr << "bowlful: no sound (" << error << "); the game plays silently\n";
+    }
+
+    static bool isPress(const SDL_Event& e) {
+        return e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN || e.type == SDL_KEYDOWN ||
+               e.type == SDL_CONTROLLERBUTTONDOWN;
+    }
+
     void handle(const SDL_Event& e) {
         // A press of the mouse or a finger hides the focus ring until the keys are used again.
         if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN) platform::setLastInput(platform::InputKind::Pointer);
@@ -522,6 +534,7 @@ private:
     FrameBorders frame_;  // as the window last stood framed (a fullscreen window has none)
     RaiseListener* raise_ = nullptr;
     Audio audio_;
+    bool soundDue_ = false;  // not opened yet: it opens with the first press (soundOnFirstPress)
     Renderer renderer_;
     Effects effects_;
     Presses presses_;
@@ -632,6 +645,11 @@ struct WindowGame::Impl {
     SDL_Window* window = nullptr;
     SDL_Renderer* sdl = nullptr;
     WindowSettings settings;
+    AppOptions options;
+    platform::Host* host = nullptr;
+    std::string startupNotice;
+    double pictureBudget = 0;
+    std::function<void(platform::HookKind)> saveCarrier;  // handed to the game once it is in the window
     std::unique_ptr<Window> game;
     ~Impl() {
         game.reset();
@@ -644,18 +662,34 @@ std::unique_ptr<WindowGame> WindowGame::open(const AppOptions& options, platform
     auto impl = std::make_unique<Impl>();
     exitCode = openSdl(options, "", impl->settings, impl->window, impl->sdl);
     if (exitCode) return nullptr;
-    impl->game = std::make_unique<Window>(impl->window, impl->sdl, host, options, impl->settings, startupNotice);
+    impl->options = options;
+    impl->host = &host;
+    impl->startupNotice = startupNotice;
     return std::unique_ptr<WindowGame>(new WindowGame(std::move(impl)));
 }
 
 WindowGame::WindowGame(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 WindowGame::~WindowGame() = default;
-bool WindowGame::frame() { return impl_->game->step(nullptr); }
-double WindowGame::restingFor() const { return impl_->game->restingFor(); }
-bool WindowGame::shown() const { return impl_->game->shown(); }
-void WindowGame::budgetNewPictures(double secondsPerFrame) { impl_->game->budgetNewPictures(secondsPerFrame); }
+void WindowGame::start() {
+    if (impl_->game) return;
+    impl_->game = std::make_unique<Window>(impl_->window, impl_->sdl, *impl_->host, impl_->options, impl_->settings,
+                                           impl_->startupNotice);
+    impl_->game->budgetNewPictures(impl_->pictureBudget);
+    if (impl_->saveCarrier) impl_->game->carrySavesWith(impl_->saveCarrier);
+}
+bool WindowGame::frame() {
+    start();
+    return impl_->game->step(nullptr);
+}
+double WindowGame::restingFor() const { return impl_->game ? impl_->game->restingFor() : 0; }
+bool WindowGame::shown() const { return impl_->game && impl_->game->shown(); }
+void WindowGame::budgetNewPictures(double secondsPerFrame) {
+    impl_->pictureBudget = secondsPerFrame;
+    if (impl_->game) impl_->game->budgetNewPictures(secondsPerFrame);
+}
 void WindowGame::carrySavesWith(std::function<void(platform::HookKind)> carrier) {
-    impl_->game->carrySavesWith(std::move(carrier));
+    impl_->saveCarrier = carrier;
+    if (impl_->game) impl_->game->carrySavesWith(std::move(carrier));
 }
 
 namespace {

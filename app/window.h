@@ -51,6 +51,9 @@ public:
     static std::unique_ptr<WindowGame> open(const AppOptions& options, platform::Host& host,
                                             const std::string& startupNotice, int& exitCode);
     ~WindowGame();
+    // Brings the game into the opened window: its first scene, the sound. A step of its own for
+    // a browser, whose tasks must stay short; the first frame() does it when nobody did.
+    void start();
     // One pass: input, the game frames that are due, one picture. False once the game closed.
     bool frame();
     // After a pass that found nothing on screen to change: seconds until the game has something

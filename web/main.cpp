@@ -296,16 +296,29 @@ EMSCRIPTEN_KEEPALIVE const char* bowlful_locate(const char* what) {
 
 namespace {
 
-// The start, in three steps of its own, each a task of the browser's, so none holds the page
+// The start, in four steps of its own, each a task of the browser's, so none holds the page
 // for long (a phone's browser counts a long task as a frozen page): the save, then the game's
-// scenes and runner, then the window, and the game's frames after that.
+// scenes and runner, then the window, then the game in it, and the game's frames after that.
 Page g_starting;
 std::string g_startNotice;  // what the save had to say, said once the first scene is up
+
+void startGame(void*) {
+    Page& page = g_starting;
+    page.window->start();
+    mark("game in the window");
+    g_page = &page;
+    emscripten_set_main_loop(onFrame, 0, false);
+    // Until the first picture is whole, passes follow one another as tasks of their own
+    // without waiting for the display's next frame: nothing is shown meanwhile.
+    emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
+}
 
 void openWindow(void*) {
     Page& page = g_starting;
     int code = 0;
-    page.window = WindowGame::open(AppOptions{}, *page.host, g_startNotice, code);
+    AppOptions options;
+    options.soundOnFirstPress = true;  // page.js makes the browser's sound on that press
+    page.window = WindowGame::open(options, *page.host, g_startNotice, code);
     mark("window open");
     if (!page.window) {
         showProblem(platform::tr("The game cannot draw in this browser (no canvas or WebGL)."));
@@ -315,11 +328,7 @@ void openWindow(void*) {
     // speed the first board's pictures alone would be one.
     page.window->budgetNewPictures(kNewPictureSeconds);
     page.window->carrySavesWith(carrySave);
-    g_page = &page;
-    emscripten_set_main_loop(onFrame, 0, false);
-    // Until the first picture is whole, passes follow one another as tasks of their own
-    // without waiting for the display's next frame: nothing is shown meanwhile.
-    emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
+    emscripten_async_call(startGame, nullptr, 0);
 }
 
 void setUpGame(void*) {

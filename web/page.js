@@ -364,10 +364,20 @@ performance.mark("script");
   });
 
   // Browsers let sound start only on a touch's end, a click or a key; SDL listens for the touch's
-  // start, which does not count, so on a phone the game would stay silent. The audio resumes here
-  // on the first one that does.
+  // start, which does not count, so on a phone the game would stay silent. The sound is made
+  // (making it takes a while, kept out of the start) or resumed here, on the first one that
+  // does; SDL takes the one it finds as the game opens its sound on the player's first press.
   function resumeAudio() {
-    const audio = Module.SDL2 && Module.SDL2.audioContext;
+    const Context = window.AudioContext || window.webkitAudioContext;
+    Module.SDL2 = Module.SDL2 || {};
+    if (!Module.SDL2.audioContext && Context) {
+      try {
+        Module.SDL2.audioContext = new Context();
+      } catch (e) {
+        // No sound device: SDL tries again as the game opens its sound, and says why.
+      }
+    }
+    const audio = Module.SDL2.audioContext;
     if (audio && audio.state === "suspended") audio.resume();
   }
   for (const kind of ["touchend", "pointerup", "mousedown", "keydown"]) document.addEventListener(kind, resumeAudio, true);
@@ -450,19 +460,6 @@ performance.mark("script");
   document.addEventListener("visibilitychange", function () {
     if (document.visibilityState === "hidden" && typeof FS !== "undefined" && Module.calledRun) Module.bowlfulSync();
   });
-
-  // The sound's AudioContext, made while the wasm downloads rather than in the middle of the
-  // game's start (making one takes a while); SDL takes the one it finds. It stays suspended
-  // until the player's first touch or key (resumeAudio above).
-  setTimeout(function () {
-    const Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context || Module.SDL2) return;
-    try {
-      Module.SDL2 = { audioContext: new Context() };
-    } catch (e) {
-      // No sound device: SDL tries again as the game opens its sound, and says why.
-    }
-  }, 0);
 
   // Offline play: once the game has drawn its first frame (its files loaded, so the worker's
   // copies of them come from the browser's cache, and the start not slowed by the worker's

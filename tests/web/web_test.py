@@ -344,8 +344,10 @@ class PageTest(unittest.TestCase):
             (page.touch if n == 0 else page.click)(f"Bowl{source}")
             page.wait(f"a ball lifted from Bowl{source}", lambda: page.dump()["upBall"])
             if n == 0:
+                # The browser's sound running, and the game's own sound (SDL's) opened on it.
                 page.wait("sound after the first touch",
-                          lambda: page.js("return Module.SDL2.audioContext.state") == "running", timeout=5)
+                          lambda: page.js("return Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audio"
+                                          " ? Module.SDL2.audioContext.state : null") == "running", timeout=5)
             page.click(f"Bowl{target}")
             page.wait(f"the ball dropped on Bowl{target}", lambda: not page.dump()["upBall"])
             page.wait_balls_at_rest(f"the ball fallen into Bowl{target}")
@@ -359,9 +361,10 @@ class PageTest(unittest.TestCase):
         # Drawn, not blank: a picture of the board is some hundred kilobytes of PNG, an empty
         # page a few.
         self.assertGreater(len(self.browser.driver.get_screenshot_as_png()), 50_000)
-        # Silent until the player's first touch, as browsers require; sounding from it on.
-        audio = "return Module.SDL2.audioContext.state"
-        self.assertEqual(page.js(audio), "suspended")
+        # Silent until the player's first touch, as browsers require (no sound made before it);
+        # sounding from it on.
+        audio = "return Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'"
+        self.assertEqual(page.js(audio), "none")
         self.assertGreater(self.play_by_clicks(page), 0)
         self.assertEqual(page.js(audio), "running")
         state = page.wait_card()
