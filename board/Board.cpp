@@ -990,6 +990,7 @@ Board::Snapshot Board::snapshot() const {
     s.bannerLoaded = bannerView && bannerView->IsLoaded();
     s.panelShown = ui.Panellevelcompleted && ui.Panellevelcompleted->activeInHierarchy();
     s.panelOpacity = s.panelShown ? std::round(platform::drawnOpacity(*ui.Panellevelcompleted) * 100) / 100 : 0.0f;
+    s.panelTakesPresses = s.panelShown && platform::takesPresses(*ui.Panellevelcompleted);
     s.giftButtonShown = ui.buttonGift && ui.buttonGift->gameObject().activeInHierarchy();
     if (ui.txtPru) s.percentText = ui.txtPru->text;
     if (ui.PanelCoins) s.rewardText = ui.PanelCoins->text;

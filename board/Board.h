@@ -181,6 +181,7 @@ public:
              bannerLoaded = false;
         bool panelShown = false;
         float panelOpacity = 0;  // to a hundredth; 0 while hidden
+        bool panelTakesPresses = false;  // shown, faded in and past its first half second
         bool giftButtonShown = false;
         std::optional<std::string> percentText;  // txtPru
         std::optional<std::string> rewardText;   // PanelCoins

@@ -107,6 +107,7 @@ Json boardState(Board& b) {
     j.set("hand", teacher && teacher->pointingAt() >= 0 ? jnum(teacher->pointingAt()) : jnull());
     j.set("panelShown", jbool(s.panelShown));
     j.set("panelOpacity", jreal(s.panelOpacity));
+    j.set("panelTakesPresses", jbool(s.panelTakesPresses));
     j.set("giftButtonShown", jbool(s.giftButtonShown));
     j.set("txtPru", s.percentText ? jstr(*s.percentText) : jnull());
     j.set("PanelCoins", s.rewardText ? jstr(*s.rewardText) : jnull());

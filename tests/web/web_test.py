@@ -172,8 +172,8 @@ class Page:
             time.sleep(0.05)
 
     def wait_card(self):
-        """The completion card fully in (its fade done), so its buttons take a click."""
-        return self.wait_for("the completion card", lambda s: s["panelShown"] and s["panelOpacity"] >= 1)
+        """The completion card fully in and past its first half second, so its buttons take a click."""
+        return self.wait_for("the completion card", lambda s: s["panelShown"] and s["panelTakesPresses"])
 
     def wait_balls_at_rest(self, what):
         """Every ball lying still: at the same places in dumps some game frames apart, or with the
@@ -823,10 +823,11 @@ class PageTest(unittest.TestCase):
         page.wait_started()
         for meter in ("0", "0.99"):
             page.run(f"set levelCurrent int 40\nset level int 40\nset score float {meter}\nload Level10\nplay-solution\nsettle")
-            page.wait("the card's buttons", lambda: "Next" in page.js(
-                "return [...document.querySelectorAll('#buttons button')].map(b => b.textContent)"))
-            self.assertEqual("Gift" in page.js(
-                "return [...document.querySelectorAll('#buttons button')].map(b => b.textContent)"), meter != "0")
+            names = "return [...document.querySelectorAll('#buttons button')].map(b => b.textContent)"
+            # With a full meter the gift row comes in beside NEXT; without, the card has none.
+            wanted = ["Next", "Gift"] if meter != "0" else ["Next"]
+            page.wait("the card's buttons", lambda: all(n in page.js(names) for n in wanted))
+            self.assertEqual("Gift" in page.js(names), meter != "0")
             page.js("document.getElementById('canvas').focus()")  # the game's canvas: Tab goes on from there
             self.keys("\ue004")  # Tab
             self.assertEqual(page.js("return document.activeElement.textContent"), "Next", meter)
