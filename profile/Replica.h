@@ -47,6 +47,8 @@ replica::Device oldSaveDevice(const platform::PrefStore& store);
 // incoming value cannot be read or the merged one is out of bounds. `gained` says what came in.
 bool mergeSaves(platform::PrefStore& into, const platform::PrefStore& incoming, replica::Gained& gained,
                 std::string& error);
+// The same with a value (the sync server's answer), the wallet's coins in memory refreshed.
+bool mergeValue(platform::PrefStore& into, const replica::Save& theirs, replica::Gained& gained, std::string& error);
 // "+3 levels, +420 coins, +2 skins, +5 days" ("nothing new" when all are 0).
 std::string gainedText(const replica::Gained& g);
 
