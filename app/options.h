@@ -1,6 +1,7 @@
 #pragma once
 // What the command line chose.
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ struct AppOptions {
     bool help = false;              // --help: print the usage and stop
     bool version = false;           // --version: print the version and stop
     bool verbose = false;           // --verbose: the debug log also on stderr
+    // --sync-server URL: the sync server, kept beside the save for the next runs; "off" stops
+    // syncing. Not given: as the save's device last kept it.
+    std::optional<std::string> syncServer;
 
     // Work on the save instead of playing: copy it to a file, replace it from one, merge one
     // into it, or empty it.

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <charconv>
 #include <condition_variable>
 #include <mutex>
@@ -45,7 +46,12 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
-sync::Response perform(CURL* curl, const std::string& server, const sync::Request& r) {
+// A game on its way out does not wait for a slow server: the transfer stops.
+int onProgress(void* stopping, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<std::atomic<bool>*>(stopping)->load() ? 1 : 0;
+}
+
+sync::Response perform(CURL* curl, const std::string& server, const sync::Request& r, std::atomic<bool>& stopping) {
     Transfer t;
     curl_easy_reset(curl);
     const std::string url = server + r.path;
@@ -58,6 +64,9 @@ sync::Response perform(CURL* curl, const std::string& server, const sync::Reques
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stopping);
     curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
     const std::string auth = "Authorization: Bearer " + r.secret;
     if (!r.secret.empty()) headers = curl_slist_append(headers, auth.c_str());
@@ -91,6 +100,7 @@ struct CurlTransport::Impl {
     std::optional<sync::Request> waiting;
     std::optional<sync::Response> done;
     bool stop = false;
+    std::atomic<bool> stopping{false};
     std::thread worker;
 
     void run() {
@@ -98,13 +108,13 @@ struct CurlTransport::Impl {
         std::unique_lock lock(m);
         for (;;) {
             cv.wait(lock, [this] { return stop || waiting; });
-            if (!waiting) break;  // stopping, with nothing left to send
+            if (stop) break;
             const sync::Request r = std::move(*waiting);
             waiting.reset();
             lock.unlock();
             sync::Response answer;
             if (curl)
-                answer = perform(curl, server, r);
+                answer = perform(curl, server, r, stopping);
             else
                 answer.failure = "libcurl could not start";
             lock.lock();
@@ -126,6 +136,7 @@ CurlTransport::~CurlTransport() {
     {
         std::lock_guard lock(impl_->m);
         impl_->stop = true;
+        impl_->stopping = true;
     }
     impl_->cv.notify_all();
     impl_->worker.join();

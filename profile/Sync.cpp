@@ -62,6 +62,12 @@ std::string refusal(const Response& r) {
 
 }  // namespace
 
+bool serverAddress(const std::string& url) {
+    if (url.size() > 512 || !(url.starts_with("http://") || url.starts_with("https://"))) return false;
+    const std::string rest = url.substr(url.find("//") + 2);
+    return !rest.empty() && std::none_of(url.begin(), url.end(), [](char c) { return c <= ' ' || c == 0x7f; });
+}
+
 std::string keptPath(const std::string& savePath) { return savePath + ".sync"; }
 
 Kept readKept(const std::string& savePath) {
@@ -74,6 +80,7 @@ Kept readKept(const std::string& savePath) {
         platform::Log::write("The sync state beside the save cannot be read; this device syncs as a new one");
         return k;
     }
+    if (const std::string server = textField(*j, "server"); serverAddress(server)) k.server = server;
     if (hex64(textField(*j, "secret"))) k.secret = textField(*j, "secret");
     if (plainWord(textField(*j, "device"))) k.device = textField(*j, "device");
     k.lastResult = textField(*j, "lastResult").substr(0, 300);
@@ -83,6 +90,7 @@ Kept readKept(const std::string& savePath) {
 
 bool writeKept(const std::string& savePath, const Kept& k) {
     Json j = jobj();
+    j.set("server", jstr(k.server));
     j.set("secret", jstr(k.secret));
     j.set("device", jstr(k.device));
     j.set("lastResult", jstr(k.lastResult));

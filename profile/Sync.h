@@ -43,11 +43,14 @@ public:
 
 // What the device keeps beside its save at `savePath` ("SAVE.sync").
 struct Kept {
+    std::string server;      // the sync server this device uses ("http://host:port"); empty: off
     std::string secret;      // 64 hex digits; empty: not yet a player's device
     std::string device;      // the server's id for this device
     std::string lastResult;  // "synced", "offline: ...", "refused: ..."
     std::int64_t lastAt = 0; // seconds since 1970 of the last result; 0: never
 };
+// A server address the device may use: http:// or https://, printable, bounded.
+bool serverAddress(const std::string& url);
 std::string keptPath(const std::string& savePath);
 Kept readKept(const std::string& savePath);
 bool writeKept(const std::string& savePath, const Kept& kept);
