@@ -113,7 +113,13 @@ Client::Client(platform::PrefStore& store, std::string server, Transport& transp
     : store_(store), server_(std::move(server)), transport_(transport), kept_(readKept(store.path())),
       commitsSeen_(store.commitCount()), jitter_(std::random_device{}()) {}
 
-void Client::ask(Op op, std::string word) { asked_.push_back({op, std::move(word)}); }
+void Client::ask(Op op, std::string word) {
+    // What only a player's device may ask makes this device one first.
+    const bool needsSecret = op == Op::Link || op == Op::RecoveryCode || op == Op::Devices || op == Op::Unlink;
+    if (needsSecret && kept_.secret.empty() && std::none_of(asked_.begin(), asked_.end(), [](const Asked& a) { return a.op == Op::Sync; }))
+        asked_.push_back({Op::Sync, {}});
+    asked_.push_back({op, std::move(word)});
+}
 
 void Client::syncSoon(double now, double delay) { nextSyncAt_ = std::min(nextSyncAt_, now + delay); }
 
@@ -131,7 +137,7 @@ void Client::tick(double now) {
         commitsSeen_ = store_.commitCount();
         syncSoon(now);
     }
-    if (asked_.empty() && now >= nextSyncAt_ && now >= waitUntil_) ask(Op::Sync);
+    if (automatic_ && asked_.empty() && now >= nextSyncAt_ && now >= waitUntil_) ask(Op::Sync);
     // What the player asks for goes at once, past a backoff; nothing goes before the server's
     // own Retry-After.
     if (asked_.empty() || now < serverWaitUntil_) return;

@@ -75,6 +75,8 @@ public:
     void ask(Op op, std::string word = {});
     // Nothing asked for or in flight.
     bool idle() const { return !inFlight_ && asked_.empty(); }
+    // Off: no sync of its own (at start, after commits, every minute); only what is asked.
+    void syncOnItsOwn(bool on) { automatic_ = on; }
     // A sync a few seconds from now (after a commit), unless one is due sooner.
     void syncSoon(double now, double delay = 3);
 
@@ -118,6 +120,7 @@ private:
     bool lastFailed_ = false;
     std::vector<LinkedDevice> devices_;
     std::mt19937 jitter_;
+    bool automatic_ = true;
 };
 
 // The last result in words for the player, `ago` seconds after it.
