@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/desktop_sync.h"  // the desktop's sync (not in the runner under node)
 #include "app/log_file.h"
 #include "app/options.h"
 #include "app/runner.h"
@@ -58,7 +59,23 @@ int runScript(const AppOptions& options) {
     Runner runner(harness, std::cout);
     runner.setAdFill(options.adFill);
     runner.setEntryScene(bowlful::kEntryScene);
+#ifndef __EMSCRIPTEN__
+    // A script syncs when it says so (`sync now`), never on its own: what it prints is its own.
+    std::unique_ptr<DesktopSync> sync;
+    if (!harness.prefs().path().empty()) sync = DesktopSync::start(harness.prefs(), options.syncServer);
+    else if (options.syncServer && !options.syncServer->empty())
+        std::cerr << "bowlful: --sync-server needs --prefs FILE in a script (a save in memory has nothing to sync)\n";
+    if (sync) {
+        sync->client().syncOnItsOwn(false);
+        runner.setSyncClient(&sync->client());
+    }
+#else
+    // The runner under node has no network client (the page syncs with fetch).
+    if (options.syncServer && !options.syncServer->empty())
+        std::cerr << "bowlful: --sync-server is for the desktop; this runner does not sync\n";
+#endif
     const int code = runner.run(*in, source);
+    runner.setSyncClient(nullptr);
     return exitCodeOf(code, reportUnsaved(harness.prefs()));
 }
 

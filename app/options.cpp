@@ -3,6 +3,8 @@
 #include <charconv>
 #include <optional>
 
+#include "profile/Sync.h"
+
 namespace bowlful::app {
 
 namespace {
@@ -89,6 +91,12 @@ AppOptions parseOptions(const std::vector<std::string>& args) {
             if (o.prefsPath.empty()) throw OptionsError("--prefs needs a file name");
         } else if (a == "--ads") {
             o.adFill = parseFill(value(o.adFillGiven));
+        } else if (a == "--sync-server") {
+            bool given = o.syncServer.has_value();
+            std::string url = value(given);
+            if (url != "off" && !sync::serverAddress(url))
+                throw OptionsError("--sync-server takes http://HOST[:PORT] or https://..., or off, not \"" + url + "\"");
+            o.syncServer = url == "off" ? std::string() : url;
         } else if (a == "--size") {
             const std::string s = value(sizeGiven);
             const auto x = s.find('x');
@@ -113,8 +121,8 @@ AppOptions parseOptions(const std::vector<std::string>& args) {
 const char* versionText() { return BOWLFUL_VERSION; }
 
 std::string usageText() {
-    return "usage: bowlful [--prefs FILE] [--ads MODE] [--size WxH] [--verbose]\n"
-           "       bowlful --script FILE|- [--prefs FILE] [--ads MODE] [--verbose]\n"
+    return "usage: bowlful [--prefs FILE] [--ads MODE] [--size WxH] [--sync-server URL] [--verbose]\n"
+           "       bowlful --script FILE|- [--prefs FILE] [--ads MODE] [--sync-server URL] [--verbose]\n"
            "       bowlful --export-save FILE [--force] [--prefs FILE]\n"
            "       bowlful --import-save FILE | --merge-save FILE | --reset-save [--prefs FILE]\n"
            "       bowlful --help | --version\n"
@@ -128,6 +136,8 @@ std::string usageText() {
            "                      fills requests (default: manual for a script, always for the window)\n"
            "  --size WxH          window size in pixels (default: as the window was last closed,\n"
            "                      else 540x960)\n"
+           "  --sync-server URL   carry the progress to and from the sync server at URL\n"
+           "                      (bowlful-server; remembered beside the save; off stops it)\n"
            "  --verbose, -v       also print the debug log on stderr (the window always writes it to\n"
            "                      the log file)\n"
            "  --export-save FILE  copy the save into FILE (a backup to keep or to move to another\n"

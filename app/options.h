@@ -1,6 +1,7 @@
 #pragma once
 // What the command line chose.
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ struct AppOptions {
     // The sound opens with the player's first press (a click, a touch, a key) rather than with
     // the window: a browser lets none start before one, and making its sound takes a while.
     bool soundOnFirstPress = false;
+    // --sync-server URL: the sync server, kept beside the save for the next runs; "off" stops
+    // syncing. Not given: as the save's device last kept it.
+    std::optional<std::string> syncServer;
 
     // Work on the save instead of playing: copy it to a file, replace it from one, merge one
     // into it, or empty it.

@@ -18,6 +18,9 @@
 #include "app/ads_overlay.h"
 #include "app/art.h"
 #include "app/audio.h"
+#ifndef __EMSCRIPTEN__
+#include "app/desktop_sync.h"  // the page syncs with fetch
+#endif
 #include "app/effects.h"
 #include "app/icon.h"
 #include "app/keys.h"
@@ -616,14 +619,31 @@ int runWindow(const AppOptions& options, const std::function<bool(long long)>& a
     int code = 0;
     platform::Host host(std::move(save.store));
     registerGameScenes(host.engine());
+    // The sync runs beside the frames: a pass only looks at what came back.
+#ifndef __EMSCRIPTEN__
+    const std::unique_ptr<DesktopSync> sync = DesktopSync::start(host.prefs(), options.syncServer);
+    const std::function<bool(long long)> pass = [&](long long n) {
+        if (sync) sync->tick();
+        return !afterPass || afterPass(n);
+    };
+#else
+    const std::function<bool(long long)>& pass = afterPass;
+#endif
     std::string noRaise;
     const std::unique_ptr<RaiseListener> raise = RaiseListener::listen(prefsPath, noRaise);
     if (!raise) platform::Log::write("A second copy of the game cannot bring this window forward: " + noRaise);
     {
         Window game(window, sdl, host, options, settings, save.notice);
         game.listenForRaise(raise.get());
-        code = game.run(afterPass, restPassSeconds);
+        code = game.run(pass, restPassSeconds);
     }
+#ifndef __EMSCRIPTEN__
+    // The progress of this session goes along on the way out, if the server answers soon.
+    if (sync) {
+        sync->client().ask(sync::Client::Op::Sync);
+        if (!sync->finish(DesktopSync::kQuitSeconds)) platform::Log::write("The last sync did not finish before the game closed");
+    }
+#endif
     // Where the window stands as it closes (a desktop need not say when it moves a window).
     if (!(SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))) {
         int wx = 0, wy = 0;

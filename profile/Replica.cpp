@@ -478,6 +478,14 @@ void keepReplica(PrefStore& store) {
         return;
     }
     store.setWriteHook([kept](PrefStore& s, const std::vector<PrefStore::Change>& changes) {
+        // A merge wrote every key from a merged value: that value is the one kept from now on,
+        // and the keys it moved are nobody's doing here.
+        for (const PrefStore::Change& c : changes)
+            if (c.key == keys::kReplica) {
+                std::string problem;
+                if (auto held = heldValue(s, problem)) kept->value = std::move(*held);
+                return;
+            }
         if (!apply(*kept, s, changes)) return;
         // A reward another copy paid already pays nothing here: the wallet shows what the value holds.
         const int shown = coinsShown(kept->value);
@@ -521,11 +529,6 @@ Device oldSaveDevice(const PrefStore& store) {
 }
 
 bool mergeSaves(PrefStore& into, const PrefStore& incoming, replica::Gained& gained, std::string& error) {
-    Kept mine;
-    if (!openValue(into, mine)) {
-        error = "this device has no name to count its own progress by (see the log)";
-        return false;
-    }
     std::string problem;
     Save theirs;
     if (auto held = heldValue(incoming, problem)) {
@@ -536,6 +539,15 @@ bool mergeSaves(PrefStore& into, const PrefStore& incoming, replica::Gained& gai
     } else {
         theirs = fromKeys(incoming, oldSaveDevice(incoming));  // its pending reward is not this device's to pay
     }
+    return mergeValue(into, theirs, gained, error);
+}
+
+bool mergeValue(PrefStore& into, const Save& theirs, replica::Gained& gained, std::string& error) {
+    Kept mine;
+    if (!openValue(into, mine)) {
+        error = "this device has no name to count its own progress by (see the log)";
+        return false;
+    }
     const Save merged = replica::merge(mine.value, theirs);
     if (const std::string bad = replica::problem(merged); !bad.empty()) {
         error = "the two saves together go beyond what a save holds: " + bad;
@@ -543,6 +555,8 @@ bool mergeSaves(PrefStore& into, const PrefStore& incoming, replica::Gained& gai
     }
     gained = replica::gained(mine.value, merged);
     writeKeys(into, merged, mine.me);
+    // The wallet holds its balance in memory: it shows the merged one now.
+    if (Game::Instance) Game::Instance->Coins = coinsShown(merged);
     return true;
 }
 

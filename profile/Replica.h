@@ -51,6 +51,8 @@ bool mergeSaves(platform::PrefStore& into, const platform::PrefStore& incoming, 
 // writes, then starts again from the merged value, and the wallet shows the merged coins.
 bool mergeIntoPlaying(platform::PrefStore& store, const platform::PrefStore& incoming, replica::Gained& gained,
                       std::string& error);
+// The same with a value (the sync server's answer), the wallet's coins in memory refreshed.
+bool mergeValue(platform::PrefStore& into, const replica::Save& theirs, replica::Gained& gained, std::string& error);
 // "+3 levels, +420 coins, +2 skins, +5 days" ("nothing new" when all are 0).
 std::string gainedText(const replica::Gained& g);
 

@@ -29,6 +29,10 @@ void addAdsCommands(Runner& runner);       // ad
 void addDailyCommands(Runner& runner);     // today, daily
 void addScreenCommands(Runner& runner);    // locate, window, texts
 void addLanguageCommands(Runner& runner);  // set-language
+void addSyncCommands(Runner& runner);      // sync
+
+// The dump's "sync": the server, this device, the linked devices, the last result.
+Json syncState(Runner& runner);
 
 // The words from `from` on, joined by single blanks.
 std::string joinWords(const std::vector<std::string>& args, size_t from);

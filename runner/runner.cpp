@@ -110,6 +110,7 @@ Runner::Runner(platform::Harness& harness, std::ostream& out, std::ostream& err)
     addDailyCommands(*this);
     addScreenCommands(*this);
     addLanguageCommands(*this);
+    addSyncCommands(*this);
 }
 
 platform::Harness& Runner::harness() { return harness_; }
@@ -190,12 +191,16 @@ void Runner::open(const std::string& name, platform::SceneArgs args) {
     if (Board* b = activeBoard(harness_.scene())) b->dealNow();
 }
 
-Json Runner::state() { return stateOf(harness_.engine(), logMark_, hookMark_); }
+Json Runner::state() {
+    Json j = stateOf(harness_.engine(), logMark_, hookMark_);
+    j.set("sync", syncState(*this));
+    return j;
+}
 
 std::string Runner::dump() {
     if (logMark_ > platform::Log::lines().size()) logMark_ = 0;  // the log was cleared under us
     if (hookMark_ > platform::Hooks::recorded().size()) hookMark_ = 0;
-    const std::string text = toText(stateOf(harness_.engine(), logMark_, hookMark_));
+    const std::string text = toText(state());
     logMark_ = platform::Log::lines().size();
     hookMark_ = platform::Hooks::recorded().size();
     return text;

@@ -19,6 +19,10 @@
 #include "platform/ads.h"
 #include "platform/harness.h"
 
+namespace bowlful::sync {
+class Client;
+}
+
 namespace bowlful::runner {
 
 // A script line the runner cannot carry out; the message says why.
@@ -110,6 +114,11 @@ public:
     void setTextFitter(TextFitter fitter) { textFitter_ = std::move(fitter); }
     const TextFitter& textFitter() const { return textFitter_; }
 
+    // The sync client the `sync` commands use (the front end's, over its network); none: they
+    // fail the line.
+    void setSyncClient(sync::Client* client) { sync_ = client; }
+    sync::Client* syncClient() const { return sync_; }
+
     // Helpers for command handlers: a whole decimal number or a finite number, else a
     // RunnerError naming `what` and the word.
     static int toInt(const std::string& word, const std::string& what, int min, int max);
@@ -123,6 +132,7 @@ private:
     void drain();
 
     platform::Harness& harness_;
+    sync::Client* sync_ = nullptr;
     std::ostream& out_;
     std::ostream& err_;
     std::map<std::string, CommandRow> commands_;

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(build-essential cmake pkg-config libbox2d-dev libsqlite3-dev libsdl2-dev libsdl2-ttf-dev libpng-dev
+packages=(build-essential cmake pkg-config libbox2d-dev libsqlite3-dev libsdl2-dev libsdl2-ttf-dev libpng-dev libcurl4-openssl-dev
           libfontconfig-dev fonts-dejavu-core libgtest-dev libgmock-dev googletest xvfb xdotool
           openbox  # a window manager that frames the window in its tests
           # the package and its checks: cpack's dependency list, the validators, the man page, lintian

@@ -68,7 +68,8 @@ done
 
 # One prefix per emscripten version; in it, one stamp per library that names its source
 # versions and its recipe, so a new version or a changed recipe rebuilds that library alone.
-emcc_version="$(emcc --version | head -1)"
+# sed reads the whole banner: head would close the pipe early and emcc die of it (pipefail)
+emcc_version="$(emcc --version | sed -n 1p)"
 prefix="$cache_root/deps-$(printf '%s' "$emcc_version" | sha256sum | cut -c1-12)"
 mkdir -p "$prefix/stamps"
 work="$cache_root/work"

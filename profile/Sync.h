@@ -1,0 +1,129 @@
+#pragma once
+// Carrying the player's progress to the sync server and back: what each request sends, what
+// each answer does to the save, and when to try again. The network itself is behind
+// `sync::Transport` (libcurl on a thread on the desktop; the page's fetch), so nothing here
+// waits on it: `Client::tick` starts what is due and takes in what has come back.
+//
+// What the client keeps of the server's, beside the save (never inside it, so an exported or
+// copied save carries no secret): the device's secret, the server's id for it, and the last
+// result with its time. The secret is never logged.
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/prefs.h"
+
+namespace bowlful::sync {
+
+struct Request {
+    std::string method;  // "GET" or "POST"
+    std::string path;    // "/api/sync"
+    std::string body;    // JSON; empty for a GET
+    std::string secret;  // the Authorization's bearer; empty: none
+};
+
+struct Response {
+    int status = 0;       // 0: no answer (`failure` says why: no network, a timeout, ...)
+    std::string body;
+    int retryAfter = -1;  // the Retry-After header in seconds; -1: none
+    std::string failure;
+};
+
+// One request at a time: `start` hands it over, `poll` gives its answer once there is one.
+class Transport {
+public:
+    virtual ~Transport() = default;
+    virtual void start(const Request& request) = 0;
+    virtual std::optional<Response> poll() = 0;
+};
+
+// What the device keeps beside its save at `savePath` ("SAVE.sync").
+struct Kept {
+    std::string server;      // the sync server this device uses ("http://host:port"); empty: off
+    std::string secret;      // 64 hex digits; empty: not yet a player's device
+    std::string device;      // the server's id for this device
+    std::string lastResult;  // "synced", "offline: ...", "refused: ..."
+    std::int64_t lastAt = 0; // seconds since 1970 of the last result; 0: never
+};
+// A server address the device may use: http:// or https://, printable, bounded.
+bool serverAddress(const std::string& url);
+std::string keptPath(const std::string& savePath);
+Kept readKept(const std::string& savePath);
+bool writeKept(const std::string& savePath, const Kept& kept);
+
+struct LinkedDevice {
+    std::string device;
+    std::int64_t createdAt = 0, lastSyncAt = 0;
+    bool thisDevice = false;
+};
+
+class Client {
+public:
+    enum class Op { Sync, Link, Join, RecoveryCode, Recover, Devices, Unlink };
+
+    // `store` is the save opened to play (its replicated value kept by keepReplica).
+    Client(platform::PrefStore& store, std::string server, Transport& transport);
+
+    // Starts what is due at `now` (seconds on any steady clock) and takes in an answer that
+    // came back. Call every frame: it never waits.
+    void tick(double now);
+    // Asks for `op` next (after what is in flight). `word` is the code or the device to unlink.
+    void ask(Op op, std::string word = {});
+    // Nothing asked for or in flight.
+    bool idle() const { return !inFlight_ && asked_.empty(); }
+    // Off: no sync of its own (at start, after commits, every minute); only what is asked.
+    void syncOnItsOwn(bool on) { automatic_ = on; }
+    // A sync a few seconds from now (after a commit), unless one is due sooner.
+    void syncSoon(double now, double delay = 3);
+
+    const std::string& server() const { return server_; }
+    const Kept& kept() const { return kept_; }
+    // The answer of the last request that was not a sync, or its failure, in words.
+    const std::string& lastAnswer() const { return lastAnswer_; }
+    bool lastFailed() const { return lastFailed_; }
+    const std::vector<LinkedDevice>& devices() const { return devices_; }
+    // When the next sync will start, on tick's clock.
+    double nextSyncAt() const { return nextSyncAt_; }
+
+    static constexpr double kEvery = 60;         // seconds between syncs while the game is open
+    static constexpr double kFirstRetry = 5;     // the first retry after a failure ...
+    static constexpr double kLongestRetry = 300; // ... doubling up to this, with jitter
+    static constexpr int kLongestRetryAfter = 3600;
+
+private:
+    struct Asked {
+        Op op;
+        std::string word;
+    };
+    Request requestFor(const Asked& a) const;
+    void answered(const Asked& a, const Response& r, double now);
+    bool takeSave(const std::string& text, std::string& error);
+    void result(std::string text);
+    void retryLater(double now, int retryAfter);
+
+    platform::PrefStore& store_;
+    std::string server_;
+    Transport& transport_;
+    Kept kept_;
+    std::deque<Asked> asked_;
+    std::optional<Asked> inFlight_;
+    double nextSyncAt_ = 0;  // 0: at the first tick
+    double waitUntil_ = 0;        // no sync of its own starts before (a backoff)
+    double serverWaitUntil_ = 0;  // nothing starts before (a 429's or 503's Retry-After)
+    int failures_ = 0;
+    std::uint64_t commitsSeen_ = 0;
+    std::string lastAnswer_;
+    bool lastFailed_ = false;
+    std::vector<LinkedDevice> devices_;
+    std::mt19937 jitter_;
+    bool automatic_ = true;
+};
+
+// The last result in words for the player, `ago` seconds after it.
+std::string resultInWords(const Kept& kept, std::int64_t now);
+
+}  // namespace bowlful::sync
