@@ -12,21 +12,6 @@
 namespace bowlful::server {
 namespace {
 
-const char* kSchema = R"(
-CREATE TABLE IF NOT EXISTS players (
-  id TEXT PRIMARY KEY, save TEXT NOT NULL, recovery_hash TEXT UNIQUE,
-  created_at BIGINT NOT NULL, updated_at BIGINT NOT NULL);
-CREATE TABLE IF NOT EXISTS devices (
-  id TEXT PRIMARY KEY, player TEXT NOT NULL REFERENCES players(id),
-  secret_hash TEXT NOT NULL UNIQUE, created_at BIGINT NOT NULL, last_sync_at BIGINT NOT NULL);
-CREATE INDEX IF NOT EXISTS devices_player ON devices(player);
-CREATE TABLE IF NOT EXISTS pairing_codes (
-  name TEXT PRIMARY KEY, player TEXT NOT NULL UNIQUE, check_hash TEXT NOT NULL,
-  expires_at BIGINT NOT NULL, wrong_tries INTEGER NOT NULL, used BOOLEAN NOT NULL);
-CREATE TABLE IF NOT EXISTS address_failures (
-  address TEXT PRIMARY KEY, window_start BIGINT NOT NULL, count INTEGER NOT NULL);
-)";
-
 class Result {
 public:
     explicit Result(PGresult* r) : r_(r) {}
@@ -166,7 +151,7 @@ public:
         tx.run("SET client_min_messages = warning");
         tx.run("BEGIN");
         tx.run("SELECT pg_advisory_xact_lock(4201)");
-        tx.script(kSchema);
+        tx.script(schema("BIGINT", "BOOLEAN").c_str());
         tx.run("COMMIT");
     }
     ~PgStore() override { PQfinish(c_); }

@@ -9,21 +9,6 @@
 namespace bowlful::server {
 namespace {
 
-const char* kSchema = R"(
-CREATE TABLE IF NOT EXISTS players (
-  id TEXT PRIMARY KEY, save TEXT NOT NULL, recovery_hash TEXT UNIQUE,
-  created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL);
-CREATE TABLE IF NOT EXISTS devices (
-  id TEXT PRIMARY KEY, player TEXT NOT NULL REFERENCES players(id),
-  secret_hash TEXT NOT NULL UNIQUE, created_at INTEGER NOT NULL, last_sync_at INTEGER NOT NULL);
-CREATE INDEX IF NOT EXISTS devices_player ON devices(player);
-CREATE TABLE IF NOT EXISTS pairing_codes (
-  name TEXT PRIMARY KEY, player TEXT NOT NULL UNIQUE, check_hash TEXT NOT NULL,
-  expires_at INTEGER NOT NULL, wrong_tries INTEGER NOT NULL, used INTEGER NOT NULL);
-CREATE TABLE IF NOT EXISTS address_failures (
-  address TEXT PRIMARY KEY, window_start INTEGER NOT NULL, count INTEGER NOT NULL);
-)";
-
 class Statement {
 public:
     Statement(sqlite3* db, const char* sql) : db_(db) {
@@ -175,7 +160,7 @@ public:
         exec("PRAGMA synchronous=NORMAL");  // WAL: a crash keeps every committed transaction but the last few of a power cut
         exec("PRAGMA foreign_keys=ON");
         exec("BEGIN IMMEDIATE");
-        exec(kSchema);
+        exec(schema("INTEGER", "INTEGER").c_str());
         exec("COMMIT");
     }
     ~SqliteStore() override { sqlite3_close(db_); }

@@ -24,4 +24,20 @@ std::string describeStore(const std::string& spec) {
     return spec;
 }
 
+std::string schema(const std::string& wideInteger, const std::string& flag) {
+    const std::string I = wideInteger;
+    return "CREATE TABLE IF NOT EXISTS players (\n"
+           "  id TEXT PRIMARY KEY, save TEXT NOT NULL, recovery_hash TEXT UNIQUE,\n"
+           "  created_at " + I + " NOT NULL, updated_at " + I + " NOT NULL);\n"
+           "CREATE TABLE IF NOT EXISTS devices (\n"
+           "  id TEXT PRIMARY KEY, player TEXT NOT NULL REFERENCES players(id),\n"
+           "  secret_hash TEXT NOT NULL UNIQUE, created_at " + I + " NOT NULL, last_sync_at " + I + " NOT NULL);\n"
+           "CREATE INDEX IF NOT EXISTS devices_player ON devices(player);\n"
+           "CREATE TABLE IF NOT EXISTS pairing_codes (\n"
+           "  name TEXT PRIMARY KEY, player TEXT NOT NULL UNIQUE, check_hash TEXT NOT NULL,\n"
+           "  expires_at " + I + " NOT NULL, wrong_tries INTEGER NOT NULL, used " + flag + " NOT NULL);\n"
+           "CREATE TABLE IF NOT EXISTS address_failures (\n"
+           "  address TEXT PRIMARY KEY, window_start " + I + " NOT NULL, count INTEGER NOT NULL);\n";
+}
+
 }  // namespace bowlful::server

@@ -81,6 +81,9 @@ struct StoreError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The tables, the same in both stores but for the names of a 64-bit integer's type and a flag's.
+std::string schema(const std::string& wideInteger, const std::string& flag);
+
 // "sqlite:PATH" or "postgresql://…" (libpq's own URI; PG* environment variables fill in what
 // it leaves out). A connection per call: each server thread opens its own. Throws StoreError.
 std::unique_ptr<Store> openStore(const std::string& spec);
