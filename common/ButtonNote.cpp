@@ -47,7 +47,15 @@ void ButtonNote::say(const platform::GameObject& pressed, std::string_view engli
                      std::initializer_list<std::string_view> args, Side side) {
     platform::GameObject& self = gameObject();
     if (label) label->say(english, args);
+    // Drawn at the scale of what holds the button: by a button of a panel fitted smaller on a
+    // wide screen, the pill, its words and its gap shrink with the panel's own. The pill is
+    // sized in its own points, then drawn at that scale (its words through its content scale).
+    const float k = pressed.drawnScale() / self.drawnScale();
+    self.size = {self.size.x / self.contentScale(), self.size.y / self.contentScale()};
     fitToLines();
+    self.size = {self.size.x * k, self.size.y * k};
+    self.setContentScale(k);
+    const float gap = kButtonNoteGap * k;
     const platform::Vec3 at = pressed.position();
     const platform::GameObject* canvas = self.parent();
     const float halfWidth = self.size.x / 2, halfHeight = self.size.y / 2;
@@ -69,12 +77,12 @@ void ButtonNote::say(const platform::GameObject& pressed, std::string_view engli
     // By the button on its side first; else the nearest place just above or below something
     // in the way that leaves everything in view; else by the button all the same.
     const Box button = boxAt(at, drawnSize(pressed));
-    const float wanted = inCanvas(side == Side::Above ? button.top + kButtonNoteGap + halfHeight
-                                                      : button.bottom - kButtonNoteGap - halfHeight);
+    const float wanted = inCanvas(side == Side::Above ? button.top + gap + halfHeight
+                                                      : button.bottom - gap - halfHeight);
     std::vector<float> places{wanted};
     for (const Box& b : clear) {
-        places.push_back(inCanvas(b.top + kButtonNoteGap + halfHeight));
-        places.push_back(inCanvas(b.bottom - kButtonNoteGap - halfHeight));
+        places.push_back(inCanvas(b.top + gap + halfHeight));
+        places.push_back(inCanvas(b.bottom - gap - halfHeight));
     }
     std::stable_sort(places.begin() + 1, places.end(),
                      [wanted](float a, float b) { return std::fabs(a - wanted) < std::fabs(b - wanted); });

@@ -210,7 +210,7 @@ ShopClass& addDrawShop(GameObject& object, const DrawParts& d, platform::Text* c
                        platform::Animator* noCoins, ButtonNote& note) {
     auto& shop = object.add<ShopClass>();
     shop.note = &note;
-    note.keepClear.push_back(d.list);
+    note.keepClear.insert(note.keepClear.end(), {d.list, d.drawButton});  // and the draw button stays in view
     shop.priceText = d.price;
     shop.NoCoinsAnim = noCoins;
     shop.CoinsText = coins;

@@ -770,6 +770,8 @@ TEST_F(MissingCoins, ABuyADrawAndAHintTooDearSayHowManyCoinsAreMissingByTheirBut
         const char* note;
     };
     const char* const openShop = "click Canvas/TopBar/Shop\n";
+    // On the phone, then in a wide window, where the panels are drawn fitted smaller.
+    for (const std::string window : {"", "window 1366x768\n"})
     for (const Case& c : {
              Case{"buy (500)", "Level7", 7, 325, openShop, "Canvas/PanelShop/Card/Panel1/Shop/List/BallItem1/Buy",
                   "Need 175 more coins"},
@@ -781,28 +783,34 @@ TEST_F(MissingCoins, ABuyADrawAndAHintTooDearSayHowManyCoinsAreMissingByTheirBut
                   "Canvas/PanelShop/Card/Panel2/ShopBowl/Draw", "Need 1 more coin"},
              Case{"hint (25)", "Level10", 101, 10, "", "Canvas/BottomBar/Hint", "Need 15 more coins"},
          }) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(window + c.what);
         open(c.scene, c.level, c.coins);
-        run(std::string(c.opening) + "frames 2\ndump\n");
+        run(window + c.opening + "frames 2\ndump\n");
         EXPECT_FALSE(textAt("Canvas/ButtonNote/Text"));
         const std::string dump = run(std::string("click ") + c.button + "\nframes 1\ndump\n");
         EXPECT_EQ(textAt("Canvas/ButtonNote/Text"), c.note);
         const Place note = locate("Canvas/ButtonNote"), pressed = locate(c.button);
-        EXPECT_LE(std::fabs(note.x - pressed.x), 390) << "by the button";
-        EXPECT_LE(std::fabs(note.y - pressed.y), 420) << "by the button";
-        // Over no item of the shop's lists, not over the button itself nor the way out.
+        // As near as on the phone, at the scale the button is drawn.
+        const float near = h.find(c.button)->drawnScale();
+        EXPECT_LE(std::fabs(note.x - pressed.x), 390 * near) << "by the button";
+        EXPECT_LE(std::fabs(note.y - pressed.y), 420 * near) << "by the button";
+        // Over no item of the shop's lists, not over the button itself, the draw buttons nor the way out.
         const platform::GameObject& box = *h.find("Canvas/ButtonNote");
         std::vector<const platform::GameObject*> items{h.find(c.button)};
-        for (const char* top : {"Canvas/PanelShop/Card/Close", "Canvas/PanelBalls/Card/Close"})
-            if (const platform::GameObject* close = h.find(top)) items.push_back(close);
+        for (const char* top : {"Canvas/PanelShop/Card/Close", "Canvas/PanelBalls/Card/Close",
+                                "Canvas/PanelShop/Card/Panel1/ShopBall/Draw", "Canvas/PanelShop/Card/Panel2/ShopBowl/Draw"})
+            if (const platform::GameObject* other = h.find(top)) items.push_back(other);
         for (const char* list : {"Canvas/PanelShop/Card/Panel1/Shop/List", "Canvas/PanelBalls/Card/List",
                                  "Canvas/PanelShop/Card/Panel1/ShopBall/List", "Canvas/PanelShop/Card/Panel2/ShopBowl/List"})
             for (const auto& item : h.find(list)->children()) items.push_back(item.get());
+        // Sizes as drawn: a fitted panel draws its items smaller than their points.
+        const float boxScale = box.drawnScale();
         for (const platform::GameObject* item : items) {
             if (!item->activeInHierarchy()) continue;
             const Place at = locate(item->path());
-            EXPECT_FALSE(std::fabs(at.x - note.x) < (item->size.x + box.size.x) / 2 &&
-                         std::fabs(at.y - note.y) < (item->size.y + box.size.y) / 2)
+            const float k = item->drawnScale();
+            EXPECT_FALSE(std::fabs(at.x - note.x) < (item->size.x * k + box.size.x * boxScale) / 2 &&
+                         std::fabs(at.y - note.y) < (item->size.y * k + box.size.y * boxScale) / 2)
                 << "the note covers " << item->path();
         }
         EXPECT_NE(dump.find("You don't have enough Coins!"), std::string::npos);
