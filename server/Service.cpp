@@ -173,7 +173,8 @@ public:
             if (c->used) throw Refusal{410, "this pairing code was used already; ask the other device for a new one"};
             if (c->expiresAt <= now) throw Refusal{410, "this pairing code has expired; ask the other device for a new one"};
             if (c->wrongTries >= limits.wrongTriesPerCode)
-                throw Refusal{410, "this pairing code is locked after 5 wrong tries; ask the other device for a new one"};
+                throw Refusal{410, "this pairing code is locked after " + std::to_string(limits.wrongTriesPerCode) +
+                                  " wrong tries; ask the other device for a new one"};
             if (!sameHash(c->checkHash, hashOf(code->substr(4)))) {
                 tx.updateCode(code->substr(0, 4), c->wrongTries + 1, false);
                 return std::nullopt;

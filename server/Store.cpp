@@ -1,4 +1,4 @@
-// The store a --store spec names.
+// The store a --store address names: a SQLite file or a PostgreSQL server.
 
 #include "server/Store.h"
 
@@ -7,21 +7,21 @@ namespace bowlful::server {
 std::unique_ptr<Store> openSqliteStore(const std::string& path);
 std::unique_ptr<Store> openPostgresStore(const std::string& uri);
 
-std::unique_ptr<Store> openStore(const std::string& spec) {
-    if (spec.rfind("sqlite:", 0) == 0 && spec.size() > 7) return openSqliteStore(spec.substr(7));
-    if (spec.rfind("postgresql://", 0) == 0 || spec.rfind("postgres://", 0) == 0) return openPostgresStore(spec);
-    throw StoreError("--store takes sqlite:PATH or postgresql://…, not \"" + spec + "\"");
+std::unique_ptr<Store> openStore(const std::string& address) {
+    if (address.rfind("sqlite:", 0) == 0 && address.size() > 7) return openSqliteStore(address.substr(7));
+    if (address.rfind("postgresql://", 0) == 0 || address.rfind("postgres://", 0) == 0) return openPostgresStore(address);
+    throw StoreError("--store takes sqlite:PATH or postgresql://…, not \"" + address + "\"");
 }
 
-std::string describeStore(const std::string& spec) {
-    if (spec.rfind("sqlite:", 0) == 0) return spec;
+std::string describeStore(const std::string& address) {
+    if (address.rfind("sqlite:", 0) == 0) return address;
     // postgresql://user:password@host/db: the password stays out of the log.
-    auto at = spec.find('@');
-    auto scheme = spec.find("://");
-    if (at == std::string::npos || scheme == std::string::npos) return spec;
-    auto colon = spec.find(':', scheme + 3);
-    if (colon != std::string::npos && colon < at) return spec.substr(0, colon) + ":***" + spec.substr(at);
-    return spec;
+    auto at = address.find('@');
+    auto scheme = address.find("://");
+    if (at == std::string::npos || scheme == std::string::npos) return address;
+    auto colon = address.find(':', scheme + 3);
+    if (colon != std::string::npos && colon < at) return address.substr(0, colon) + ":***" + address.substr(at);
+    return address;
 }
 
 std::string schema(const std::string& wideInteger, const std::string& flag) {

@@ -86,8 +86,8 @@ std::string schema(const std::string& wideInteger, const std::string& flag);
 
 // "sqlite:PATH" or "postgresql://…" (libpq's own URI; PG* environment variables fill in what
 // it leaves out). A connection per call: each server thread opens its own. Throws StoreError.
-std::unique_ptr<Store> openStore(const std::string& spec);
-// What a store spec names, for the log line, without a password.
-std::string describeStore(const std::string& spec);
+std::unique_ptr<Store> openStore(const std::string& address);
+// The store's address for the log line, without its password.
+std::string describeStore(const std::string& address);
 
 }  // namespace bowlful::server
