@@ -152,7 +152,8 @@ void Effects::rain(int count, Vec2 canvas) {
 
 void Effects::update(float dt, platform::Scene* scene) {
     time_ += dt;
-    if (scene) {
+    // Only while something falls: counting the panels walks the whole scene.
+    if (scene && !particles_.empty()) {
         panels_ = openPanels(*scene);
         std::erase_if(particles_, [this](const Particle& p) { return p.panels < panels_; });
     }
