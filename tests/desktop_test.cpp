@@ -166,6 +166,11 @@ std::string playWindowCapturingStderr(const TempDir& dir, bool verbose, bool dis
     const char* wasDriver = std::getenv("SDL_AUDIODRIVER");
     const std::string keptDriver = wasDriver ? wasDriver : "";
     if (audioDriver) ::setenv("SDL_AUDIODRIVER", audioDriver, 1);
+    // The window remembers its size under the config folder: this game's own, not the user's
+    // (shared, it is written by every window test running beside this one).
+    const char* wasConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string keptConfig = wasConfig ? wasConfig : "";
+    ::setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
     {
         const app::DesktopLog log(dir.file("state/bowlful.log"), verbose);
         app::AppOptions options;
@@ -176,6 +181,7 @@ std::string playWindowCapturingStderr(const TempDir& dir, bool verbose, bool dis
         });
     }
     if (audioDriver) wasDriver ? ::setenv("SDL_AUDIODRIVER", keptDriver.c_str(), 1) : ::unsetenv("SDL_AUDIODRIVER");
+    wasConfig ? ::setenv("XDG_CONFIG_HOME", keptConfig.c_str(), 1) : ::unsetenv("XDG_CONFIG_HOME");
     std::cerr << "after the window\n";  // the terminal alone again
     std::fflush(stderr);
     ::dup2(saved, 2);
