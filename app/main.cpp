@@ -74,6 +74,8 @@ int runScript(const AppOptions& options) {
     if (options.syncServer && !options.syncServer->empty())
         std::cerr << "bowlful: --sync-server is for the desktop; this runner does not sync\n";
 #endif
+    // The settings a script opens show and drive the same client its `sync` commands do.
+    const bowlful::sync::HostClient syncForTheSettings(runner.syncClient());
     const int code = runner.run(*in, source);
     runner.setSyncClient(nullptr);
     return exitCodeOf(code, reportUnsaved(harness.prefs()));

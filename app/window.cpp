@@ -622,6 +622,7 @@ int runWindow(const AppOptions& options, const std::function<bool(long long)>& a
     // The sync runs beside the frames: a pass only looks at what came back.
 #ifndef __EMSCRIPTEN__
     const std::unique_ptr<DesktopSync> sync = DesktopSync::start(host.prefs(), options.syncServer);
+    const sync::HostClient syncForTheSettings(sync ? &sync->client() : nullptr);
     const std::function<bool(long long)> pass = [&](long long n) {
         if (sync) sync->tick();
         return !afterPass || afterPass(n);

@@ -296,4 +296,12 @@ std::string resultInWords(const Kept& k, std::int64_t now) {
     return "Synced " + std::to_string(ago / 60) + (ago / 60 == 1 ? " hour ago" : " hours ago");
 }
 
+namespace {
+Client* g_hostClient = nullptr;
+}
+
+Client* hostClient() { return g_hostClient; }
+HostClient::HostClient(Client* client) : before_(g_hostClient) { g_hostClient = client; }
+HostClient::~HostClient() { g_hostClient = before_; }
+
 }  // namespace bowlful::sync

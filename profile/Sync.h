@@ -126,4 +126,18 @@ private:
 // The last result in words for the player, `ago` seconds after it.
 std::string resultInWords(const Kept& kept, std::int64_t now);
 
+// The host's client, for the settings to show and drive: the desktop's and the page's install
+// theirs for as long as they run it; a host that does not sync (a script, a test) has none.
+Client* hostClient();
+class HostClient {
+public:
+    explicit HostClient(Client* client);
+    ~HostClient();
+    HostClient(const HostClient&) = delete;
+    HostClient& operator=(const HostClient&) = delete;
+
+private:
+    Client* before_;
+};
+
 }  // namespace bowlful::sync

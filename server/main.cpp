@@ -253,7 +253,10 @@ void Session::respond(http::response<http::string_body> res, bool close) {
 }
 
 void accept(tcp::acceptor& acceptor, Server& server) {
-    acceptor.async_accept([&](beast::error_code ec, tcp::socket socket) {
+    // Each connection on a strand of its own: with several threads running the io_context, the
+    // stream's timeout would otherwise close the socket on one thread while its read finishes
+    // on another.
+    acceptor.async_accept(net::make_strand(acceptor.get_executor()), [&](beast::error_code ec, tcp::socket socket) {
         if (!ec) {
             std::make_shared<Session>(std::move(socket), server)->start();
             return accept(acceptor, server);
