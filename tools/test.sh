@@ -14,6 +14,12 @@ if command -v pg_virtualenv >/dev/null; then
 else
   echo "server on PostgreSQL: SKIPPED, pg_virtualenv is missing (tools/setup.sh installs postgresql-common)"
 fi
+# The sync server's threads under ThreadSanitizer: a race between one connection's handlers
+# (or anything the threads share) stops the server, and the case that met it fails.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOWLFUL_SANITIZE_THREAD=ON -DBOWLFUL_WINDOW=OFF \
+  -DBOWLFUL_WERROR=OFF >/dev/null
+cmake --build build-tsan -j"$jobs" --target bowlful-server
+TSAN_OPTIONS=halt_on_error=1 /usr/bin/python3 tests/server/server_test.py --server build-tsan/server/bowlful-server --store sqlite
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer in its own
 # folder: any memory fault, leak or undefined behaviour fails the test that meets it.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOWLFUL_SANITIZE=ON -DBOWLFUL_WERROR=OFF >/dev/null
