@@ -148,16 +148,17 @@ const Everyone* Client::everyoneOn(const std::string& date) const {
 }
 
 void Client::askEveryone(const std::string& date) {
-    if (everyone_.count(date) || kept_.secret.empty()) return;
-    if (inFlight_ && inFlight_->op == Op::Everyone && inFlight_->word == date) return;
-    for (const Asked& a : asked_)
-        if (a.op == Op::Everyone && a.word == date) return;
+    // Once: without an answer (offline) the card and the calendar say nothing, and a view
+    // that asks every frame sends one request.
+    if (kept_.secret.empty() || everyoneAsked_[date]) return;
+    everyoneAsked_[date] = true;
     asked_.push_back({Op::Everyone, date});
 }
 
 void Client::refreshEveryone(const std::string& date) {
     // The player's own result is in now: an answer from before it is out of date.
     everyone_.erase(date);
+    everyoneAsked_.erase(date);
     askEveryone(date);
 }
 

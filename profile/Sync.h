@@ -114,7 +114,8 @@ public:
     // How everyone did on `date` ("2027-01-04"), the last answer this run had; nothing while
     // none came (offline, or not asked yet).
     const Everyone* everyoneOn(const std::string& date) const;
-    // Asks the server for it, unless it is asked already or was answered this run.
+    // Asks the server for it, once a run (again after this player's own result for the day
+    // was taken); cheap to call every frame.
     void askEveryone(const std::string& date);
     // When the next sync will start, on tick's clock.
     double nextSyncAt() const { return nextSyncAt_; }
@@ -151,6 +152,7 @@ private:
     bool lastFailed_ = false;
     std::vector<LinkedDevice> devices_;
     std::map<std::string, Everyone> everyone_;
+    std::map<std::string, bool> everyoneAsked_;  // dates asked this run
     void takeResults(const Json& answer);
     void refreshEveryone(const std::string& date);
     std::mt19937 jitter_;
