@@ -193,19 +193,64 @@ def case_first_sync_and_merge(s, days):
     expect(s.call("POST", "/api/daily/2027-01-04", {}, secret=a["secret"]), 405, "a wrong method")
 
 
+def game(prefs, server, lines):
+    """Runs the desktop runner's commands on `prefs`, syncing with `server`; the last dump."""
+    out = subprocess.run([st.ARGS.game, "--script", "-", "--prefs", prefs, "--sync-server", server], input="\n".join(lines) + "\n",
+                         capture_output=True, text=True, timeout=60)
+    check(out.returncode == 0, f"the runner failed: {out.stdout[-500:]} {out.stderr[-500:]}")
+    dumps = [line for line in out.stdout.splitlines() if line.startswith("{")]
+    return out.stdout, json.loads(dumps[-1]) if dumps else None
+
+
+def kept_solve(prefs, date):
+    import sqlite3
+    db = sqlite3.connect(prefs)
+    try:
+        row = db.execute("SELECT value FROM prefs WHERE key = ?", ("dailySolve" + date,)).fetchone()
+        return row[0] if row else None
+    finally:
+        db.close()
+
+
+def case_game_sends_its_win(s, days, folder):
+    # The game plays Monday's puzzle by the solver's way with the server away: the win keeps its
+    # moves unsent; back online, the sync sends it, marks it sent, and the dump says how
+    # everyone did. A second win of the day keeps the first.
+    mon = days[WINDOW[0]]
+    prefs = os.path.join(folder, "game.sqlite")
+    taps = [f"tap Bowl{b}" for m in mon["solves"][0]["moves"].split(".") for b in m.split("-")]
+    play = ["today " + WINDOW[0], "daily", "wait 1", *taps, "wait 0.5"]
+    away = "http://127.0.0.1:9"  # nothing listens there
+    game(prefs, away, play + ["sync now"])
+    check(kept_solve(prefs, WINDOW[0]) == "0 0 " + mon["solves"][0]["moves"], f"kept unsent: {kept_solve(prefs, WINDOW[0])}")
+    out, dump = game(prefs, f"http://127.0.0.1:{s.port}", ["today " + WINDOW[0], "sync now", "wait 0.2", "dump"])
+    check(kept_solve(prefs, WINDOW[0]) == "0 1 " + mon["solves"][0]["moves"], f"marked sent: {kept_solve(prefs, WINDOW[0])}")
+    want = {"date": WINDOW[0], "players": 1, "ranked": 1, "inPar": 100, "place": None, "moves": mon["par"]}
+    check(dump["daily"]["everyone"] == want, f"the dump's everyone: {dump['daily']['everyone']}")
+    time.sleep(0.2)
+    check(sum(", ending " in line for line in s.log) == 1, "the win was proven once")
+    # Played again with hints: the first win's moves stay.
+    game(prefs, f"http://127.0.0.1:{s.port}", play + ["sync now"])
+    check(kept_solve(prefs, WINDOW[0]).startswith("0 1 "), "a second win keeps the first's solve")
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--server", required=True)
     p.add_argument("--solves", required=True)
+    p.add_argument("--game", help="the desktop game (build/app/bowlful), for the case of its own sync")
     p.add_argument("--store", choices=["sqlite", "postgresql"], required=True)
     st.ARGS = p.parse_args()
     rng = random.Random(2027)
     out = subprocess.run([st.ARGS.solves, "2027", "24", *WINDOW], check=True, capture_output=True, text=True).stdout
     days = {d["date"]: d for d in map(json.loads, out.splitlines())}
     failed = 0
-    for name, run in [("a thousand solves, honest and cheating, from many devices", lambda s: case_thousand_solves(s, days, rng)),
+    cases = [("a thousand solves, honest and cheating, from many devices", lambda s: case_thousand_solves(s, days, rng)),
                       ("a first sync's results, a second of a day, results that follow a join",
-                       lambda s: case_first_sync_and_merge(s, days))]:
+                       lambda s: case_first_sync_and_merge(s, days))]
+    if st.ARGS.game:
+        cases.append(("the game keeps its win offline and sends it once back", lambda s: case_game_sends_its_win(s, days, folder.name)))
+    for name, run in cases:
         folder = tempfile.TemporaryDirectory()
         st.STORE = "sqlite:" + os.path.join(folder.name, "sync.sqlite") if st.ARGS.store == "sqlite" else "postgresql://"
         s = st.Server("--today", TODAY, "--device-rate", "0", "--address-rate", "0")
@@ -220,7 +265,7 @@ def main():
             if st.ARGS.store == "postgresql":
                 subprocess.run(["psql", "-q", "-c", "DROP TABLE results, devices, pairing_codes, address_failures, players"],
                                check=False, capture_output=True)
-    print(f"daily results ({st.ARGS.store}): {2 - failed} passed, {failed} failed")
+    print(f"daily results ({st.ARGS.store}): {len(cases) - failed} passed, {failed} failed")
     return 1 if failed else 0
 
 
