@@ -34,11 +34,8 @@ inline constexpr std::size_t kMaxMovesText = 16u << 10;
 // The boards of days, dealt once per process: a deal and its par cost up to a second.
 class DayBoards {
 public:
-    struct Board {
-        rules::Position deal;
-        int par = 0;  // the solver's fewest moves without the extra bowl, as the game's "Fewest"
-    };
     rules::Position deal(int day);
+    // The solver's fewest moves without the extra bowl, by the board's own search for "Fewest".
     int par(int day);
 
 private:
