@@ -7,6 +7,7 @@
 #include "board/ChildSlots.h"
 #include "board/DealBook.h"
 #include "core/Deal.h"
+#include "core/MoveList.h"
 #include "core/Tuning.h"
 #include "common/ButtonExtension.h"
 #include "platform/focus.h"
@@ -536,6 +537,17 @@ void Board::recordDailyWin() {
     if (!win.firstOfDay) reward = 0;
     platform::PrefGroup won;
     daily::store(record);
+    // The day's first win on this device keeps its moves (a replay, and the result the sync
+    // sends): the history's moves, with "+" before the first made with the extra bowl open.
+    if (!daily::solveOf(*daily_)) {
+        moves::MoveList list;
+        bool granted = false;
+        for (const BoardState::Step& step : state_.history) {
+            if (step.before.extraBowlOpen && !granted) list.push_back({true, {0, 0}}), granted = true;
+            list.push_back({false, step.move});
+        }
+        daily::keepSolve(*daily_, {moves::toText(list), hintsShown_, false});
+    }
     PlayerPrefs::SetInt(keys::kRewardPending, static_cast<int>(reward));
     storeGiftMeter();
     // The first week-long streak is a milestone: its gift and background in the same commit,
@@ -1052,6 +1064,7 @@ void Board::ShowHint() {
         if (ui.CoinsText) ui.CoinsText->text = std::to_string(Game::Instance->Coins);
     }
     Statistics::recordHint();
+    hintsShown_ = true;
     shownHint_ = move;
     showHintMarks();
     clickSound();

@@ -327,6 +327,7 @@ private:
     bool rewardPaid_ = false;                 // Next has paid the level's reward into the wallet
     bool hintWanted_ = false;                 // pressed; shows once the analysis has it
     std::optional<rules::Move> shownHint_;
+    bool hintsShown_ = false;                 // a hint was shown on this deal (a daily's solve says so)
     platform::Vec3 liftedFrom_;  // where the lifted ball rested, relative to its slot
     BoardState state_;
     // Where the ball of each layer rests in its slot, as the scene built them (0: the floor).

@@ -1,8 +1,11 @@
 #include "menus/DailyCalendar.h"
 
+#include <algorithm>
+
 #include "platform/scene.h"
 #include "platform/words.h"
 #include "profile/Daily.h"
+#include "profile/Sync.h"
 
 namespace bowlful {
 
@@ -35,6 +38,7 @@ void setChild(platform::GameObject* cell, int child, bool active) {
 void DailyCalendar::open() {
     if (panel) panel->SetActive(true);
     const Date now = platform::Today::date();
+    chosen_ = now;
     showMonth(now.year, now.month);
 }
 
@@ -102,7 +106,11 @@ void DailyCalendar::playCell(int index) {
     const int day = index - platform::weekday(Date{year_, month_, 1}) + 1;
     if (day < 1 || day > platform::daysInMonth(year_, month_)) return;
     const Date d{year_, month_, day};
-    if (daily::playable(daily::stored(), d, platform::Today::date())) playDay(d);
+    const Date now = platform::Today::date();
+    if (daily::playable(daily::stored(), d, now))
+        playDay(d);
+    else if (d <= now)
+        chosen_ = d;  // a past day: how everyone did on it
 }
 
 void DailyCalendar::playToday() { playDay(platform::Today::date()); }
@@ -111,6 +119,58 @@ void DailyCalendar::playYesterday() {
     const Date now = platform::Today::date();
     const Date before = platform::dateOfDay(platform::dayNumber(now) - 1);
     if (now > platform::kFirstDate && daily::playable(daily::stored(), before, now)) playDay(before);
+}
+
+void EveryoneView::Update() {
+    if (!view) return;
+    const std::optional<Date> d = day ? day() : std::nullopt;
+    sync::Client* client = sync::hostClient();
+    const sync::Everyone* e = nullptr;
+    if (d && client) {
+        const std::string date = platform::dateText(*d);
+        client->askEveryone(date);
+        e = client->everyoneOn(date);
+    }
+    // What shows, as one text: said again only when it changes.
+    const std::string now = !e ? std::string()
+                               : platform::dateText(*d) + " " + std::to_string(e->players) + " " + std::to_string(e->helped) + " " +
+                                     std::to_string(e->inParShare) + " " + std::to_string(e->beat) + " " +
+                                     std::to_string(e->helpedMe) + " " + std::to_string(e->bars.size());
+    if (now == shown_) return;
+    shown_ = now;
+    view->SetActive(e != nullptr);
+    if (!e) return;
+    if (players) {
+        const std::string n = std::to_string(e->players), helped = std::to_string(e->helped);
+        if (saysDate)
+            e->helped ? players->say("{}: {} players won it, {} with hints or the extra bowl", {platform::dateText(*d), n, helped})
+                      : players->say("{}: {} players won it", {platform::dateText(*d), n});
+        else
+            e->helped ? players->say("{} players won it, {} with hints or the extra bowl", {n, helped})
+                      : players->say("{} players won it", {n});
+    }
+    if (place) {
+        const std::string share = std::to_string(e->inParShare), beat = std::to_string(e->beat);
+        if (e->inParShare < 0) place->say("");
+        else if (e->played && e->helpedMe) place->say("{}% finished in par; with help you are not ranked", {share});
+        else if (e->beat >= 0) place->say("{}% finished in par; you beat {}%", {share, beat});
+        else place->say("{}% finished in par", {share});
+    }
+    int most = 1;
+    for (const auto& b : e->bars) most = std::max(most, b.players);
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        platform::GameObject* bar = bars[i];
+        const bool used = i < e->bars.size();
+        bar->SetActive(used && e->bars[i].players > 0);
+        if (!used) continue;
+        const auto& b = e->bars[i];
+        const float h = std::max(4.0f, barHeight * static_cast<float>(b.players) / static_cast<float>(most));
+        bar->size.y = h;
+        const platform::Vec3 at = bar->localPosition();
+        bar->setLocalPosition({at.x, barBottom + h / 2, at.z});
+        const bool mine = e->played && !e->helpedMe && e->moves >= b.from && e->moves <= b.to;
+        if (auto* image = bar->get<platform::Image>()) image->color = mine ? platform::Color{255, 193, 7, 255} : platform::Color{255, 255, 255, 200};
+    }
 }
 
 void DailyButton::Update() {

@@ -3,6 +3,9 @@
 // par (a star), today ringed, today's state, the current and best streak, and the buttons
 // that play today's puzzle and, while it is not won, yesterday's.
 
+#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/calendar.h"
@@ -39,11 +42,35 @@ public:
 
     int shownYear() const { return year_; }
     int shownMonth() const { return month_; }
+    // The day the calendar tells how everyone did: today, or a past day pressed.
+    const platform::Date& chosenDay() const { return chosen_; }
 
 private:
     void playDay(const platform::Date& d);
     int year_ = 1970;
     int month_ = 1;
+    platform::Date chosen_{1970, 1, 1};
+};
+
+// How everyone did on a day, from the sync server's last answer: the players who won it, the
+// share in par and the player's place in words, and the moves as a small bar chart (the bar of
+// the player's own moves in gold). Nothing shows while there is no answer (no server, offline).
+// On the object that holds `view`, so it runs while the view is hidden.
+class EveryoneView : public platform::Script {
+public:
+    // --- set by the scene (scenes/DailyPanel.cpp) ---
+    platform::GameObject* view = nullptr;
+    platform::Text* players = nullptr;  // "Players who won it: 12"
+    platform::Text* place = nullptr;    // "41% finished in par; you beat 62%"
+    std::vector<platform::GameObject*> bars;  // left to right; drawn up from `barBottom`
+    float barBottom = 0, barHeight = 0;
+    std::function<std::optional<platform::Date>()> day;  // the day to tell; nothing: none
+    bool saysDate = false;  // the calendar names the day it tells
+
+    void Update() override;
+
+private:
+    std::string shown_;  // what the view shows now, so it is said again only when it changes
 };
 
 // The calendar's button shows today's day of the month, as a calendar on a wall does, and

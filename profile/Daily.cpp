@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/Daily.h"
+#include "core/MoveList.h"
+#include "platform/runtime.h"
 #include "platform/prefs.h"
 #include "profile/Keys.h"
 #include "profile/StoredValues.h"
@@ -203,6 +205,40 @@ DayState stateOf(const Record& r, const Date& d) {
 bool playable(const Record& r, const Date& d, const Date& today) {
     const int day = platform::dayNumber(d), now = platform::dayNumber(today);
     return day == now || (day == now - 1 && stateOf(r, d) == DayState::NotWon);
+}
+
+std::optional<Solve> solveOf(const Date& d, const platform::PrefStore& store) {
+    const std::string key = keys::kDailySolve + platform::dateText(d);
+    const std::string text = store.getString(key, "");
+    if (text.empty()) return std::nullopt;
+    // "H S LIST": two flags, then the list (empty for a board sorted as dealt).
+    std::string error = "not \"H S LIST\"";
+    if (text.size() >= 4 && (text[0] == '0' || text[0] == '1') && text[1] == ' ' && (text[2] == '0' || text[2] == '1') &&
+        text[3] == ' ') {
+        const std::string list = text.substr(4);
+        if (moves::parse(list, error)) return Solve{list, text[0] == '1', text[2] == '1'};
+    }
+    platform::Log::write("The kept solve \"" + key + "\" does not read (" + error + "); it is left out");
+    return std::nullopt;
+}
+
+void keepSolve(const Date& d, const Solve& s, platform::PrefStore& store) {
+    store.setString(keys::kDailySolve + platform::dateText(d),
+                    std::string(s.hints ? "1" : "0") + (s.sent ? " 1 " : " 0 ") + s.moves);
+}
+
+std::vector<Date> unsentSolves(const platform::PrefStore& store) {
+    std::vector<Date> out;
+    const std::string prefix = keys::kDailySolve;
+    for (const std::string& key : store.keys()) {
+        if (!key.starts_with(prefix)) continue;
+        std::string error;
+        const auto d = platform::parseDate(std::string_view(key).substr(prefix.size()), error);
+        if (!d) continue;
+        if (const auto s = solveOf(*d, store); s && !s->sent) out.push_back(*d);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 void play(const Date& d) { platform::loadScene(sceneFor(d), {.day = d}); }

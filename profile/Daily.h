@@ -23,8 +23,10 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/calendar.h"
+#include "platform/prefs.h"
 #include "platform/scene.h"
 
 namespace bowlful::daily {
@@ -81,6 +83,20 @@ enum class DayState { NotWon, Won, WonInPar };
 DayState stateOf(const Record& r, const Date& d);
 // Today's puzzle, and yesterday's while it is not won.
 bool playable(const Record& r, const Date& d, const Date& today);
+
+// The moves of a day's first win on this device: what a replay shows and what the sync sends
+// for the server to prove. One per date, in the store's table of keys.
+struct Solve {
+    std::string moves;   // core/MoveList.h's text: "3-1.2-1.+.4-0"
+    bool hints = false;  // a hint was shown on the way
+    bool sent = false;   // the sync server took it or refused it for good
+    friend bool operator==(const Solve&, const Solve&) = default;
+};
+// The day's kept solve; nothing when none is kept or the kept one does not read (logged).
+std::optional<Solve> solveOf(const Date& d, const platform::PrefStore& store = platform::PlayerPrefs::store());
+void keepSolve(const Date& d, const Solve& s, platform::PrefStore& store = platform::PlayerPrefs::store());
+// The days whose solves the server has not answered for good, oldest first.
+std::vector<Date> unsentSolves(const platform::PrefStore& store = platform::PlayerPrefs::store());
 
 // Plays that day's puzzle: loads its board scene with the day (platform::SceneArgs), which
 // the board reads as it wakes; a retry reloads the same day, and any other load plays none.

@@ -80,6 +80,11 @@ inline constexpr const char* kDailyDays = "dailyDays";
 // text: the last day won on its own day, "2026-12-24": the streak's last day
 inline constexpr const char* kDailyLastWon = "dailyLastWon";
 
+// + date ("dailySolve2027-01-04"), text: the moves of that day's first win on this device, as
+// "H S LIST": H 1 when hints were used, S 1 once the sync server took or refused it for good,
+// LIST the moves (core/MoveList.h). Kept on this device only: the server holds the proven ones.
+inline constexpr const char* kDailySolve = "dailySolve";
+
 // text: the progress as a value that merges with other devices' copies (core/ReplicatedSave.h),
 // written with every commit that changes what it holds; the keys above are written from it.
 inline constexpr const char* kReplica = "replica";

@@ -13,6 +13,7 @@
 #include "core/Json.h"
 #include "core/ReplicatedSave.h"
 #include "platform/runtime.h"
+#include "profile/Daily.h"
 #include "profile/Keys.h"
 #include "profile/Replica.h"
 
@@ -113,6 +114,77 @@ Client::Client(platform::PrefStore& store, std::string server, Transport& transp
     : store_(store), server_(std::move(server)), transport_(transport), kept_(readKept(store.path())),
       commitsSeen_(store.commitCount()), jitter_(std::random_device{}()) {}
 
+std::optional<Everyone> readEveryone(const std::string& body) {
+    const auto j = body.size() <= 16384 ? parseJson(body) : std::nullopt;
+    if (!j || j->kind != Json::Kind::Object || !j->field("players")) return std::nullopt;
+    auto count = [](const Json& o, const char* name, std::int64_t fallback) {
+        const Json* f = o.field(name);
+        return f && f->kind == Json::Kind::Number ? std::clamp<std::int64_t>(numberField(o, name), 0, 1'000'000'000) : fallback;
+    };
+    Everyone e;
+    e.players = static_cast<int>(count(*j, "players", 0));
+    e.ranked = static_cast<int>(count(*j, "ranked", 0));
+    e.helped = static_cast<int>(count(*j, "helped", 0));
+    e.par = static_cast<int>(count(*j, "par", 0));
+    e.inParShare = static_cast<int>(std::min<std::int64_t>(100, count(*j, "inParShare", -1)));
+    if (const Json* bars = j->field("bars"); bars && bars->kind == Json::Kind::Array)
+        for (const Json& b : bars->items)
+            if (b.kind == Json::Kind::Object && e.bars.size() < 12)
+                e.bars.push_back({static_cast<int>(count(b, "from", 0)), static_cast<int>(count(b, "to", 0)),
+                                  static_cast<int>(count(b, "players", 0))});
+    if (const Json* you = j->field("you"); you && you->kind == Json::Kind::Object) {
+        e.played = true;
+        const Json* ranked = you->field("ranked");
+        e.helpedMe = !(ranked && ranked->kind == Json::Kind::Bool && ranked->flag);
+        e.moves = static_cast<int>(count(*you, "moves", 0));
+        e.beat = static_cast<int>(std::min<std::int64_t>(100, count(*you, "beat", -1)));
+    }
+    return e;
+}
+
+const Everyone* Client::everyoneOn(const std::string& date) const {
+    const auto it = everyone_.find(date);
+    return it == everyone_.end() ? nullptr : &it->second;
+}
+
+void Client::askEveryone(const std::string& date) {
+    // Once: without an answer (offline) the card and the calendar say nothing, and a view
+    // that asks every frame sends one request.
+    if (kept_.secret.empty() || everyoneAsked_[date]) return;
+    everyoneAsked_[date] = true;
+    asked_.push_back({Op::Everyone, date});
+}
+
+void Client::refreshEveryone(const std::string& date) {
+    // The player's own result is in now: an answer from before it is out of date.
+    everyone_.erase(date);
+    everyoneAsked_.erase(date);
+    askEveryone(date);
+}
+
+void Client::takeResults(const Json& answer) {
+    // A verdict for good (taken, counted already, or refused) marks the day's solve sent; one
+    // the answer does not name goes again with the next sync.
+    const Json* list = answer.field("results");
+    if (!list || list->kind != Json::Kind::Array) return;
+    platform::PrefGroup marks(store_);
+    for (const Json& r : list->items) {
+        if (r.kind != Json::Kind::Object) continue;
+        const std::string verdict = textField(r, "result");
+        std::string error;
+        const auto d = platform::parseDate(textField(r, "date"), error);
+        if (!d || (verdict != "accepted" && verdict != "already" && verdict != "refused")) continue;
+        auto solve = daily::solveOf(*d, store_);
+        if (!solve || solve->sent) continue;
+        if (verdict != "refused") refreshEveryone(platform::dateText(*d));
+        solve->sent = true;
+        daily::keepSolve(*d, *solve, store_);
+        if (verdict == "refused")
+            platform::Log::write("The server refused the daily result of " + platform::dateText(*d) + ": " +
+                                 textField(r, "error").substr(0, 200));
+    }
+}
+
 void Client::ask(Op op, std::string word) {
     // What only a player's device may ask makes this device one first.
     const bool needsSecret = op == Op::Link || op == Op::RecoveryCode || op == Op::Devices || op == Op::Unlink;
@@ -155,7 +227,27 @@ Request Client::requestFor(const Asked& a) const {
     };
     Request r{"POST", "", "", kept_.secret};
     switch (a.op) {
-    case Op::Sync: r.path = "/api/sync", r.body = withSave(jobj()); break;
+    case Op::Sync: {
+        // The daily wins not yet answered for good go with it, the moves only: the server
+        // replays them on its own deal of the day.
+        Json j = jobj();
+        const auto days = daily::unsentSolves(store_);
+        if (!days.empty()) {
+            Json results = jarr();
+            for (std::size_t i = days.size() > kResultsPerSync ? days.size() - kResultsPerSync : 0; i < days.size(); ++i) {
+                const auto s = daily::solveOf(days[i], store_);
+                Json one = jobj();
+                one.set("date", jstr(platform::dateText(days[i])));
+                one.set("moves", jstr(s->moves));
+                one.set("hints", jbool(s->hints));
+                results.add(std::move(one));
+            }
+            j.set("results", std::move(results));
+        }
+        r.path = "/api/sync", r.body = withSave(std::move(j));
+        break;
+    }
+    case Op::Everyone: r.method = "GET", r.path = "/api/daily/" + a.word; break;
     case Op::Link: r.path = "/api/link", r.body = "{}"; break;
     case Op::RecoveryCode: r.path = "/api/recovery-code", r.body = "{}"; break;
     case Op::Devices: r.method = "GET", r.path = "/api/devices"; break;
@@ -214,6 +306,13 @@ bool Client::takeSave(const std::string& text, std::string& error) {
 }
 
 void Client::answered(const Asked& a, const Response& r, double now) {
+    if (a.op == Op::Everyone) {
+        // For the card and the calendar only: without an answer they say nothing, so a failure
+        // is neither shown nor retried (the next win or look at the day asks again).
+        if (r.status == 200)
+            if (auto e = readEveryone(r.body)) everyone_[a.word] = *e;
+        return;
+    }
     const bool sync = a.op == Op::Sync;
     auto failed = [&](std::string words) {
         if (sync) result(words);
@@ -255,7 +354,12 @@ void Client::answered(const Asked& a, const Response& r, double now) {
         return;
     }
     lastFailed_ = false;
+    if (sync) {
+        takeResults(*j);
+        commitsSeen_ = store_.commitCount();  // the marks' commit sends nothing back
+    }
     switch (a.op) {
+    case Op::Everyone: break;  // answered above
     case Op::Sync: lastAnswer_ = "synced"; break;
     case Op::Join: lastAnswer_ = "joined"; break;
     case Op::Recover: lastAnswer_ = "recovered"; break;

@@ -10,12 +10,17 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/prefs.h"
+
+namespace bowlful {
+struct Json;
+}
 
 namespace bowlful::sync {
 
@@ -61,9 +66,29 @@ struct LinkedDevice {
     bool thisDevice = false;
 };
 
+// How everyone did on a day, as the server answered (GET /api/daily/DATE): the players who
+// won it, those ranked (no hint, no extra bowl), the share of them in par, their moves in a
+// few bars and this player's own result and place.
+struct Everyone {
+    struct Bar {
+        int from = 0, to = 0;  // moves
+        int players = 0;
+    };
+    int players = 0, ranked = 0, helped = 0;
+    int par = 0;
+    int inParShare = -1;  // percent of the ranked; -1: none ranked
+    std::vector<Bar> bars;
+    bool played = false;   // this player's result is among them
+    bool helpedMe = false; // ... with a hint or the extra bowl, so not ranked
+    int moves = 0;
+    int beat = -1;         // percent of the other ranked results with more moves; -1: none
+};
+// The answer's fields, bounded; nothing when it is not one.
+std::optional<Everyone> readEveryone(const std::string& body);
+
 class Client {
 public:
-    enum class Op { Sync, Link, Join, RecoveryCode, Recover, Devices, Unlink };
+    enum class Op { Sync, Link, Join, RecoveryCode, Recover, Devices, Unlink, Everyone };
 
     // `store` is the save opened to play (its replicated value kept by keepReplica).
     Client(platform::PrefStore& store, std::string server, Transport& transport);
@@ -86,6 +111,12 @@ public:
     const std::string& lastAnswer() const { return lastAnswer_; }
     bool lastFailed() const { return lastFailed_; }
     const std::vector<LinkedDevice>& devices() const { return devices_; }
+    // How everyone did on `date` ("2027-01-04"), the last answer this run had; nothing while
+    // none came (offline, or not asked yet).
+    const Everyone* everyoneOn(const std::string& date) const;
+    // Asks the server for it, once a run (again after this player's own result for the day
+    // was taken); cheap to call every frame.
+    void askEveryone(const std::string& date);
     // When the next sync will start, on tick's clock.
     double nextSyncAt() const { return nextSyncAt_; }
 
@@ -93,6 +124,7 @@ public:
     static constexpr double kFirstRetry = 5;     // the first retry after a failure ...
     static constexpr double kLongestRetry = 300; // ... doubling up to this, with jitter
     static constexpr int kLongestRetryAfter = 3600;
+    static constexpr std::size_t kResultsPerSync = 8;  // the newest unanswered daily wins a sync carries
 
 private:
     struct Asked {
@@ -119,6 +151,10 @@ private:
     std::string lastAnswer_;
     bool lastFailed_ = false;
     std::vector<LinkedDevice> devices_;
+    std::map<std::string, Everyone> everyone_;
+    std::map<std::string, bool> everyoneAsked_;  // dates asked this run
+    void takeResults(const Json& answer);
+    void refreshEveryone(const std::string& date);
     std::mt19937 jitter_;
     bool automatic_ = true;
 };

@@ -15,6 +15,7 @@
 #include "platform/prefs.h"
 #include "platform/runtime.h"
 #include "profile/Daily.h"
+#include "profile/Sync.h"
 #include "profile/Game.h"
 #include "profile/Keys.h"
 #include "profile/Milestones.h"
@@ -166,6 +167,23 @@ Json dailyState(platform::Scene* scene) {
     j.set("best", jnum(r.best));
     j.set("won", jnum(r.won));
     j.set("days", jstr(daily::daysText(r.days)));
+    // How everyone did on the day on the board (else today's), as the server last answered;
+    // null without an answer (no sync server, offline, not asked).
+    const std::string day = platform::dateText(playing.value_or(today));
+    const sync::Client* client = sync::hostClient();
+    const sync::Everyone* e = client ? client->everyoneOn(day) : nullptr;
+    if (!e) {
+        j.set("everyone", jnull());
+        return j;
+    }
+    Json everyone = jobj();
+    everyone.set("date", jstr(day));
+    everyone.set("players", jnum(e->players));
+    everyone.set("ranked", jnum(e->ranked));
+    everyone.set("inPar", e->inParShare >= 0 ? jnum(e->inParShare) : jnull());
+    everyone.set("place", e->beat >= 0 ? jnum(e->beat) : jnull());
+    everyone.set("moves", e->played ? jnum(e->moves) : jnull());
+    j.set("everyone", std::move(everyone));
     return j;
 }
 

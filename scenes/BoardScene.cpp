@@ -329,6 +329,8 @@ void buildCompletionCard(Scene& scene, GameObject& canvas, Board& board, BoardUi
     closing.row = &giftButton;
     closing.height = kGiftRowHeight;
     closing.follow();
+    // Under the card after a daily win: how everyone did on that day.
+    buildEveryoneView(scene, panel, {0, -445}, [&board] { return board.dailyDate(); }, false);
     panel.SetActive(false);
     ui.Panellevelcompleted = &panel;
     ui.levelcompleted = anim.get<platform::Animator>();

@@ -22,7 +22,31 @@ constexpr Vec2 kCell{120, 120};            // a day's cell, canvas points
 constexpr float kCellGap = 12;             // between cells
 constexpr float kFirstWeekY = 300;         // the first week's centre on the card
 
+constexpr int kBars = 7;                   // in par, and six spans over it
+constexpr Vec2 kBar{30, 80};               // a full bar
+constexpr float kBarGap = 8;
+
 }  // namespace
+
+void buildEveryoneView(Scene& scene, GameObject& parent, Vec2 at, std::function<std::optional<platform::Date>()> day,
+                       bool saysDate) {
+    auto& everyone = parent.add<EveryoneView>();
+    // The words on the left, the chart on the right: one low row, between a card and the
+    // bottom bar.
+    GameObject& view = node(scene, parent, "Everyone", at, {1000, 100});
+    everyone.view = &view;
+    everyone.players = text(scene, view, "Players", "", {-160, 24}, {660, 44}, 30).get<platform::Text>();
+    everyone.place = text(scene, view, "Place", "", {-160, -24}, {660, 44}, 30, kGold).get<platform::Text>();
+    everyone.barBottom = -kBar.y / 2;
+    everyone.barHeight = kBar.y;
+    const float step = kBar.x + kBarGap;
+    for (int i = 0; i < kBars; ++i)
+        everyone.bars.push_back(&image(scene, view, "Bar" + std::to_string(i + 1), "item",
+                                       {340 + (i - (kBars - 1) / 2.0f) * step, 0}, kBar));
+    everyone.day = std::move(day);
+    everyone.saysDate = saysDate;
+    view.SetActive(false);
+}
 
 void buildDailyPanel(Scene& scene, GameObject& canvas, GameObject& topBar) {
     GameObject& panel = backdrop(scene, canvas, "PanelDaily", "panel.dark", {kCanvasWidth / 2, kCanvasHeight / 2});
@@ -81,6 +105,9 @@ void buildDailyPanel(Scene& scene, GameObject& canvas, GameObject& topBar) {
     play.get<platform::Button>()->addListener([&calendar] { calendar.playToday(); });
     yesterday.get<platform::Button>()->addListener([&calendar] { calendar.playYesterday(); });
     close.get<platform::Button>()->addListener([&panel] { panel.SetActive(false); });
+    // Under the card: how everyone did on the chosen day.
+    buildEveryoneView(scene, panel, {0, -830}, [&calendar]() -> std::optional<platform::Date> { return calendar.chosenDay(); },
+                      true);
     panel.SetActive(false);
 
     GameObject& open = button(scene, topBar, "Daily", "button.round", {180, 0}, {100, 100});

@@ -89,7 +89,26 @@ public:
     }
     void removePlayer(const std::string& player) override {
         run("DELETE FROM pairing_codes WHERE player = $1", player);
+        run("DELETE FROM results WHERE player = $1", player);
         run("DELETE FROM players WHERE id = $1", player);
+    }
+    bool addResult(const ResultRow& r) override {
+        return run("INSERT INTO results (player, date, moves, hints, extra_bowl, moves_text, created_at) "
+                   "VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (player, date) DO NOTHING RETURNING 1",
+                   r.player, r.date, std::int64_t{r.moves}, flag(r.hints), flag(r.extraBowl), r.movesText, r.createdAt)
+                   .rows() == 1;
+    }
+    std::vector<ResultRow> resultsOn(const std::string& date) override {
+        auto r = run("SELECT player, moves, hints, extra_bowl, created_at FROM results WHERE date = $1", date);
+        std::vector<ResultRow> out;
+        for (int i = 0; i < r.rows(); ++i)
+            out.push_back({r.text(i, 0), date, static_cast<int>(r.integer(i, 1)), r.text(i, 2) == "t", r.text(i, 3) == "t", {},
+                           r.integer(i, 4)});
+        return out;
+    }
+    void moveResults(const std::string& from, const std::string& to) override {
+        run("UPDATE results SET player = $1 WHERE player = $2 AND date NOT IN (SELECT date FROM results WHERE player = $1)", to, from);
+        run("DELETE FROM results WHERE player = $1", from);
     }
     void setRecovery(const std::string& player, const std::string& hash) override {
         run("UPDATE players SET recovery_hash = $1 WHERE id = $2", hash, player);
@@ -134,6 +153,7 @@ public:
 private:
     static std::string toText(const std::string& s) { return s; }
     static std::string toText(std::int64_t v) { return std::to_string(v); }
+    static std::string flag(bool b) { return b ? "true" : "false"; }
     PGconn* c_;
 };
 

@@ -83,6 +83,7 @@ DeviceRow device(Tx& tx, const Request& r) {
     return *d;
 }
 
+
 }  // namespace
 
 std::int64_t Buckets::take(const std::string& key, double rate, double burst, double now) {
@@ -102,14 +103,40 @@ std::int64_t Buckets::take(const std::string& key, double rate, double burst, do
     return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil((1 - b.tokens) / rate)));
 }
 
+namespace {
+
+// The daily results a sync carries, each checked by replay before the transaction (the
+// replays take no lock); what is proven is added in it.
+std::vector<CheckedResult> checkedResults(const Json& body, int today, DayBoards& boards) {
+    std::vector<CheckedResult> out;
+    const Json* list = body.field("results");
+    if (!list) return out;
+    if (list->kind != Json::Kind::Array) throw Refusal{400, "\"results\" must be an array"};
+    for (const Json& item : list->items) {
+        if (out.size() == kMaxResultsPerSync) {
+            CheckedResult c;
+            c.reason = "more than " + std::to_string(kMaxResultsPerSync) + " results in one sync";
+            if (const Json* d = item.field("date"); d && d->kind == Json::Kind::String) c.date = d->text.substr(0, 16);
+            out.push_back(std::move(c));
+            continue;
+        }
+        out.push_back(checkResult(item, today, boards));
+    }
+    return out;
+}
+
+}  // namespace
+
 class Handler {
 public:
-    Handler(const Limits& l, const Request& r, Store& s, std::int64_t t) : limits(l), req(r), store(s), now(t) {}
+    Handler(const Limits& l, const Request& r, Store& s, std::int64_t t, DayBoards& b)
+        : limits(l), req(r), store(s), now(t), boards(b) {}
 
     // First sync (no secret): a new player and device. Else: merge into the device's player.
     Reply sync() {
         Json body = bodyOf(req);
         replica::Save incoming = saveField(body);
+        std::vector<CheckedResult> results = checkedResults(body, today(), boards);
         Json out = jobj();
         if (req.bearer.empty()) {
             std::string text = checkedText(incoming);
@@ -118,11 +145,12 @@ public:
             store.transaction([&](Tx& tx) {
                 tx.addPlayer(d.player, text, now);
                 tx.addDevice(d, hashOf(secret));
+                addResults(tx, d.player, results);
             });
             out.set("device", jstr(d.id));
             out.set("secret", jstr(secret));
             out.set("save", jstr(text));
-            return answer(out, "new player");
+            return answered(out, "new player", results);
         }
         std::string text, id;
         store.transaction([&](Tx& tx) {
@@ -132,11 +160,26 @@ public:
             text = checkedText(merged);
             if (!(merged == stored)) tx.writeSave(d.player, text, now);
             tx.touchDevice(d.id, now);
+            addResults(tx, d.player, results);
             id = d.id;
         });
         out.set("device", jstr(id));
         out.set("save", jstr(text));
-        return answer(out, "synced");
+        return answered(out, "synced", results);
+    }
+
+    // How everyone did on a day, for the asking device's player.
+    Reply everyoneOn(const std::string& date) {
+        const auto day = dayOfText(date);
+        if (!day) throw Refusal{400, "\"" + date.substr(0, 16) + "\" is not a date (YYYY-MM-DD)"};
+        if (*day > today() + kDaysAhead) throw Refusal{400, "not a day being played yet"};
+        std::vector<ResultRow> results;
+        std::string player;
+        store.transaction([&](Tx& tx) {
+            player = device(tx, req).player;
+            results = tx.resultsOn(textOfDay(*day));
+        });
+        return answer(everyone(*day, results, player, boards), "daily " + textOfDay(*day));
     }
 
     // A pairing code for another device to join this one's player: the first four characters
@@ -241,6 +284,45 @@ public:
     }
 
 private:
+    int today() const { return limits.fixedDay >= 0 ? limits.fixedDay : static_cast<int>(now / 86400); }
+
+    // The proven results added for the player: the first of a date counts, a later one (from
+    // another device, or sent again) is said to be counted already.
+    void addResults(Tx& tx, const std::string& player, std::vector<CheckedResult>& results) {
+        for (CheckedResult& c : results) {
+            if (!c.reason.empty()) continue;
+            c.row.player = player;
+            c.row.createdAt = now;
+            if (!tx.addResult(c.row)) c.endText.clear();
+        }
+    }
+
+    // The answer with each result's verdict; the log line says each, and the end of every
+    // accepted replay.
+    static Reply answered(Json out, std::string reason, const std::vector<CheckedResult>& results) {
+        if (results.empty()) return answer(std::move(out), std::move(reason));
+        Json list = jarr();
+        for (const CheckedResult& c : results) {
+            Json j = jobj();
+            j.set("date", jstr(c.date));
+            if (!c.reason.empty()) {
+                j.set("result", jstr("refused"));
+                j.set("error", jstr(c.reason));
+                reason += "; result " + c.date + " refused: " + c.reason;
+            } else if (c.endText.empty()) {
+                j.set("result", jstr("already"));
+                reason += "; result " + c.date + " counted already";
+            } else {
+                j.set("result", jstr("accepted"));
+                j.set("moves", jnum(c.row.moves));
+                reason += "; result " + c.date + " accepted, " + std::to_string(c.row.moves) + " moves, ending " + c.endText;
+            }
+            list.add(std::move(j));
+        }
+        out.set("results", std::move(list));
+        return answer(std::move(out), std::move(reason));
+    }
+
     // Join or recover: `find` names the player a code leads to (nothing: a wrong code, counted
     // against the client's address in the same transaction).
     Reply attach(const replica::Save& incoming, const std::function<std::optional<std::string>(Tx&)>& find) {
@@ -273,7 +355,10 @@ private:
                 tx.moveDevice(self->id, *player);
                 tx.touchDevice(self->id, now);
                 id = self->id;
-                if (old && tx.devicesOf(*old).empty()) tx.removePlayer(*old);
+                if (old && tx.devicesOf(*old).empty()) {
+                    tx.moveResults(*old, *player);
+                    tx.removePlayer(*old);
+                }
             } else {
                 secret = randomHex(32);
                 DeviceRow d{randomHex(8), *player, now, now};
@@ -293,6 +378,7 @@ private:
     const Request& req;
     Store& store;
     std::int64_t now;
+    DayBoards& boards;
 };
 
 Reply Service::handle(const Request& r, Store& store) {
@@ -303,7 +389,7 @@ Reply Service::handle(const Request& r, Store& store) {
         if (!r.bearer.empty())
             if (auto wait = buckets_.take("device " + hashOf(r.bearer), limits_.deviceRate, limits_.deviceBurst, t))
                 throw Refusal{429, "too many requests from this device; slow down", jobj(), wait};
-        Handler h(limits_, r, store, static_cast<std::int64_t>(t));
+        Handler h(limits_, r, store, static_cast<std::int64_t>(t), boards_);
         struct Route {
             const char* method;
             const char* path;
@@ -319,6 +405,10 @@ Reply Service::handle(const Request& r, Store& store) {
             {"POST", "/api/unlink", &Handler::unlink},
         };
         bool pathKnown = false;
+        if (constexpr std::string_view day = "/api/daily/"; r.path.starts_with(day) && r.path.size() > day.size()) {
+            if (r.method == "GET") return h.everyoneOn(r.path.substr(day.size()));
+            pathKnown = true;
+        }
         for (const auto& route : routes) {
             if (r.path != route.path) continue;
             pathKnown = true;

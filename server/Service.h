@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "server/Results.h"
 #include "server/Store.h"
 
 namespace bowlful::server {
@@ -20,6 +21,7 @@ struct Limits {
     std::int64_t addressWindow = 600;    // seconds
     double deviceRate = 2, deviceBurst = 20;     // requests per second, per device secret
     double addressRate = 20, addressBurst = 100;  // per client address; 0: no bucket
+    int fixedDay = -1;  // the server's date as days since 1970 (--today); -1: its clock's UTC date
 };
 
 struct Request {
@@ -59,6 +61,7 @@ private:
     Limits limits_;
     std::function<double()> clock_;  // seconds since 1970
     Buckets buckets_;
+    DayBoards boards_;
 };
 
 }  // namespace bowlful::server

@@ -93,7 +93,29 @@ public:
     }
     void removePlayer(const std::string& player) override {
         Statement(db_, "DELETE FROM pairing_codes WHERE player = ?").bind(player).step();
+        Statement(db_, "DELETE FROM results WHERE player = ?").bind(player).step();
         Statement(db_, "DELETE FROM players WHERE id = ?").bind(player).step();
+    }
+    bool addResult(const ResultRow& r) override {
+        Statement(db_,
+                  "INSERT INTO results (player, date, moves, hints, extra_bowl, moves_text, created_at) VALUES (?, ?, ?, ?, ?, ?, ?) "
+                  "ON CONFLICT (player, date) DO NOTHING")
+            .bind(r.player).bind(r.date).bind(std::int64_t{r.moves}).bind(std::int64_t{r.hints}).bind(std::int64_t{r.extraBowl})
+            .bind(r.movesText).bind(r.createdAt).step();
+        return sqlite3_changes(db_) == 1;
+    }
+    std::vector<ResultRow> resultsOn(const std::string& date) override {
+        Statement s(db_, "SELECT player, moves, hints, extra_bowl, created_at FROM results WHERE date = ?");
+        s.bind(date);
+        std::vector<ResultRow> out;
+        while (s.step())
+            out.push_back({s.text(0), date, static_cast<int>(s.integer(1)), s.integer(2) != 0, s.integer(3) != 0, {}, s.integer(4)});
+        return out;
+    }
+    void moveResults(const std::string& from, const std::string& to) override {
+        Statement(db_, "UPDATE results SET player = ? WHERE player = ? AND date NOT IN (SELECT date FROM results WHERE player = ?)")
+            .bind(to).bind(from).bind(to).step();
+        Statement(db_, "DELETE FROM results WHERE player = ?").bind(from).step();
     }
     void setRecovery(const std::string& player, const std::string& hash) override {
         Statement(db_, "UPDATE players SET recovery_hash = ? WHERE id = ?").bind(hash).bind(player).step();

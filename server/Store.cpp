@@ -36,6 +36,11 @@ std::string schema(const std::string& wideInteger, const std::string& flag) {
            "CREATE TABLE IF NOT EXISTS pairing_codes (\n"
            "  name TEXT PRIMARY KEY, player TEXT NOT NULL UNIQUE, check_hash TEXT NOT NULL,\n"
            "  expires_at " + I + " NOT NULL, wrong_tries INTEGER NOT NULL, used " + flag + " NOT NULL);\n"
+           "CREATE TABLE IF NOT EXISTS results (\n"
+           "  player TEXT NOT NULL REFERENCES players(id), date TEXT NOT NULL, moves INTEGER NOT NULL,\n"
+           "  hints " + flag + " NOT NULL, extra_bowl " + flag + " NOT NULL, moves_text TEXT NOT NULL,\n"
+           "  created_at " + I + " NOT NULL, PRIMARY KEY (player, date));\n"
+           "CREATE INDEX IF NOT EXISTS results_date ON results(date);\n"
            "CREATE TABLE IF NOT EXISTS address_failures (\n"
            "  address TEXT PRIMARY KEY, window_start " + I + " NOT NULL, count INTEGER NOT NULL);\n";
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Where the sync service keeps what matters: players (a replicated save each), devices (a
-// secret's hash each), pairing codes and recovery codes (hashes), and the wrong codes each
+// secret's hash each), daily results proven by replay, pairing codes and recovery codes (hashes), and the wrong codes each
 // client address sent. Two implementations, one file on SQLite or a shared PostgreSQL, behind
 // the same transaction: every request runs as one, so a process killed mid-request leaves the
 // store as before or after it, and several processes on one database stay correct.
@@ -20,6 +20,18 @@ struct DeviceRow {
     std::string player;
     std::int64_t createdAt = 0;   // seconds since 1970
     std::int64_t lastSyncAt = 0;  // 0: never synced
+};
+
+// A daily result proven by replay: the moves it took, whether hints or the extra bowl helped,
+// and the list itself (a replay can show it again).
+struct ResultRow {
+    std::string player;
+    std::string date;  // "2027-01-04"
+    int moves = 0;
+    bool hints = false;
+    bool extraBowl = false;
+    std::string movesText;
+    std::int64_t createdAt = 0;
 };
 
 struct CodeRow {
@@ -46,7 +58,15 @@ public:
     // PostgreSQL; SQLite's write transaction holds the whole file already).
     virtual std::optional<std::string> lockSave(const std::string& player) = 0;
     virtual void writeSave(const std::string& player, const std::string& save, std::int64_t now) = 0;
-    virtual void removePlayer(const std::string& player) = 0;  // its codes too
+    virtual void removePlayer(const std::string& player) = 0;  // its codes and results too
+
+    // A player's result for its date; false when the player has one for that date already
+    // (the first proven counts, from whichever device).
+    virtual bool addResult(const ResultRow& r) = 0;
+    // Every result of a date (moves_text left out).
+    virtual std::vector<ResultRow> resultsOn(const std::string& date) = 0;
+    // A player merged into another: its results go with it, but for dates the other has.
+    virtual void moveResults(const std::string& from, const std::string& to) = 0;
 
     virtual void setRecovery(const std::string& player, const std::string& codeHash) = 0;
     virtual std::optional<std::string> playerByRecovery(const std::string& codeHash) = 0;

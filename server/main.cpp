@@ -24,6 +24,7 @@
 
 #include "core/Json.h"
 #include "server/Secrets.h"
+#include "server/Results.h"
 #include "server/Service.h"
 #include "server/Store.h"
 
@@ -272,6 +273,7 @@ void accept(tcp::acceptor& acceptor, Server& server) {
 const char* kUsage =
     "usage: bowlful-server [--port N] [--bind ADDRESS] [--store sqlite:PATH|postgresql://…] [--static DIR]\n"
     "                      [--allow-origin ORIGIN]... [--trust-proxy] [--threads N] [--timeout SECONDS] [--code-ttl SECONDS]\n"
+    "                      [--today YYYY-MM-DD]\n"
     "                      [--device-rate PER_SECOND] [--device-burst N] [--address-rate PER_SECOND] [--address-burst N]\n";
 
 int run(int argc, char** argv) {
@@ -298,6 +300,13 @@ int run(int argc, char** argv) {
         else if (a == "--threads") o.threads = std::max(1, static_cast<int>(number()));
         else if (a == "--timeout") o.timeout = std::max(0.1, number());
         else if (a == "--code-ttl") o.limits.codeTtl = static_cast<std::int64_t>(number());
+        else if (a == "--today") {
+            // The date the window of daily results is around, fixed (tests); else the clock's UTC date.
+            const std::string v = value();
+            const auto day = dayOfText(v);
+            if (!day) throw std::invalid_argument("--today takes a date YYYY-MM-DD, not \"" + v + "\"");
+            o.limits.fixedDay = *day;
+        }
         else if (a == "--device-rate") o.limits.deviceRate = number();
         else if (a == "--device-burst") o.limits.deviceBurst = number();
         else if (a == "--address-rate") o.limits.addressRate = number();

@@ -103,7 +103,9 @@ Entries progressOf(const Entries& e) {
     Entries p;
     for (const auto& [key, v] : e) {
         const bool progress = key == "Coins" || key == "level" || key.starts_with("best") || key.starts_with("inPar") ||
-                              key.find("IsPurchased") != std::string::npos || key.starts_with("daily") ||
+                              key.find("IsPurchased") != std::string::npos ||
+                              // a day's solve stays on the device that won it: not progress
+                              (key.starts_with("daily") && !key.starts_with("dailySolve")) ||
                               key == "levelsWon" || key == "perfectWins" || key == "totalMoves";
         if (progress) p.emplace(key, v);
     }

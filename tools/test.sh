@@ -11,6 +11,8 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 # and sets PGHOST, PGPORT and the rest for the server's "postgresql://".
 if command -v pg_virtualenv >/dev/null; then
   pg_virtualenv /usr/bin/python3 tests/server/server_test.py --server build/server/bowlful-server --store postgresql
+  pg_virtualenv /usr/bin/python3 tests/server/results_test.py --server build/server/bowlful-server \
+    --solves build/tests/daily_solves --store postgresql
 else
   echo "server on PostgreSQL: SKIPPED, pg_virtualenv is missing (tools/setup.sh installs postgresql-common)"
 fi
