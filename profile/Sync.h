@@ -48,6 +48,7 @@ struct Kept {
     std::string device;      // the server's id for this device
     std::string lastResult;  // "synced", "offline: ...", "refused: ..."
     std::int64_t lastAt = 0; // seconds since 1970 of the last result; 0: never
+    bool off = false;        // the player turned sync off on this device: nothing is sent
 };
 // A server address the device may use: http:// or https://, printable, bounded.
 bool serverAddress(const std::string& url);
@@ -76,7 +77,12 @@ public:
     // Nothing asked for or in flight.
     bool idle() const { return !inFlight_ && asked_.empty(); }
     // Off: no sync of its own (at start, after commits, every minute); only what is asked.
+    // The host's choice (a script syncs when it says so).
     void syncOnItsOwn(bool on) { automatic_ = on; }
+    // The player's choice, kept beside the save: off, this device sends nothing at all, neither
+    // on its own nor when asked (what is already in flight still lands); on again, it syncs soon.
+    bool on() const { return !kept_.off; }
+    void setOn(bool on);
     // A sync a few seconds from now (after a commit), unless one is due sooner.
     void syncSoon(double now, double delay = 3);
 
@@ -86,6 +92,8 @@ public:
     const std::string& lastAnswer() const { return lastAnswer_; }
     bool lastFailed() const { return lastFailed_; }
     const std::vector<LinkedDevice>& devices() const { return devices_; }
+    // How long the last pairing code holds, in seconds from its answer, as the server said.
+    std::int64_t codeLifetime() const { return codeLifetime_; }
     // When the next sync will start, on tick's clock.
     double nextSyncAt() const { return nextSyncAt_; }
 
@@ -119,6 +127,7 @@ private:
     std::string lastAnswer_;
     bool lastFailed_ = false;
     std::vector<LinkedDevice> devices_;
+    std::int64_t codeLifetime_ = 0;
     std::mt19937 jitter_;
     bool automatic_ = true;
 };
