@@ -138,7 +138,12 @@ std::string SyncSettings::stateInWords() {
     return tr(c->on() ? "Sync: on" : "Sync: off");
 }
 
-void SyncSettings::Start() {
+void SyncSettings::Start() { bindRows(); }
+
+void SyncSettings::bindRows() {
+    // Bound as the panel first opens, before its first frame: a press may follow at once.
+    if (bound_) return;
+    bound_ = true;
     bind(onOff, [this] {
         if (Client* c = sync::hostClient()) c->setOn(!c->on());
         waiting_ = Waiting::Nothing;
@@ -160,6 +165,7 @@ void SyncSettings::Start() {
 
 void SyncSettings::Open() {
     if (!panel) return;
+    bindRows();
     message_.clear(), failure_.clear();
     panel->SetActive(true);
     refreshDevices();

@@ -102,6 +102,7 @@ private:
     void showAll();
     void showCode();
     void refreshDevices();
+    void bindRows();
     void keepTimesFresh();
 
     Waiting waiting_ = Waiting::Nothing;
@@ -110,6 +111,7 @@ private:
     std::int64_t codeUntil_ = 0;
     bool recoveryShown_ = false;
     bool refreshing_ = false;
+    bool bound_ = false;
     std::string message_;  // English: the last thing done, said through say
     std::string failure_;  // a failure in words, already in the player's language
 };

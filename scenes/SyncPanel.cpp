@@ -64,7 +64,7 @@ CodeEntry& buildCodeEntry(Scene& scene, GameObject& canvas) {
 SyncSettings& buildSyncPanel(Scene& scene, GameObject& canvas) {
     GameObject& panel = backdrop(scene, canvas, "PanelSync", "panel.dark", {kCanvasWidth / 2, kCanvasHeight / 2});
     GameObject& card = image(scene, panel, "Card", "card.dark", {0, 0}, {1000, 2 * kSectionHalf});
-    text(scene, card, "Title", "", {0, kSectionHalf - 100}, {600, 110}, 80).get<platform::Text>()->say("SYNC");
+    text(scene, card, "Title", "", {0, kSectionHalf - 100}, {680, 110}, 80).get<platform::Text>()->say("SYNC");
     GameObject& close = closeButton(scene, card, {430, kSectionHalf - 90});
     auto rowY = [](int i) { return kSectionHalf - 200 - kRowPitch / 2 - static_cast<float>(i) * kRowPitch; };
 
@@ -79,9 +79,9 @@ SyncSettings& buildSyncPanel(Scene& scene, GameObject& canvas) {
 
     // Where the rows stand when there is no server: what sync is and how to set it up.
     GameObject& none = node(scene, card, "NotSetUp", {0, 250});
-    text(scene, none, "Title", "Sync: not set up", {0, 120}, {860, 100}, 64, kGold);
-    text(scene, none, "How", "To carry your progress between devices, start the game with --sync-server and the "
-                             "address of a Bowlful server (see the README)",
+    text(scene, none, "Title", "Sync: not set up", {0, 150}, {900, 170}, 64, kGold);
+    text(scene, none, "How", "To carry your progress between devices, play from a Bowlful server or start the "
+                             "game with --sync-server and its address (see the README)",
          {0, -120}, {860, 300}, 44);
     sync.notSetUp = &none;
 
