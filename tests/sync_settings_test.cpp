@@ -12,6 +12,7 @@
 #include "platform/languages.h"
 #include "platform/prefs.h"
 #include "profile/Sync.h"
+#include "scenes/ButtonWords.h"
 #include "support/runner_fixture.h"
 #include "temp_dir.h"
 
@@ -144,6 +145,53 @@ TEST_F(CodeKeys, EveryKeyOfTheCodesAlphabetTypesIntoTheEntryAndBackspaceTakesOne
     EXPECT_FALSE(panel->activeSelf()) << "Esc leaves the entry";
     EXPECT_EQ(entry->code(), "") << "and forgets what was typed";
     EXPECT_EQ(run("type a\n"), "type a: ignored, nothing to type into\n");
+}
+
+// The section on a device whose network has no server: what each row says to a screen reader,
+// and what the player reads when a request cannot go through.
+class OfflineSection : public testing::RunnerFixture {
+protected:
+    static std::unique_ptr<platform::PrefStore> store() {
+        static TempDir d("sync-rows");
+        std::string error;
+        return platform::PrefStore::open(d.file("save-" + std::to_string(++opened) + ".sqlite"), error);
+    }
+    static inline int opened = 0;
+    OfflineSection() : RunnerFixture(store()) {}
+    std::string said(const std::string& path) {
+        const platform::GameObject* o = h.scene().findPath(path);
+        return o ? ui::buttonWords(*o) : "(none)";
+    }
+};
+
+TEST_F(OfflineSection, EachRowSaysItsStateAndAFailedRequestSaysWhyInWords) {
+    NoNetwork net;
+    sync::Client client(h.prefs(), "http://127.0.0.1:9", net);
+    client.syncOnItsOwn(false);
+    const sync::HostClient installed(&client);
+    run("load Level1\nclick Canvas/TopBar/Settings\nframes 1\n");
+    EXPECT_EQ(said("Canvas/PanelSettings/Card/SyncRow"), "Sync: on");
+    run("click Canvas/PanelSettings/Card/SyncRow\nframes 1\n");
+    const std::string card = "Canvas/PanelSync/Card/";
+    EXPECT_EQ(said(card + "SyncSwitchRow"), "Sync: on");
+    EXPECT_EQ(said(card + "LinkRow"), "Link a device: show a code");
+    EXPECT_EQ(said(card + "DevicesRow"), "Linked devices: 1");
+
+    run("click " + card + "LinkRow\nframes 1\n");
+    EXPECT_EQ(textAt(card + "CodeNote"), "Asking the server…");
+    while (!client.idle()) client.tick(0);
+    run("frames 1\n");
+    EXPECT_EQ(textAt(card + "CodeNote"), "Offline: this needs the server; try again when you are back");
+    EXPECT_EQ(textAt(card + "Code").value_or(""), "") << "no code to show";
+    EXPECT_EQ(textAt(card + "Status"), "Offline: your progress is kept here and sent when you are back")
+        << "the sync the link needed first failed";
+
+    run("click " + card + "SyncSwitchRow\nframes 1\n");
+    EXPECT_EQ(said(card + "SyncSwitchRow"), "Sync: off");
+    EXPECT_FALSE(locate(card + "LinkRow").shown);
+    run("key escape\nframes 1\n");
+    EXPECT_EQ(said("Canvas/PanelSettings/Card/SyncRow"), "Sync: off");
+    EXPECT_EQ(textAt("Canvas/PanelSettings/Card/SyncRow/State"), "OFF");
 }
 
 }  // namespace
