@@ -155,7 +155,13 @@ void SyncSettings::bindRows() {
     bind(recoveryCode, [this] { ask(Waiting::RecoveryCode, Client::Op::RecoveryCode); });
     bind(enterCode, [this] { if (entry) entry->Open(CodeEntry::Kind::Pairing); });
     bind(recover, [this] { if (entry) entry->Open(CodeEntry::Kind::Recovery); });
-    bind(devices, [this] { refreshDevices(); });
+    bind(devices, [this] {
+        refreshDevices();
+        armed_.clear(), devicesWords_.clear();
+        if (devicesPanel) devicesPanel->SetActive(true);
+    });
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (slots[i].unlink) slots[i].unlink->addListener([this, i] { pressUnlink(i); });
     if (entry)
         entry->onJoin = [this](CodeEntry::Kind kind, const std::string& typed) {
             if (kind == CodeEntry::Kind::Pairing) ask(Waiting::Join, Client::Op::Join, typed);
@@ -187,6 +193,7 @@ void SyncSettings::Close() {
     // A recovery code is shown once: it is gone with the panel.
     shownCode_.clear(), codeUntil_ = 0, recoveryShown_ = false;
     if (entry) entry->Close();
+    if (devicesPanel) devicesPanel->SetActive(false);
     if (panel) panel->SetActive(false);
 }
 
@@ -197,8 +204,9 @@ void SyncSettings::Update() {
 }
 
 bool SyncSettings::busy() const {
+    // Whatever comes back (an answer, the list, a sync of its own) shows at once.
     const Client* c = sync::hostClient();
-    return waiting_ != Waiting::Nothing && c && !c->idle();
+    return c && !c->idle() && panel && panel->activeSelf();
 }
 
 void SyncSettings::ask(Waiting what, Client::Op op, const std::string& word) {
@@ -217,7 +225,8 @@ void SyncSettings::answered(Client& c) {
     const bool fromEntry = was == Waiting::Join || was == Waiting::Recover;
     if (c.lastFailed()) {
         platform::Log::write("Sync settings: " + c.lastAnswer());
-        if (fromEntry && entry) entry->failed(c.lastAnswer());
+        if (was == Waiting::Unlink) devicesWords_ = c.lastAnswer(), devicesFailed_ = true;
+        else if (fromEntry && entry) entry->failed(c.lastAnswer());
         else failure_ = c.lastAnswer();
         showAll();
         return;
@@ -236,9 +245,55 @@ void SyncSettings::answered(Client& c) {
         if (entry) entry->Close();
         refreshDevices();
         break;
+    case Waiting::Unlink:
+        devicesWords_ = english("Unlinked: that device keeps its progress and syncs on its own");
+        devicesFailed_ = false;
+        refreshDevices();
+        break;
     case Waiting::Nothing: break;
     }
     showAll();
+}
+
+void SyncSettings::pressUnlink(size_t slot) {
+    const Client* c = sync::hostClient();
+    if (!c || slot >= c->devices().size() || c->devices()[slot].thisDevice) return;
+    const std::string& device = c->devices()[slot].device;
+    if (armed_ != device) {
+        armed_ = device;
+        devicesWords_ = english("Press UNLINK again to unlink that device"), devicesFailed_ = false;
+        return;
+    }
+    armed_.clear();
+    ask(Waiting::Unlink, Client::Op::Unlink, device);
+}
+
+void SyncSettings::showDevices() {
+    const Client* c = sync::hostClient();
+    if (!devicesPanel || !devicesPanel->activeSelf() || !c) return;
+    const auto& list = c->devices();
+    for (size_t i = 0; i < slots.size(); ++i) {
+        const DeviceSlot& s = slots[i];
+        const bool shown = i < list.size();
+        if (s.row) s.row->SetActive(shown);
+        if (!shown) continue;
+        const sync::LinkedDevice& d = list[i];
+        if (s.name) d.thisDevice ? s.name->say("This device") : s.name->say("Device {}", {std::to_string(i + 1)});
+        if (s.when) {
+            sync::Kept last;
+            last.lastResult = "synced";
+            last.lastAt = d.lastSyncAt;
+            s.when->text = sync::resultInWords(last, wallNow());
+        }
+        if (s.unlink) s.unlink->gameObject().SetActive(!d.thisDevice);
+        if (s.unlinkCaption) s.unlinkCaption->say(armed_ == d.device ? "SURE?" : "UNLINK");
+    }
+    if (devicesNote) {
+        if (waiting_ == Waiting::Unlink) devicesNote->say("Asking the server…");
+        else if (devicesFailed_) devicesNote->text = syncFailureInWords(devicesWords_);
+        else if (!devicesWords_.empty()) devicesNote->say(devicesWords_);
+        else devicesNote->text.clear();
+    }
 }
 
 void SyncSettings::refreshDevices() {
@@ -282,6 +337,8 @@ void SyncSettings::showAll() {
         else status->text = sync::resultInWords(c->kept(), wallNow());
     }
     if (on) showCode();
+    if (devicesPanel && !on) devicesPanel->SetActive(false);
+    showDevices();
 }
 
 }  // namespace bowlful

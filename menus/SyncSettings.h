@@ -79,6 +79,18 @@ public:
     platform::Text* codeNote = nullptr;   // how long it is valid, "write this down", waiting, failure
     platform::Text* status = nullptr;     // the last sync in words
     CodeEntry* entry = nullptr;
+    // "PanelDevices", opened from the devices row: the player's devices, each another one with
+    // its "UNLINK" (pressed twice: the first press asks).
+    struct DeviceSlot {
+        platform::GameObject* row = nullptr;
+        platform::Text* name = nullptr;  // "This device", "Device 2"
+        platform::Text* when = nullptr;  // its last sync in words
+        platform::Button* unlink = nullptr;
+        platform::Text* unlinkCaption = nullptr;
+    };
+    platform::GameObject* devicesPanel = nullptr;
+    platform::Text* devicesNote = nullptr;
+    std::vector<DeviceSlot> slots;
 
     void Start() override;
     void Update() override;
@@ -96,7 +108,7 @@ public:
     static std::int64_t wallNow();
 
 private:
-    enum class Waiting { Nothing, Link, RecoveryCode, Join, Recover };
+    enum class Waiting { Nothing, Link, RecoveryCode, Join, Recover, Unlink };
     void ask(Waiting what, sync::Client::Op op, const std::string& word = {});
     void answered(sync::Client& client);
     void showAll();
@@ -104,6 +116,8 @@ private:
     void refreshDevices();
     void bindRows();
     void keepTimesFresh();
+    void showDevices();
+    void pressUnlink(size_t slot);
 
     Waiting waiting_ = Waiting::Nothing;
     // The code on show and until when it holds (seconds since 1970; 0: a recovery code).
@@ -112,6 +126,9 @@ private:
     bool recoveryShown_ = false;
     bool refreshing_ = false;
     bool bound_ = false;
+    std::string armed_;         // the device whose UNLINK was pressed once
+    std::string devicesWords_;  // English, or a failure in words (devicesFailed_)
+    bool devicesFailed_ = false;
     std::string message_;  // English: the last thing done, said through say
     std::string failure_;  // a failure in words, already in the player's language
 };

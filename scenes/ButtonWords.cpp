@@ -134,6 +134,11 @@ std::string buttonWords(const GameObject& button) {
         for (const GameObject* p = button.parent(); p && !entry; p = p->parent()) entry = p->get<CodeEntry>();
         return tr(entry && entry->kind() == CodeEntry::Kind::Recovery ? "Use this recovery code" : "Join with this code");
     }
+    // A device's UNLINK: "Device3/Unlink".
+    if (name == "Unlink" && button.parent() && under(button, "PanelDevices")) {
+        const std::string n = numberOf(*button.parent(), "Device");
+        return tr("Unlink device {}", {n});
+    }
     // A key of the code entry's alphabet: "KeyK".
     if (name.size() == 4 && name.starts_with("Key") && under(button, "PanelCode")) return tr("Type {}", {name.substr(3)});
     if (name == "Next" && under(button, "PanelLevels")) return tr("Next page");

@@ -59,6 +59,31 @@ CodeEntry& buildCodeEntry(Scene& scene, GameObject& canvas) {
     return entry;
 }
 
+// The player's devices, one row each, most of them with their UNLINK.
+void buildDevices(Scene& scene, GameObject& canvas, SyncSettings& sync) {
+    constexpr int kSlots = 6;  // more devices than that scroll off: the rows show the first
+    GameObject& panel = backdrop(scene, canvas, "PanelDevices", "panel.dark", {kCanvasWidth / 2, kCanvasHeight / 2});
+    GameObject& card = image(scene, panel, "Card", "card.dark", {0, 0}, {1000, 1400});
+    text(scene, card, "Title", "LINKED DEVICES", {-40, 600}, {760, 100}, 64);
+    onClick(closeButton(scene, card, {430, 610}), [&panel] { panel.SetActive(false); });
+    for (int i = 0; i < kSlots; ++i) {
+        GameObject& row = node(scene, card, "Device" + std::to_string(i + 1), {0, 420 - 160.0f * i}, {940, 140});
+        SyncSettings::DeviceSlot slot;
+        slot.row = &row;
+        slot.name = text(scene, row, "Name", "", {-170, 25}, {560, 64}, 46).get<platform::Text>();
+        slot.name->alignLeft = true;
+        slot.when = text(scene, row, "When", "", {-170, -35}, {560, 50}, 34, kGold).get<platform::Text>();
+        slot.when->alignLeft = true;
+        GameObject& unlink = button(scene, row, "Unlink", "button.blue", {330, 0}, {260, 110});
+        slot.unlinkCaption = text(scene, unlink, "Caption", "UNLINK", {0, 0}, {230, 80}, 44).get<platform::Text>();
+        slot.unlink = unlink.get<platform::Button>();
+        sync.slots.push_back(slot);
+    }
+    sync.devicesNote = text(scene, card, "Note", "", {0, -560}, {900, 110}, 40).get<platform::Text>();
+    sync.devicesPanel = &panel;
+    panel.SetActive(false);
+}
+
 }  // namespace
 
 SyncSettings& buildSyncPanel(Scene& scene, GameObject& canvas) {
@@ -89,6 +114,7 @@ SyncSettings& buildSyncPanel(Scene& scene, GameObject& canvas) {
     sync.codeNote = text(scene, card, "CodeNote", "", {0, rowY(5) - 310}, {900, 100}, 40).get<platform::Text>();
     sync.status = text(scene, card, "Status", "", {0, -kSectionHalf + 80}, {900, 100}, 40).get<platform::Text>();
     sync.entry = &buildCodeEntry(scene, canvas);
+    buildDevices(scene, canvas, sync);
     onClick(close, [&sync] { sync.Close(); });
     panel.SetActive(false);
     return sync;

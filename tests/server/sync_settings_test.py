@@ -102,7 +102,28 @@ def joins(folder, url):
                     "sync wait", *texts())
     check(shown[-1][SYNC + "CodeNote"] == "Linked: your progress from both devices is merged", str(shown[-1]))
     check(shown[-1][SYNC + "DevicesRow/State"] == "3", f"linked devices: {shown[-1][SYNC + 'DevicesRow/State']}")
+    unlinks(a, url)
     return a
+
+
+DEVICES = "Canvas/PanelDevices/Card/"
+
+
+def unlinks(a, url):
+    """A lists the three devices and unlinks another one: the first press asks, the second unlinks."""
+    shown, _ = play(a, url, *OPEN, f"click {SYNC}DevicesRow", "sync wait", *texts())
+    listed = shown[0]
+    names = [listed.get(f"{DEVICES}Device{i}/Name") for i in range(1, 7)]
+    check(names.count("This device") == 1 and sum(1 for n in names if n and n.startswith("Device ")) == 2, str(names))
+    other = next(i for i in range(1, 7) if listed.get(f"{DEVICES}Device{i}/Unlink/Caption") == "UNLINK")
+    check(listed.get(f"{DEVICES}Device{other}/When", "").startswith("Synced"), str(listed))
+    press = f"click {DEVICES}Device{other}/Unlink"
+    shown, _ = play(a, url, *OPEN, f"click {SYNC}DevicesRow", "sync wait", press, "frames 1", *texts(), press,
+                    "sync wait", "sync wait", *texts())
+    asked, done = shown
+    check(asked[f"{DEVICES}Device{other}/Unlink/Caption"] == "SURE?", "the first press unlinks without asking")
+    check(done[DEVICES + "Note"] == "Unlinked: that device keeps its progress and syncs on its own", str(done))
+    check(done[SYNC + "DevicesRow/State"] == "2", f"still {done[SYNC + 'DevicesRow/State']} devices after the unlink")
 
 
 def recovery(folder, url, a):
@@ -148,18 +169,19 @@ def not_set_up():
 FIT = re.compile(r'^(Canvas/\S+): ".*" (\d+)x\d+ in (\d+)x\d+ at (\d+)px, \d+ lines?(, too wide)?$')
 
 
-def every_language(folder, url):
-    """The section with a code on show and the code entry, in every language: each text fits its
-    box at three quarters of its English size or more, and each kind of row has one size."""
-    save = os.path.join(folder, "words.sqlite")
+def every_language(url, save):
+    """The section with a code on show, the code entry and the list of devices (with another
+    one to unlink), in every language: each text fits its box at three quarters of its English
+    size or more, and each kind of row has one size."""
     sizes = {}
     for lang in LANGUAGES:
         _, out = play(save, url, f"set-language {lang}", *OPEN, f"click {SYNC}LinkRow", "sync wait", "texts fit",
-                      f"click {SYNC}EnterCodeRow", "frames 1", "type 12", "texts fit", "set-language en")
+                      f"click {SYNC}EnterCodeRow", "frames 1", "type 12", "texts fit", f"click {CODE}Close",
+                      f"click {SYNC}DevicesRow", "sync wait", "texts fit", "set-language en")
         seen = {}
         for line in out.splitlines():
             m = FIT.match(line)
-            if m and ("/PanelSync/" in m.group(1) or "/PanelCode/" in m.group(1) or "/SyncRow/" in m.group(1)):
+            if m and any(p in m.group(1) for p in ("/PanelSync/", "/PanelCode/", "/PanelDevices/", "/SyncRow/")):
                 check(not m.group(5) and int(m.group(2)) <= int(m.group(3)), f"{lang}: too wide: {line}")
                 seen[m.group(1)] = (int(m.group(4)), line)
         sizes[lang] = seen
@@ -171,7 +193,8 @@ def every_language(folder, url):
         for kind, by_size in rows.items():
             check(len(by_size) == 1, f"{lang}: the rows' {kind}s differ in size: {list(by_size.values())}")
     english = sizes["en"]
-    check(any("/PanelCode/Card/KeyZ/" in p for p in english) and SYNC + "CodeNote" in english, "the visit misses the section")
+    check(any("/PanelCode/Card/KeyZ/" in p for p in english) and SYNC + "CodeNote" in english and
+          any(p.endswith("/Unlink/Caption") for p in english), f"the visit misses the section: {sorted(english)}")
     for lang in LANGUAGES[1:]:
         check(set(sizes[lang]) == set(english), f"{lang} shows other texts: {set(sizes[lang]) ^ set(english)}")
         for path, (px, line) in sizes[lang].items():
@@ -198,7 +221,7 @@ def main():
             a = joins(folder, url)
             recovery(folder, url, a)
             off(folder, url)
-            every_language(folder, url)
+            every_language(url, a)
         finally:
             server.send_signal(signal.SIGTERM)
             server.wait(timeout=10)
