@@ -99,6 +99,7 @@ Json syncState(Runner& runner) {
     if (!c) return j;
     const sync::Kept& k = c->kept();
     j.set("device", jstr(k.device));
+    j.set("on", jbool(c->on()));
     j.set("linked", jbool(!k.secret.empty()));
     Json devices = jarr();
     for (const sync::LinkedDevice& d : c->devices()) {

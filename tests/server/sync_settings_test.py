@@ -149,8 +149,9 @@ def off(folder, url):
     check(SYNC + "LinkRow/Label" not in shown[0], "the rows that ask the server show while sync is off")
     check(shown[0][SYNC + "Status"] == "Off: nothing is sent; your progress stays on this device", shown[0][SYNC + "Status"])
     # Kept: the next run starts off, and a sync asked for sends nothing.
-    shown, _ = play(save, url, *OPEN, *texts())
+    shown, out = play(save, url, *OPEN, *texts(), "dump")
     check(shown[0]["Canvas/PanelSettings/Card/SyncRow/State"] == "OFF", "off is not kept across runs")
+    check(json.loads(out.splitlines()[-1])["sync"]["on"] is False, "the dump does not say sync is off")
     r = subprocess.run([ARGS.game, "--script", "-", "--prefs", save, "--sync-server", url], input="sync now\n",
                        capture_output=True, text=True, timeout=60)
     check(r.returncode != 0 and "sync is off on this device" in r.stderr, f"a sync went out while off: {r.stdout} {r.stderr}")
