@@ -105,7 +105,7 @@ SyncSettings& buildSyncPanel(Scene& scene, GameObject& canvas) {
     // Where the rows stand when there is no server: what sync is and how to set it up.
     GameObject& none = node(scene, card, "NotSetUp", {0, 250});
     text(scene, none, "Title", "Sync: not set up", {0, 150}, {900, 170}, 64, kGold);
-    text(scene, none, "How", "To carry your progress between devices, play from a Bowlful server or start the "
+    text(scene, none, "How", "Carry your progress between devices: play from a Bowlful server or start the "
                              "game with --sync-server and its address (see the README)",
          {0, -120}, {860, 300}, 44);
     sync.notSetUp = &none;
