@@ -77,6 +77,9 @@ std::optional<KeyPress> gameKeyOf(const SDL_Keysym& key) {
     if (const int bowl = bowlOf(key)) return KeyPress{GameKey::Bowl, bowl};
     for (const WindowKey& k : kWindowKeys)
         if (k.sym == key.sym && modsFit(k.mod, key.mod)) return k.press;
+    // Any other letter types (a code into the sync section; ignored elsewhere).
+    if (key.sym >= SDLK_a && key.sym <= SDLK_z && modsFit(Mod::Plain, key.mod))
+        return KeyPress{GameKey::Type, 0, static_cast<char>('A' + (key.sym - SDLK_a))};
     return std::nullopt;
 }
 

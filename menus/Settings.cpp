@@ -7,6 +7,7 @@
 #include "platform/languages.h"
 #include "platform/motion.h"
 #include "platform/prefs.h"
+#include "menus/SyncSettings.h"
 #include "platform/runtime.h"
 #include "profile/Keys.h"
 #include "profile/StoredValues.h"
@@ -97,6 +98,7 @@ void Settings::showStates() {
     // A language's name is written in that language: it is never translated.
     if (language.state) language.state->text = platform::currentLanguage().name;
     if (about.state) about.state->text = BOWLFUL_VERSION;
+    if (sync.state) sync.state->say(SyncSettings::stateWord());
 }
 
 }  // namespace bowlful

@@ -1,7 +1,7 @@
 #pragma once
 // The settings panel, opened by the gear in the top bar: sound, vibration, symbols, reduced
 // motion and language, each a row with its label and its state ("ON" / "OFF", or the
-// language's own name); pressing a row changes it. Sound, vibration and symbols are the top
+// language's own name); pressing a row changes it. The SYNC row opens the sync section. Sound, vibration and symbols are the top
 // bar's switches too: a row presses its switch, so the two always show the same state, kept
 // under the same keys. Reduced motion ("IsReducedMotion") follows the system until the player
 // chooses; the language ("language") steps through the languages the game has.
@@ -27,6 +27,8 @@ public:
     Row sound, vibration, symbols, reducedMotion, language;
     // The save as a file: the front end hands out a copy, or merges in a file the player picks.
     Row downloadSave, addSave;
+    // Opens the sync section (menus/SyncSettings.h); its state says whether this device syncs.
+    Row sync;
     Row about;  // its state shows the game's version; the scene opens the about panel from it
     // The top bar's switches, which the rows press; null where a scene has none (the row
     // then switches the stored key itself).

@@ -14,6 +14,7 @@
 #include "core/ReplicatedSave.h"
 #include "platform/runtime.h"
 #include "profile/Daily.h"
+#include "platform/words.h"
 #include "profile/Keys.h"
 #include "profile/Replica.h"
 
@@ -86,6 +87,8 @@ Kept readKept(const std::string& savePath) {
     if (plainWord(textField(*j, "device"))) k.device = textField(*j, "device");
     k.lastResult = textField(*j, "lastResult").substr(0, 300);
     k.lastAt = std::max<std::int64_t>(0, numberField(*j, "lastAt"));
+    const Json* off = j->field("off");
+    k.off = off && off->kind == Json::Kind::Bool && off->flag;
     return k;
 }
 
@@ -96,6 +99,7 @@ bool writeKept(const std::string& savePath, const Kept& k) {
     j.set("device", jstr(k.device));
     j.set("lastResult", jstr(k.lastResult));
     j.set("lastAt", jnum(k.lastAt));
+    j.set("off", jbool(k.off));
     const std::string text = toText(j) + "\n";
     // Only the player may read the secret; written whole or not at all.
     const std::string path = keptPath(savePath), temp = path + ".new";
@@ -150,7 +154,7 @@ const Everyone* Client::everyoneOn(const std::string& date) const {
 void Client::askEveryone(const std::string& date) {
     // Once: without an answer (offline) the card and the calendar say nothing, and a view
     // that asks every frame sends one request.
-    if (kept_.secret.empty() || everyoneAsked_[date]) return;
+    if (kept_.off || kept_.secret.empty() || everyoneAsked_[date]) return;  // off sends nothing
     everyoneAsked_[date] = true;
     asked_.push_back({Op::Everyone, date});
 }
@@ -186,11 +190,25 @@ void Client::takeResults(const Json& answer) {
 }
 
 void Client::ask(Op op, std::string word) {
+    if (kept_.off) {
+        lastAnswer_ = "off: sync is off on this device";
+        lastFailed_ = true;
+        return;
+    }
     // What only a player's device may ask makes this device one first.
     const bool needsSecret = op == Op::Link || op == Op::RecoveryCode || op == Op::Devices || op == Op::Unlink;
     if (needsSecret && kept_.secret.empty() && std::none_of(asked_.begin(), asked_.end(), [](const Asked& a) { return a.op == Op::Sync; }))
         asked_.push_back({Op::Sync, {}});
     asked_.push_back({op, std::move(word)});
+}
+
+void Client::setOn(bool on) {
+    if (kept_.off == !on) return;
+    kept_.off = !on;
+    if (!on) asked_.clear();
+    nextSyncAt_ = 0;  // on again: at the next tick
+    if (!writeKept(store_.path(), kept_)) platform::Log::write("The sync choice cannot be kept beside the save");
+    platform::Log::write(on ? "Sync turned on" : "Sync turned off");
 }
 
 void Client::syncSoon(double now, double delay) { nextSyncAt_ = std::min(nextSyncAt_, now + delay); }
@@ -209,7 +227,7 @@ void Client::tick(double now) {
         commitsSeen_ = store_.commitCount();
         syncSoon(now);
     }
-    if (automatic_ && asked_.empty() && now >= nextSyncAt_ && now >= waitUntil_) ask(Op::Sync);
+    if (automatic_ && !kept_.off && asked_.empty() && now >= nextSyncAt_ && now >= waitUntil_) ask(Op::Sync);
     // What the player asks for goes at once, past a backoff; nothing goes before the server's
     // own Retry-After.
     if (asked_.empty() || now < serverWaitUntil_) return;
@@ -363,7 +381,10 @@ void Client::answered(const Asked& a, const Response& r, double now) {
     case Op::Sync: lastAnswer_ = "synced"; break;
     case Op::Join: lastAnswer_ = "joined"; break;
     case Op::Recover: lastAnswer_ = "recovered"; break;
-    case Op::Link: lastAnswer_ = textField(*j, "code"); break;
+    case Op::Link:
+        lastAnswer_ = textField(*j, "code");
+        codeLifetime_ = std::clamp<std::int64_t>(numberField(*j, "expiresIn"), 0, 24 * 3600);
+        break;
     case Op::RecoveryCode: lastAnswer_ = textField(*j, "recoveryCode"); break;
     case Op::Unlink: lastAnswer_ = "unlinked " + textField(*j, "unlinked"); break;
     case Op::Devices: {
@@ -389,15 +410,18 @@ void Client::answered(const Asked& a, const Response& r, double now) {
 }
 
 std::string resultInWords(const Kept& k, std::int64_t now) {
-    if (k.lastAt == 0) return "Not synced yet";
+    using platform::tr;
+    if (k.lastAt == 0) return tr("Not synced yet");
     if (k.lastResult.starts_with("offline"))
-        return "Offline: your progress is kept here and sent when you are back";
-    if (k.lastResult.starts_with("refused: ")) return "The server refused: " + k.lastResult.substr(9);
+        return tr("Offline: your progress is kept here and sent when you are back");
+    // The server's own words stay as it wrote them.
+    if (k.lastResult.starts_with("refused: ")) return tr("The server refused: {}", {k.lastResult.substr(9)});
     const std::int64_t ago = std::max<std::int64_t>(0, now - k.lastAt) / 60;
-    if (ago == 0) return "Synced just now";
-    if (ago == 1) return "Synced 1 minute ago";
-    if (ago < 60) return "Synced " + std::to_string(ago) + " minutes ago";
-    return "Synced " + std::to_string(ago / 60) + (ago / 60 == 1 ? " hour ago" : " hours ago");
+    if (ago == 0) return tr("Synced just now");
+    if (ago == 1) return tr("Synced 1 minute ago");
+    if (ago < 60) return tr("Synced {} minutes ago", {std::to_string(ago)});
+    if (ago < 120) return tr("Synced 1 hour ago");
+    return tr("Synced {} hours ago", {std::to_string(ago / 60)});
 }
 
 namespace {

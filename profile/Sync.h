@@ -53,6 +53,7 @@ struct Kept {
     std::string device;      // the server's id for this device
     std::string lastResult;  // "synced", "offline: ...", "refused: ..."
     std::int64_t lastAt = 0; // seconds since 1970 of the last result; 0: never
+    bool off = false;        // the player turned sync off on this device: nothing is sent
 };
 // A server address the device may use: http:// or https://, printable, bounded.
 bool serverAddress(const std::string& url);
@@ -101,7 +102,12 @@ public:
     // Nothing asked for or in flight.
     bool idle() const { return !inFlight_ && asked_.empty(); }
     // Off: no sync of its own (at start, after commits, every minute); only what is asked.
+    // The host's choice (a script syncs when it says so).
     void syncOnItsOwn(bool on) { automatic_ = on; }
+    // The player's choice, kept beside the save: off, this device sends nothing at all, neither
+    // on its own nor when asked (what is already in flight still lands); on again, it syncs soon.
+    bool on() const { return !kept_.off; }
+    void setOn(bool on);
     // A sync a few seconds from now (after a commit), unless one is due sooner.
     void syncSoon(double now, double delay = 3);
 
@@ -117,6 +123,8 @@ public:
     // Asks the server for it, once a run (again after this player's own result for the day
     // was taken); cheap to call every frame.
     void askEveryone(const std::string& date);
+    // How long the last pairing code holds, in seconds from its answer, as the server said.
+    std::int64_t codeLifetime() const { return codeLifetime_; }
     // When the next sync will start, on tick's clock.
     double nextSyncAt() const { return nextSyncAt_; }
 
@@ -155,6 +163,7 @@ private:
     std::map<std::string, bool> everyoneAsked_;  // dates asked this run
     void takeResults(const Json& answer);
     void refreshEveryone(const std::string& date);
+    std::int64_t codeLifetime_ = 0;
     std::mt19937 jitter_;
     bool automatic_ = true;
 };

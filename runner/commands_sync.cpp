@@ -43,10 +43,28 @@ void run(Runner& r, Op op, const std::string& word = {}) {
     r.out() << "sync: " << answer << "\n";
 }
 
+// Waits for what the settings' sync section asked (a script presses its rows), then runs a
+// frame so the section shows the answer.
+void waitForAnswers(Runner& r) {
+    Client& c = clientOf(r);
+    const double until = steadyNow() + kAnswerSeconds;
+    while (!c.idle()) {
+        if (steadyNow() > until) throw RunnerError("sync: no answer in 30 s");
+        c.tick(steadyNow());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    r.harness().frames(1);
+}
+
 void syncCommand(Runner& r, const Args& a) {
     const std::string& what = a[0];
+    if (what == "wait") {
+        Runner::expectArgs(a, 1, 1);
+        waitForAnswers(r);
+        return;
+    }
     const bool word = what == "join" || what == "recover" || what == "unlink";
-    if (what != "link" && what != "now" && !word) throw UsageError("sync takes link, join, now, recover or unlink, not " + quoted(what));
+    if (what != "link" && what != "now" && !word) throw UsageError("sync takes link, join, now, recover, unlink or wait, not " + quoted(what));
     Runner::expectArgs(a, word ? 2 : 1, word ? 2 : 1);
     if (what == "link") run(r, Op::Link);
     else if (what == "join") run(r, Op::Join, a[1]);
@@ -67,7 +85,7 @@ void syncCommand(Runner& r, const Args& a) {
 }
 
 constexpr Runner::Row kCommands[] = {
-    {"sync", "sync link | join <code> | now | recover <code> | unlink <device>", 1, 2, false, syncCommand},
+    {"sync", "sync link | join <code> | now | recover <code> | unlink <device> | wait", 1, 2, false, syncCommand},
 };
 
 }  // namespace
@@ -81,6 +99,7 @@ Json syncState(Runner& runner) {
     if (!c) return j;
     const sync::Kept& k = c->kept();
     j.set("device", jstr(k.device));
+    j.set("on", jbool(c->on()));
     j.set("linked", jbool(!k.secret.empty()));
     Json devices = jarr();
     for (const sync::LinkedDevice& d : c->devices()) {

@@ -3,7 +3,10 @@
 #include <map>
 #include <string_view>
 
+#include <algorithm>
+
 #include "board/BallSymbols.h"
+#include "menus/SyncSettings.h"
 #include "platform/languages.h"
 #include "platform/motion.h"
 #include "platform/widgets.h"
@@ -54,6 +57,11 @@ std::string settingWords(std::string_view name) {
     if (name == "ReducedMotionRow")
         return switchWords(english("Reduced motion: on"), english("Reduced motion: off"), platform::ReducedMotion::on());
     if (name == "LanguageRow") return tr("Language: {}", {platform::currentLanguage().name});
+    if (name == "SyncRow" || name == "SyncSwitchRow") return SyncSettings::stateInWords();
+    if (name == "DevicesRow") {
+        const sync::Client* c = sync::hostClient();
+        return tr("Linked devices: {}", {std::to_string(c ? std::max<size_t>(1, c->devices().size()) : 1)});
+    }
     return "";
 }
 
@@ -104,6 +112,11 @@ std::string buttonWords(const GameObject& button) {
         {"AboutRow", english("About Bowlful")},
         {"DownloadSaveRow", english("Download my save")},
         {"AddSaveRow", english("Add a save")},
+        {"LinkRow", english("Link a device: show a code")},
+        {"EnterCodeRow", english("Enter a code from another device")},
+        {"RecoveryCodeRow", english("Show a recovery code")},
+        {"RecoverRow", english("Use a recovery code")},
+        {"Erase", english("Delete the last character")},
         {"Daily", english("Daily puzzle")},
         {"Play", english("Play today's puzzle")},
         {"Yesterday", english("Play yesterday's puzzle")},
@@ -116,6 +129,18 @@ std::string buttonWords(const GameObject& button) {
         {"Previous", english("Previous month")},
     };
     if (name == "Next" && under(button, "PanelDaily")) return tr("Next month");
+    if (name == "Join" && under(button, "PanelCode")) {
+        const CodeEntry* entry = nullptr;
+        for (const GameObject* p = button.parent(); p && !entry; p = p->parent()) entry = p->get<CodeEntry>();
+        return tr(entry && entry->kind() == CodeEntry::Kind::Recovery ? "Use this recovery code" : "Join with this code");
+    }
+    // A device's UNLINK: "Device3/Unlink".
+    if (name == "Unlink" && button.parent() && under(button, "PanelDevices")) {
+        const std::string n = numberOf(*button.parent(), "Device");
+        return tr("Unlink device {}", {n});
+    }
+    // A key of the code entry's alphabet: "KeyK".
+    if (name.size() == 4 && name.starts_with("Key") && under(button, "PanelCode")) return tr("Type {}", {name.substr(3)});
     if (name == "Next" && under(button, "PanelLevels")) return tr("Next page");
     if (const auto w = words.find(name); w != words.end()) return tr(w->second);
     if (name == "Hint") {

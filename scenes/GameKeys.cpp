@@ -6,6 +6,7 @@
 
 #include "board/Board.h"
 #include "core/Tuning.h"
+#include "menus/SyncSettings.h"
 #include "platform/focus.h"
 #include "platform/runtime.h"
 #include "platform/widgets.h"
@@ -227,6 +228,22 @@ std::string pressBowl(platform::Scene& scene, int bowl) {
     return used ? "" : kIgnored + name + " cannot be pressed now";
 }
 
+// Keys typing into a code entry on top: letters and digits type, Backspace (and Ctrl+Z) takes
+// back. Nothing when the key is not for the entry.
+std::optional<std::string> typeInto(CodeEntry& entry, KeyPress press) {
+    char c = 0;
+    switch (press.key) {
+    case GameKey::Type: c = press.letter; break;
+    case GameKey::Retry: c = 'R'; break;
+    case GameKey::Hint: c = 'H'; break;
+    case GameKey::Bowl: c = static_cast<char>('0' + press.bowl % 10); break;
+    case GameKey::Undo: return entry.erase() ? "" : kIgnored + "nothing typed to take back";
+    default: return std::nullopt;
+    }
+    if (entry.type(c)) return "";
+    return kIgnored + (entry.whole() ? "the code is whole" : std::string("no code has ") + c);
+}
+
 }  // namespace
 
 std::optional<KeyPress> gameKeyNamed(const std::string& name) {
@@ -273,6 +290,9 @@ GameObject* topPanel(platform::Scene& scene) {
 }
 
 std::string pressGameKey(platform::Scene& scene, KeyPress press) {
+    if (GameObject* panel = topPanel(scene))
+        if (auto* entry = panel->get<CodeEntry>())
+            if (auto typed = typeInto(*entry, press)) return *typed;
     switch (press.key) {
     case GameKey::Up:
     case GameKey::Down:
@@ -282,6 +302,7 @@ std::string pressGameKey(platform::Scene& scene, KeyPress press) {
     case GameKey::Previous: return moveTheFocus(scene, press.key);
     case GameKey::Press: return pressTheFocus(scene);
     case GameKey::Bowl: return pressBowl(scene, press.bowl);
+    case GameKey::Type: return kIgnored + "nothing to type into";
     default: break;
     }
     const Binding& b = bindingOf(press);

@@ -6,6 +6,8 @@
 //  - the arrows move the focus ring (platform/focus.h) over the bowls and buttons of what is on
 //    top, Tab and Shift+Tab walk them in reading order, Enter and Space press what has focus;
 //  - the digits 1 to 9 and 0 press bowls 1 to 10 (the same digit again puts the ball back);
+//  - where a code is typed (the sync section's code entry), the letters and digits type it
+//    (R and H too) and Backspace takes the last one back;
 //  - a gamepad: the d-pad (or the left stick) moves the focus, A presses, B closes the panel on
 //    top or else undoes, X hints, Y retries, Start opens the settings.
 //
@@ -20,12 +22,14 @@
 
 namespace bowlful {
 
-enum class GameKey { Back, Undo, Retry, Hint, Cancel, Settings, Up, Down, Left, Right, Next, Previous, Press, Bowl };
+enum class GameKey { Back, Undo, Retry, Hint, Cancel, Settings, Up, Down, Left, Right, Next, Previous, Press, Bowl, Type };
 
-// A key as the game takes it; `bowl` is the bowl number (1 to 10) of GameKey::Bowl.
+// A key as the game takes it; `bowl` is the bowl number (1 to 10) of GameKey::Bowl, `letter`
+// the capital of a GameKey::Type (a letter key that is no game key of its own).
 struct KeyPress {
     GameKey key;
     int bowl = 0;
+    char letter = 0;
 };
 
 // A gamepad's buttons, whatever reports them.

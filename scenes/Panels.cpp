@@ -11,7 +11,8 @@
 //  - "PanelBalls": a sheet along the bottom with the priced ball skins again (`ShopBallnew`),
 //    which stays open after a selection so the player sees the board's balls change above it;
 //  - "PanelSettings": the settings (`Settings`, on the top row's gear), a row each for sound,
-//    vibration, symbols, reduced motion and language, two for the save as a file ("Download my
+//    vibration, symbols, reduced motion and language, one that opens the sync section
+//    ("PanelSync", scenes/SyncPanel.h), two for the save as a file ("Download my
 //    save", "Add a save": the front end does them), and rows that open the statistics and
 //    "PanelAbout": the game's version, what it is made with and where the licences are.
 //
@@ -33,6 +34,7 @@
 #include "shops/RandomUnlockShop.h"
 #include "scenes/Catalogues.h"
 #include "scenes/StatisticsScreen.h"
+#include "scenes/SyncPanel.h"
 #include "scenes/Ui.h"
 
 namespace bowlful {
@@ -368,22 +370,6 @@ void buildWinNotes(Scene& scene, Board& board) {
 
 // --- settings ------------------------------------------------------------------------------
 
-// Rows from the top of the card, kSettingsRowPitch canvas points apart.
-constexpr float kSettingsRowPitch = 160;
-constexpr Vec2 kSettingsRow{940, 130};
-
-Settings::Row settingsRow(Scene& scene, GameObject& card, std::string name, std::string_view label, float y) {
-    GameObject& row = button(scene, card, std::move(name), "button.blue", {0, y}, kSettingsRow);
-    // Two columns, each read down its left edge: the labels, then the states.
-    platform::Text& name_ = *text(scene, row, "Label", "", {-145, 0}, {590, 80}, 46).get<platform::Text>();
-    name_.say(label);
-    name_.alignLeft = true;
-    // Room for a state or a language's name on one line, or on two ("Português (Brasil)").
-    platform::Text* state = text(scene, row, "State", "", {305, 0}, {290, 120}, 44, kGold).get<platform::Text>();
-    state->alignLeft = true;
-    return {row.get<platform::Button>(), state};
-}
-
 // The game's version and its licences. The libraries and the font ask for their notices to
 // travel with every copy; the panel names them, says where their full texts are (LICENSES.txt
 // beside the page, the package's copyright file on the desktop), and carries FreeType's
@@ -407,11 +393,15 @@ GameObject& buildAbout(Scene& scene, GameObject& canvas) {
     return panel;
 }
 
+// Rows from the top of the card, kSettingsRowPitch canvas points apart.
+constexpr float kSettingsRowPitch = 160;
+constexpr Vec2 kSettingsRow{940, 130};
+
 // The panel and its gear on the top row; the rows press the top bar's switches.
 void buildSettings(Scene& scene, GameObject& canvas, GameObject& topBar, GameObject& gear) {
     GameObject& panel = backdrop(scene, canvas, "PanelSettings", "panel.dark", {kCanvasWidth / 2, kCanvasHeight / 2});
     // The title's band, the rows, and a margin under the last one, in canvas points.
-    constexpr int kRows = 9;
+    constexpr int kRows = 10;
     constexpr float kTitleBand = 200, kFoot = 40;
     constexpr float kHalf = (kTitleBand + kRows * kSettingsRowPitch + kFoot) / 2;
     GameObject& card = image(scene, panel, "Card", "card.dark", {0, 0}, {1000, 2 * kHalf});
@@ -426,18 +416,20 @@ void buildSettings(Scene& scene, GameObject& canvas, GameObject& topBar, GameObj
     settings.symbols = settingsRow(scene, card, "SymbolsRow", platform::english("SYMBOLS"), rowY(2));
     settings.reducedMotion = settingsRow(scene, card, "ReducedMotionRow", platform::english("REDUCED MOTION"), rowY(3));
     settings.language = settingsRow(scene, card, "LanguageRow", platform::english("LANGUAGE"), rowY(4));
+    // The sync section opens over this panel, and Esc comes back to it.
+    settings.sync = settingsRow(scene, card, "SyncRow", platform::english("SYNC"), rowY(5));
     // The statistics screen lies under this panel: the panel closes as the screen opens.
-    Settings::Row statistics = settingsRow(scene, card, "StatisticsRow", platform::english("STATISTICS"), rowY(5));
+    Settings::Row statistics = settingsRow(scene, card, "StatisticsRow", platform::english("STATISTICS"), rowY(6));
     statistics.button->addListener([&settings, &scene] {
         settings.ClosePanel();
         openStatistics(scene);
     });
 
-    settings.downloadSave = settingsRow(scene, card, "DownloadSaveRow", platform::english("Download my save"), rowY(6));
-    settings.addSave = settingsRow(scene, card, "AddSaveRow", platform::english("Add a save"), rowY(7));
+    settings.downloadSave = settingsRow(scene, card, "DownloadSaveRow", platform::english("Download my save"), rowY(7));
+    settings.addSave = settingsRow(scene, card, "AddSaveRow", platform::english("Add a save"), rowY(8));
 
     GameObject& about = buildAbout(scene, canvas);
-    settings.about = settingsRow(scene, card, "AboutRow", platform::english("ABOUT"), rowY(8));
+    settings.about = settingsRow(scene, card, "AboutRow", platform::english("ABOUT"), rowY(9));
     settings.about.button->addListener([&settings, &about] {
         settings.ClosePanel();
         about.SetActive(true);
@@ -452,9 +444,23 @@ void buildSettings(Scene& scene, GameObject& canvas, GameObject& topBar, GameObj
     settings.symbolsSwitch = switchOf("Symbols");
     onClick(close, [&settings] { settings.ClosePanel(); });
     panel.SetActive(false);
+    SyncSettings& sync = buildSyncPanel(scene, canvas);
+    settings.sync.button->addListener([&sync] { sync.Open(); });
 }
 
 }  // namespace
+
+Settings::Row settingsRow(Scene& scene, GameObject& card, std::string name, std::string_view label, float y) {
+    GameObject& row = button(scene, card, std::move(name), "button.blue", {0, y}, kSettingsRow);
+    // Two columns, each read down its left edge: the labels, then the states.
+    platform::Text& name_ = *text(scene, row, "Label", "", {-145, 0}, {590, 80}, 46).get<platform::Text>();
+    name_.say(label);
+    name_.alignLeft = true;
+    // Room for a state or a language's name on one line, or on two ("Português (Brasil)").
+    platform::Text* state = text(scene, row, "State", "", {305, 0}, {290, 120}, 44, kGold).get<platform::Text>();
+    state->alignLeft = true;
+    return {row.get<platform::Button>(), state};
+}
 
 void buildPanels(Scene& scene, GameObject& canvas, GameObject& topBar, Board& board, ButtonNote& note) {
     const ShopCatalogues& catalogues = shopCatalogues();

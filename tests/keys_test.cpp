@@ -464,7 +464,7 @@ TEST(WindowKeys, EachSdlKeyPressesItsGameKeyAndModifiersMatter) {
         {SDLK_TAB, KMOD_LALT, std::nullopt},
         {SDLK_ESCAPE, KMOD_LSHIFT, GameKey::Back},
         {SDLK_z, KMOD_LCTRL, GameKey::Undo},
-        {SDLK_z, KMOD_NONE, std::nullopt},
+        {SDLK_z, KMOD_NONE, GameKey::Type},  // typing, where a code is typed
         {SDLK_BACKSPACE, KMOD_NONE, GameKey::Undo},
         {SDLK_r, KMOD_NONE, GameKey::Retry},
         {SDLK_r, KMOD_LSHIFT, GameKey::Retry},  // a capital R

@@ -246,6 +246,7 @@ const Visit kVisits[] = {
     {"ball skins", "load Level1\nclick Canvas/TopBar/Balls\nframes 60\ntexts fit\n"},
     {"settings", "load Level1\nclick Canvas/TopBar/Settings\nframes 5\ntexts fit\n"},
     {"about", "load Level1\nclick Canvas/TopBar/Settings\nclick Canvas/PanelSettings/Card/AboutRow\nframes 5\ntexts fit\n"},
+    {"sync, no server", "load Level1\nclick Canvas/TopBar/Settings\nclick Canvas/PanelSettings/Card/SyncRow\nframes 5\ntexts fit\n"},
     {"statistics", "set levelsWon int 3\nload Level1\nclick Canvas/TopBar/Levels\nclick Canvas/PanelLevels/Card/Statistics\n"
                    "frames 5\ntexts fit\n"},
     {"daily calendar", "today 2026-12-24\nset dailyDays text 2026-12-23*\nload Level1\nclick Canvas/TopBar/Daily\nframes 5\n"
@@ -317,6 +318,7 @@ TEST(EveryLanguage, EveryScreenShowsNoEnglishLeftOverAndEveryTextFitsItsBoxReada
                                                           {"ball skins", "Canvas/PanelBalls/Card/Title"},
                                                           {"settings", "Canvas/PanelSettings/Card/StatisticsRow/Label"},
                                                           {"about", "Canvas/PanelAbout/Card/Licences"},
+                                                          {"sync, no server", "Canvas/PanelSync/Card/NotSetUp/How"},
                                                           {"statistics", "Canvas/PanelStatistics/Card/Rows/LevelsWon/Label"},
                                                           {"daily calendar", "Canvas/PanelDaily/Card/Weekday1"},
                                                           {"daily won", "Canvas/PanelLevelCompleted/Card/Title"}}) {
@@ -420,6 +422,7 @@ TEST(EveryLanguage, EveryButtonIsNamedAsAPlayerWouldSayItInThePlayersLanguage) {
              Said{"en", "settings", "Canvas/PanelSettings/Card/SymbolsRow", "Symbols: off"},
              Said{"en", "settings", "Canvas/PanelSettings/Card/LanguageRow", "Language: English"},
              Said{"de", "settings", "Canvas/PanelSettings/Card/LanguageRow", "Sprache: Deutsch"},
+             Said{"en", "settings", "Canvas/PanelSettings/Card/SyncRow", "Sync: not set up"},
              Said{"en", "board", "Canvas/TopBar/Vibrate", "Vibration: on"},
              Said{"de", "board", "Canvas/TopBar/Sound", "Ton: an"},
              Said{"en", "board", "Canvas/BottomBar/Hint", "Hint, 25 coins"},
