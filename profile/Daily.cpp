@@ -213,4 +213,11 @@ std::optional<Date> dayAskedOf(const platform::Scene& scene) {
     return day;
 }
 
+// Until the daily results keep the solves: a text preference "dailySolve" + the date.
+std::optional<std::string> solveOf(const std::string& isoDate) {
+    std::string text = PlayerPrefs::GetString("dailySolve" + isoDate, "");
+    if (text.empty()) return std::nullopt;
+    return text;
+}
+
 }  // namespace bowlful::daily

@@ -89,4 +89,8 @@ void play(const Date& d);
 // or for a day that scene does not play.
 std::optional<Date> dayAskedOf(const platform::Scene& scene);
 
+// The player's own solve of a day won, as a move list (core/MoveList.h); nothing for a day
+// without one.
+std::optional<std::string> solveOf(const std::string& isoDate);
+
 }  // namespace bowlful::daily
