@@ -1,8 +1,10 @@
 #pragma once
 // The daily puzzle's screen: a month of the calendar with the days won (a tick) and won in
 // par (a star), today ringed, today's state, the current and best streak, and the buttons
-// that play today's puzzle and, while it is not won, yesterday's.
+// that play today's puzzle and, while it is not won, yesterday's. A past day pressed is chosen
+// (ringed too); "Watch" plays the player's own solve of it back, on a day that has one.
 
+#include <optional>
 #include <vector>
 
 #include "platform/calendar.h"
@@ -22,6 +24,7 @@ public:
     platform::Button* next = nullptr;
     platform::Button* play = nullptr;
     platform::Button* yesterday = nullptr;
+    platform::Button* watch = nullptr;
     // Six weeks of day cells, Monday first: child 0 today's ring, 1 the number, 2 the tick of
     // a day won, 3 the star of a day won in par. Each is a button, so the keys reach every day
     // (and a screen reader reads it); pressing a day that can be played plays it.
@@ -34,14 +37,20 @@ public:
     void nextMonth();
     void playToday();
     void playYesterday();
-    // The day in cell `index` of the month shown, when it can be played; nothing otherwise.
+    // The day in cell `index` of the month shown, when it can be played; a past day that
+    // cannot is chosen instead, for Watch.
     void playCell(int index);
+    // Plays the chosen day's solve back (a replay board), when it has one.
+    void watchChosen();
 
     int shownYear() const { return year_; }
     int shownMonth() const { return month_; }
 
 private:
     void playDay(const platform::Date& d);
+    // Today's, yesterday's and Watch side by side, those shown, centred on the card.
+    void layOutButtons(bool offerYesterday, bool offerWatch);
+    std::optional<platform::Date> chosen_;
     int year_ = 1970;
     int month_ = 1;
 };

@@ -6,6 +6,7 @@
 #include "core/BoardState.h"
 #include "core/MoveList.h"
 #include "core/Solver.h"
+#include "platform/runtime.h"
 #include "platform/prefs.h"
 #include "profile/Daily.h"
 #include "profile/Keys.h"
@@ -282,6 +283,18 @@ void putLevelInPlay(const Opening& opening) {
 void open(const Opening& opening) {
     putLevelInPlay(opening);
     platform::loadScene(opening.scene, opening.args);
+}
+
+std::optional<Refusal> openAddress(std::string_view address) {
+    const Parsed parsed = parse(address, platform::Today::date());
+    if (!parsed.link) {
+        platform::Log::write("The link is refused: " + parsed.refusal.text());
+        return parsed.refusal;
+    }
+    const Opening opening = plan(*parsed.link);
+    platform::Log::write("Opening a link: " + opening.what);
+    open(opening);
+    return std::nullopt;
 }
 
 }  // namespace bowlful::links

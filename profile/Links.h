@@ -79,6 +79,11 @@ void putLevelInPlay(const Opening& opening);
 // Opens it in the game: the level in play written, the scene loaded at the end of the frame.
 void open(const Opening& opening);
 
+// A link as a front end gets it (the page's address, the desktop's command line), read on
+// today's date and opened; the refusal when it is refused, and then nothing is opened. Either
+// way a line in the log says what came of it.
+std::optional<Refusal> openAddress(std::string_view address);
+
 // The board scene a position of `bowls` bowls plays on ("Level7" for 8 bowls ...), or "" for a
 // count no board has; its colours are bowls - 3 (two bowls empty and the extra bowl).
 std::string sceneForBowls(int bowls);
