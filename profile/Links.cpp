@@ -8,6 +8,7 @@
 #include "core/Solver.h"
 #include "platform/runtime.h"
 #include "platform/prefs.h"
+#include "platform/words.h"
 #include "profile/Daily.h"
 #include "profile/Keys.h"
 #include "profile/LevelRouting.h"
@@ -77,21 +78,21 @@ std::string_view fragmentOf(std::string_view s) {
 std::optional<Parsed> checkDay(std::string_view text, const Date& today, Date& day) {
     std::string error;
     const auto d = platform::parseDate(text, error);
-    if (!d) return refuse("There is no daily puzzle on {}", {quote(text)});
-    if (*d > today) return refuse("The daily puzzle of {} is not out yet", {platform::dateText(*d)});
+    if (!d) return refuse(platform::english("There is no daily puzzle on {}"), {quote(text)});
+    if (*d > today) return refuse(platform::english("The daily puzzle of {} is not out yet"), {platform::dateText(*d)});
     day = *d;
     return std::nullopt;
 }
 
 std::optional<Parsed> checkLevel(std::string_view text, int& level) {
     const std::string range = std::to_string(kLastLevel);
-    if (!allDigits(text)) return refuse("There is no level {}: levels go from 1 to {}", {quote(text), range});
+    if (!allDigits(text)) return refuse(platform::english("There is no level {}: levels go from 1 to {}"), {quote(text), range});
     const std::string_view digits = text.substr(std::min(text.find_first_not_of('0'), text.size()));
     // More digits than the last level has are out of range whatever they say.
     long long n = digits.size() > range.size() ? kLastLevel + 1LL : 0;
     if (digits.size() <= range.size())
         for (char c : digits) n = n * 10 + (c - '0');
-    if (n < 1 || n > kLastLevel) return refuse("There is no level {}: levels go from 1 to {}", {quote(text), range});
+    if (n < 1 || n > kLastLevel) return refuse(platform::english("There is no level {}: levels go from 1 to {}"), {quote(text), range});
     level = static_cast<int>(n);
     return std::nullopt;
 }
@@ -101,15 +102,15 @@ int bowlsOf(std::string_view position) { return static_cast<int>(std::count(posi
 std::optional<Parsed> checkPosition(const std::string& text, bool proveWinnable) {
     const int bowls = bowlsOf(text);
     if (sceneForBowls(bowls).empty())
-        return refuse("This position is damaged: {}", {"it has " + std::to_string(bowls) + " bowls; a board has " +
+        return refuse(platform::english("This position is damaged: {}"), {"it has " + std::to_string(bowls) + " bowls; a board has " +
                                                        std::to_string(kFewestBowls) + " to " + std::to_string(kMostBowls)});
     const ParsedPosition parsed = parsePosition(text, bowls, bowls - 3);
-    if (!parsed.state) return refuse("This position is damaged: {}", {parsed.error});
+    if (!parsed.state) return refuse(platform::english("This position is damaged: {}"), {parsed.error});
     if (!proveWinnable) return std::nullopt;
     switch (solveAny(parsed.state->position, kPositionCheckStates).outcome) {
         case SolveOutcome::Solved: return std::nullopt;
-        case SolveOutcome::Unsolvable: return refuse("This position cannot be won");
-        case SolveOutcome::Unknown: return refuse("This position could not be proven winnable");
+        case SolveOutcome::Unsolvable: return refuse(platform::english("This position cannot be won"));
+        case SolveOutcome::Unknown: return refuse(platform::english("This position could not be proven winnable"));
     }
     return std::nullopt;
 }
@@ -158,15 +159,15 @@ std::string sceneForBowls(int bowls) {
 }
 
 Parsed parse(std::string_view address, const Date& today) {
-    if (address.size() > kMaxLinkLength) return refuse("This link is too long");
+    if (address.size() > kMaxLinkLength) return refuse(platform::english("This link is too long"));
     while (!address.empty() && std::isspace(static_cast<unsigned char>(address.front()))) address.remove_prefix(1);
     while (!address.empty() && std::isspace(static_cast<unsigned char>(address.back()))) address.remove_suffix(1);
     const std::string_view fragment = fragmentOf(address);
     const auto eq = fragment.find('=');
-    if (eq == std::string_view::npos) return refuse("This link is not one the game opens");
+    if (eq == std::string_view::npos) return refuse(platform::english("This link is not one the game opens"));
     const std::string_view key = fragment.substr(0, eq);
     const auto value = unescape(fragment.substr(eq + 1));
-    if (!value) return refuse("This link is damaged: {}", {"a % that is not followed by two hex digits"});
+    if (!value) return refuse(platform::english("This link is damaged: {}"), {"a % that is not followed by two hex digits"});
 
     Link link;
     if (key == "daily") {
@@ -184,7 +185,7 @@ Parsed parse(std::string_view address, const Date& today) {
         link.kind = Kind::Replay;
         const auto tilde = value->find('~');
         if (tilde == std::string::npos || value->find('~', tilde + 1) != std::string::npos)
-            return refuse("This replay is damaged: {}", {"it is BOARD~MOVES, with one ~"});
+            return refuse(platform::english("This replay is damaged: {}"), {"it is BOARD~MOVES, with one ~"});
         const std::string board = value->substr(0, tilde);
         link.moves = value->substr(tilde + 1);
         if (board.size() == 10 && board[4] == '-' && board[7] == '-') {
@@ -199,10 +200,10 @@ Parsed parse(std::string_view address, const Date& today) {
         }
         std::string error;
         const auto list = moves::parse(link.moves, error);
-        if (!list) return refuse("This replay is damaged: {}", {error});
-        if (list->empty()) return refuse("This replay is damaged: {}", {"it has no moves"});
+        if (!list) return refuse(platform::english("This replay is damaged: {}"), {error});
+        if (list->empty()) return refuse(platform::english("This replay is damaged: {}"), {"it has no moves"});
     } else {
-        return refuse("This link is not one the game opens");
+        return refuse(platform::english("This link is not one the game opens"));
     }
     return {std::move(link), {}};
 }
