@@ -211,7 +211,10 @@ TEST_F(LinkOpen, APracticeWinLeavesTheSaveAsItWas) {
         SCOPED_TRACE(link);
         run("set Coins int 40\nset score float 0.5\nload Level7\n");
         const auto before = saved();
-        run("open \"" + link + "\"\nplay-solution\nhint\n");
+        // A hint costs nothing there, and is not counted.
+        run("open \"" + link + "\"\nclick Canvas/BottomBar/Hint\nframes 30\n");
+        EXPECT_TRUE(board().shownHint());
+        run("play-solution\n");
         Board& b = board();
         ASSERT_TRUE(b.snapshot().completed);
         EXPECT_EQ(b.snapshot().reward, 0);
