@@ -1187,10 +1187,6 @@ void Board::changeBackground() {
     if (ui.backGroung) ui.backGroung->sprite = back;
 }
 
-}  // namespace bowlful
-
-namespace bowlful {
-
 // ---------------------------------------------------------------------------------------
 // Practice and replays
 
