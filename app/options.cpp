@@ -27,11 +27,18 @@ int parseSide(std::string_view text, const std::string& whole) {
     return v;
 }
 
+// An address the game's links come in: the page's (http, https) or the menu entry's scheme.
+bool looksLikeLink(const std::string& word) {
+    for (const char* scheme : {"bowlful:", "https://", "http://"})
+        if (word.starts_with(scheme)) return true;
+    return false;
+}
+
 }  // namespace
 
 AppOptions parseOptions(const std::vector<std::string>& args) {
     AppOptions o;
-    bool scriptGiven = false, prefsGiven = false, sizeGiven = false, saveGiven = false;
+    bool scriptGiven = false, prefsGiven = false, sizeGiven = false, saveGiven = false, linkGiven = false;
     auto saveAction = [&](const std::string& flag, AppOptions::SaveAction action) {
         if (o.saveAction != AppOptions::SaveAction::None)
             throw OptionsError(flag + " cannot go with another of --export-save, --import-save, --merge-save, --reset-save");
@@ -97,6 +104,13 @@ AppOptions parseOptions(const std::vector<std::string>& args) {
             if (url != "off" && !sync::serverAddress(url))
                 throw OptionsError("--sync-server takes http://HOST[:PORT] or https://..., or off, not \"" + url + "\"");
             o.syncServer = url == "off" ? std::string() : url;
+        } else if (a == "--open") {
+            o.link = value(linkGiven);
+            if (o.link.empty()) throw OptionsError("--open needs a link");
+        } else if (looksLikeLink(args[i]) && !joined) {
+            if (linkGiven) throw OptionsError("one link at a time, not \"" + args[i] + "\" too");
+            linkGiven = true;
+            o.link = args[i];
         } else if (a == "--size") {
             const std::string s = value(sizeGiven);
             const auto x = s.find('x');
@@ -113,6 +127,8 @@ AppOptions parseOptions(const std::vector<std::string>& args) {
         throw OptionsError("--force only goes with --export-save");
     if (o.saveAction != AppOptions::SaveAction::None && scriptGiven)
         throw OptionsError("a save is exported, imported, merged or reset on its own, not with --script");
+    if (linkGiven && (scriptGiven || o.saveAction != AppOptions::SaveAction::None))
+        throw OptionsError("a link opens in the window; a script opens one with its open command");
     // A script drives ad events itself unless told otherwise; the window shows ads that fill.
     if (!o.adFillGiven) o.adFill = o.scriptPath.empty() ? Fill::Always : Fill::Manual;
     return o;
@@ -121,7 +137,7 @@ AppOptions parseOptions(const std::vector<std::string>& args) {
 const char* versionText() { return BOWLFUL_VERSION; }
 
 std::string usageText() {
-    return "usage: bowlful [--prefs FILE] [--ads MODE] [--size WxH] [--sync-server URL] [--verbose]\n"
+    return "usage: bowlful [--prefs FILE] [--ads MODE] [--size WxH] [--sync-server URL] [--verbose] [LINK]\n"
            "       bowlful --script FILE|- [--prefs FILE] [--ads MODE] [--sync-server URL] [--verbose]\n"
            "       bowlful --export-save FILE [--force] [--prefs FILE]\n"
            "       bowlful --import-save FILE | --merge-save FILE | --reset-save [--prefs FILE]\n"
@@ -136,6 +152,8 @@ std::string usageText() {
            "                      fills requests (default: manual for a script, always for the window)\n"
            "  --size WxH          window size in pixels (default: as the window was last closed,\n"
            "                      else 540x960)\n"
+           "  LINK, --open LINK   open the board of a link: https://.../#daily=2027-01-04, #level=N,\n"
+           "                      #position=..., #replay=BOARD~MOVES, or bowlful://level=N\n"
            "  --sync-server URL   carry the progress to and from the sync server at URL\n"
            "                      (bowlful-server; remembered beside the save; off stops it)\n"
            "  --verbose, -v       also print the debug log on stderr (the window always writes it to\n"

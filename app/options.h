@@ -26,6 +26,10 @@ struct AppOptions {
     // --sync-server URL: the sync server, kept beside the save for the next runs; "off" stops
     // syncing. Not given: as the save's device last kept it.
     std::optional<std::string> syncServer;
+    // A link to open in the window over the entry scene (profile/Links.h): --open LINK, or an
+    // address given alone (what the menu entry's bowlful:// scheme hands over). Checked as it
+    // opens, on that day's date.
+    std::string link;
 
     // Work on the save instead of playing: copy it to a file, replace it from one, merge one
     // into it, or empty it.

@@ -37,6 +37,7 @@
 #include "platform/prefs.h"
 #include "platform/runtime.h"
 #include "platform/widgets.h"
+#include "profile/Links.h"
 #include "scenes/BoardScene.h"
 
 namespace bowlful::app {
@@ -136,7 +137,17 @@ public:
         platform::ads::network().fill = options.adFill;
         platform::Hooks::setListener([this](const platform::HookEvent& e) { onHook(e); });
         engine_->loadNow(kEntryScene);
+        if (!options.link.empty()) openLink(options.link);
         frame_ = frameOf(window_);
+    }
+
+    // A link over the entry scene: its board, or the refusal said on stderr and on the window.
+    void openLink(const std::string& link) {
+        const auto refused = links::openAddress(link);
+        if (!refused) return;
+        std::cerr << "bowlful: " << refused->text() << "\n";
+        const std::string words = platform::tr(refused->words, refused->args);
+        startupNotice_ = startupNotice_.empty() ? words : startupNotice_ + "\n" + words;
     }
 
     // Another copy of the game started on this save asks this window forward through `raise`.

@@ -91,7 +91,11 @@ void Board::Awake() {
     level = storedLevel();
     levelCurrent = storedLevelCurrent();
     daily_ = daily::dayAskedOf(gameObject().scene());
-    runEntryCheck();
+    const platform::SceneArgs& asked = gameObject().scene().args();
+    practice_ = asked.practice;
+    if (practice_ && asked.level) practiceLevel_ = asked.level;
+    // A practice board plays what the link asked for, whatever level is in play.
+    if (!practice_) runEntryCheck();
 }
 
 void Board::runEntryCheck() {
@@ -137,7 +141,13 @@ void Board::Start() {
     setChildActive(ui.btnSound, slots::kSwitchOffMark, !storedSwitchOn(keys::kIsSound));
     setChildActive(ui.btnVibrate, slots::kSwitchOffMark, !storedSwitchOn(keys::kIsVibrate));
     if (platform::Text* label = levelLabel()) {
-        if (daily_)
+        if (!gameObject().scene().args().replay.empty())
+            label->say("REPLAY");
+        else if (practice_ && (daily_ || practiceLevel_))
+            label->say("PRACTICE {}", {daily_ ? platform::dateText(*daily_) : std::to_string(*practiceLevel_)});
+        else if (practice_)
+            label->say("PRACTICE");
+        else if (daily_)
             label->say("DAILY {}", {platform::dateText(*daily_)});
         else
             label->say("LEVEL {}", {std::to_string(levelCurrent)});
@@ -191,7 +201,7 @@ void Board::bindBowlTaps() {
 }
 
 bool Board::busy() const {
-    return deal_ || (!isCompleted && analysis_.thinking()) || giftMeterFilling();
+    return deal_ || replaying() || (!isCompleted && analysis_.thinking()) || giftMeterFilling();
 }
 
 void Board::Update() {
@@ -247,7 +257,7 @@ Board::BallSheet Board::loadBallSheet(const std::string& name) const {
 
 DealShape Board::dealShape() const { return {Rmax, nBow, profile_.fillSequence}; }
 
-int Board::dealKey() const { return daily_ ? daily::dealKey(*daily_) : levelCurrent; }
+int Board::dealKey() const { return daily_ ? daily::dealKey(*daily_) : practiceLevel_.value_or(levelCurrent); }
 
 void Board::CreatBall() {
     // The colours come from the generator seeded with the level (a deal that cannot be won
@@ -259,6 +269,7 @@ void Board::CreatBall() {
             analysis_.dealt(position(), known->parWay);
         else
             analysis_.dealt(position());
+        startAsked();
         return;
     }
     deal_.emplace(dealKey(), dealShape());
@@ -275,7 +286,7 @@ void Board::dealChecked() {
     const DealPlan& plan = deal_->plan();
     DealBook::addDeal(dealKey(), dealShape(), plan);
     if (plan.redeals > 0)
-        Log::write((daily_ ? "The daily puzzle of " + platform::dateText(*daily_) : "Level " + std::to_string(levelCurrent)) +
+        Log::write((daily_ ? "The daily puzzle of " + platform::dateText(*daily_) : "Level " + std::to_string(dealKey())) +
                    " dealt again " + std::to_string(plan.redeals) +
                    " time(s): the first deal cannot be won without the extra bowl");
     placeDeal(plan);
@@ -284,6 +295,7 @@ void Board::dealChecked() {
     if (waited) platform::fadeIn(*ui.Scrollview, 0, tuning::kDealRevealSeconds);
     deal_.reset();
     updateDeadEndNotice();
+    startAsked();
 }
 
 bool Board::sliceDeal() {
@@ -357,6 +369,10 @@ void Board::tapBowl(int a) {
     // Only a single finger plays; a second finger on the glass cancels the tap. Nothing is
     // there to tap before the deal lies in the bowls.
     if (platform::Input::touchCount() != 1 || deal_) return;
+    if (replaying()) {
+        Log::write(kReplayTapLog);
+        return;
+    }
     // A won board stays as the completion card shows it: its reward is settled.
     if (isCompleted) {
         Log::write(kWonTapLog);
@@ -498,7 +514,11 @@ void Board::validBall() {
     for (int k = 0; k < nBow; ++k) funcValidBall(k, LsBall[static_cast<size_t>(k)], slotName(k));
     if (isCompleted || !rules::isBoardSorted(state_.position)) return;
     reward = static_cast<float>(profile_.tiers.rewardFor(scorLevel));
-    if (daily_) {
+    if (practice_) {
+        // Practice pays and records nothing: the save stays as it was.
+        reward = 0;
+        Log::write(kPracticeWonLog);
+    } else if (daily_) {
         recordDailyWin();
     } else {
         // The level won and its reward are one commit: whenever the game ends from here on, the
@@ -599,8 +619,11 @@ void Board::LevelCompleted() {
         platform::fadeIn(*ui.Panellevelcompleted, tuning::kWinBeatSeconds, tuning::kCardFadeSeconds);
         platform::guardPresses(*ui.Panellevelcompleted, tuning::kCardPressGuardSeconds);
     }
-    if (ui.levelcompleted && daily_)
-        if (auto* title = ui.levelcompleted->gameObject().get<platform::Text>()) title->say("Daily puzzle won");
+    if (ui.levelcompleted && (daily_ || practice_))
+        if (auto* title = ui.levelcompleted->gameObject().get<platform::Text>())
+            title->say(!gameObject().scene().args().replay.empty() ? "Replay finished"
+                       : practice_                                ? "Practice board won"
+                                                                  : "Daily puzzle won");
     if (ui.levelcompleted)
         platform::waitSeconds(gameObject(), tuning::kWinBeatSeconds, [this] {
             ui.levelcompleted->gameObject().SetActive(true);
@@ -637,7 +660,12 @@ bool Board::isMultipleof2(int n) { return n >= 0 && n % 5 == 0; }
 bool Board::isMultipleof5(int n) { return bowlful::isMultipleof5(n); }
 
 void Board::NextLevel() {
-    if (!daily_ && isMultipleof2(levelCurrent)) ShowInterstitialIfLoaded();
+    if (!daily_ && !practice_ && isMultipleof2(levelCurrent)) ShowInterstitialIfLoaded();
+    if (practice_) {
+        // Nothing was earned; back to the level in play.
+        platform::loadScene(sceneForLevel(levelCurrent));
+        return;
+    }
     if (rewardPaid_) {
         Log::write(kRewardPaidLog);  // Next pressed again before the next board came
     } else if (Game::Instance) {
@@ -674,6 +702,7 @@ void Board::setUndoLabel() {
 }
 
 void Board::UndoMoveBall() {
+    if (replaying()) return;
     if (isCompleted) {
         Log::write(kWonUndoLog);
         return;
@@ -699,7 +728,7 @@ void Board::UndoMoveBall() {
 // Boosts, switches, skins
 
 void Board::AddBowl() {
-    if (isAdBow) return;
+    if (isAdBow || replaying()) return;
     RequestReward(RewardKind::ExtraBowl);
 }
 
@@ -754,7 +783,7 @@ void Board::AdClose() {
             }
             reward *= tuning::kGiftMultiplier;
             // The tenfold reward is what is owed now, should the game end before it is paid.
-            if (isCompleted) PlayerPrefs::SetInt(keys::kRewardPending, static_cast<int>(reward));
+            if (isCompleted && !practice_) PlayerPrefs::SetInt(keys::kRewardPending, static_cast<int>(reward));
             if (ui.PanelCoins) ui.PanelCoins->text = shortest(reward);
             if (ui.buttonGift) ui.buttonGift->gameObject().SetActive(false);
             return;
@@ -1015,6 +1044,8 @@ Board::Snapshot Board::snapshot() const {
     if (ui.ParText) s.parText = ui.ParText->text;
     if (ui.DeadEndText && ui.DeadEndText->gameObject().activeInHierarchy()) s.deadEndText = ui.DeadEndText->text;
     if (daily_) s.daily = platform::dateText(*daily_);
+    s.practice = practice_;
+    s.replay = replayState_;
     return s;
 }
 
@@ -1036,7 +1067,7 @@ void Board::thinkNow() {
 constexpr ButtonNote::Side kHintNoteSide = ButtonNote::Side::Below;
 
 void Board::ShowHint() {
-    if (isCompleted) return;
+    if (isCompleted || replaying()) return;
     const auto move = analysis_.hint();
     if (!move) {
         // A lost position has no hint: the button says so, and charges nothing.
@@ -1063,7 +1094,7 @@ void Board::ShowHint() {
         Game::Instance->UseCoins(price);
         if (ui.CoinsText) ui.CoinsText->text = std::to_string(Game::Instance->Coins);
     }
-    Statistics::recordHint();
+    if (!practice_) Statistics::recordHint();
     hintsShown_ = true;
     shownHint_ = move;
     showHintMarks();
@@ -1071,6 +1102,8 @@ void Board::ShowHint() {
 }
 
 int Board::hintPrice() const {
+    // Practice earns nothing, so its hints cost nothing either.
+    if (practice_) return 0;
     return !daily_ && levelCurrent <= tuning::kFreeHintsThroughLevel ? 0 : tuning::kHintPrice;
 }
 
@@ -1165,6 +1198,63 @@ void Board::changeBackground() {
         back = platform::Resources::sprite(keys::kIsThemeDefault);
     }
     if (ui.backGroung) ui.backGroung->sprite = back;
+}
+
+// ---------------------------------------------------------------------------------------
+// Practice and replays
+
+void Board::startAsked() {
+    const platform::SceneArgs& asked = gameObject().scene().args();
+    if (!practice_) return;
+    if (!asked.position.empty()) {
+        const std::string why = load(asked.position);
+        if (!why.empty()) Log::write("The practice position cannot be laid out: " + why);
+    }
+    if (!asked.replay.empty()) beginReplay(asked.replay);
+}
+
+void Board::beginReplay(const std::string& text) {
+    // Checked by the rules on this board's own deal before a ball moves: a list that cheats
+    // plays nothing, and the board stays a practice board of its deal.
+    std::string error;
+    const auto list = moves::parse(text, error);
+    const moves::Replayed checked = list ? moves::replay(position(), *list) : moves::Replayed{};
+    if (!list || !checked.sorted) {
+        replayState_ = "refused: " + (list ? checked.refusal : error);
+        Log::write("The replay is refused: " + replayState_.substr(9));
+        if (platform::Text* label = levelLabel()) label->say("REPLAY REFUSED");
+        return;
+    }
+    replaySteps_ = *list;
+    replayNext_ = 0;
+    replayState_ = "playing";
+    platform::waitSeconds(gameObject(), tuning::kReplayStepSeconds, [this] { replayStep(); });
+}
+
+void Board::replayStep() {
+    if (replayNext_ >= replaySteps_.size()) return;
+    const moves::Step step = replaySteps_[replayNext_++];
+    if (step.grantsExtraBowl) {
+        grantExtraBowl();
+    } else {
+        // The two taps a player makes, straight to the state: the board takes no input meanwhile.
+        removeRigidboyd();
+        state_.tap(step.move.from);
+        present();
+        if (state_.tap(step.move.to) == BoardState::Tap::Dropped) {
+            scorLevel += 1;
+            clickSound();
+            moveBall(step.move.from, step.move.to);
+        } else {
+            present();
+        }
+    }
+    if (replayNext_ < replaySteps_.size()) {
+        platform::waitSeconds(gameObject(), tuning::kReplayStepSeconds, [this] { replayStep(); });
+        return;
+    }
+    replayState_ = "finished";
+    validBall();
 }
 
 }  // namespace bowlful

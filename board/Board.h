@@ -15,6 +15,7 @@
 #include "board/BoardUi.h"
 #include "core/BoardState.h"
 #include "core/Deal.h"
+#include "core/MoveList.h"
 #include "core/Rules.h"
 #include "core/Tuning.h"
 #include "common/ButtonNote.h"
@@ -29,6 +30,8 @@ namespace bowlful {
 inline constexpr const char* kWonTapLog = "The level is won; a tap on a bowl changes nothing now";
 inline constexpr const char* kWonUndoLog = "The level is won; undo changes nothing now";
 inline constexpr const char* kRewardPaidLog = "The level's reward was paid already; nothing more is paid";
+inline constexpr const char* kPracticeWonLog = "Practice board won; nothing is paid or recorded";
+inline constexpr const char* kReplayTapLog = "A replay is playing; the board takes no taps until it ends";
 // Debug-log line when the balls of a bowl did not show a move's position and were laid out anew.
 inline std::string bowlRepairedLog(int bowl) {
     return "Bowl " + std::to_string(bowl) + " did not show the board's position; its balls are laid out anew";
@@ -194,6 +197,8 @@ public:
         std::optional<std::string> parText;
         std::optional<std::string> deadEndText;  // while the notice shows
         std::optional<std::string> daily;        // the day of the daily puzzle on the board
+        bool practice = false;                   // pays and records nothing
+        std::string replay;  // "" none, "playing", "finished", or "refused: " and why
     };
     Snapshot snapshot() const;
     const Analysis& analysis() const { return analysis_; }
@@ -210,6 +215,10 @@ public:
     // The puzzle of the day this board plays (profile/Daily.h), or nullopt on a level: the
     // board deals the day's board, and a win records the day instead of advancing a level.
     std::optional<platform::Date> dailyDate() const { return daily_; }
+    // A practice board (platform::SceneArgs::practice): plays, pays and records nothing.
+    bool practice() const { return practice_; }
+    // A replay is playing its moves back; the board takes no input until it ends.
+    bool replaying() const { return replayState_ == "playing"; }
 
 protected:
     std::vector<BallList> LsBall;  // entry k: bowl k's ball objects (the early boards name them)
@@ -334,6 +343,16 @@ private:
     std::vector<platform::Vec3> restAt_;
     bool positionLoaded_ = false;  // load() put the board into a position of its own: no par to note
     std::optional<platform::Date> daily_;  // the day of the daily puzzle, read from its scene's load as the board wakes
+    // --- practice and replays (the scene's load asks for them) ---
+    // Once dealt: the position and the replay the load asked for.
+    void startAsked();
+    void beginReplay(const std::string& moveList);
+    void replayStep();
+    bool practice_ = false;
+    std::optional<int> practiceLevel_;  // the level a practice board deals, when not the one in play
+    moves::MoveList replaySteps_;
+    std::size_t replayNext_ = 0;
+    std::string replayState_;  // as the snapshot's replay
 };
 
 // The eight list-of-lists controllers: the board with their own profile.

@@ -20,6 +20,8 @@ inline constexpr float kCardPressGuardSeconds = 0.5f;
 // A deal whose check takes more than a frame shows its bowls fading in over this long once
 // it is done (a few hundredths of a second after the scene, on the slowest deals).
 inline constexpr float kDealRevealSeconds = 0.15f;
+// A replay plays one move this often: slow enough to follow each ball.
+inline constexpr float kReplayStepSeconds = 0.6f;
 // A notice (R's restart question, a save's warning) shows this long; R's question stands
 // while it shows, so a second R within it restarts.
 inline constexpr float kNoticeSeconds = 2.5f;

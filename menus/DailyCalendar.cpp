@@ -6,6 +6,7 @@
 #include "platform/words.h"
 #include "profile/Daily.h"
 #include "profile/Sync.h"
+#include "profile/Links.h"
 
 namespace bowlful {
 
@@ -59,7 +60,7 @@ void DailyCalendar::showMonth(int year, int monthNumber) {
         if (!inMonth) continue;
         const Date d{year, monthNumber, day};
         const daily::DayState state = daily::stateOf(record, d);
-        setChild(cell, 0, d == now);
+        setChild(cell, 0, d == now || d == chosen_);
         // Days still to come are dimmed: nothing to play there yet.
         if (auto* face = cell->get<platform::Image>()) face->color = d > now ? kComingDay : platform::Color{255, 255, 255, 255};
         if (auto* number = cell->child(1)->get<platform::Text>()) number->text = std::to_string(day);
@@ -81,10 +82,26 @@ void DailyCalendar::showMonth(int year, int monthNumber) {
     const Date before = platform::dateOfDay(platform::dayNumber(now) - 1);
     const bool offerYesterday = now > platform::kFirstDate && daily::playable(record, before, now);
     if (yesterday) yesterday->gameObject().SetActive(offerYesterday);
-    // Alone, today's button stands in the middle; beside yesterday's, on the left.
-    if (play) {
-        const platform::Vec3 at = play->gameObject().localPosition();
-        play->gameObject().setLocalPosition({offerYesterday && yesterday ? -yesterday->gameObject().localPosition().x : 0, at.y, at.z});
+    const bool offerWatch = chosen_ && chosen_->year == year && chosen_->month == monthNumber &&
+                            daily::solveOf(*chosen_).has_value();
+    if (watch) watch->gameObject().SetActive(offerWatch);
+    layOutButtons(offerYesterday, offerWatch);
+}
+
+void DailyCalendar::layOutButtons(bool offerYesterday, bool offerWatch) {
+    // Alone, today's button stands in the middle; beside the others, on the left.
+    constexpr float kGap = 40;
+    constexpr float kWidths[] = {360, 360, 200};  // as the scene builds them
+    platform::Button* row[] = {play, offerYesterday ? yesterday : nullptr, offerWatch ? watch : nullptr};
+    float total = -kGap;
+    for (int i = 0; i < 3; ++i)
+        if (row[i]) total += kWidths[i] + kGap;
+    float x = -total / 2;
+    for (int i = 0; i < 3; ++i) {
+        if (!row[i]) continue;
+        const platform::Vec3 at = row[i]->gameObject().localPosition();
+        row[i]->gameObject().setLocalPosition({x + kWidths[i] / 2, at.y, at.z});
+        x += kWidths[i] + kGap;
     }
 }
 
@@ -107,10 +124,25 @@ void DailyCalendar::playCell(int index) {
     if (day < 1 || day > platform::daysInMonth(year_, month_)) return;
     const Date d{year_, month_, day};
     const Date now = platform::Today::date();
-    if (daily::playable(daily::stored(), d, now))
+    if (daily::playable(daily::stored(), d, now)) {
         playDay(d);
-    else if (d <= now)
-        chosen_ = d;  // a past day: how everyone did on it
+        return;
+    }
+    if (d >= now) return;
+    chosen_ = d;
+    showMonth(year_, month_);
+}
+
+void DailyCalendar::watchChosen() {
+    if (!chosen_) return;
+    const auto solve = daily::solveOf(*chosen_);
+    if (!solve) return;
+    // As a shared replay opens: the board checks the moves by the rules before it plays them.
+    links::Link replay;
+    replay.kind = links::Kind::Replay;
+    replay.day = chosen_;
+    replay.moves = solve->moves;
+    links::open(links::plan(replay));
 }
 
 void DailyCalendar::playToday() { playDay(platform::Today::date()); }

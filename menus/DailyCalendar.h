@@ -1,7 +1,8 @@
 #pragma once
 // The daily puzzle's screen: a month of the calendar with the days won (a tick) and won in
 // par (a star), today ringed, today's state, the current and best streak, and the buttons
-// that play today's puzzle and, while it is not won, yesterday's.
+// that play today's puzzle and, while it is not won, yesterday's. A past day pressed is chosen
+// (ringed too); "Watch" plays the player's own solve of it back, on a day that has one.
 
 #include <functional>
 #include <optional>
@@ -25,6 +26,7 @@ public:
     platform::Button* next = nullptr;
     platform::Button* play = nullptr;
     platform::Button* yesterday = nullptr;
+    platform::Button* watch = nullptr;
     // Six weeks of day cells, Monday first: child 0 today's ring, 1 the number, 2 the tick of
     // a day won, 3 the star of a day won in par. Each is a button, so the keys reach every day
     // (and a screen reader reads it); pressing a day that can be played plays it.
@@ -37,19 +39,24 @@ public:
     void nextMonth();
     void playToday();
     void playYesterday();
-    // The day in cell `index` of the month shown, when it can be played; nothing otherwise.
+    // The day in cell `index` of the month shown, when it can be played; a past day that
+    // cannot is chosen instead, for Watch.
     void playCell(int index);
+    // Plays the chosen day's solve back (a replay board), when it has one.
+    void watchChosen();
 
     int shownYear() const { return year_; }
     int shownMonth() const { return month_; }
     // The day the calendar tells how everyone did: today, or a past day pressed.
-    const platform::Date& chosenDay() const { return chosen_; }
+    std::optional<platform::Date> chosenDay() const { return chosen_; }
 
 private:
     void playDay(const platform::Date& d);
+    // Today's, yesterday's and Watch side by side, those shown, centred on the card.
+    void layOutButtons(bool offerYesterday, bool offerWatch);
+    std::optional<platform::Date> chosen_;
     int year_ = 1970;
     int month_ = 1;
-    platform::Date chosen_{1970, 1, 1};
 };
 
 // How everyone did on a day, from the sync server's last answer: the players who won it, the

@@ -24,6 +24,12 @@ class Physics;
 // from none, so nothing asked of one scene is left over for another.
 struct SceneArgs {
     std::optional<Date> day;  // the day a board plays: its puzzle of the day
+    // A practice board: it plays, and pays and records nothing (no coins, no statistics, no
+    // level advance, no day won). The three below ask for one; each is plain text to the engine.
+    bool practice = false;
+    std::optional<int> level{};  // the level whose board a practice board deals
+    std::string position{};      // a position it starts from instead of its deal (text form)
+    std::string replay{};        // a move list it plays back by itself, taking no input meanwhile
     friend bool operator==(const SceneArgs&, const SceneArgs&) = default;
 };
 

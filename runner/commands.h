@@ -30,6 +30,7 @@ void addDailyCommands(Runner& runner);     // today, daily
 void addScreenCommands(Runner& runner);    // locate, window, texts
 void addLanguageCommands(Runner& runner);  // set-language
 void addSyncCommands(Runner& runner);      // sync
+void addLinkCommands(Runner& runner);      // open
 
 // The dump's "sync": the server, this device, the linked devices, the last result.
 Json syncState(Runner& runner);

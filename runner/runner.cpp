@@ -108,6 +108,7 @@ Runner::Runner(platform::Harness& harness, std::ostream& out, std::ostream& err)
     addSaveCommands(*this);
     addAdsCommands(*this);
     addDailyCommands(*this);
+    addLinkCommands(*this);
     addScreenCommands(*this);
     addLanguageCommands(*this);
     addSyncCommands(*this);

@@ -121,6 +121,9 @@ Json boardState(Board& b) {
     j.set("extraBowlWouldSave", jbool(s.extraBowlWouldSave));
     j.set("parText", s.parText ? jstr(*s.parText) : jnull());
     j.set("deadEndText", s.deadEndText ? jstr(*s.deadEndText) : jnull());
+    j.set("practice", jbool(s.practice));
+    j.set("replay", s.replay.empty() ? jnull() : jstr(s.replay));
+    j.set("label", b.levelLabel() ? jstr(b.levelLabel()->text) : jnull());
     return j;
 }
 

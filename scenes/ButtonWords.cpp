@@ -120,6 +120,7 @@ std::string buttonWords(const GameObject& button) {
         {"Daily", english("Daily puzzle")},
         {"Play", english("Play today's puzzle")},
         {"Yesterday", english("Play yesterday's puzzle")},
+        {"Watch", english("Watch your solve of this day")},
         {"Tab1", english("Balls")},
         {"Tab2", english("Bowls")},
         {"Tab3", english("Themes")},

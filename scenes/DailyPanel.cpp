@@ -100,6 +100,11 @@ void buildDailyPanel(Scene& scene, GameObject& canvas, GameObject& topBar) {
     calendar.next = next.get<platform::Button>();
     calendar.play = play.get<platform::Button>();
     calendar.yesterday = yesterday.get<platform::Button>();
+    GameObject& watch = button(scene, card, "Watch", "button.blue", {0, -650}, {200, 120});
+    text(scene, watch, "Caption", "", {0, 0}, {170, 80}, 40).get<platform::Text>()->say("WATCH");
+    watch.SetActive(false);
+    calendar.watch = watch.get<platform::Button>();
+    watch.get<platform::Button>()->addListener([&calendar] { calendar.watchChosen(); });
     previous.get<platform::Button>()->addListener([&calendar] { calendar.previousMonth(); });
     next.get<platform::Button>()->addListener([&calendar] { calendar.nextMonth(); });
     play.get<platform::Button>()->addListener([&calendar] { calendar.playToday(); });

@@ -38,7 +38,7 @@ lint=$(lintian -I --pedantic "$deb" 2>&1 | grep -v 'running with root privileges
 ! grep -qE '^[EWI]: ' <<<"$lint" || fail "lintian: $lint"
 
 dpkg -x "$deb" "$work/root"
-grep -qxF 'Exec=/usr/games/bowlful' "$work/root/usr/share/applications/com.bowlful.game.desktop" \
+grep -qxF 'Exec=/usr/games/bowlful %u' "$work/root/usr/share/applications/com.bowlful.game.desktop" \
   || fail "the menu entry does not start /usr/games/bowlful"
 game="$work/root/usr/games/bowlful"
 [ "$("$game" --version)" = "bowlful $version" ] || fail "--version says $("$game" --version)"

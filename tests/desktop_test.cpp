@@ -386,3 +386,102 @@ TEST(DesktopWindowTest, ASaveHeldByAnotherGameIsToldApart) {
 }
 
 }  // namespace
+
+namespace {
+
+// The command line's link: an address alone (the menu entry hands bowlful:// ones over), or
+// after --open; one at a time, and only for the window.
+TEST(DesktopOptionsTest, ALinkComesAloneOrAfterOpen) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string link, error;  // error: empty when the line is taken
+    };
+    const std::vector<Case> cases = {
+        {{"https://bowlful.example/play/#level=1234"}, "https://bowlful.example/play/#level=1234", ""},
+        {{"bowlful://daily=2027-01-04", "--prefs", "p"}, "bowlful://daily=2027-01-04", ""},
+        {{"--open", "#level=3"}, "#level=3", ""},
+        {{"--open=#replay=12~1-2"}, "#replay=12~1-2", ""},  // the first "=" splits, the link keeps its own
+        {{"--open", "level=3"}, "level=3", ""},           // after --open, the form is the link's to check
+        {{"level=3"}, "", "unexpected argument 'level=3'"},
+        {{"--open"}, "", "--open needs a value"},
+        {{"--open="}, "", "--open needs a link"},
+        {{"--open", "a", "--open", "b"}, "", "--open is given twice"},
+        {{"bowlful://level=3", "https://x/#level=4"}, "", "one link at a time"},
+        {{"--script", "-", "bowlful://level=3"}, "", "a link opens in the window"},
+        {{"--reset-save", "--open", "#level=3"}, "", "a link opens in the window"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        std::string said;
+        app::AppOptions o;
+        try {
+            o = app::parseOptions(c.args);
+        } catch (const app::OptionsError& e) {
+            said = e.what();
+        }
+        if (c.error.empty()) {
+            EXPECT_EQ(said, "");
+            EXPECT_EQ(o.link, c.link);
+        } else {
+            EXPECT_NE(said.find(c.error), std::string::npos) << said;
+        }
+    }
+}
+
+// The window started with a link: its board over the entry scene, or the refusal on stderr
+// (and over the game); the log says which.
+struct LinkedWindow {
+    std::string stderrText, logged;
+};
+LinkedWindow playWindowWithLink(const TempDir& dir, const std::string& link) {
+    const std::string prefs = dir.file("prefs.sqlite3");
+    {
+        std::string error;
+        auto store = platform::PrefStore::open(prefs, error);
+        EXPECT_TRUE(store) << error;
+        store->setInt("level", 12);
+        store->setInt("levelCurrent", 12);
+    }
+    const std::string errPath = dir.file("stderr.txt");
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    std::FILE* err = std::fopen(errPath.c_str(), "w");
+    ::dup2(::fileno(err), 2);
+    const char* wasConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string keptConfig = wasConfig ? wasConfig : "";
+    ::setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+    int code = -1;
+    {
+        const app::DesktopLog log(dir.file("state/bowlful.log"), false);
+        app::AppOptions options = app::parseOptions({"--prefs", prefs, link});
+        code = app::runWindow(options, [](long long frame) { return frame < 20; });
+    }
+    wasConfig ? ::setenv("XDG_CONFIG_HOME", keptConfig.c_str(), 1) : ::unsetenv("XDG_CONFIG_HOME");
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::fclose(err);
+    EXPECT_EQ(code, 0);
+    return {bytesOf(errPath), bytesOf(dir.file("state/bowlful.log"))};
+}
+
+TEST(DesktopLinkTest, TheWindowOpensTheLinkOfItsCommandLineOrSaysWhyNot) {
+    {
+        TempDir dir("bowlful-window-link");
+        const LinkedWindow w = playWindowWithLink(dir, "https://bowlful.example/#level=500");
+        EXPECT_EQ(w.stderrText, "");
+        EXPECT_NE(w.logged.find("Opening a link: level 500 as practice (the highest reached is 12)"), std::string::npos)
+            << w.logged;
+        EXPECT_NE(w.logged.find(" Count = 15\n"), std::string::npos) << "level 500 deals on the largest board: " << w.logged;
+    }
+    {
+        TempDir dir("bowlful-window-bad-link");
+        const LinkedWindow w = playWindowWithLink(dir, "bowlful://level=0");
+        EXPECT_EQ(w.stderrText, "bowlful: There is no level 0: levels go from 1 to 1000000000\n");
+        EXPECT_NE(w.logged.find("The link is refused: There is no level 0"), std::string::npos) << w.logged;
+        EXPECT_NE(w.logged.find(" Count = 8\n"), std::string::npos) << "the level in play (12) opens instead: " << w.logged;
+    }
+    platform::Log::setEcho(false);
+}
+
+}  // namespace

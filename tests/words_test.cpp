@@ -252,6 +252,11 @@ const Visit kVisits[] = {
     {"daily calendar", "today 2026-12-24\nset dailyDays text 2026-12-23*\nload Level1\nclick Canvas/TopBar/Daily\nframes 5\n"
                        "texts fit\n"},
     {"daily won", "today 2026-12-24\nload Level1\ndaily\nplay-solution\nsettle\nframes 200\ntexts fit\n"},
+    {"practice won", "today 2026-12-24\nload Level1\nopen daily=2026-12-13\nplay-solution\nsettle\nframes 200\ntexts fit\n"},
+    {"replay finished", "load Level1\nopen \"#replay=- / 0 0 0 1 / 1 1 1 0 / 2 2 2 2 / 3 3 3 3 / 4 4 4 4 / - / -~1-6.2-1.6-2\"\n"
+                        "wait 3\nsettle\nframes 200\ntexts fit\n"},
+    {"calendar, watch", "today 2027-01-05\nset dailySolve2027-01-02 text 0 1 1-2\nload Level1\nclick Canvas/TopBar/Daily\n"
+                        "click Canvas/PanelDaily/Card/Days/Day6\nframes 5\ntexts fit\n"},
 };
 
 // No label is drawn under this share of its English size.
@@ -321,7 +326,11 @@ TEST(EveryLanguage, EveryScreenShowsNoEnglishLeftOverAndEveryTextFitsItsBoxReada
                                                           {"sync, no server", "Canvas/PanelSync/Card/NotSetUp/How"},
                                                           {"statistics", "Canvas/PanelStatistics/Card/Rows/LevelsWon/Label"},
                                                           {"daily calendar", "Canvas/PanelDaily/Card/Weekday1"},
-                                                          {"daily won", "Canvas/PanelLevelCompleted/Card/Title"}}) {
+                                                          {"daily won", "Canvas/PanelLevelCompleted/Card/Title"},
+                                                          {"practice won", "Canvas/PanelLevelCompleted/Card/Title"},
+                                                          {"practice won", "Canvas/Board/LevelLabel"},
+                                                          {"replay finished", "Canvas/PanelLevelCompleted/Card/Title"},
+                                                          {"calendar, watch", "Canvas/PanelDaily/Card/Watch/Caption"}}) {
         EXPECT_EQ(english[name].count(path), 1u) << name << " does not show " << path;
     }
     for (const platform::Language& language : platform::languages()) {

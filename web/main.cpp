@@ -34,6 +34,7 @@
 #include "platform/save_file.h"
 #include "platform/runtime.h"
 #include "platform/words.h"
+#include "profile/Links.h"
 #include "profile/Replica.h"
 #include "profile/SaveKeys.h"
 #include "scenes/BoardScene.h"
@@ -269,6 +270,13 @@ EMSCRIPTEN_KEEPALIVE void bowlful_add_save(const char* name) {
     requestSync();  // the backup beside the save goes to IndexedDB too
     EM_ASM({ Module.bowlfulWake(); });
 }
+// page.js: the page's address at the start and at each change of its "#": the link's board,
+// or the refusal told over the game. An address with no link of the game's changes nothing.
+EMSCRIPTEN_KEEPALIVE void bowlful_open(const char* address) {
+    if (!g_page || !address || std::string_view(address).find('=') == std::string_view::npos) return;
+    if (const auto refused = bowlful::links::openAddress(address)) tell(platform::tr(refused->words, refused->args));
+    EM_ASM({ Module.bowlfulWake(); });
+}
 EMSCRIPTEN_KEEPALIVE void bowlful_resume() { emscripten_resume_main_loop(); }
 EMSCRIPTEN_KEEPALIVE const char* bowlful_output() { return g_page ? g_page->lastOut.c_str() : ""; }
 EMSCRIPTEN_KEEPALIVE const char* bowlful_errors() { return g_page ? g_page->lastErr.c_str() : ""; }
@@ -311,6 +319,7 @@ void startGame(void*) {
     // Until the first picture is whole, passes follow one another as tasks of their own
     // without waiting for the display's next frame: nothing is shown meanwhile.
     emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
+    EM_ASM({ Module.bowlfulOpenAddress(); });
 }
 
 void openWindow(void*) {

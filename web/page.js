@@ -435,6 +435,16 @@ performance.mark("script");
     }, true);
   }
 
+  // A link in the page's address deals its board (profile/Links.h): read once the game is up,
+  // and again whenever the "#" changes (a link pasted over the address of an open page).
+  Module.bowlfulOpenAddress = function () {
+    const open = function () {
+      if (location.hash.length > 1) Module.ccall("bowlful_open", null, ["string"], [location.href]);
+    };
+    open();
+    window.addEventListener("hashchange", open);
+  };
+
   // At rest the game's loop sleeps (web/main.cpp asks for that, with the time until the game
   // has something due); any input wakes it at once, before SDL's own handlers queue it.
   let restTimer = null;

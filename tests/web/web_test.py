@@ -766,6 +766,23 @@ class PageTest(unittest.TestCase):
             self.speech(page)))
         self.assertIn(" coins. Gift meter ", said)
 
+    def test_a_link_in_the_address_deals_its_board_and_a_bad_one_is_said(self):
+        page = Page(self.browser.driver, self.url + "#level=20").open()
+        page.wait_started()
+        state = page.wait_for("level 20's board", lambda s: s.get("label") == "PRACTICE 20")
+        self.assertEqual((state["scene"], state["practice"], state["prefs"]["levelCurrent"]), ("Level8", True, None),
+                         "beyond the highest level, as practice, with nothing written")
+        said = []
+
+        def refused(s):
+            said.extend(s["log"] + [h.get("detail", "") for h in s["hooks"]])
+            return any("There is no level 0: levels go from 1 to 1000000000" in line for line in said)
+        page.js("location.hash = '#level=0'")
+        state = page.wait_for("the refusal", refused)
+        self.assertEqual(state["label"], "PRACTICE 20", "a refused link leaves the board as it was")
+        page.js("location.hash = '#level=1'")
+        page.wait_for("level 1 in play", lambda s: s["scene"] == "Level1" and not s.get("practice"))
+
     def test_at_rest_the_page_sleeps_until_input_wakes_it(self):
         page = self.page.open()
         page.wait_started()
