@@ -378,7 +378,7 @@ Settings::Row settingsRow(Scene& scene, GameObject& card, std::string name, std:
     platform::Text& name_ = *text(scene, row, "Label", "", {-145, 0}, {590, 80}, 46).get<platform::Text>();
     name_.say(label);
     name_.alignLeft = true;
-    // Room for a state or a language's name on one line, or on two ("Português (Brasil)").
+    // Room for a state on one line, or on two.
     platform::Text* state = text(scene, row, "State", "", {305, 0}, {290, 120}, 44, kGold).get<platform::Text>();
     state->alignLeft = true;
     return {row.get<platform::Button>(), state};
@@ -426,6 +426,11 @@ void buildSettings(Scene& scene, GameObject& canvas, GameObject& topBar, GameObj
     settings.symbols = settingsRow(scene, card, "SymbolsRow", platform::english("SYMBOLS"), rowY(2));
     settings.reducedMotion = settingsRow(scene, card, "ReducedMotionRow", platform::english("REDUCED MOTION"), rowY(3));
     settings.language = settingsRow(scene, card, "LanguageRow", platform::english("LANGUAGE"), rowY(4));
+    // A language's own name is the longest state: its box runs on to the row's end, one line high,
+    // so the name stays on one line at a readable size.
+    GameObject& languageName = settings.language.state->gameObject();
+    languageName.size = {kSettingsRow.x / 2 - 160, 60};
+    languageName.setLocalPosition({160 + languageName.size.x / 2, 0, languageName.localPosition().z});
     // The statistics screen lies under this panel: the panel closes as the screen opens.
     Settings::Row statistics = settingsRow(scene, card, "StatisticsRow", platform::english("STATISTICS"), rowY(5));
     statistics.button->addListener([&settings, &scene] {

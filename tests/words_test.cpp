@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -133,7 +134,7 @@ TEST(Catalogue, ADamagedEntryIsLeftOutWithALogLineAndItsTextShowsInEnglish) {
 TEST(Languages, TheSevenShippedLanguagesReadCleanlyUnderTheirOwnNames) {
     platform::Harness h;
     const std::map<std::string, std::string> promised{{"en", "English"},  {"de", "Deutsch"},  {"fr", "Français"},
-                                                      {"es", "Español"},  {"pt_BR", "Português (Brasil)"},
+                                                      {"es", "Español"},  {"pt_BR", "Português (BR)"},
                                                       {"it", "Italiano"}, {"ru", "Русский"}};
     std::map<std::string, std::string> shipped;
     for (const platform::Language& l : platform::languages()) shipped[l.code] = l.name;
@@ -269,17 +270,22 @@ bool hasLetter(const std::string& s) {
     return false;
 }
 
-// What a visit shows in `language`, played on a game of its own from a fresh store; the log
-// lines that say a text is missing or a catalogue damaged go into `complaints`.
-// With `switchTo`, the visit is made in `language` and the language changed to `switchTo`
-// on the screen it ends on, one frame before its texts are read.
+// The windows every screen is read in: a phone's column and a laptop's wide layout, each
+// language against English in the same window.
+const char* const kPhone = "1080x1920";
+const char* const kLaptop = "1366x768";
+
+// What a visit shows in `language` in a window of `window` pixels, played on a game of its own
+// from a fresh store; the log lines that say a text is missing or a catalogue damaged go into
+// `complaints`. With `switchTo`, the visit is made in `language` and the language changed to
+// `switchTo` on the screen it ends on, one frame before its texts are read.
 Screen look(const std::string& language, const Visit& visit, std::vector<std::string>& complaints,
-            const std::string& switchTo = "") {
+            const std::string& switchTo = "", const std::string& window = kPhone) {
     platform::Harness h;
     bowlful::registerGameScenes(h.engine());
     std::string steps = visit.script;
     if (!switchTo.empty()) steps.insert(steps.rfind("texts fit"), "set-language " + switchTo + "\nframes 1\n");
-    const auto played = bowlful::testing::playScript(h, "set-language " + language + "\n" + steps);
+    const auto played = bowlful::testing::playScript(h, "window " + window + "\nset-language " + language + "\n" + steps);
     EXPECT_EQ(played.code, 0) << visit.name << ": " << played.err;
     auto& words = g_buttonWords[language + (switchTo.empty() ? "" : ">" + switchTo) + " " + visit.name];
     for (const platform::GameObject* o : bowlful::ui::pressableButtons(h.scene())) words[o->path()] = bowlful::ui::buttonWords(*o);
@@ -299,57 +305,81 @@ Screen look(const std::string& language, const Visit& visit, std::vector<std::st
 }
 
 TEST(EveryLanguage, EveryScreenShowsNoEnglishLeftOverAndEveryTextFitsItsBoxReadably) {
-    std::vector<std::string> complaints;
-    std::map<std::string, Screen> english;
-    for (const Visit& v : kVisits) english[v.name] = look("en", v, complaints);
-    // Each visit reaches what it is for.
-    for (const auto& [name, path] :
-         std::vector<std::pair<std::string, std::string>>{{"board", "Canvas/DeadEnd/Text"},
-                                                          {"board", "Canvas/ButtonNote/Text"},
-                                                          {"board, a bowl can save it", "Canvas/DeadEnd/Text"},
-                                                          {"hint too dear", "Canvas/ButtonNote/Text"},
-                                                          {"card", "Canvas/PanelLevelCompleted/Card/Par"},
-                                                          {"shop", "Canvas/ButtonNote/Text"},
-                                                          {"shop, bowls", "Canvas/PanelShop/Card/Panel2/Caption"},
-                                                          {"shop, themes", "Canvas/PanelShop/Card/Panel3/Caption"},
-                                                          {"shop, a draw", "Canvas/PanelShop/Card/Panel1/ShopBall/DrawPanel/Card/Claim/Caption"},
-                                                          {"level menu", "Canvas/PanelLevels/Card/Title"},
-                                                          {"ball skins", "Canvas/PanelBalls/Card/Title"},
-                                                          {"settings", "Canvas/PanelSettings/Card/StatisticsRow/Label"},
-                                                          {"about", "Canvas/PanelAbout/Card/Licences"},
-                                                          {"statistics", "Canvas/PanelStatistics/Card/Rows/LevelsWon/Label"},
-                                                          {"daily calendar", "Canvas/PanelDaily/Card/Weekday1"},
-                                                          {"daily won", "Canvas/PanelLevelCompleted/Card/Title"}}) {
-        EXPECT_EQ(english[name].count(path), 1u) << name << " does not show " << path;
-    }
-    for (const platform::Language& language : platform::languages()) {
-        SCOPED_TRACE(language.code);
-        complaints.clear();
-        for (const Visit& v : kVisits) {
-            SCOPED_TRACE(v.name);
-            const Screen here = language.code == "en" ? english[v.name] : look(language.code, v, complaints);
-            EXPECT_EQ(here.size(), english[v.name].size()) << "the same texts show in every language";
-            for (const auto& [path, shown] : here) {
-                EXPECT_TRUE(shown.fits) << shown.line;
-                const auto in = english[v.name].find(path);
-                const bool mayBeEnglish = language.code == "en" || in == english[v.name].end() || !hasLetter(shown.text) ||
-                                     fixedInEnglish(path, shown.text);
-                if (!mayBeEnglish) {
-                    EXPECT_NE(shown.text, in->second.text) << "English left over: " << path;
-                }
-                // A translation may be drawn smaller than the English, but stays readable.
-                if (in != english[v.name].end()) {
-                    EXPECT_GE(shown.pixels, in->second.pixels * kReadableShare)
-                        << "too small to read beside the English:\n  " << shown.line << "\n  " << in->second.line;
+    for (const char* window : {kPhone, kLaptop}) {
+        SCOPED_TRACE(window);
+        std::vector<std::string> complaints;
+        std::map<std::string, Screen> english;
+        for (const Visit& v : kVisits) english[v.name] = look("en", v, complaints, "", window);
+        // Each visit reaches what it is for.
+        for (const auto& [name, path] :
+             std::vector<std::pair<std::string, std::string>>{{"board", "Canvas/DeadEnd/Text"},
+                                                              {"board", "Canvas/ButtonNote/Text"},
+                                                              {"board, a bowl can save it", "Canvas/DeadEnd/Text"},
+                                                              {"hint too dear", "Canvas/ButtonNote/Text"},
+                                                              {"card", "Canvas/PanelLevelCompleted/Card/Par"},
+                                                              {"shop", "Canvas/ButtonNote/Text"},
+                                                              {"shop, bowls", "Canvas/PanelShop/Card/Panel2/Caption"},
+                                                              {"shop, themes", "Canvas/PanelShop/Card/Panel3/Caption"},
+                                                              {"shop, a draw", "Canvas/PanelShop/Card/Panel1/ShopBall/DrawPanel/Card/Claim/Caption"},
+                                                              {"level menu", "Canvas/PanelLevels/Card/Title"},
+                                                              {"ball skins", "Canvas/PanelBalls/Card/Title"},
+                                                              {"settings", "Canvas/PanelSettings/Card/StatisticsRow/Label"},
+                                                              {"about", "Canvas/PanelAbout/Card/Licences"},
+                                                              {"statistics", "Canvas/PanelStatistics/Card/Rows/LevelsWon/Label"},
+                                                              {"daily calendar", "Canvas/PanelDaily/Card/Weekday1"},
+                                                              {"daily won", "Canvas/PanelLevelCompleted/Card/Title"}}) {
+            EXPECT_EQ(english[name].count(path), 1u) << name << " does not show " << path;
+        }
+        for (const platform::Language& language : platform::languages()) {
+            SCOPED_TRACE(language.code);
+            complaints.clear();
+            for (const Visit& v : kVisits) {
+                SCOPED_TRACE(v.name);
+                const Screen here = language.code == "en" ? english[v.name] : look(language.code, v, complaints, "", window);
+                EXPECT_EQ(here.size(), english[v.name].size()) << "the same texts show in every language";
+                for (const auto& [path, shown] : here) {
+                    EXPECT_TRUE(shown.fits) << shown.line;
+                    const auto in = english[v.name].find(path);
+                    const bool mayBeEnglish = language.code == "en" || in == english[v.name].end() || !hasLetter(shown.text) ||
+                                         fixedInEnglish(path, shown.text);
+                    if (!mayBeEnglish) {
+                        EXPECT_NE(shown.text, in->second.text) << "English left over: " << path;
+                    }
+                    // A translation may be drawn smaller than the English, but stays readable.
+                    if (in != english[v.name].end()) {
+                        EXPECT_GE(shown.pixels, in->second.pixels * kReadableShare)
+                            << "too small to read beside the English:\n  " << shown.line << "\n  " << in->second.line;
+                    }
                 }
             }
+            EXPECT_TRUE(complaints.empty()) << complaints.front();
         }
-        EXPECT_TRUE(complaints.empty()) << complaints.front();
+    }
+}
+
+// A language's own name, the longest state of the settings, stays on one line at a readable
+// size in every window a player meets: a phone, a tall phone, a laptop and a wide screen.
+TEST(EveryLanguage, TheLanguageRowNamesItsLanguageOnOneLineInEveryWindow) {
+    const Visit& settings = *std::find_if(std::begin(kVisits), std::end(kVisits),
+                                          [](const Visit& v) { return v.name == std::string("settings"); });
+    const std::string state = "Canvas/PanelSettings/Card/LanguageRow/State";
+    std::vector<std::string> complaints;
+    for (const char* window : {kPhone, "1080x2400", kLaptop, "1920x1080"}) {
+        SCOPED_TRACE(window);
+        const Screen english = look("en", settings, complaints, "", window);
+        ASSERT_EQ(english.count(state), 1u);
+        for (const platform::Language& language : platform::languages()) {
+            SCOPED_TRACE(language.code);
+            const Shown name = look(language.code, settings, complaints, "", window)[state];
+            EXPECT_NE(name.line.find(", 1 line"), std::string::npos) << name.line;
+            EXPECT_TRUE(name.fits) << name.line;
+            EXPECT_GE(name.pixels, english.at(state).pixels * kReadableShare) << name.line << "\n  " << english.at(state).line;
+        }
     }
 }
 
 // A list's rows read as one: every label of a kind at one size, in every language (a language's
-// own name, on the language row, may take two lines).
+// own name, on the language row, is drawn as large as it fits).
 TEST(EveryLanguage, EachKindOfRowHasOneTextSize) {
     struct Kind {
         const char* visit;
