@@ -21,6 +21,7 @@
 #include "platform/words.h"
 #include "scenes/BoardScene.h"
 #include "scenes/ButtonWords.h"
+#include "scenes/Catalogues.h"
 #include "scenes/Ui.h"
 #include "support/runner_fixture.h"
 
@@ -264,6 +265,22 @@ bool fixedInEnglish(const std::string& path, const std::string& text) {
            path.ends_with("/PanelAbout/Card/Version") || path.ends_with("/PanelAbout/Card/Credit");
 }
 
+// A word the language writes as English does ("Gold" in German, "Jade" in French): its
+// catalogue translates it to itself. `shown` is as `texts` prints it, in quotes.
+bool sameInLanguage(const std::string& code, const std::string& shown) {
+    static const std::map<std::string, std::set<std::string>> same = [] {
+        std::map<std::string, std::set<std::string>> all;
+        for (const platform::ShippedCatalogue& file : platform::shippedCatalogues()) {
+            const platform::Catalogue c = platform::readCatalogue(file.text, file.file);
+            for (const auto& [english, translated] : c.texts)
+                if (english == translated) all[c.code].insert("\"" + english + "\"");
+        }
+        return all;
+    }();
+    const auto in = same.find(code);
+    return in != same.end() && in->second.count(shown);
+}
+
 bool hasLetter(const std::string& s) {
     for (unsigned char c : s)
         if (std::isalpha(c) || c >= 0x80) return true;
@@ -341,7 +358,7 @@ TEST(EveryLanguage, EveryScreenShowsNoEnglishLeftOverAndEveryTextFitsItsBoxReada
                     EXPECT_TRUE(shown.fits) << shown.line;
                     const auto in = english[v.name].find(path);
                     const bool mayBeEnglish = language.code == "en" || in == english[v.name].end() || !hasLetter(shown.text) ||
-                                         fixedInEnglish(path, shown.text);
+                                         fixedInEnglish(path, shown.text) || sameInLanguage(language.code, shown.text);
                     if (!mayBeEnglish) {
                         EXPECT_NE(shown.text, in->second.text) << "English left over: " << path;
                     }
@@ -376,6 +393,59 @@ TEST(EveryLanguage, TheLanguageRowNamesItsLanguageOnOneLineInEveryWindow) {
             EXPECT_GE(name.pixels, english.at(state).pixels * kReadableShare) << name.line << "\n  " << english.at(state).line;
         }
     }
+}
+
+// Every item of every shop list shows a name of its own under it, in the player's language,
+// and its button, where it can be pressed, says that name.
+TEST(EveryLanguage, EveryShopItemShowsItsOwnNameAndItsButtonSaysIt) {
+    const bowlful::ShopCatalogues& c = bowlful::shopCatalogues();
+    auto namesOf = [](const auto& entries) {
+        std::vector<std::string> names;
+        for (const auto& e : entries) names.push_back(e.name);
+        return names;
+    };
+    struct List {
+        const char* visit;
+        const char* path;  // the list; its items are `item` + index
+        const char* item;
+        const char* button;  // the item's button that says the name ("" for the item itself)
+        std::vector<std::string> names;  // in English, by index
+    };
+    const List lists[] = {{"ball skins", "Canvas/PanelBalls/Card/List", "BallItem", "/Buy", namesOf(c.balls)},
+                          {"shop", "Canvas/PanelShop/Card/Panel1/Shop/List", "BallItem", "/Buy", namesOf(c.balls)},
+                          {"shop", "Canvas/PanelShop/Card/Panel1/ShopBall/List", "DrawItem", "", namesOf(c.balls)},
+                          {"shop, bowls", "Canvas/PanelShop/Card/Panel2/ShopBowl/List", "DrawItem", "", namesOf(c.bowls)},
+                          {"shop, themes", "Canvas/PanelShop/Card/Panel3/ShopBack/List", "DrawItem", "", namesOf(c.backgrounds)}};
+    std::map<std::string, platform::Catalogue> catalogues;
+    for (const platform::ShippedCatalogue& file : platform::shippedCatalogues()) {
+        platform::Catalogue cat = platform::readCatalogue(file.text, file.file);
+        catalogues[cat.code] = std::move(cat);
+    }
+    std::vector<std::string> complaints;
+    g_buttonWords.clear();
+    for (const platform::Language& language : platform::languages()) {
+        SCOPED_TRACE(language.code);
+        std::map<std::string, Screen> seen;
+        for (const Visit& v : kVisits) seen[v.name] = look(language.code, v, complaints);
+        for (const List& list : lists) {
+            SCOPED_TRACE(list.path);
+            std::set<std::string> shown;
+            for (size_t i = 0; i < list.names.size(); ++i) {
+                const std::string item = std::string(list.path) + "/" + list.item + std::to_string(i);
+                const auto at = seen[list.visit].find(item + "/Name");
+                ASSERT_NE(at, seen[list.visit].end()) << item << " shows no name";
+                const std::string& english = list.names[i];
+                const std::string said = language.code == "en" ? english : catalogues.at(language.code).texts.at(english);
+                EXPECT_EQ(at->second.text, "\"" + said + "\"") << item;
+                EXPECT_TRUE(shown.insert(said).second) << item << " has the name of another item: " << said;
+                const auto& words = g_buttonWords[language.code + " " + list.visit];
+                if (const auto w = words.find(item + list.button); w != words.end()) {
+                    EXPECT_NE(w->second.find(said), std::string::npos) << w->first << ": " << w->second;
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(complaints.empty()) << complaints.front();
 }
 
 // A list's rows read as one: every label of a kind at one size, in every language (a language's
@@ -454,11 +524,15 @@ TEST(EveryLanguage, EveryButtonIsNamedAsAPlayerWouldSayItInThePlayersLanguage) {
              Said{"de", "board", "Canvas/TopBar/Sound", "Ton: an"},
              Said{"en", "board", "Canvas/BottomBar/Hint", "Hint, 25 coins"},
              Said{"ru", "board", "Canvas/BottomBar/Hint", "Подсказка, монет: 25"},
-             Said{"en", "ball skins", "Canvas/PanelBalls/Card/List/BallItem1/Buy", "Buy ball skin 2, 500 coins"},
-             Said{"ru", "ball skins", "Canvas/PanelBalls/Card/List/BallItem3/Buy", "Купить вид шариков 4, монет: 1200"},
-             Said{"en", "shop", "Canvas/PanelShop/Card/Tab1", "Balls"},
+             Said{"en", "ball skins", "Canvas/PanelBalls/Card/List/BallItem1/Buy", "Buy Candy balls, 500 coins"},
+             Said{"ru", "ball skins", "Canvas/PanelBalls/Card/List/BallItem3/Buy", "Купить шарики «Символы», монет: 1200"},
+             Said{"en", "shop", "Canvas/PanelShop/Card/Tab1", "Balls, selected"},
+             Said{"en", "shop", "Canvas/PanelShop/Card/Tab2", "Bowls"},
+             Said{"de", "shop, bowls", "Canvas/PanelShop/Card/Tab2", "Schalen, ausgewählt"},
+             Said{"en", "shop", "Canvas/PanelShop/Card/Panel1/ShopBall/List/DrawItem0", "Classic balls, in use"},
+             Said{"fr", "shop, bowls", "Canvas/PanelShop/Card/Panel2/ShopBowl/List/DrawItem0", "Bols Verre, utilisé"},
              Said{"en", "shop", "Canvas/PanelShop/Card/Panel1/ShopBall/Draw", "Draw, 300 coins"},
-             Said{"en", "shop, themes", "Canvas/PanelShop/Card/Panel3/ShopBack/List/DrawItem0", "Background 1, in use"},
+             Said{"en", "shop, themes", "Canvas/PanelShop/Card/Panel3/ShopBack/List/DrawItem0", "Night background, in use"},
              Said{"en", "level menu", "Canvas/PanelLevels/Card/Items/LevelItem1", "Level 1, next to play"},
              Said{"en", "level menu", "Canvas/PanelLevels/Card/Next", "Next page"},
              Said{"en", "daily calendar", "Canvas/PanelDaily/Card/Previous", "Previous month"},
