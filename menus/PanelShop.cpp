@@ -16,8 +16,11 @@ void bind(GameObject* tab, std::function<void()> onClick) {
     if (auto* button = tab->get<platform::Button>()) button->addListener(std::move(onClick));
 }
 
-void paint(GameObject* tab, platform::Color colour) {
+// The open tab lights its label and icon and shows its bar; a colour alone says little.
+void paint(GameObject* tab, bool open) {
     if (!tab) return;
+    const platform::Color colour = open ? PanelShop::kActiveTab : PanelShop::kIdleTab;
+    if (GameObject* mark = tab->find(PanelShop::kOpenMark)) mark->SetActive(open);
     if (GameObject* label = tab->child(0))
         if (auto* text = label->get<platform::Text>()) text->color = colour;
     if (GameObject* icon = tab->child(1))
@@ -42,7 +45,7 @@ void PanelShop::Update() {
 void PanelShop::showTab(int k) {
     GameObject* tabs[] = {btn1, btn2, btn3};
     GameObject* panels[] = {panel1, panel2, panel3};
-    for (int i = 0; i < 3; ++i) paint(tabs[i], i + 1 == k ? kActiveTab : kIdleTab);
+    for (int i = 0; i < 3; ++i) paint(tabs[i], i + 1 == k);
     for (int i = 0; i < 3; ++i)
         if (panels[i]) panels[i]->SetActive(i + 1 == k);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The shop panel: three tabs, each showing one panel of shops and lighting up its own label
-// and icon, and a coin label that follows the stored balance every frame.
+// and icon, with a bar under the open one, and a coin label that follows the stored balance
+// every frame.
 
 #include "platform/object.h"
 #include "platform/widgets.h"
@@ -10,7 +11,8 @@ namespace bowlful {
 class PanelShop : public platform::Script {
 public:
     // --- set by the scene ---
-    // Tab buttons: child 0 the label, child 1 the icon.
+    // Tab buttons: child 0 the label, child 1 the icon, and a child named kOpenMark shown on
+    // the open tab.
     platform::GameObject* btn1 = nullptr;
     platform::GameObject* btn2 = nullptr;
     platform::GameObject* btn3 = nullptr;
@@ -21,6 +23,7 @@ public:
 
     static constexpr platform::Color kActiveTab{252, 193, 15, 255};
     static constexpr platform::Color kIdleTab{255, 241, 200, 255};
+    static constexpr const char* kOpenMark = "Open";
 
     void Start() override;
     void Update() override;

@@ -11,9 +11,11 @@
 #include "platform/motion.h"
 #include "platform/widgets.h"
 #include "platform/words.h"
+#include "menus/PanelShop.h"
 #include "profile/Keys.h"
 #include "profile/StoredValues.h"
 #include "shops/PricedBallShop.h"
+#include "shops/RandomUnlockShop.h"
 
 namespace bowlful::ui {
 
@@ -72,17 +74,14 @@ bool under(const GameObject& o, std::string_view panel) {
     return false;
 }
 
-// The shop's draw lists: what their items are called.
+// The shop's draw lists: what their items are, around the name each shows ("Candy balls").
 const char* drawnKind(const GameObject& item) {
     for (const GameObject* p = item.parent(); p; p = p->parent()) {
-        if (p->name() == "ShopBowl") return english("Bowl style {}");
-        if (p->name() == "ShopBack") return english("Background {}");
+        if (p->name() == "ShopBowl") return english("{} bowls");
+        if (p->name() == "ShopBack") return english("{} background");
     }
-    return english("Ball skin {}");
+    return english("{} balls");
 }
-
-// Items are numbered from 0 in their names, from 1 for the player.
-std::string counted(const std::string& fromZero) { return std::to_string(std::stoi(fromZero) + 1); }
 
 }  // namespace
 
@@ -121,9 +120,6 @@ std::string buttonWords(const GameObject& button) {
         {"Play", english("Play today's puzzle")},
         {"Yesterday", english("Play yesterday's puzzle")},
         {"Watch", english("Watch your solve of this day")},
-        {"Tab1", english("Balls")},
-        {"Tab2", english("Bowls")},
-        {"Tab3", english("Themes")},
         {"Tap", english("Show it now")},
         {"Home", english("The level in play")},
         {"Last", english("Previous page")},
@@ -144,6 +140,11 @@ std::string buttonWords(const GameObject& button) {
     if (name.size() == 4 && name.starts_with("Key") && under(button, "PanelCode")) return tr("Type {}", {name.substr(3)});
     if (name == "Next" && under(button, "PanelLevels")) return tr("Next page");
     if (const auto w = words.find(name); w != words.end()) return tr(w->second);
+    // The shop's tabs, the open one said so.
+    static const std::map<std::string, const char*> tabs = {
+        {"Tab1", english("Balls")}, {"Tab2", english("Bowls")}, {"Tab3", english("Themes")}};
+    if (const auto t = tabs.find(name); t != tabs.end())
+        return shown(button, PanelShop::kOpenMark) ? tr("{}, selected", {tr(t->second)}) : tr(t->second);
     if (name == "Hint") {
         const std::string price = textOf(button, "Price");
         return price.find_first_not_of("0123456789") == std::string::npos && !price.empty()
@@ -154,16 +155,14 @@ std::string buttonWords(const GameObject& button) {
         const std::string price = textOf(button, "Price");
         return tr("Draw, {} coins", {price});
     }
-    // A priced ball skin: its item is "BallItemN".
+    // A priced ball skin, by the name its item shows.
     if (name == "Buy" || name == "Select") {
         const GameObject* item = button.parent();
-        std::string inName = item ? numberOf(*item, "BallItem") : "";
-        if (inName.size() >= 6) inName.clear();
-        const std::string n = inName.empty() ? "" : counted(inName);
+        const std::string skin = item ? textOf(*item, PricedBallShop::kNameLabel) : "";
         const std::string price = textOf(button, "Price");
-        if (name == "Buy") return tr("Buy ball skin {}, {} coins", {n, price});
-        return textOf(button, "Caption") == tr(PricedBallShop::kInUseCaption) ? tr("Ball skin {}, in use", {n})
-                                                                              : tr("Wear ball skin {}", {n});
+        if (name == "Buy") return tr("Buy {} balls, {} coins", {skin, price});
+        return textOf(button, "Caption") == tr(PricedBallShop::kInUseCaption) ? tr("{} balls, in use", {skin})
+                                                                              : tr("Wear {} balls", {skin});
     }
     if (const std::string n = numberOf(button, "LevelItem"); !n.empty()) {
         if (shown(button, "Marker")) return tr("Level {}, next to play", {n});
@@ -171,8 +170,8 @@ std::string buttonWords(const GameObject& button) {
         if (shown(button, "Tick")) return tr("Level {}, won", {n});
         return tr("Level {}", {n});
     }
-    if (const std::string n = numberOf(button, "DrawItem"); !n.empty() && n.size() < 6) {
-        const std::string what = tr(drawnKind(button), {counted(n)});
+    if (const std::string n = numberOf(button, "DrawItem"); !n.empty()) {
+        const std::string what = tr(drawnKind(button), {textOf(button, kDrawItemName)});
         if (shown(button, "Check")) return tr("{}, in use", {what});
         if (shown(button, "Lock")) return tr("{}, locked", {what});
         return what;

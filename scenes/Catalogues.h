@@ -1,7 +1,9 @@
 #pragma once
 // What the shops sell, as data: the same catalogues in every board scene. The three ball shops
 // share one list, since they share the ownership keys by index. Item 0 of each list is owned
-// from the start and is what a fresh game wears.
+// from the start and is what a fresh game wears. Every item has a short name, in English
+// (platform::tr says it in the player's language), shown under it in the shop and said by the
+// page's buttons ("Buy Candy balls, 500 coins").
 
 #include <string>
 #include <vector>
@@ -11,16 +13,19 @@
 namespace bowlful {
 
 struct BallSkinEntry {
+    const char* name;   // "Candy"
     std::string sheet;  // ball sheet resource ("strBall" value)
     int price = 0;      // in the priced ball shops
     bool owned = false;
 };
 struct BowlSkinEntry {
-    int number = 0;  // sprite "bowl" + number ("idBowl" value)
+    const char* name;  // "Wood"
+    int number = 0;    // sprite "bowl" + number ("idBowl" value)
     bool owned = false;
 };
 struct BackgroundEntry {
-    std::string name;  // background sprite ("isTheme" value)
+    const char* name;    // "Sunset"
+    std::string sprite;  // background sprite ("isTheme" value)
     bool owned = false;
 };
 
@@ -37,7 +42,8 @@ const ShopCatalogues& shopCatalogues();
 const platform::Sprite* ballPicture(const std::string& sheet);
 
 // Throws std::invalid_argument naming the scene and the value when a catalogue cannot work:
-// empty, item 0 not owned, a negative price, or a name that is not a resource of the game.
+// empty, item 0 not owned, a negative price, an item without a name or two of one shop with
+// the same name, or a resource name that is not a resource of the game.
 void checkCatalogues(const std::string& scene, const ShopCatalogues& catalogues);
 
 }  // namespace bowlful

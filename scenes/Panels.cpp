@@ -124,11 +124,12 @@ GameObject& buildLevelMenu(Scene& scene, GameObject& canvas) {
 
 // --- shop list templates -------------------------------------------------------------------
 
-// Priced ball item: 0 marker, 1 picture, 2 buy button (0 price), 3 select button.
+// Priced ball item: 0 marker, 1 picture, 2 buy button (0 price), 3 select button, 4 its name
+// between the picture and the buttons.
 GameObject& pricedItemTemplate(Scene& scene, GameObject& parent) {
     GameObject& item = image(scene, parent, "BallItem", "item", {0, 0}, {220, 300});
     image(scene, item, "Marker", "button", {0, 0}, {220, 300}, kGlow).SetActive(false);
-    image(scene, item, "Picture", "", {0, 55}, {150, 150});
+    image(scene, item, "Picture", "", {0, 72}, {120, 120});
     GameObject& buy = button(scene, item, "Buy", "button.green", {0, -90}, {190, 84});
     text(scene, buy, "Price", "0", {22, 0}, {130, 60}, 40);
     icon(scene, buy, "Coin", Icon::Coin, {-62, 0}, {46, 46});
@@ -138,18 +139,25 @@ GameObject& pricedItemTemplate(Scene& scene, GameObject& parent) {
     select.get<platform::Button>()->disabledTint = kWhite;
     text(scene, select, "Caption", PricedBallShop::kUseCaption, {0, 0}, {170, 60}, 40);
     select.SetActive(false);
+    text(scene, item, PricedBallShop::kNameLabel, "", {0, -22}, {204, 42}, 32, kInk);
     return item;
 }
 
-// Draw item: a button; 0 and 3 the selection markers, 1 picture, 2 lock overlay.
+// Draw item: a button; 0 and 3 the selection markers, 1 picture, 2 lock overlay, then its name
+// on a plate along the foot, over the lock too: a player sees what a draw may bring.
 GameObject& drawItemTemplate(Scene& scene, GameObject& parent, Vec2 cell, Vec2 picture) {
+    constexpr float kPlate = 44, kMargin = 4;  // canvas points
+    const float lift = (kPlate + kMargin) / 2;  // the picture moves up, clear of the plate
     GameObject& item = button(scene, parent, "DrawItem", "item", {0, 0}, cell);
     image(scene, item, "Glow", "button", {0, 0}, cell, kGlow).SetActive(false);
-    image(scene, item, "Picture", "", {0, 0}, picture);
+    image(scene, item, "Picture", "", {0, lift}, picture);
     GameObject& lock = image(scene, item, "Lock", "panel.dark", {0, 0}, cell);
-    icon(scene, lock, "Icon", Icon::Lock, {0, 0}, {80, 80});
+    icon(scene, lock, "Icon", Icon::Lock, {0, lift}, {80, 80});
     lock.SetActive(false);
     icon(scene, item, "Check", Icon::Check, {cell.x / 2 - 32, cell.y / 2 - 32}, {52, 52}, kGreen).SetActive(false);
+    const Vec2 plateAt{0, -cell.y / 2 + kMargin + kPlate / 2};
+    image(scene, item, "NamePlate", "button.worn", plateAt, {cell.x - 2 * kMargin, kPlate});
+    text(scene, item, kDrawItemName, "", plateAt, {cell.x - 4 * kMargin, kPlate - 4}, 30, kWhite);
     return item;
 }
 
@@ -231,17 +239,20 @@ ShopClass& addDrawShop(GameObject& object, const DrawParts& d, platform::Text* c
 std::vector<PricedBallShop::ShopItem> pricedItems(const ShopCatalogues& c) {
     std::vector<PricedBallShop::ShopItem> items;
     for (const BallSkinEntry& e : c.balls)
-        items.push_back({ballPicture(e.sheet), e.price, e.owned, e.sheet});
+        items.push_back({ballPicture(e.sheet), e.price, e.owned, e.sheet, e.name});
     return items;
 }
 
 // --- shop panel ------------------------------------------------------------------------------
 
+// A tab: 0 label, 1 icon, 2 the bar under the open tab (PanelShop::showTab moves it).
 GameObject& tabButton(Scene& scene, GameObject& parent, std::string name, const std::string& label, Icon which,
-                      float x, Color colour) {
+                      float x, bool open) {
+    const Color colour = open ? PanelShop::kActiveTab : PanelShop::kIdleTab;
     GameObject& tab = button(scene, parent, std::move(name), "panel.dark", {x, 630}, {300, 110});
     text(scene, tab, "Label", label, {30, 0}, {200, 70}, 42, colour);
     icon(scene, tab, "Icon", which, {-100, 0}, {64, 64}, colour);
+    image(scene, tab, PanelShop::kOpenMark, "meter.fill", {0, -44}, {260, 12}).SetActive(open);
     return tab;
 }
 
@@ -257,9 +268,9 @@ PanelShop& buildShopPanel(Scene& scene, GameObject& canvas, const ShopCatalogues
     GameObject& close = closeButton(scene, card, {430, 770});
 
     // Tab 1 is shown before the first click.
-    GameObject& tab1 = tabButton(scene, card, "Tab1", platform::english("BALLS"), Icon::Ball, -320, PanelShop::kActiveTab);
-    GameObject& tab2 = tabButton(scene, card, "Tab2", platform::english("BOWLS"), Icon::Bowl, 0, PanelShop::kIdleTab);
-    GameObject& tab3 = tabButton(scene, card, "Tab3", platform::english("THEMES"), Icon::Picture, 320, PanelShop::kIdleTab);
+    GameObject& tab1 = tabButton(scene, card, "Tab1", platform::english("BALLS"), Icon::Ball, -320, true);
+    GameObject& tab2 = tabButton(scene, card, "Tab2", platform::english("BOWLS"), Icon::Bowl, 0, false);
+    GameObject& tab3 = tabButton(scene, card, "Tab3", platform::english("THEMES"), Icon::Picture, 320, false);
     note.keepClear.insert(note.keepClear.end(), {&tab1, &tab2, &tab3, &close, &coins});  // Close stays in view
     GameObject& panel1 = node(scene, card, "Panel1", {0, 0});
     GameObject& panel2 = node(scene, card, "Panel2", {0, 0});
@@ -288,7 +299,7 @@ PanelShop& buildShopPanel(Scene& scene, GameObject& canvas, const ShopCatalogues
         ballDraw, buildDraw(scene, ballDraw, {0, 70}, 4, {200, 200}, {130, 130}, -270, kShopBallRules.drawPrice),
         shopCoins, panel, coins.get<platform::Animator>(), note);
     for (const BallSkinEntry& e : c.balls)
-        shopBall.ShopItemsList.push_back({ballPicture(e.sheet), e.owned, e.sheet});
+        shopBall.ShopItemsList.push_back({ballPicture(e.sheet), e.owned, e.sheet, e.name});
 
     // BOWLS
     text(scene, panel2, "Caption", "DRAW A NEW BOWL", {0, 530}, {800, 60}, 44, kInk);
@@ -298,16 +309,16 @@ PanelShop& buildShopPanel(Scene& scene, GameObject& canvas, const ShopCatalogues
         shopCoins, panel, coins.get<platform::Animator>(), note);
     for (const BowlSkinEntry& e : c.bowls)
         shopBowl.ShopItemsList.push_back(
-            {e.number, platform::Resources::sprite("bowl" + std::to_string(e.number)), e.owned});
+            {e.number, platform::Resources::sprite("bowl" + std::to_string(e.number)), e.owned, e.name});
 
     // THEMES
     text(scene, panel3, "Caption", "DRAW A NEW THEME", {0, 530}, {800, 60}, 44, kInk);
     GameObject& backDraw = node(scene, panel3, "ShopBack", {0, 0});
     auto& shopBack = addDrawShop<ShopBack>(
-        backDraw, buildDraw(scene, backDraw, {0, 490}, 3, {260, 380}, {200, 340}, -440, kShopBackRules.drawPrice),
+        backDraw, buildDraw(scene, backDraw, {0, 490}, 3, {260, 380}, {190, 320}, -440, kShopBackRules.drawPrice),
         shopCoins, panel, coins.get<platform::Animator>(), note);
     for (const BackgroundEntry& e : c.backgrounds)
-        shopBack.ShopItemsList.push_back({e.name, platform::Resources::sprite(e.name), e.owned});
+        shopBack.ShopItemsList.push_back({e.sprite, platform::Resources::sprite(e.sprite), e.owned, e.name});
 
     panel2.SetActive(false);
     panel3.SetActive(false);
@@ -416,6 +427,11 @@ void buildSettings(Scene& scene, GameObject& canvas, GameObject& topBar, GameObj
     settings.symbols = settingsRow(scene, card, "SymbolsRow", platform::english("SYMBOLS"), rowY(2));
     settings.reducedMotion = settingsRow(scene, card, "ReducedMotionRow", platform::english("REDUCED MOTION"), rowY(3));
     settings.language = settingsRow(scene, card, "LanguageRow", platform::english("LANGUAGE"), rowY(4));
+    // A language's own name is the longest state: its box runs on to the row's end, one line high,
+    // so the name stays on one line at a readable size.
+    GameObject& languageName = settings.language.state->gameObject();
+    languageName.size = {kSettingsRow.x / 2 - 160, 60};
+    languageName.setLocalPosition({160 + languageName.size.x / 2, 0, languageName.localPosition().z});
     // The sync section opens over this panel, and Esc comes back to it.
     settings.sync = settingsRow(scene, card, "SyncRow", platform::english("SYNC"), rowY(5));
     // The statistics screen lies under this panel: the panel closes as the screen opens.
@@ -456,7 +472,7 @@ Settings::Row settingsRow(Scene& scene, GameObject& card, std::string name, std:
     platform::Text& name_ = *text(scene, row, "Label", "", {-145, 0}, {590, 80}, 46).get<platform::Text>();
     name_.say(label);
     name_.alignLeft = true;
-    // Room for a state or a language's name on one line, or on two ("Português (Brasil)").
+    // Room for a state on one line, or on two.
     platform::Text* state = text(scene, row, "State", "", {305, 0}, {290, 120}, 44, kGold).get<platform::Text>();
     state->alignLeft = true;
     return {row.get<platform::Button>(), state};

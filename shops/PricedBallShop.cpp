@@ -41,6 +41,8 @@ void PricedBallShop::Start() {
         g->setName(ItemTemplate->name() + std::to_string(i));  // by catalogue index, for scripts
         if (auto* picture = g->child(kPicture)->get<platform::Image>()) picture->sprite = item.Image;
         if (auto* price = g->child(kBuy)->child(0)->get<platform::Text>()) price->text = std::to_string(item.Price);
+        if (GameObject* name = g->find(kNameLabel))
+            if (auto* label = name->get<platform::Text>()) label->say(item.Name);
         buyBtn = g->child(kBuy)->get<platform::Button>();
         selectBtn = g->child(kSelect)->get<platform::Button>();
         if (storedOwned(keys::kItemIsPurchased, i)) item.IsPurchased = true;

@@ -26,6 +26,7 @@ public:
         int Price = 0;
         bool IsPurchased = false;  // scene value: owned from the start; start-up only raises it
         std::string strBall;       // the ball sheet the item selects
+        const char* Name = "";     // in English, shown under the item in the player's language
     };
 
     // --- set by the scene ---
@@ -34,7 +35,7 @@ public:
     ButtonNote* note = nullptr;  // says by the buy button how many coins are missing
     platform::Text* CoinsText = nullptr;
     // List item: child 0 selection marker, 1 picture, 2 buy button (child 0 price label),
-    // 3 select button.
+    // 3 select button, and a text child named kNameLabel.
     platform::GameObject* ItemTemplate = nullptr;
     platform::GameObject* ShopScrollView = nullptr;
 
@@ -56,6 +57,8 @@ public:
     // The select button's caption: the skin worn reads "IN USE", the other owned ones "USE".
     static constexpr const char* kUseCaption = platform::english("USE");
     static constexpr const char* kInUseCaption = platform::english("IN USE");
+    // The item's child that shows its name.
+    static constexpr const char* kNameLabel = "Name";
     // The worn skin's select button wears this sprite; it cannot be pressed.
     static constexpr const char* kWornFace = "button.worn";
 

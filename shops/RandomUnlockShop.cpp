@@ -61,6 +61,8 @@ void RandomUnlockShop<Item>::Start() {
         g = &platform::instantiate(*ItemTemplate, *ShopScrollView);
         g->setName(ItemTemplate->name() + std::to_string(i));  // by catalogue index, for scripts
         if (auto* picture = g->child(kPicture)->template get<platform::Image>()) picture->sprite = item.Image;
+        if (GameObject* name = g->find(kDrawItemName))
+            if (auto* label = name->template get<platform::Text>()) label->say(item.Name);
         if (storedOwned(rules_.purchaseKey, i)) item.IsPurchased = true;
         auto* own = g->template get<platform::Button>();
         if (!item.IsPurchased) {

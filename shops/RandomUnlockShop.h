@@ -43,22 +43,29 @@ inline constexpr float kDrawSpinSeconds = 1.0f;
 // starting and ending on the one not drawn).
 inline constexpr int kDrawSpinFaces = 15;
 
-// Catalogue entries, fields in the order the scenes list them.
+// Catalogue entries, fields in the order the scenes list them; each ends in the item's name,
+// in English, shown under it in the player's language.
 struct BallDrawItem {
     const platform::Sprite* Image = nullptr;
     bool IsPurchased = false;
     std::string strBall;  // ball sheet
+    const char* Name = "";
 };
 struct BowlDrawItem {
     int idBowl = 0;  // bowl skin number: sprite "bowl" + number
     const platform::Sprite* Image = nullptr;
     bool IsPurchased = false;
+    const char* Name = "";
 };
 struct BackDrawItem {
     std::string strBack;  // background sprite
     const platform::Sprite* Image = nullptr;
     bool IsPurchased = false;
+    const char* Name = "";
 };
+
+// The list item's child that shows its name, over the lock overlay too.
+inline constexpr const char* kDrawItemName = "Name";
 
 template <class Item>
 class RandomUnlockShop : public platform::Script {
@@ -69,7 +76,7 @@ public:
     std::vector<ShopItem> ShopItemsList;  // IsPurchased: owned from the start; start-up only raises it
     platform::Text* CoinsText = nullptr;
     // List item: a button on its own object; child 0 and 3 the selection markers, 1 the
-    // picture, 2 the lock overlay.
+    // picture, 2 the lock overlay, and a text child named kDrawItemName.
     platform::GameObject* ItemTemplate = nullptr;
     platform::GameObject* ShopScrollView = nullptr;
     platform::Button* btn = nullptr;  // draw

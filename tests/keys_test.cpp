@@ -20,6 +20,7 @@
 #include "platform/harness.h"
 #include "platform/motion.h"
 #include "scenes/BoardScene.h"
+#include "scenes/ButtonWords.h"
 #include "scenes/GameKeys.h"
 #include "support/runner_fixture.h"
 
@@ -277,6 +278,37 @@ TEST_F(Keys, TheFocusGoesRoundThePanelOnTopOnly) {
     // The dump shows the focus.
     run("dump\n");
     EXPECT_NE(run("dump\n").find("\"focus\":\"" + focus() + "\""), std::string::npos);
+}
+
+// The shop's open tab looks open (its bar under it) and says so to a screen reader, however it
+// was pressed: Tab and Enter on the keys, the d-pad and A on a gamepad.
+TEST_F(Keys, TheShopsOpenTabShowsItsBarAndSaysItIsSelectedOnTheKeysAndThePad) {
+    const std::string tabs = "Canvas/PanelShop/Card/Tab";
+    auto expectOpen = [&](int open) {
+        for (int k = 1; k <= 3; ++k) {
+            const std::string tab = tabs + std::to_string(k);
+            EXPECT_EQ(locate(tab + "/Open").shown, k == open) << tab;
+            const std::string words = ui::buttonWords(*h.find(tab));
+            EXPECT_EQ(words.ends_with(", selected"), k == open) << tab << ": " << words;
+        }
+    };
+    for (const bool pad : {false, true}) {
+        SCOPED_TRACE(pad ? "pad" : "keys");
+        run("load Level10\nsettle\nclick Canvas/TopBar/Shop\nframes 30\n");
+        expectOpen(1);  // as the shop opens
+        for (int k : {2, 3, 1}) {
+            SCOPED_TRACE(k);
+            const std::string target = tabs + std::to_string(k);
+            for (int guard = 0; focus() != target; ++guard) {
+                ASSERT_LT(guard, 40) << "the ring never reached " << target << "; it is on " << focus();
+                const platform::GameObject* from = platform::focused(h.scene());
+                const float dx = h.find(target)->position().x - (from ? from->position().x : 0);
+                run(!pad ? "key tab\n" : !from || from->name().rfind("Tab", 0) != 0 ? "pad up\n" : dx > 0 ? "pad right\n" : "pad left\n");
+            }
+            run(pad ? "pad a\nframes 1\n" : "key enter\nframes 1\n");
+            expectOpen(k);
+        }
+    }
 }
 
 TEST_F(Keys, PadButtonsPressWhatTheirKeysPress) {

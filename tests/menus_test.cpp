@@ -169,7 +169,7 @@ TEST_F(Menus, AStoredLevelNoPlayerCanHaveShowsTheNearestOneAndIsKept) {
 
 // --- shop panel --------------------------------------------------------------------------
 
-TEST_F(Menus, ATabShowsItsPanelAndLightsItsLabelAndIcon) {
+TEST_F(Menus, ATabShowsItsPanelAndLightsItsLabelAndIconAndBar) {
     openBoard(std::nullopt);
     press("Canvas/TopBar/Shop");
     h.frame();
@@ -183,6 +183,7 @@ TEST_F(Menus, ATabShowsItsPanelAndLightsItsLabelAndIcon) {
             EXPECT_EQ(card.find("Panel" + n)->activeSelf(), i == k) << "panel " << i;
             EXPECT_EQ(tab.child(0)->get<platform::Text>()->color, colour) << "tab " << i;
             EXPECT_EQ(tab.child(1)->get<platform::Image>()->color, colour) << "tab " << i;
+            EXPECT_EQ(tab.find(PanelShop::kOpenMark)->activeSelf(), i == k) << "the open tab's bar, tab " << i;
         }
     };
     expectTab(1);  // as the scene sets it before any click

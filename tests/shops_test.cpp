@@ -740,8 +740,11 @@ TEST(ShopCatalogues, CataloguesThatCannotWorkAreRefusedByName) {
         {[](ShopCatalogues& c) { c.balls[3].price = -1; }, "scene \"Level9\": ball item 3 has price -1"},
         {[](ShopCatalogues& c) { c.bowls[4].number = 9; },
          "scene \"Level9\": bowl item 4 names bowl skin 9, which is not in the game"},
-        {[](ShopCatalogues& c) { c.backgrounds[1].name = "Back9"; },
+        {[](ShopCatalogues& c) { c.backgrounds[1].sprite = "Back9"; },
          "scene \"Level9\": background item 1 names \"Back9\", which is not in the game"},
+        {[](ShopCatalogues& c) { c.bowls[2].name = ""; }, "scene \"Level9\": bowl item 2 has no name"},
+        {[](ShopCatalogues& c) { c.backgrounds[3].name = c.backgrounds[0].name; },
+         "scene \"Level9\": background item 3 has the name \"Night\" of another item"},
     };
     for (const Case& c : cases) {
         ShopCatalogues spoilt = shopCatalogues();

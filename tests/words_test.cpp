@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "platform/words.h"
 #include "scenes/BoardScene.h"
 #include "scenes/ButtonWords.h"
+#include "scenes/Catalogues.h"
 #include "scenes/Ui.h"
 #include "support/runner_fixture.h"
 
@@ -133,7 +135,7 @@ TEST(Catalogue, ADamagedEntryIsLeftOutWithALogLineAndItsTextShowsInEnglish) {
 TEST(Languages, TheSevenShippedLanguagesReadCleanlyUnderTheirOwnNames) {
     platform::Harness h;
     const std::map<std::string, std::string> promised{{"en", "English"},  {"de", "Deutsch"},  {"fr", "Français"},
-                                                      {"es", "Español"},  {"pt_BR", "Português (Brasil)"},
+                                                      {"es", "Español"},  {"pt_BR", "Português (BR)"},
                                                       {"it", "Italiano"}, {"ru", "Русский"}};
     std::map<std::string, std::string> shipped;
     for (const platform::Language& l : platform::languages()) shipped[l.code] = l.name;
@@ -269,23 +271,44 @@ bool fixedInEnglish(const std::string& path, const std::string& text) {
            path.ends_with("/PanelAbout/Card/Version") || path.ends_with("/PanelAbout/Card/Credit");
 }
 
+// A word the language writes as English does ("Gold" in German, "Jade" in French): its
+// catalogue translates it to itself. `shown` is as `texts` prints it, in quotes.
+bool sameInLanguage(const std::string& code, const std::string& shown) {
+    static const std::map<std::string, std::set<std::string>> same = [] {
+        std::map<std::string, std::set<std::string>> all;
+        for (const platform::ShippedCatalogue& file : platform::shippedCatalogues()) {
+            const platform::Catalogue c = platform::readCatalogue(file.text, file.file);
+            for (const auto& [english, translated] : c.texts)
+                if (english == translated) all[c.code].insert("\"" + english + "\"");
+        }
+        return all;
+    }();
+    const auto in = same.find(code);
+    return in != same.end() && in->second.count(shown);
+}
+
 bool hasLetter(const std::string& s) {
     for (unsigned char c : s)
         if (std::isalpha(c) || c >= 0x80) return true;
     return false;
 }
 
-// What a visit shows in `language`, played on a game of its own from a fresh store; the log
-// lines that say a text is missing or a catalogue damaged go into `complaints`.
-// With `switchTo`, the visit is made in `language` and the language changed to `switchTo`
-// on the screen it ends on, one frame before its texts are read.
+// The windows every screen is read in: a phone's column and a laptop's wide layout, each
+// language against English in the same window.
+const char* const kPhone = "1080x1920";
+const char* const kLaptop = "1366x768";
+
+// What a visit shows in `language` in a window of `window` pixels, played on a game of its own
+// from a fresh store; the log lines that say a text is missing or a catalogue damaged go into
+// `complaints`. With `switchTo`, the visit is made in `language` and the language changed to
+// `switchTo` on the screen it ends on, one frame before its texts are read.
 Screen look(const std::string& language, const Visit& visit, std::vector<std::string>& complaints,
-            const std::string& switchTo = "") {
+            const std::string& switchTo = "", const std::string& window = kPhone) {
     platform::Harness h;
     bowlful::registerGameScenes(h.engine());
     std::string steps = visit.script;
     if (!switchTo.empty()) steps.insert(steps.rfind("texts fit"), "set-language " + switchTo + "\nframes 1\n");
-    const auto played = bowlful::testing::playScript(h, "set-language " + language + "\n" + steps);
+    const auto played = bowlful::testing::playScript(h, "window " + window + "\nset-language " + language + "\n" + steps);
     EXPECT_EQ(played.code, 0) << visit.name << ": " << played.err;
     auto& words = g_buttonWords[language + (switchTo.empty() ? "" : ">" + switchTo) + " " + visit.name];
     for (const platform::GameObject* o : bowlful::ui::pressableButtons(h.scene())) words[o->path()] = bowlful::ui::buttonWords(*o);
@@ -305,62 +328,139 @@ Screen look(const std::string& language, const Visit& visit, std::vector<std::st
 }
 
 TEST(EveryLanguage, EveryScreenShowsNoEnglishLeftOverAndEveryTextFitsItsBoxReadably) {
-    std::vector<std::string> complaints;
-    std::map<std::string, Screen> english;
-    for (const Visit& v : kVisits) english[v.name] = look("en", v, complaints);
-    // Each visit reaches what it is for.
-    for (const auto& [name, path] :
-         std::vector<std::pair<std::string, std::string>>{{"board", "Canvas/DeadEnd/Text"},
-                                                          {"board", "Canvas/ButtonNote/Text"},
-                                                          {"board, a bowl can save it", "Canvas/DeadEnd/Text"},
-                                                          {"hint too dear", "Canvas/ButtonNote/Text"},
-                                                          {"card", "Canvas/PanelLevelCompleted/Card/Par"},
-                                                          {"shop", "Canvas/ButtonNote/Text"},
-                                                          {"shop, bowls", "Canvas/PanelShop/Card/Panel2/Caption"},
-                                                          {"shop, themes", "Canvas/PanelShop/Card/Panel3/Caption"},
-                                                          {"shop, a draw", "Canvas/PanelShop/Card/Panel1/ShopBall/DrawPanel/Card/Claim/Caption"},
-                                                          {"level menu", "Canvas/PanelLevels/Card/Title"},
-                                                          {"ball skins", "Canvas/PanelBalls/Card/Title"},
-                                                          {"settings", "Canvas/PanelSettings/Card/StatisticsRow/Label"},
-                                                          {"about", "Canvas/PanelAbout/Card/Licences"},
-                                                          {"sync, no server", "Canvas/PanelSync/Card/NotSetUp/How"},
-                                                          {"statistics", "Canvas/PanelStatistics/Card/Rows/LevelsWon/Label"},
-                                                          {"daily calendar", "Canvas/PanelDaily/Card/Weekday1"},
-                                                          {"daily won", "Canvas/PanelLevelCompleted/Card/Title"},
-                                                          {"practice won", "Canvas/PanelLevelCompleted/Card/Title"},
-                                                          {"practice won", "Canvas/Board/LevelLabel"},
-                                                          {"replay finished", "Canvas/PanelLevelCompleted/Card/Title"},
-                                                          {"calendar, watch", "Canvas/PanelDaily/Card/Watch/Caption"}}) {
-        EXPECT_EQ(english[name].count(path), 1u) << name << " does not show " << path;
-    }
-    for (const platform::Language& language : platform::languages()) {
-        SCOPED_TRACE(language.code);
-        complaints.clear();
-        for (const Visit& v : kVisits) {
-            SCOPED_TRACE(v.name);
-            const Screen here = language.code == "en" ? english[v.name] : look(language.code, v, complaints);
-            EXPECT_EQ(here.size(), english[v.name].size()) << "the same texts show in every language";
-            for (const auto& [path, shown] : here) {
-                EXPECT_TRUE(shown.fits) << shown.line;
-                const auto in = english[v.name].find(path);
-                const bool mayBeEnglish = language.code == "en" || in == english[v.name].end() || !hasLetter(shown.text) ||
-                                     fixedInEnglish(path, shown.text);
-                if (!mayBeEnglish) {
-                    EXPECT_NE(shown.text, in->second.text) << "English left over: " << path;
-                }
-                // A translation may be drawn smaller than the English, but stays readable.
-                if (in != english[v.name].end()) {
-                    EXPECT_GE(shown.pixels, in->second.pixels * kReadableShare)
-                        << "too small to read beside the English:\n  " << shown.line << "\n  " << in->second.line;
+    for (const char* window : {kPhone, kLaptop}) {
+        SCOPED_TRACE(window);
+        std::vector<std::string> complaints;
+        std::map<std::string, Screen> english;
+        for (const Visit& v : kVisits) english[v.name] = look("en", v, complaints, "", window);
+        // Each visit reaches what it is for.
+        for (const auto& [name, path] :
+             std::vector<std::pair<std::string, std::string>>{{"board", "Canvas/DeadEnd/Text"},
+                                                              {"board", "Canvas/ButtonNote/Text"},
+                                                              {"board, a bowl can save it", "Canvas/DeadEnd/Text"},
+                                                              {"hint too dear", "Canvas/ButtonNote/Text"},
+                                                              {"card", "Canvas/PanelLevelCompleted/Card/Par"},
+                                                              {"shop", "Canvas/ButtonNote/Text"},
+                                                              {"shop, bowls", "Canvas/PanelShop/Card/Panel2/Caption"},
+                                                              {"shop, themes", "Canvas/PanelShop/Card/Panel3/Caption"},
+                                                              {"shop, a draw", "Canvas/PanelShop/Card/Panel1/ShopBall/DrawPanel/Card/Claim/Caption"},
+                                                              {"level menu", "Canvas/PanelLevels/Card/Title"},
+                                                              {"ball skins", "Canvas/PanelBalls/Card/Title"},
+                                                              {"settings", "Canvas/PanelSettings/Card/StatisticsRow/Label"},
+                                                              {"about", "Canvas/PanelAbout/Card/Licences"},
+                                                              {"sync, no server", "Canvas/PanelSync/Card/NotSetUp/How"},
+                                                              {"statistics", "Canvas/PanelStatistics/Card/Rows/LevelsWon/Label"},
+                                                              {"daily calendar", "Canvas/PanelDaily/Card/Weekday1"},
+                                                              {"daily won", "Canvas/PanelLevelCompleted/Card/Title"},
+                                                              {"practice won", "Canvas/PanelLevelCompleted/Card/Title"},
+                                                              {"practice won", "Canvas/Board/LevelLabel"},
+                                                              {"replay finished", "Canvas/PanelLevelCompleted/Card/Title"},
+                                                              {"calendar, watch", "Canvas/PanelDaily/Card/Watch/Caption"}}) {
+            EXPECT_EQ(english[name].count(path), 1u) << name << " does not show " << path;
+        }
+        for (const platform::Language& language : platform::languages()) {
+            SCOPED_TRACE(language.code);
+            complaints.clear();
+            for (const Visit& v : kVisits) {
+                SCOPED_TRACE(v.name);
+                const Screen here = language.code == "en" ? english[v.name] : look(language.code, v, complaints, "", window);
+                EXPECT_EQ(here.size(), english[v.name].size()) << "the same texts show in every language";
+                for (const auto& [path, shown] : here) {
+                    EXPECT_TRUE(shown.fits) << shown.line;
+                    const auto in = english[v.name].find(path);
+                    const bool mayBeEnglish = language.code == "en" || in == english[v.name].end() || !hasLetter(shown.text) ||
+                                         fixedInEnglish(path, shown.text) || sameInLanguage(language.code, shown.text);
+                    if (!mayBeEnglish) {
+                        EXPECT_NE(shown.text, in->second.text) << "English left over: " << path;
+                    }
+                    // A translation may be drawn smaller than the English, but stays readable.
+                    if (in != english[v.name].end()) {
+                        EXPECT_GE(shown.pixels, in->second.pixels * kReadableShare)
+                            << "too small to read beside the English:\n  " << shown.line << "\n  " << in->second.line;
+                    }
                 }
             }
+            EXPECT_TRUE(complaints.empty()) << complaints.front();
         }
-        EXPECT_TRUE(complaints.empty()) << complaints.front();
     }
 }
 
+// A language's own name, the longest state of the settings, stays on one line at a readable
+// size in every window a player meets: a phone, a tall phone, a laptop and a wide screen.
+TEST(EveryLanguage, TheLanguageRowNamesItsLanguageOnOneLineInEveryWindow) {
+    const Visit& settings = *std::find_if(std::begin(kVisits), std::end(kVisits),
+                                          [](const Visit& v) { return v.name == std::string("settings"); });
+    const std::string state = "Canvas/PanelSettings/Card/LanguageRow/State";
+    std::vector<std::string> complaints;
+    for (const char* window : {kPhone, "1080x2400", kLaptop, "1920x1080"}) {
+        SCOPED_TRACE(window);
+        const Screen english = look("en", settings, complaints, "", window);
+        ASSERT_EQ(english.count(state), 1u);
+        for (const platform::Language& language : platform::languages()) {
+            SCOPED_TRACE(language.code);
+            const Shown name = look(language.code, settings, complaints, "", window)[state];
+            EXPECT_NE(name.line.find(", 1 line"), std::string::npos) << name.line;
+            EXPECT_TRUE(name.fits) << name.line;
+            EXPECT_GE(name.pixels, english.at(state).pixels * kReadableShare) << name.line << "\n  " << english.at(state).line;
+        }
+    }
+}
+
+// Every item of every shop list shows a name of its own under it, in the player's language,
+// and its button, where it can be pressed, says that name.
+TEST(EveryLanguage, EveryShopItemShowsItsOwnNameAndItsButtonSaysIt) {
+    const bowlful::ShopCatalogues& c = bowlful::shopCatalogues();
+    auto namesOf = [](const auto& entries) {
+        std::vector<std::string> names;
+        for (const auto& e : entries) names.push_back(e.name);
+        return names;
+    };
+    struct List {
+        const char* visit;
+        const char* path;  // the list; its items are `item` + index
+        const char* item;
+        const char* button;  // the item's button that says the name ("" for the item itself)
+        std::vector<std::string> names;  // in English, by index
+    };
+    const List lists[] = {{"ball skins", "Canvas/PanelBalls/Card/List", "BallItem", "/Buy", namesOf(c.balls)},
+                          {"shop", "Canvas/PanelShop/Card/Panel1/Shop/List", "BallItem", "/Buy", namesOf(c.balls)},
+                          {"shop", "Canvas/PanelShop/Card/Panel1/ShopBall/List", "DrawItem", "", namesOf(c.balls)},
+                          {"shop, bowls", "Canvas/PanelShop/Card/Panel2/ShopBowl/List", "DrawItem", "", namesOf(c.bowls)},
+                          {"shop, themes", "Canvas/PanelShop/Card/Panel3/ShopBack/List", "DrawItem", "", namesOf(c.backgrounds)}};
+    std::map<std::string, platform::Catalogue> catalogues;
+    for (const platform::ShippedCatalogue& file : platform::shippedCatalogues()) {
+        platform::Catalogue cat = platform::readCatalogue(file.text, file.file);
+        catalogues[cat.code] = std::move(cat);
+    }
+    std::vector<std::string> complaints;
+    g_buttonWords.clear();
+    for (const platform::Language& language : platform::languages()) {
+        SCOPED_TRACE(language.code);
+        std::map<std::string, Screen> seen;
+        for (const Visit& v : kVisits) seen[v.name] = look(language.code, v, complaints);
+        for (const List& list : lists) {
+            SCOPED_TRACE(list.path);
+            std::set<std::string> shown;
+            for (size_t i = 0; i < list.names.size(); ++i) {
+                const std::string item = std::string(list.path) + "/" + list.item + std::to_string(i);
+                const auto at = seen[list.visit].find(item + "/Name");
+                ASSERT_NE(at, seen[list.visit].end()) << item << " shows no name";
+                const std::string& english = list.names[i];
+                const std::string said = language.code == "en" ? english : catalogues.at(language.code).texts.at(english);
+                EXPECT_EQ(at->second.text, "\"" + said + "\"") << item;
+                EXPECT_TRUE(shown.insert(said).second) << item << " has the name of another item: " << said;
+                const auto& words = g_buttonWords[language.code + " " + list.visit];
+                if (const auto w = words.find(item + list.button); w != words.end()) {
+                    EXPECT_NE(w->second.find(said), std::string::npos) << w->first << ": " << w->second;
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(complaints.empty()) << complaints.front();
+}
+
 // A list's rows read as one: every label of a kind at one size, in every language (a language's
-// own name, on the language row, may take two lines).
+// own name, on the language row, is drawn as large as it fits).
 TEST(EveryLanguage, EachKindOfRowHasOneTextSize) {
     struct Kind {
         const char* visit;
@@ -436,11 +536,15 @@ TEST(EveryLanguage, EveryButtonIsNamedAsAPlayerWouldSayItInThePlayersLanguage) {
              Said{"de", "board", "Canvas/TopBar/Sound", "Ton: an"},
              Said{"en", "board", "Canvas/BottomBar/Hint", "Hint, 25 coins"},
              Said{"ru", "board", "Canvas/BottomBar/Hint", "Подсказка, монет: 25"},
-             Said{"en", "ball skins", "Canvas/PanelBalls/Card/List/BallItem1/Buy", "Buy ball skin 2, 500 coins"},
-             Said{"ru", "ball skins", "Canvas/PanelBalls/Card/List/BallItem3/Buy", "Купить вид шариков 4, монет: 1200"},
-             Said{"en", "shop", "Canvas/PanelShop/Card/Tab1", "Balls"},
+             Said{"en", "ball skins", "Canvas/PanelBalls/Card/List/BallItem1/Buy", "Buy Candy balls, 500 coins"},
+             Said{"ru", "ball skins", "Canvas/PanelBalls/Card/List/BallItem3/Buy", "Купить шарики «Символы», монет: 1200"},
+             Said{"en", "shop", "Canvas/PanelShop/Card/Tab1", "Balls, selected"},
+             Said{"en", "shop", "Canvas/PanelShop/Card/Tab2", "Bowls"},
+             Said{"de", "shop, bowls", "Canvas/PanelShop/Card/Tab2", "Schalen, ausgewählt"},
+             Said{"en", "shop", "Canvas/PanelShop/Card/Panel1/ShopBall/List/DrawItem0", "Classic balls, in use"},
+             Said{"fr", "shop, bowls", "Canvas/PanelShop/Card/Panel2/ShopBowl/List/DrawItem0", "Bols Verre, utilisé"},
              Said{"en", "shop", "Canvas/PanelShop/Card/Panel1/ShopBall/Draw", "Draw, 300 coins"},
-             Said{"en", "shop, themes", "Canvas/PanelShop/Card/Panel3/ShopBack/List/DrawItem0", "Background 1, in use"},
+             Said{"en", "shop, themes", "Canvas/PanelShop/Card/Panel3/ShopBack/List/DrawItem0", "Night background, in use"},
              Said{"en", "level menu", "Canvas/PanelLevels/Card/Items/LevelItem1", "Level 1, next to play"},
              Said{"en", "level menu", "Canvas/PanelLevels/Card/Next", "Next page"},
              Said{"en", "daily calendar", "Canvas/PanelDaily/Card/Previous", "Previous month"},

@@ -412,11 +412,11 @@ class PageTest(unittest.TestCase):
         page.run("click Canvas/TopBar/Settings\nframes 5")
         page.wait("the settings' rows with their states", lambda: "Symbole: aus" in words() and "Sprache: Deutsch" in words())
         page.run("click Canvas/PanelSettings/Card/Close\nset Coins int 0\nclick Canvas/TopBar/Shop\nframes 60")
-        page.wait("the shop's prices", lambda: "Kugeldesign 2 kaufen, 500 Münzen" in words() and "Kugeln" in words())
+        page.wait("the shop's prices", lambda: "Kugeln Bonbon kaufen, 500 Münzen" in words() and "Kugeln, ausgewählt" in words())
         self.assertFalse([w for w in words() if w in ("Tab1", "Buy", "DrawItem0") or w.isupper()], words())
         # A change of language reaches the page's own words and its lang at once.
         page.run("set-language pt_BR")
-        page.wait("the page in Portuguese", lambda: lang() == "pt-BR" and "Bolas" in words())
+        page.wait("the page in Portuguese", lambda: lang() == "pt-BR" and "Bolas, selecionada" in words())
 
     def test_the_pages_runner_takes_every_command_of_the_desktops(self):
         page = self.page.open()
