@@ -77,6 +77,8 @@ bool openInBrowser(const std::string& url) {
 }
 
 constexpr const char* kNoBrowserNotice = platform::english("No web browser could be opened.");
+constexpr const char* kCopiedNotice = platform::english("Copied to the clipboard");
+constexpr const char* kNotCopiedNotice = platform::english("The result could not be copied to the clipboard");
 // The window picks no files: the same two files come and go by the command line.
 constexpr const char* kSaveByCommandNotice = platform::english(
     "On the desktop: bowlful --export-save FILE makes the file, bowlful --merge-save FILE adds one.");
@@ -303,6 +305,7 @@ private:
             else
                 tell(kSaveByCommandNotice);
             break;
+        case platform::HookKind::Share: share(e.detail); break;
         case platform::HookKind::Vibrate:
         case platform::HookKind::Particles:
         case platform::HookKind::AnimPlay:
@@ -311,6 +314,21 @@ private:
             if (platform::Scene* scene = engine_->scene()) effects_.onHook(e, *scene);
             break;
         }
+    }
+
+    // A text the player shares: on the desktop, the clipboard; in the page, the phone's share
+    // sheet or the browser's clipboard (web/page.js, which tells the game how it went).
+    void share(const std::string& text) {
+#ifdef __EMSCRIPTEN__
+        EM_ASM({ Module.bowlfulShare(UTF8ToString($0)); }, text.c_str());
+#else
+        if (SDL_SetClipboardText(text.c_str()) == 0) {
+            tell(kCopiedNotice);
+            return;
+        }
+        std::cerr << "bowlful: cannot copy to the clipboard: " << SDL_GetError() << "\n";
+        tell(kNotCopiedNotice);
+#endif
     }
 
     // The player started the game again while it was open: this window comes to the front, as

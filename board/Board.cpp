@@ -549,7 +549,12 @@ void Board::recordDailyWin() {
         note.newBackground = Milestones::unlocked() > backgrounds;
         if (note.giftCoins > 0) note.streakDays = record.streak;
     }
-    if (Game::Instance) Game::Instance->lastWin = note;
+    dailyWin_ = daily::Result{*daily_, note.moves, analysis_.par(), hintsShown_, isAdBow,
+                              daily::currentStreak(record, platform::Today::date())};
+    if (Game::Instance) {
+        Game::Instance->lastWin = note;
+        Game::Instance->lastDailyWin = dailyWin_;
+    }
     if (note.giftCoins > 0 && ui.CoinsText && Game::Instance) ui.CoinsText->text = std::to_string(Game::Instance->Coins);
     Log::write("Daily puzzle " + platform::dateText(*daily_) + " won" + (inPar ? " in par" : "") +
                (win.firstOfDay ? "" : "; won before, nothing more is paid") +
@@ -587,6 +592,7 @@ void Board::LevelCompleted() {
         platform::fadeIn(*ui.Panellevelcompleted, tuning::kWinBeatSeconds, tuning::kCardFadeSeconds);
         platform::guardPresses(*ui.Panellevelcompleted, tuning::kCardPressGuardSeconds);
     }
+    if (ui.btnShare) ui.btnShare->gameObject().SetActive(dailyWin_.has_value());
     if (ui.levelcompleted && daily_)
         if (auto* title = ui.levelcompleted->gameObject().get<platform::Text>()) title->say("Daily puzzle won");
     if (ui.levelcompleted)
@@ -613,6 +619,14 @@ void Board::LevelCompleted() {
         else
             ui.ParText->say("Moves {}", {moves});
     }
+}
+
+void Board::ShareDailyWin() {
+    if (!dailyWin_) return;
+    const std::string text = daily::shareText(*dailyWin_, platform::Application::pageAddress());
+    if (Game::Instance) Game::Instance->lastShared = text;
+    Log::write("Daily puzzle " + platform::dateText(dailyWin_->date) + " shared");
+    platform::Application::Share(text);
 }
 
 void Board::storeGiftMeter() const {
@@ -1052,6 +1066,7 @@ void Board::ShowHint() {
         if (ui.CoinsText) ui.CoinsText->text = std::to_string(Game::Instance->Coins);
     }
     Statistics::recordHint();
+    ++hintsShown_;
     shownHint_ = move;
     showHintMarks();
     clickSound();
