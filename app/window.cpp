@@ -77,8 +77,10 @@ bool openInBrowser(const std::string& url) {
 }
 
 constexpr const char* kNoBrowserNotice = platform::english("No web browser could be opened.");
+#ifndef __EMSCRIPTEN__  // the page says how a share went itself (web/main.cpp)
 constexpr const char* kCopiedNotice = platform::english("Copied to the clipboard");
 constexpr const char* kNotCopiedNotice = platform::english("The result could not be copied to the clipboard");
+#endif
 // The window picks no files: the same two files come and go by the command line.
 constexpr const char* kSaveByCommandNotice = platform::english(
     "On the desktop: bowlful --export-save FILE makes the file, bowlful --merge-save FILE adds one.");
@@ -323,10 +325,13 @@ private:
         EM_ASM({ Module.bowlfulShare(UTF8ToString($0)); }, text.c_str());
 #else
         if (SDL_SetClipboardText(text.c_str()) == 0) {
+            platform::Log::write("The shared text is on the clipboard");
             tell(kCopiedNotice);
             return;
         }
-        std::cerr << "bowlful: cannot copy to the clipboard: " << SDL_GetError() << "\n";
+        const std::string why = SDL_GetError();
+        platform::Log::write("The shared text cannot go on the clipboard: " + why);
+        std::cerr << "bowlful: cannot copy to the clipboard: " << why << "\n";
         tell(kNotCopiedNotice);
 #endif
     }
