@@ -295,8 +295,8 @@ void buildEffects(Scene& scene, GameObject& canvas, BoardUi& ui) {
 // a daily win never has one). The lines of how the day went stay between the moves and the gift
 // meter.
 void buildShareButton(Scene& scene, GameObject& card, Board& board, BoardUi& ui) {
-    GameObject& share = button(scene, card, "ShareButton", "button.green", {255, 200}, {240, 96});
-    text(scene, share, "Caption", "SHARE", {0, 0}, {210, 70}, 44);
+    GameObject& share = button(scene, card, "ShareButton", "button.green", {245, 200}, {290, 96});
+    text(scene, share, "Caption", "SHARE", {0, 0}, {256, 70}, 36);
     share.get<platform::Button>()->addListener([&board] { board.ShareDailyWin(); });
     share.SetActive(false);  // the board shows it with a daily win
     ui.btnShare = share.get<platform::Button>();
