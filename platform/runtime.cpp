@@ -87,6 +87,13 @@ void Application::AddSave() { Hooks::emit({HookKind::SaveAdd, "", {}}); }
 void Application::Share(const std::string& text) { Hooks::emit({HookKind::Share, text, {}}); }
 const std::string& Application::pageAddress() { return g_pageAddress; }
 void Application::setPageAddress(std::string address) {
+    // The page's address comes from whoever linked to it: a link that long is no page of ours.
+    constexpr std::size_t kLongest = 2048;
+    if (address.size() > kLongest) {
+        Log::write("A page address of " + std::to_string(address.size()) + " characters is too long for a link; " +
+                   kDefaultPageAddress + " is used");
+        address.clear();
+    }
     g_pageAddress = address.empty() ? std::string(kDefaultPageAddress) : std::move(address);
 }
 

@@ -101,7 +101,8 @@ struct Application {
     // front end tells the player how it went.
     static void Share(const std::string& text);
     // Where the game's page is found on the web, for links that open a board there: the page
-    // sets its own address; elsewhere it is kDefaultPageAddress. A new host starts with that.
+    // sets its own address; elsewhere (or for "" or an address over 2048 characters, logged) it
+    // is kDefaultPageAddress. A new host starts with that.
     static const std::string& pageAddress();
     static void setPageAddress(std::string address);
 };

@@ -97,6 +97,16 @@ TEST(DailyShareText, TheLinkIsThePagesAddressWithTheDayInPlaceOfItsHash) {
     EXPECT_EQ(daily::dayLink("http://127.0.0.1:8080/index.html?verbose#level=12", d),
               "http://127.0.0.1:8080/index.html?verbose#daily=2027-01-04");
     EXPECT_EQ(daily::dayLink("", d), "#daily=2027-01-04");
+    // The address the host sets: the page's own, or the published page's for none or a
+    // monstrous one.
+    const platform::Host host;
+    EXPECT_EQ(platform::Application::pageAddress(), platform::kDefaultPageAddress);
+    platform::Application::setPageAddress("http://127.0.0.1:8080/bowlful.html");
+    EXPECT_EQ(platform::Application::pageAddress(), "http://127.0.0.1:8080/bowlful.html");
+    platform::Application::setPageAddress("http://127.0.0.1/?" + std::string(3000, 'x'));
+    EXPECT_EQ(platform::Application::pageAddress(), platform::kDefaultPageAddress);
+    EXPECT_EQ(platform::Log::lines().back(),
+              "A page address of 3018 characters is too long for a link; https://bowlful.games/play/ is used");
 }
 
 TEST(DailyShareText, EveryLanguageSaysEveryLineAndKeepsTheMarksAndTheLink) {
