@@ -211,9 +211,6 @@ public:
     // The puzzle of the day this board plays (profile/Daily.h), or nullopt on a level: the
     // board deals the day's board, and a win records the day instead of advancing a level.
     std::optional<platform::Date> dailyDate() const { return daily_; }
-    // The daily puzzle won on this board, as its share text tells it; nullopt before the win
-    // and on a level.
-    const std::optional<daily::Result>& dailyWin() const { return dailyWin_; }
     // The card's Share: the win's text to the player's share sheet or clipboard.
     void ShareDailyWin();
 
@@ -333,7 +330,7 @@ private:
     bool rewardPaid_ = false;                 // Next has paid the level's reward into the wallet
     bool hintWanted_ = false;                 // pressed; shows once the analysis has it
     int hintsShown_ = 0;                      // hints paid for and shown on this board
-    std::optional<daily::Result> dailyWin_;   // the daily puzzle won here
+    std::optional<daily::Result> dailyWin_;   // the daily puzzle won here, as its share text tells it
     std::optional<rules::Move> shownHint_;
     platform::Vec3 liftedFrom_;  // where the lifted ball rested, relative to its slot
     BoardState state_;
