@@ -91,7 +91,8 @@ void Effects::onHook(const platform::HookEvent& event, platform::Scene& scene) {
     case HookKind::Sound:
     case HookKind::Url:
     case HookKind::SaveDownload:
-    case HookKind::SaveAdd: break;  // heard and done by the window, not drawn
+    case HookKind::SaveAdd:
+    case HookKind::Share: break;  // heard and done by the window, not drawn
     }
 }
 

@@ -78,6 +78,10 @@ bool openInBrowser(const std::string& url) {
 }
 
 constexpr const char* kNoBrowserNotice = platform::english("No web browser could be opened.");
+#ifndef __EMSCRIPTEN__  // the page says how a share went itself (web/main.cpp)
+constexpr const char* kCopiedNotice = platform::english("Copied to the clipboard");
+constexpr const char* kNotCopiedNotice = platform::english("The result could not be copied to the clipboard");
+#endif
 // The window picks no files: the same two files come and go by the command line.
 constexpr const char* kSaveByCommandNotice = platform::english(
     "On the desktop: bowlful --export-save FILE makes the file, bowlful --merge-save FILE adds one.");
@@ -314,6 +318,7 @@ private:
             else
                 tell(kSaveByCommandNotice);
             break;
+        case platform::HookKind::Share: share(e.detail); break;
         case platform::HookKind::Vibrate:
         case platform::HookKind::Particles:
         case platform::HookKind::AnimPlay:
@@ -322,6 +327,24 @@ private:
             if (platform::Scene* scene = engine_->scene()) effects_.onHook(e, *scene);
             break;
         }
+    }
+
+    // A text the player shares: on the desktop, the clipboard; in the page, the phone's share
+    // sheet or the browser's clipboard (web/page.js, which tells the game how it went).
+    void share(const std::string& text) {
+#ifdef __EMSCRIPTEN__
+        EM_ASM({ Module.bowlfulShare(UTF8ToString($0)); }, text.c_str());
+#else
+        if (SDL_SetClipboardText(text.c_str()) == 0) {
+            platform::Log::write("The shared text is on the clipboard");
+            tell(kCopiedNotice);
+            return;
+        }
+        const std::string why = SDL_GetError();
+        platform::Log::write("The shared text cannot go on the clipboard: " + why);
+        std::cerr << "bowlful: cannot copy to the clipboard: " << why << "\n";
+        tell(kNotCopiedNotice);
+#endif
     }
 
     // The player started the game again while it was open: this window comes to the front, as

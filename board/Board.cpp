@@ -566,7 +566,7 @@ void Board::recordDailyWin() {
             if (step.before.extraBowlOpen && !granted) list.push_back({true, {0, 0}}), granted = true;
             list.push_back({false, step.move});
         }
-        daily::keepSolve(*daily_, {moves::toText(list), hintsShown_, false});
+        daily::keepSolve(*daily_, {moves::toText(list), hintsShown_ > 0, false});
     }
     PlayerPrefs::SetInt(keys::kRewardPending, static_cast<int>(reward));
     storeGiftMeter();
@@ -581,7 +581,12 @@ void Board::recordDailyWin() {
         note.newBackground = Milestones::unlocked() > backgrounds;
         if (note.giftCoins > 0) note.streakDays = record.streak;
     }
-    if (Game::Instance) Game::Instance->lastWin = note;
+    dailyWin_ = daily::Result{*daily_, note.moves, analysis_.par(), hintsShown_, isAdBow,
+                              daily::currentStreak(record, platform::Today::date())};
+    if (Game::Instance) {
+        Game::Instance->lastWin = note;
+        Game::Instance->lastDailyWin = dailyWin_;
+    }
     if (note.giftCoins > 0 && ui.CoinsText && Game::Instance) ui.CoinsText->text = std::to_string(Game::Instance->Coins);
     Log::write("Daily puzzle " + platform::dateText(*daily_) + " won" + (inPar ? " in par" : "") +
                (win.firstOfDay ? "" : "; won before, nothing more is paid") +
@@ -619,6 +624,7 @@ void Board::LevelCompleted() {
         platform::fadeIn(*ui.Panellevelcompleted, tuning::kWinBeatSeconds, tuning::kCardFadeSeconds);
         platform::guardPresses(*ui.Panellevelcompleted, tuning::kCardPressGuardSeconds);
     }
+    if (ui.btnShare) ui.btnShare->gameObject().SetActive(dailyWin_.has_value());
     if (ui.levelcompleted && (daily_ || practice_))
         if (auto* title = ui.levelcompleted->gameObject().get<platform::Text>())
             title->say(!gameObject().scene().args().replay.empty() ? "Replay finished"
@@ -648,6 +654,14 @@ void Board::LevelCompleted() {
         else
             ui.ParText->say("Moves {}", {moves});
     }
+}
+
+void Board::ShareDailyWin() {
+    if (!dailyWin_) return;
+    const std::string text = daily::shareText(*dailyWin_, platform::Application::pageAddress());
+    if (Game::Instance) Game::Instance->lastShared = text;
+    Log::write("Daily puzzle " + platform::dateText(dailyWin_->date) + " shared");
+    platform::Application::Share(text);
 }
 
 void Board::storeGiftMeter() const {
@@ -1095,7 +1109,7 @@ void Board::ShowHint() {
         if (ui.CoinsText) ui.CoinsText->text = std::to_string(Game::Instance->Coins);
     }
     if (!practice_) Statistics::recordHint();
-    hintsShown_ = true;
+    ++hintsShown_;
     shownHint_ = move;
     showHintMarks();
     clickSound();

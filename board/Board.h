@@ -23,6 +23,7 @@
 #include "platform/object.h"
 #include "platform/physics.h"
 #include "platform/widgets.h"
+#include "profile/DailyShare.h"
 
 namespace bowlful {
 
@@ -219,6 +220,8 @@ public:
     bool practice() const { return practice_; }
     // A replay is playing its moves back; the board takes no input until it ends.
     bool replaying() const { return replayState_ == "playing"; }
+    // The card's Share: the win's text to the player's share sheet or clipboard.
+    void ShareDailyWin();
 
 protected:
     std::vector<BallList> LsBall;  // entry k: bowl k's ball objects (the early boards name them)
@@ -335,8 +338,9 @@ private:
     long long dealSlicedFrame_ = -1;          // the engine frame whose slice of the check has run
     bool rewardPaid_ = false;                 // Next has paid the level's reward into the wallet
     bool hintWanted_ = false;                 // pressed; shows once the analysis has it
+    int hintsShown_ = 0;                      // hints paid for and shown on this board
+    std::optional<daily::Result> dailyWin_;   // the daily puzzle won here, as its share text tells it
     std::optional<rules::Move> shownHint_;
-    bool hintsShown_ = false;                 // a hint was shown on this deal (a daily's solve says so)
     platform::Vec3 liftedFrom_;  // where the lifted ball rested, relative to its slot
     BoardState state_;
     // Where the ball of each layer rests in its slot, as the scene built them (0: the floor).

@@ -38,6 +38,7 @@ struct BoardUi {
     platform::Image* Gift = nullptr;
     platform::Text* txtPru = nullptr;
     platform::Button* buttonGift = nullptr;
+    platform::Button* btnShare = nullptr;  // on the card after a daily win
     platform::GameObject* Panellevelcompleted = nullptr;
     // The hint and the lost-position notice: the button, two markers the board puts over the
     // bowls to lift from and drop on, the notice's panel and text, the glows that mark the ways

@@ -16,6 +16,7 @@ Host* g_host = nullptr;
 // The services a host starts and leaves clean, besides the store and the engine.
 void resetServices() {
     Hooks::setListener(nullptr);
+    Application::setPageAddress("");
     Input::setTouchCount(0);
     setLastInput(InputKind::Pointer);
     Time::setDeltaTime(0);

@@ -17,6 +17,7 @@ Log::Sink g_logSink = toStderr;
 thread_local bowlful::Xorshift128 g_random;
 std::vector<HookEvent> g_hooks;
 std::function<void(const HookEvent&)> g_hookListener;
+std::string g_pageAddress = kDefaultPageAddress;
 }  // namespace
 
 float Time::deltaTime() { return g_delta; }
@@ -61,6 +62,7 @@ const char* hookName(HookKind kind) {
     case HookKind::Notice: return "notice";
     case HookKind::SaveDownload: return "save.download";
     case HookKind::SaveAdd: return "save.add";
+    case HookKind::Share: return "share";
     }
     return "?";
 }
@@ -82,5 +84,17 @@ void Device::Vibrate() {
 void Application::OpenURL(const std::string& url) { Hooks::emit({HookKind::Url, url, {}}); }
 void Application::DownloadSave() { Hooks::emit({HookKind::SaveDownload, "", {}}); }
 void Application::AddSave() { Hooks::emit({HookKind::SaveAdd, "", {}}); }
+void Application::Share(const std::string& text) { Hooks::emit({HookKind::Share, text, {}}); }
+const std::string& Application::pageAddress() { return g_pageAddress; }
+void Application::setPageAddress(std::string address) {
+    // The page's address comes from whoever linked to it: a link that long is no page of ours.
+    constexpr std::size_t kLongest = 2048;
+    if (address.size() > kLongest) {
+        Log::write("A page address of " + std::to_string(address.size()) + " characters is too long for a link; " +
+                   kDefaultPageAddress + " is used");
+        address.clear();
+    }
+    g_pageAddress = address.empty() ? std::string(kDefaultPageAddress) : std::move(address);
+}
 
 }  // namespace platform

@@ -67,6 +67,7 @@ enum class HookKind {
     Notice,       // "notice": a short message to the player over the scene
     SaveDownload, // "save.download": hand the player a copy of the save as a file
     SaveAdd,      // "save.add": let the player pick a save file to merge into this one
+    Share,        // "share": hand a text the player shares to the system's share or clipboard
 };
 const char* hookName(HookKind kind);
 
@@ -96,6 +97,17 @@ struct Application {
     // The player asked for the save as a file, or to add one: the front end does it its way.
     static void DownloadSave();
     static void AddSave();
+    // Hands `text` to the player's share sheet or clipboard, as the front end has one; the
+    // front end tells the player how it went.
+    static void Share(const std::string& text);
+    // Where the game's page is found on the web, for links that open a board there: the page
+    // sets its own address; elsewhere (or for "" or an address over 2048 characters, logged) it
+    // is kDefaultPageAddress. A new host starts with that.
+    static const std::string& pageAddress();
+    static void setPageAddress(std::string address);
 };
+
+// The address of the game's published page.
+inline constexpr const char* kDefaultPageAddress = "https://bowlful.games/play/";
 
 }  // namespace platform

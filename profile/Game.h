@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/object.h"
+#include "profile/DailyShare.h"
 #include "profile/Statistics.h"
 
 namespace bowlful {
@@ -27,6 +28,9 @@ public:
     int Coins = 0;
     // The last win of this run, written by the board that won it.
     std::optional<WinNote> lastWin;
+    // The last daily puzzle won in this run, and the last text the player shared.
+    std::optional<daily::Result> lastDailyWin;
+    std::optional<std::string> lastShared;
 
     // The run's last win; none before one, or with no wallet yet.
     static std::optional<WinNote> lastWinOfRun() { return Instance ? Instance->lastWin : std::nullopt; }

@@ -170,6 +170,9 @@ Json dailyState(platform::Scene* scene) {
     j.set("best", jnum(r.best));
     j.set("won", jnum(r.won));
     j.set("days", jstr(daily::daysText(r.days)));
+    // What the card's Share last handed out in this run.
+    const auto shared = Game::Instance ? Game::Instance->lastShared : std::nullopt;
+    j.set("shared", shared ? jstr(*shared) : jnull());
     // How everyone did on the day on the board (else today's), as the server last answered;
     // null without an answer (no sync server, offline, not asked).
     const std::string day = platform::dateText(playing.value_or(today));

@@ -291,7 +291,18 @@ void buildEffects(Scene& scene, GameObject& canvas, BoardUi& ui) {
     ui.FxRefuse = sound("FxRefuse", "refuse");
 }
 
-// The completion panel: reward, gift meter, next and retry.
+// After a daily win, the card's Share, right of the star (where a level's "New best" stands:
+// a daily win never has one). The lines of how the day went stay between the moves and the gift
+// meter.
+void buildShareButton(Scene& scene, GameObject& card, Board& board, BoardUi& ui) {
+    GameObject& share = button(scene, card, "ShareButton", "button.green", {245, 200}, {290, 96});
+    text(scene, share, "Caption", "SHARE", {0, 0}, {256, 70}, 36);
+    share.get<platform::Button>()->addListener([&board] { board.ShareDailyWin(); });
+    share.SetActive(false);  // the board shows it with a daily win
+    ui.btnShare = share.get<platform::Button>();
+}
+
+// The completion panel: reward, gift meter, next and retry, and Share after a daily win.
 void buildCompletionCard(Scene& scene, GameObject& canvas, Board& board, BoardUi& ui) {
     GameObject& panel = image(scene, canvas, "PanelLevelCompleted", "panel.dark", {kCanvasWidth / 2, kCanvasHeight / 2},
                               {kCanvasWidth, kCanvasHeight});
@@ -323,6 +334,7 @@ void buildCompletionCard(Scene& scene, GameObject& canvas, Board& board, BoardUi
     GameObject& again = button(scene, card, "RestartButton", "button.blue", {-200, kButtonsY}, {200, 120});
     icon(scene, again, "Icon", Icon::Restart, {0, 0}, {70, 70});
     again.get<platform::Button>()->addListener([&board] { board.ReloadLevel(); });
+    buildShareButton(scene, card, board, ui);
     platform::startFocusAt(panel, next);
     // Without a gift to claim, the card ends under NEXT.
     auto& closing = card.add<ClosingRow>();

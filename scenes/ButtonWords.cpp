@@ -97,6 +97,7 @@ std::string buttonWords(const GameObject& button) {
         {"NextButton", english("Next")},
         {"RestartButton", english("Retry")},
         {"buttonGift", english("Gift")},
+        {"ShareButton", english("Share the result")},
         {"Shop", english("Shop")},
         {"Menu", english("Menu")},
         {"Claim", english("Claim")},

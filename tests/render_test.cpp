@@ -1615,6 +1615,32 @@ TEST(WindowTest, AWebAddressTheGameOpensReachesTheBrowserOpener) {
     EXPECT_EQ(said, (std::vector<std::string>{"Opening http://example.invalid/rate", "Not a web address; not opened"}));
 }
 
+TEST(WindowTest, ASharedTextGoesOnTheClipboardAndThePlayerIsToldSo) {
+    const fs::path prefs = scratch("window_share.sqlite3");
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(prefs.string() + suffix);
+    app::AppOptions options;
+    options.prefsPath = prefs.string();
+    const std::string text = "Bowlful daily puzzle 2027-01-04\n\U0001F7E9\U0001F7E8\nhttps://bowlful.games/play/#daily=2027-01-04";
+    SDL_SetClipboardText("");
+    std::string onClipboard;
+    std::vector<std::string> said;
+    const int code = app::runWindow(options, [&](long long frame) {
+        if (frame == 3) {
+            const size_t before = platform::Log::lines().size();
+            platform::Application::Share(text);
+            const auto& lines = platform::Log::lines();
+            said.assign(lines.begin() + static_cast<std::ptrdiff_t>(std::min(before, lines.size())), lines.end());
+            char* copied = SDL_GetClipboardText();
+            onClipboard = copied ? copied : "";
+            SDL_free(copied);
+        }
+        return frame < 5;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(onClipboard, text);
+    EXPECT_EQ(said, std::vector<std::string>{"The shared text is on the clipboard"});
+}
+
 TEST(WindowTest, WithoutADisplayOrAStoreTheGameSaysWhyAndStops) {
     struct Case {
         std::string env, args;

@@ -277,6 +277,14 @@ EMSCRIPTEN_KEEPALIVE void bowlful_open(const char* address) {
     if (const auto refused = bowlful::links::openAddress(address)) tell(platform::tr(refused->words, refused->args));
     EM_ASM({ Module.bowlfulWake(); });
 }
+// page.js: how the card's Share went: 0 shared, 1 copied to the clipboard, 2 neither could be done.
+EMSCRIPTEN_KEEPALIVE void bowlful_shared(int how) {
+    static constexpr const char* kSaid[] = {platform::english("Shared"), platform::english("Copied to the clipboard"),
+                                            platform::english("The result could not be shared or copied")};
+    if (!g_page || how < 0 || how > 2) return;
+    tell(platform::tr(kSaid[how]));
+    EM_ASM({ Module.bowlfulWake(); });
+}
 EMSCRIPTEN_KEEPALIVE void bowlful_resume() { emscripten_resume_main_loop(); }
 EMSCRIPTEN_KEEPALIVE const char* bowlful_output() { return g_page ? g_page->lastOut.c_str() : ""; }
 EMSCRIPTEN_KEEPALIVE const char* bowlful_errors() { return g_page ? g_page->lastErr.c_str() : ""; }
@@ -343,6 +351,8 @@ void openWindow(void*) {
 void setUpGame(void*) {
     Page& page = g_starting;
     watchReducedMotion();
+    // A shared day's link opens this very page (its address without the part after "#").
+    platform::Application::setPageAddress(emscripten_run_script_string("location.href.split('#')[0]"));
     page.hands = std::make_unique<platform::Harness>(*page.host);
     bowlful::registerGameScenes(page.host->engine());
     // The runner takes the network's fill as it finds it, and the window's overlay presents

@@ -270,6 +270,20 @@ performance.mark("script");
     link.remove();
     setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
   };
+  // The card's Share (app/window.cpp): a phone's share sheet where the browser has one, else
+  // the clipboard; the game tells the player how it went (bowlful_shared: 0 shared, 1 copied,
+  // 2 neither). A share sheet the player closed says nothing.
+  Module.bowlfulShare = function (text) {
+    const told = function (how) { Module.ccall("bowlful_shared", null, ["number"], [how]); };
+    const copy = function () {
+      if (!navigator.clipboard || !navigator.clipboard.writeText) return told(2);
+      navigator.clipboard.writeText(text).then(function () { told(1); }, function () { told(2); });
+    };
+    if (!navigator.share) return copy();
+    navigator.share({ text: text }).then(function () { told(0); }, function (e) {
+      if (!e || e.name !== "AbortError") copy();
+    });
+  };
   // A save is at most 4 MiB: of a larger file only that much and a byte are read, enough for the
   // game to refuse it as too large without holding the whole of it.
   const kSaveReadBytes = 4 * 1024 * 1024 + 1;

@@ -849,6 +849,64 @@ class PageTest(unittest.TestCase):
             self.keys("\ue004")  # Tab
             self.assertEqual(page.js("return document.activeElement.textContent"), "Next", meter)
 
+    # The browser's share sheet and clipboard as a test sets them up before the page loads: only
+    # the browser's own API is replaced, the game's code runs as it is. What the page handed over
+    # lands in window.sharedTexts.
+    SHARE_SHEET = ("window.sharedTexts = []; navigator.share = (data) => { window.sharedTexts.push(data.text);"
+                   " return Promise.resolve(); };")
+    SHEET_CLOSED = ("window.sharedTexts = []; navigator.share = () => Promise.reject(new DOMException('closed',"
+                    " 'AbortError'));")
+    NO_SHEET = "window.sharedTexts = []; navigator.share = undefined;"
+    NO_SHEET_NO_CLIPBOARD = (NO_SHEET + " navigator.clipboard.writeText = () => Promise.reject(new DOMException("
+                             "'refused', 'NotAllowedError'));")
+
+    def win_todays_daily(self, page):
+        page.run("today 2027-01-04\nset level int 17\nset levelCurrent int 17\ndaily\nplay-solution")
+        page.wait_card()
+        return page.run("daily share").rstrip("\n")
+
+    def test_share_on_the_daily_card_hands_the_text_to_the_share_sheet_or_the_clipboard(self):
+        driver = self.browser.driver
+        origin = self.url.rsplit("/", 1)[0]
+        driver.execute_cdp_cmd("Browser.grantPermissions", {
+            "origin": origin, "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        shared_link = self.url + "#daily=2027-01-04"
+        for name, stub, press, said in [
+                ("a phone's share sheet", self.SHARE_SHEET, "mirrored", "Shared"),
+                ("the clipboard", self.NO_SHEET, "canvas", "Copied to the clipboard"),
+                ("neither", self.NO_SHEET_NO_CLIPBOARD, "canvas", "The result could not be shared or copied"),
+                ("the sheet closed by the player", self.SHEET_CLOSED, "mirrored", None)]:
+            with self.subTest(name):
+                added = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": stub})
+                try:
+                    page = self.page.open()
+                    page.wait_started()
+                    # The clipboard's own method, whatever the page's stub put over it.
+                    page.js("return Clipboard.prototype.writeText.call(navigator.clipboard, 'nothing shared yet')")
+                    text = self.win_todays_daily(page)
+                    self.assertTrue(text.startswith("Bowlful daily puzzle 2027-01-04\nMoves "), text)
+                    self.assertTrue(text.endswith("\n" + shared_link), text)  # the page's own address
+                    if press == "mirrored":  # as a screen reader presses it: the page's own button
+                        button = "document.querySelector('#buttons button[data-path$=\"/Card/ShareButton\"]')"
+                        page.wait("the mirrored Share", lambda: page.js(f"const b = {button}; return b && b.textContent")
+                                  == "Share the result")
+                        page.js(f"{button}.click()")
+                    else:
+                        page.click("Canvas/PanelLevelCompleted/Card/ShareButton")
+                    if said:
+                        page.wait(f"\"{said}\" said", lambda: self.speech(page) == said)
+                    page.wait("the press played", lambda: page.dump()["daily"]["shared"] == text)
+                    sheet = page.js("return window.sharedTexts")
+                    clipboard = driver.execute_async_script(
+                        "const done = arguments[0]; navigator.clipboard.readText().then(done, e => done('? ' + e));")
+                    self.assertEqual(sheet, [text] if name == "a phone's share sheet" else [])
+                    self.assertEqual(clipboard, text if name == "the clipboard" else "nothing shared yet")
+                    if said is None:
+                        time.sleep(0.3)  # a player who closed the sheet is told nothing
+                        self.assertFalse(self.speech(page) in ("Shared", "Copied to the clipboard"), self.speech(page))
+                finally:
+                    driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": added["identifier"]})
+
     def test_level_one_is_won_by_digit_keys_alone(self):
         page = self.page.open()
         page.wait_started()
