@@ -563,9 +563,11 @@ performance.mark("script");
     }).then(function (answer) {
       if (answer && typeof answer.error === "string") found();
       else console.log("bowlful: this host has no sync server; the progress stays in this browser");
+      window.bowlfulLookedForSync = true;
     }, function () {
       if (syncedHere) found();
       else syncProbeAgain = true;
+      window.bowlfulLookedForSync = true;
     });
   };
   function syncEvent(what) {

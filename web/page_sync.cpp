@@ -234,6 +234,7 @@ EMSCRIPTEN_KEEPALIVE const char* bowlful_sync_state() {
         j.set("lastAnswer", jstr(c->lastAnswer()));
         j.set("lastFailed", jbool(c->lastFailed()));
         j.set("idle", jbool(c->idle()));
+        j.set("nextSyncIn", jnum(static_cast<long long>(c->nextSyncAt() - bowlful::web::now())));
         Json devices = jarr();
         for (const sync::LinkedDevice& d : c->devices()) {
             Json e = jobj();

@@ -25,7 +25,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from web_test import Browser, Page, PAGE_DIR, ROOT  # noqa: E402
+from web_test import Browser, Page, IDB_OPEN, PAGE_DIR, ROOT  # noqa: E402
+from serve import serve  # noqa: E402  (web/, on the path through web_test)
 
 SERVER = os.path.join(ROOT, "build", "server", "bowlful-server")
 GAME = os.path.join(ROOT, "build", "app", "bowlful")
@@ -59,8 +60,9 @@ def free_port():
 class Server:
     """bowlful-server with the page's folder beside its API, as tools/server.sh runs it."""
 
-    def __init__(self, port, store):
-        self.proc = subprocess.Popen([SERVER, "--port", str(port), "--store", "sqlite:" + store, "--static", PAGE_DIR],
+    def __init__(self, port, store, *options):
+        self.proc = subprocess.Popen([SERVER, "--port", str(port), "--store", "sqlite:" + store, "--static", PAGE_DIR,
+                                      *options],
                                      stderr=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
         end = time.monotonic() + 20
         while True:  # listening once a connection is taken
@@ -94,6 +96,18 @@ class Desktop:
         return [l for l in self.run(f"sync {what}\n").splitlines() if l.startswith("sync: ")][-1][len("sync: "):]
 
 
+# The kept file beside the save as IndexedDB holds it (what a reload would find), as text.
+IDB_KEPT = IDB_OPEN + """
+  request.onsuccess = () => {
+    const get = request.result.transaction(["FILE_DATA"]).objectStore("FILE_DATA").get("/save/prefs.sqlite3.sync");
+    get.onsuccess = () => {
+      request.result.close();
+      done(get.result ? new TextDecoder().decode(get.result.contents) : null);
+    };
+  };
+"""
+
+
 class SyncedPage(Page):
     def sync_state(self):
         return self.js("return Module.syncState()")
@@ -104,6 +118,10 @@ class SyncedPage(Page):
         if code != 0:
             raise AssertionError(f"the page did not take the sync request {op}: {code}")
         return self.wait(f"the answer to {op}", lambda: (lambda s: s if s.get("idle") else None)(self.sync_state()))
+
+    def kept_in_storage(self):
+        text = self.driver.execute_async_script(IDB_KEPT)
+        return json.loads(text) if text else None
 
     def save_files(self, folder):
         """The save folder as it is in the page's memory (the store and its WAL), into `folder`."""
@@ -135,10 +153,10 @@ class ThreeDevicesTest(unittest.TestCase):
         self.server = Server(self.port, self.store)
         self.addCleanup(lambda: self.server.proc.poll() is not None or self.server.stop())
 
-    def open_page(self):
+    def open_page(self, url=None):
         browser = Browser()
         self.addCleanup(browser.close)
-        page = SyncedPage(browser.driver, self.origin + "/bowlful.html").open()
+        page = SyncedPage(browser.driver, url or self.origin + "/bowlful.html").open()
         page.wait_started()
         return page
 
@@ -189,6 +207,8 @@ class ThreeDevicesTest(unittest.TestCase):
             state = page.wait("a sync after the commits, offline", lambda: (lambda s: s if s.get("idle") and
                               s["lastResult"].startswith("offline: ") else None)(page.sync_state()), timeout=30)
             page.wait_saved()
+            # The result went to IndexedDB with the kept file, though nothing in the save changed.
+            self.assertEqual(page.kept_in_storage()["lastResult"], state["lastResult"])
         self.assertEqual(p1.run("get itemIsPurchased1").strip(), "1")
         want = self.predicted([desktop.save, p1.save_files(os.path.join(self.folder, "p1")),
                                p2.save_files(os.path.join(self.folder, "p2"))])
@@ -204,6 +224,52 @@ class ThreeDevicesTest(unittest.TestCase):
         self.assertEqual(progress(desktop.run(PROGRESS)), want, "the desktop")
         for name, page in (("the first page", p1), ("the second page", p2)):
             self.assertEqual(progress(page.run(PROGRESS)), want, name)
+
+
+    def test_a_page_on_a_plain_host_syncs_only_with_a_server_the_player_sets_and_that_allows_it(self):
+        host = serve(PAGE_DIR)
+        self.addCleanup(host.server_close)
+        self.addCleanup(host.shutdown)
+        host_origin = f"http://127.0.0.1:{host.server_address[1]}"
+        page = self.open_page(host_origin + "/bowlful.html")
+        # No sync server where the page comes from: no client, and nothing to ask.
+        page.wait("the look for a sync server", lambda: page.js("return window.bowlfulLookedForSync === true"))
+        self.assertEqual(page.sync_state(), {})
+        self.assertEqual(page.js("return Module.syncAsk('sync')"), 1)
+        # A server not told to allow the page's origin: the browser keeps its answers from the
+        # page, which counts as offline.
+        self.assertEqual(page.js("return Module.syncUse(arguments[0])", self.origin), 0)
+        state = page.wait("the refused origin", lambda: (lambda s: s if s.get("idle") and s.get("lastResult") else None)(
+            page.sync_state()))
+        self.assertTrue(state["lastResult"].startswith("offline: "), state)
+        self.assertFalse(state["linked"])
+        # The server allowing the page's origin: synced, and the server the player set outlives a reload.
+        self.server.stop()
+        # Two syncs a device's bucket holds, refilled slowly: the third is a 429 whose Retry-After
+        # the page reads (through CORS) and waits.
+        self.server = Server(self.port, self.store, "--allow-origin", host_origin, "--device-rate", "0.0001",
+                             "--device-burst", "2")
+        self.assertEqual(page.ask("sync")["lastResult"], "synced")
+        page.wait_saved()
+        page.driver.refresh()
+        page.wait_started()
+        state = page.wait("the sync after the reload", lambda: (lambda s: s if s.get("idle") and
+                          s.get("lastResult") == "synced" else None)(page.sync_state()))
+        self.assertEqual((state["server"], state["keptServer"], state["linked"]), (self.origin, self.origin, True))
+        state = page.ask("sync")
+        self.assertEqual(state["lastResult"], "synced")
+        state = page.ask("sync")
+        self.assertTrue(state["lastResult"].startswith("refused: too many requests"), state)
+        self.assertGreater(state["nextSyncIn"], 3600 / 2, "the wait is the server's (at most an hour), not a backoff's")
+        # Not an address: refused, and the server kept is left as it was.
+        self.assertEqual(page.js("return Module.syncUse('ftp://example.org')"), 1)
+        self.assertEqual(page.sync_state()["keptServer"], self.origin)
+        # Another server: this device starts anew there; its secret is not sent to it.
+        self.assertEqual(page.js("return Module.syncUse('http://127.0.0.1:9')"), 0)
+        state = page.wait("the other server", lambda: (lambda s: s if s.get("idle") and s.get("server") ==
+                          "http://127.0.0.1:9" else None)(page.sync_state()))
+        self.assertFalse(state["linked"], state)
+        self.assertTrue(state["lastResult"].startswith("offline: "), state)
 
 
 if __name__ == "__main__":
