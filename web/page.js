@@ -548,20 +548,18 @@ performance.mark("script");
     })();
   };
 
-  // Sync is on by itself where bowlful-server serves the page: its API answers a request for
-  // the linked devices without a secret with a 401 in JSON, which no plain web host does. With
-  // no answer at all (offline), a device that has synced here before starts syncing anyway (it
-  // says it is offline until it is back); one that has not looks again once the network is back.
+  // Sync is on by itself where bowlful-server serves the page, which names itself in the
+  // Server header of every answer (a look at the page's own address asks nothing that could
+  // fail, on any host). With no answer at all (offline), a device that has synced here before
+  // starts syncing anyway (it says it is offline until it is back); one that has not looks
+  // again once the network is back.
   let syncProbeAgain = false;
   Module.bowlfulSyncProbe = function (syncedHere) {
     syncProbeAgain = false;
     if (!/^https?:$/.test(location.protocol)) return;
     const found = function () { Module.ccall("bowlful_sync_found", null, ["string"], [location.origin]); };
-    fetch(location.origin + "/api/devices", { cache: "no-store", credentials: "omit" }).then(function (response) {
-      if (response.status !== 401 || !/json/.test(response.headers.get("Content-Type") || "")) return null;
-      return response.json();
-    }).then(function (answer) {
-      if (answer && typeof answer.error === "string") found();
+    fetch(location.href.split("#")[0], { method: "HEAD", cache: "no-store" }).then(function (response) {
+      if (response.headers.get("Server") === "bowlful-server") found();
       else console.log("bowlful: this host has no sync server; the progress stays in this browser");
       window.bowlfulLookedForSync = true;
     }, function () {

@@ -1,8 +1,8 @@
 #pragma once
 // The page's sync: the client of profile/Sync.h over the browser's fetch (web/page.js), its
 // kept file beside the save in the IndexedDB folder. The server is the one the player set, or
-// else the page's own origin when bowlful-server serves the page (page.js asks it); on a plain
-// static host there is none and the page does not sync.
+// else the page's own origin when bowlful-server serves the page (page.js looks); on any other
+// host there is none and the page does not sync.
 //
 // Syncs as the page loads, a few seconds after each commit, every minute while open, when the
 // network comes back, when the tab is shown and when it is hidden; what comes back merges
