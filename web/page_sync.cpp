@@ -198,7 +198,7 @@ EMSCRIPTEN_KEEPALIVE int bowlful_sync_ask(const char* op, const char* word) {
 
 // The server to sync with: "" the page's own origin (when it is a sync server), "off", or an
 // address. A secret belongs to the server that gave it: another server starts this device anew
-// there (its progress stays). 0: done; 1: not an address.
+// there (its progress stays), with nothing of the last one's kept. 0: done; 1: not an address.
 EMSCRIPTEN_KEEPALIVE int bowlful_sync_use(const char* server) {
     if (!g_sync.store || g_sync.store->path().empty() || !server) return 1;
     const std::string s = server;
@@ -207,10 +207,7 @@ EMSCRIPTEN_KEEPALIVE int bowlful_sync_use(const char* server) {
     bowlful::web::stop();  // its last writes to the kept file come first
     bowlful::sync::Kept kept = bowlful::sync::readKept(path);
     const std::string was = bowlful::web::turnedOff(path) ? "off" : kept.server;
-    if (s != was && s != "off" && was != "off") {
-        kept.secret.clear();
-        kept.device.clear();
-    }
+    if (s != was && s != "off" && was != "off") kept = bowlful::sync::Kept{};
     kept.server = s;
     if (!bowlful::sync::writeKept(path, kept)) platform::Log::write("The sync server cannot be remembered beside the save");
     EM_ASM({ Module.bowlfulSync(); });

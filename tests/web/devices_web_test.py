@@ -214,10 +214,24 @@ class ThreeDevicesTest(unittest.TestCase):
                                p2.save_files(os.path.join(self.folder, "p2"))])
         self.assertEqual((want["level"], want["levelsWon"], want["dailyWon"], want["skins"]), (3, 4, 1, ["1", "null"]), want)
 
-        # Back: each syncs, the first two again to take in what the later ones sent.
+        # The second page tries again and again while the server is away: its backoff grows
+        # past a minute.
+        for _ in range(6):
+            state = p2.ask("sync")
+        self.assertTrue(state["lastResult"].startswith("offline: ") and state["nextSyncIn"] > 60, state)
+
+        # Back: each syncs, the first two again to take in what the later ones sent. The second
+        # page, in its backoff, syncs when the browser says the network is back.
         self.server = Server(self.port, self.store)
         for device in (p1, p2, desktop, p1, p2):
-            if device is desktop:
+            if device is p2 and device is not getattr(self, "_online_done", None):
+                self._online_done = p2
+                for offline in (True, False):
+                    p2.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+                        "offline": offline, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+                p2.wait("the sync when the network is back", lambda: (lambda s: s if s.get("idle") and
+                        s.get("lastResult") == "synced" else None)(p2.sync_state()), timeout=30)
+            elif device is desktop:
                 self.assertEqual(desktop.sync_line("now"), "synced")
             else:
                 self.assertEqual(device.ask("sync")["lastResult"], "synced")
@@ -266,10 +280,9 @@ class ThreeDevicesTest(unittest.TestCase):
         self.assertEqual(page.sync_state()["keptServer"], self.origin)
         # Another server: this device starts anew there; its secret is not sent to it.
         self.assertEqual(page.js("return Module.syncUse('http://127.0.0.1:9')"), 0)
-        state = page.wait("the other server", lambda: (lambda s: s if s.get("idle") and s.get("server") ==
-                          "http://127.0.0.1:9" else None)(page.sync_state()))
+        state = page.wait("the other server", lambda: (lambda s: s if s.get("server") == "http://127.0.0.1:9" and
+                          s.get("lastResult", "").startswith("offline: ") else None)(page.sync_state()))
         self.assertFalse(state["linked"], state)
-        self.assertTrue(state["lastResult"].startswith("offline: "), state)
 
 
 if __name__ == "__main__":
