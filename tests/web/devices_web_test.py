@@ -221,21 +221,20 @@ class ThreeDevicesTest(unittest.TestCase):
         self.assertTrue(state["lastResult"].startswith("offline: ") and state["nextSyncIn"] > 60, state)
 
         # Back: each syncs, the first two again to take in what the later ones sent. The second
-        # page, in its backoff, syncs when the browser says the network is back.
+        # page, in its backoff, syncs when the browser says the network is back; the first, a
+        # minute from its next sync, when its tab is shown again.
         self.server = Server(self.port, self.store)
-        for device in (p1, p2, desktop, p1, p2):
-            if device is p2 and device is not getattr(self, "_online_done", None):
-                self._online_done = p2
-                for offline in (True, False):
-                    p2.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
-                        "offline": offline, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
-                p2.wait("the sync when the network is back", lambda: (lambda s: s if s.get("idle") and
-                        s.get("lastResult") == "synced" else None)(p2.sync_state()), timeout=30)
-            elif device is desktop:
-                self.assertEqual(desktop.sync_line("now"), "synced")
-            else:
-                self.assertEqual(device.ask("sync")["lastResult"], "synced")
+        self.assertEqual(p1.ask("sync")["lastResult"], "synced")
+        for offline in (True, False):
+            p2.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+                "offline": offline, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+        p2.wait("the sync when the network is back", lambda: (lambda s: s if s.get("idle") and
+                s.get("lastResult") == "synced" else None)(p2.sync_state()), timeout=30)
+        self.assertEqual(desktop.sync_line("now"), "synced")
         self.assertEqual(progress(desktop.run(PROGRESS)), want, "the desktop")
+        p1.js("document.dispatchEvent(new Event('visibilitychange'))")
+        p1.wait("the sync when the tab is shown", lambda: progress(p1.run(PROGRESS)) == want, timeout=30)
+        self.assertEqual(p2.ask("sync")["lastResult"], "synced")
         for name, page in (("the first page", p1), ("the second page", p2)):
             self.assertEqual(progress(page.run(PROGRESS)), want, name)
 
