@@ -13,12 +13,14 @@ cd "$(dirname "$0")/.."
 
 page=1
 port=8080
+bind=127.0.0.1
 store="sqlite:${XDG_DATA_HOME:-$HOME/.local/share}/bowlful-server/sync.sqlite"
 rest=()
 while (($#)); do
   case "$1" in
     --api-only) page=0 ;;
     --port) port="${2:?--port needs a number}"; shift ;;
+    --bind) bind="${2:?--bind needs an address}"; shift ;;
     --store) store="${2:?--store needs sqlite:PATH or postgresql://…}"; shift ;;
     -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) rest+=("$1") ;;
@@ -35,5 +37,9 @@ if ((page)); then
   static=(--static build/server-page)
 fi
 [[ "$store" != sqlite:* ]] || mkdir -p "$(dirname "${store#sqlite:}")"
-echo "Bowlful is served at http://127.0.0.1:$port/ (Ctrl+C stops), store $store"
-exec build/server/bowlful-server --port "$port" --store "$store" "${static[@]}" "${rest[@]}"
+if ((port)); then
+  echo "Bowlful is served at http://$bind:$port/ (Ctrl+C stops), store $store"
+else
+  echo "Bowlful is served on the port bowlful-server names below (Ctrl+C stops), store $store"
+fi
+exec build/server/bowlful-server --port "$port" --bind "$bind" --store "$store" "${static[@]}" "${rest[@]}"

@@ -34,6 +34,7 @@ LSAN_OPTIONS=suppressions="$PWD/tools/sanitizers.supp":print_suppressions=0 \
 # Debian's headless Chromium (tests/web/web_test.py). Libraries stay cached outside the tree.
 bash tools/web.sh --build-only
 /usr/bin/python3 tests/web/web_test.py
+/usr/bin/python3 tests/web/devices_web_test.py  # two pages and a desktop as three devices of one player
 # The folder a web host gets, served by Debian's nginx with docs/nginx.conf over HTTPS.
 dist=$(mktemp -d)
 trap 'rm -rf "$dist"' EXIT

@@ -41,6 +41,7 @@
 #include "scenes/Skins.h"
 #include "scenes/ButtonWords.h"
 #include "scenes/Ui.h"
+#include "web/page_sync.h"
 
 namespace {
 
@@ -178,6 +179,7 @@ void onFrame() {
             setTimeout(Module.bowlfulStarted, 0);  // after this frame is on screen
         });
     }
+    bowlful::web::tickPageSync();
     syncIfCommitted(*g_page);
     const double rest = g_page->window->restingFor();
     sayOnPage(*g_page, rest > 0);
@@ -323,6 +325,7 @@ void startGame(void*) {
     page.window->start();
     mark("game in the window");
     g_page = &page;
+    bowlful::web::startPageSync(page.host->prefs());
     emscripten_set_main_loop(onFrame, 0, false);
     // Until the first picture is whole, passes follow one another as tasks of their own
     // without waiting for the display's next frame: nothing is shown meanwhile.

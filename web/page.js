@@ -495,4 +495,137 @@ performance.mark("script");
       console.error("bowlful: the game cannot be kept for offline play:", e);
     });
   };
+
+  // The sync server (web/page_sync.cpp keeps the client; this is its way there). One request
+  // at a time: its answer, or status 0 and why when none came (offline, a timeout, a server
+  // that refuses this page's origin), goes back by its number.
+  const kSyncTimeoutMs = 15000;
+  const kSyncAnswerBytes = 512 * 1024;
+  const syncBodies = new Map();  // request number -> the answer's body, until the game takes it
+  Module.bowlfulSyncBody = function (id) {
+    const body = syncBodies.get(id) || "";
+    syncBodies.delete(id);
+    return body;
+  };
+  function syncAnswered(id, status, retryAfter, body, failure) {
+    syncBodies.set(id, body);
+    if (Module.calledRun) Module.ccall("bowlful_sync_answer", null, ["number", "number", "number", "string"],
+                                       [id, status, retryAfter, failure]);
+    syncBodies.delete(id);
+  }
+  // Retry-After in seconds (a number, or an HTTP date); -1 without one.
+  function retryAfterSeconds(header) {
+    if (!header) return -1;
+    const text = header.trim();
+    if (/^\d{1,9}$/.test(text)) return Number(text);
+    const at = Date.parse(text);
+    return isNaN(at) ? -1 : Math.min(86400, Math.max(0, Math.ceil((at - Date.now()) / 1000)));
+  }
+  // The body as text, at most kSyncAnswerBytes: a longer one is no answer of a sync server.
+  async function boundedText(response) {
+    if (!response.body || !response.body.getReader) {
+      const text = await response.text();
+      if (text.length > kSyncAnswerBytes) throw new Error("the server's answer is too long");
+      return text;
+    }
+    const reader = response.body.getReader();
+    const parts = [];
+    let size = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      size += value.length;
+      if (size > kSyncAnswerBytes) {
+        reader.cancel();
+        throw new Error("the server's answer is too long");
+      }
+      parts.push(value);
+    }
+    const all = new Uint8Array(size);
+    let at = 0;
+    for (const part of parts) {
+      all.set(part, at);
+      at += part.length;
+    }
+    return new TextDecoder().decode(all);
+  }
+  Module.bowlfulFetch = function (id, method, url, body, secret) {
+    const controller = typeof AbortController !== "undefined" ? new AbortController() : null;
+    const timer = setTimeout(function () { if (controller) controller.abort(); }, kSyncTimeoutMs);
+    const headers = { "Content-Type": "application/json" };
+    if (secret) headers.Authorization = "Bearer " + secret;
+    const init = { method: method, headers: headers, cache: "no-store", credentials: "omit",
+                   signal: controller ? controller.signal : undefined };
+    if (method === "POST") init.body = body;
+    (async function () {
+      try {
+        const response = await fetch(url, init);
+        const text = await boundedText(response);
+        clearTimeout(timer);
+        syncAnswered(id, response.status, retryAfterSeconds(response.headers.get("Retry-After")), text, "");
+      } catch (e) {
+        clearTimeout(timer);
+        const why = e && e.name === "AbortError" ? "no answer in " + kSyncTimeoutMs / 1000 + " s"
+                                                 : String((e && e.message) || e || "the request failed");
+        syncAnswered(id, 0, -1, "", why.slice(0, 200));
+      }
+    })();
+  };
+
+  // Sync is on by itself where bowlful-server serves the page, which names itself in the
+  // Server header of every answer, or a proxy in front of it says "X-Bowlful-Sync: /api/" (a look at the page's own address asks nothing that could
+  // fail, on any host). With no answer at all (offline), a device that has synced here before
+  // starts syncing anyway (it says it is offline until it is back); one that has not looks
+  // again once the network is back.
+  let syncProbeAgain = false;
+  Module.bowlfulSyncProbe = function (syncedHere) {
+    syncProbeAgain = false;
+    if (!/^https?:$/.test(location.protocol)) return;
+    const found = function () { Module.ccall("bowlful_sync_found", null, ["string"], [location.origin]); };
+    fetch(location.href.split("#")[0], { method: "HEAD", cache: "no-store" }).then(function (response) {
+      // Behind a proxy (docs/nginx.conf) the page's own answer says it instead.
+      if (response.headers.get("Server") === "bowlful-server" || response.headers.get("X-Bowlful-Sync") === "/api/") found();
+      else console.log("bowlful: this host has no sync server; the progress stays in this browser");
+      window.bowlfulLookedForSync = true;
+    }, function () {
+      if (syncedHere) found();
+      else syncProbeAgain = true;
+      window.bowlfulLookedForSync = true;
+    });
+  };
+  function syncEvent(what) {
+    if (!Module.calledRun) return;
+    if (syncProbeAgain && what !== "hidden") return Module.bowlfulSyncProbe(0);
+    Module.ccall("bowlful_sync_event", null, ["string"], [what]);
+  }
+  window.addEventListener("online", function () { syncEvent("online"); });
+  document.addEventListener("visibilitychange", function () { syncEvent(document.visibilityState === "hidden" ? "hidden" : "visible"); });
+
+  // Once linked, the progress is worth asking the browser to keep through a storage clean-up;
+  // asked once (a browser that says no is not asked on every load).
+  Module.bowlfulSyncLinked = function () {
+    const key = "bowlful-persist-asked";
+    try {
+      if (!navigator.storage || !navigator.storage.persist || localStorage.getItem(key)) return;
+      localStorage.setItem(key, new Date().toISOString());
+    } catch (e) {
+      return;  // no storage for the note: not asked, rather than asked on every load
+    }
+    navigator.storage.persist().then(function (granted) {
+      console.log("bowlful: the browser " + (granted ? "keeps" : "may clear") + " this site's storage");
+    });
+  };
+
+  // The page's sync client as the settings drive it (tests use these): Module.syncAsk("link"),
+  // Module.syncAsk("join", code), ...; Module.syncState() is its state; Module.syncUse(server)
+  // sets the server ("" the page's own, "off", or an address).
+  Module.syncAsk = function (op, word) {
+    return Module.ccall("bowlful_sync_ask", "number", ["string", "string"], [op, word || ""]);
+  };
+  Module.syncState = function () {
+    return JSON.parse(Module.ccall("bowlful_sync_state", "string", [], []));
+  };
+  Module.syncUse = function (server) {
+    return Module.ccall("bowlful_sync_use", "number", ["string"], [server]);
+  };
 })();

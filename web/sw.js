@@ -33,7 +33,11 @@ self.addEventListener("activate", function (event) {
 
 self.addEventListener("fetch", function (event) {
   const request = event.request;
-  if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin) return;
+  const url = new URL(request.url);
+  if (request.method !== "GET" || url.origin !== self.location.origin) return;
+  // The sync server's API always goes to the network, by the browser itself: an answer of it
+  // from a cache would be an old save, or a sync that never happened.
+  if (url.pathname === "/api" || url.pathname.startsWith("/api/")) return;
   // This build's files from its cache (the page also with ?verbose); anything else from the host.
   // A look-up by the cache's name, not caches.open: an older worker still answering a request
   // while the new build takes over must not make its deleted cache again (an empty one that

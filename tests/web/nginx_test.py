@@ -131,6 +131,8 @@ class NginxTest(unittest.TestCase):
                 self.assertEqual(response.getheader("Content-Type").split(";")[0], kind)
                 self.assertEqual(response.getheader("Cache-Control"), cache)
                 self.assertIn("Accept-Encoding", response.getheader("Vary") or "")
+                if path in ("/", "/index.html"):  # the page syncs with the /api/ beside it
+                    self.assertEqual(response.getheader("X-Bowlful-Sync"), "/api/")
                 name = "index.html" if path == "/" else path[1:]
                 with open(os.path.join(DIST, name), "rb") as f:
                     self.assertEqual(gzip.decompress(body), f.read(), "the .gz holds the file itself")
