@@ -273,8 +273,30 @@ def case_linked_devices_and_another_player_see_one_day(s, days, folder):
             check((got["place"], got["moves"]) == places[d], f"device {d}'s place and moves: {got}")
         else:
             check(got["place"] is None and got["moves"] == par, f"C, helped, has no place: {got}")
+    if st.ARGS.pictures:
+        pictures_of_everyone(days, url, prefs, detours[0], folder)
     print(f"     {TODAY}, par {par}: " + "; ".join(f"{d} {seen[d]['moves']} moves, place {seen[d]['place']}" for d in "ABCD")
           + f"; on each {same['players']} players, {same['ranked']} ranked, {same['inPar']}% in par")
+
+
+def pictures_of_everyone(days, url, prefs, detour, folder):
+    """The pictures of docs/ that need a server, made on the devices of the case above: a fifth
+    player's card after today's win, A's calendar on yesterday (won by A and D) chosen, and A's
+    Sync section with a pairing code."""
+    shot = lambda name: f"screenshot {os.path.join(st.ARGS.pictures, name)} 540x960"
+    taps = lambda solve: [f"tap Bowl{b}" for m in solve["moves"].split(".") for b in m.split("-")]
+    answered = ["sync now", "wait 1", "sync wait", "wait 1"]
+    yesterday = WINDOW[1]
+    game(prefs["D"], url, ["today " + TODAY, "daily " + yesterday, "wait 1",
+                           *taps([x for x in days[yesterday]["solves"] if not x["extraBowl"]][1]), "wait 0.5", "sync now"])
+    game(os.path.join(folder, "E.sqlite"), url, ["today " + TODAY, "daily", "wait 1", *taps(detour), *answered,
+                                                  shot("daily-everyone.png")])
+    game(prefs["A"], url, ["today " + TODAY, "daily " + yesterday, "wait 1", "play-solution", "wait 0.5", "sync now",
+                           "load Level1", "click Canvas/TopBar/Daily", "click Canvas/PanelDaily/Card/Days/Day9",
+                           *answered, shot("daily-past-day.png")])
+    game(prefs["A"], url, ["load Level1", "click Canvas/TopBar/Settings", "click Canvas/PanelSettings/Card/SyncRow",
+                           "frames 1", "click Canvas/PanelSync/Card/LinkRow", "sync wait", "wait 0.5",
+                           shot("sync-code.png")])
 
 
 def main():
@@ -284,6 +306,7 @@ def main():
     p.add_argument("--game", help="the desktop game (build/app/bowlful), for the case of its own sync")
     p.add_argument("--store", choices=["sqlite", "postgresql"], required=True)
     p.add_argument("--only", help="runs only the cases whose names have these words")
+    p.add_argument("--pictures", help="a folder (docs) for the pictures of how everyone did, made on the runners")
     st.ARGS = p.parse_args()
     rng = random.Random(2027)
     out = subprocess.run([st.ARGS.solves, "2027", "24", *WINDOW], check=True, capture_output=True, text=True).stdout
