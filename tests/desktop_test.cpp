@@ -466,20 +466,41 @@ LinkedWindow playWindowWithLink(const TempDir& dir, const std::string& link) {
 }
 
 TEST(DesktopLinkTest, TheWindowOpensTheLinkOfItsCommandLineOrSaysWhyNot) {
-    {
+    // Eight bowls, five colours, that three moves sort (1-6, 2-1, 6-2); and one the solver
+    // proves cannot be won.
+    const std::string nearlySorted = "-%20/%200%200%200%201%20/%201%201%201%200%20/%202%202%202%202%20/%203%203%203%203%20/"
+                                     "%204%204%204%204%20/%20-%20/%20-";
+    const std::string lost = "-%20/%203%20/%201%203%201%202%20/%201%20/%200%204%200%200%20/%204%202%203%200%20/"
+                             "%202%201%204%202%20/%203%204";
+    struct Case {
+        std::string link;
+        std::string logged;  // the log's line for the link
+        std::string said;    // on stderr: empty when the link opens
+        std::string count;   // the board that is dealt, by its bowls
+    };
+    // The level in play is 12 (eight bowls); a day long past plays as practice whatever the
+    // clock says today.
+    const std::vector<Case> cases = {
+        {"https://bowlful.example/#level=500", "Opening a link: level 500 as practice (the highest reached is 12)", "",
+         "15"},
+        {"bowlful://level=0", "The link is refused: There is no level 0",
+         "bowlful: There is no level 0: levels go from 1 to 1000000000\n", "8"},
+        {"bowlful://daily=2026-12-23", "Opening a link: the daily puzzle of 2026-12-23 as practice", "", "11"},
+        {"https://bowlful.example/#daily=9999-12-31", "The link is refused: The daily puzzle of 9999-12-31 is not out yet",
+         "bowlful: The daily puzzle of 9999-12-31 is not out yet\n", "8"},
+        {"https://bowlful.example/#position=" + nearlySorted, "Opening a link: a position on Level7 as practice", "", "8"},
+        {"bowlful://position=" + lost, "The link is refused: This position cannot be won", "bowlful: This position cannot be won\n",
+         "8"},
+        {"https://bowlful.example/#replay=" + nearlySorted + "~1-6.2-1.6-2", "Opening a link: a replay of a position on Level7 (3 steps)", "", "8"},
+        {"bowlful://replay=2026-12-23~1-0", "The replay is refused: step 1: the move 1-0 breaks the rules here", "", "11"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
         TempDir dir("bowlful-window-link");
-        const LinkedWindow w = playWindowWithLink(dir, "https://bowlful.example/#level=500");
-        EXPECT_EQ(w.stderrText, "");
-        EXPECT_NE(w.logged.find("Opening a link: level 500 as practice (the highest reached is 12)"), std::string::npos)
-            << w.logged;
-        EXPECT_NE(w.logged.find(" Count = 15\n"), std::string::npos) << "level 500 deals on the largest board: " << w.logged;
-    }
-    {
-        TempDir dir("bowlful-window-bad-link");
-        const LinkedWindow w = playWindowWithLink(dir, "bowlful://level=0");
-        EXPECT_EQ(w.stderrText, "bowlful: There is no level 0: levels go from 1 to 1000000000\n");
-        EXPECT_NE(w.logged.find("The link is refused: There is no level 0"), std::string::npos) << w.logged;
-        EXPECT_NE(w.logged.find(" Count = 8\n"), std::string::npos) << "the level in play (12) opens instead: " << w.logged;
+        const LinkedWindow w = playWindowWithLink(dir, c.link);
+        EXPECT_EQ(w.stderrText, c.said);
+        EXPECT_NE(w.logged.find(c.logged), std::string::npos) << w.logged;
+        EXPECT_NE(w.logged.find(" Count = " + c.count + "\n"), std::string::npos) << w.logged;
     }
     platform::Log::setEcho(false);
 }

@@ -234,12 +234,79 @@ def case_game_sends_its_win(s, days, folder):
     check(kept_solve(prefs, WINDOW[0]).startswith("0 1 "), "a second win keeps the first's solve")
 
 
+def case_linked_devices_and_another_player_see_one_day(s, days, folder):
+    # Today's puzzle won on four desktop runners: A by the solver's way, B by a detour (counted
+    # as a player of its own, until it joins A by a code), C with a hint, D by another detour. After a sync each, every device's card and calendar tell the same day: three
+    # players (B is A), two ranked, half of them in par; A and B beat all the other ranked,
+    # D none, C is not ranked.
+    day = days[TODAY]
+    par = day["par"]
+    detours = sorted({x["count"]: x for x in day["solves"] if not x["extraBowl"] and x["count"] > par}.values(),
+                     key=lambda x: x["count"])
+    check(len(detours) >= 2, f"two detours of different lengths on {TODAY}: {day['solves']}")
+    url = f"http://127.0.0.1:{s.port}"
+    prefs = {d: os.path.join(folder, d + ".sqlite") for d in "ABCD"}
+    taps = lambda solve: [f"tap Bowl{b}" for m in solve["moves"].split(".") for b in m.split("-")]
+    daily = ["today " + TODAY, "daily", "wait 1"]
+    out, _ = game(prefs["A"], url, daily + ["play-solution", "wait 0.5", "sync now", "sync link"])
+    code = out.splitlines()[-1].removeprefix("sync: ")
+    game(prefs["B"], url, daily + taps(detours[0]) + ["wait 0.5", "sync now"])
+    out, _ = game(prefs["B"], url, ["today " + TODAY, f"sync join {code}", "sync now"])
+    check("sync: joined" in out, f"B did not join A: {out}")
+    game(prefs["C"], url, ["set Coins int 500"] + daily + ["click Canvas/BottomBar/Hint", "wait 1", "play-solution",
+                                                           "wait 0.5", "sync now"])
+    game(prefs["D"], url, daily + taps(detours[1]) + ["wait 0.5", "sync now"])
+    time.sleep(0.2)
+    accepted = sum(line.count(f"result {TODAY} accepted") for line in s.log)
+    check(accepted == 4, f"each device's win proven as its player's first ({accepted}): {s.log}")
+    seen = {}
+    for d in "ABCD":
+        _, dump = game(prefs[d], url, ["today " + TODAY, "sync now", "click Canvas/TopBar/Daily", "wait 1", "sync wait",
+                                       "dump"])
+        seen[d] = dump["daily"]["everyone"]
+    same = {"date": TODAY, "players": 3, "ranked": 2, "inPar": 50}
+    places = {"A": (100, par), "B": (100, par), "D": (0, detours[1]["count"])}
+    for d in "ABCD":
+        got = seen[d]
+        check(got is not None and {k: got[k] for k in same} == same, f"device {d}'s everyone: {got}, all of {seen}")
+        if d in places:
+            check((got["place"], got["moves"]) == places[d], f"device {d}'s place and moves: {got}")
+        else:
+            check(got["place"] is None and got["moves"] == par, f"C, helped, has no place: {got}")
+    if st.ARGS.pictures:
+        pictures_of_everyone(days, url, prefs, detours[0], folder)
+    print(f"     {TODAY}, par {par}: " + "; ".join(f"{d} {seen[d]['moves']} moves, place {seen[d]['place']}" for d in "ABCD")
+          + f"; on each {same['players']} players, {same['ranked']} ranked, {same['inPar']}% in par")
+
+
+def pictures_of_everyone(days, url, prefs, detour, folder):
+    """The pictures of docs/ that need a server, made on the devices of the case above: a fifth
+    player's card after today's win, A's calendar on yesterday (won by A and D) chosen, and A's
+    Sync section with a pairing code."""
+    shot = lambda name: f"screenshot {os.path.join(st.ARGS.pictures, name)} 540x960"
+    taps = lambda solve: [f"tap Bowl{b}" for m in solve["moves"].split(".") for b in m.split("-")]
+    answered = ["sync now", "wait 1", "sync wait", "wait 1"]
+    yesterday = WINDOW[1]
+    game(prefs["D"], url, ["today " + TODAY, "daily " + yesterday, "wait 1",
+                           *taps([x for x in days[yesterday]["solves"] if not x["extraBowl"]][1]), "wait 0.5", "sync now"])
+    game(os.path.join(folder, "E.sqlite"), url, ["today " + TODAY, "daily", "wait 1", *taps(detour), *answered,
+                                                  shot("daily-everyone.png")])
+    game(prefs["A"], url, ["today " + TODAY, "daily " + yesterday, "wait 1", "play-solution", "wait 0.5", "sync now",
+                           "load Level1", "click Canvas/TopBar/Daily", "click Canvas/PanelDaily/Card/Days/Day9",
+                           *answered, shot("daily-past-day.png")])
+    game(prefs["A"], url, ["load Level1", "click Canvas/TopBar/Settings", "click Canvas/PanelSettings/Card/SyncRow",
+                           "frames 1", "click Canvas/PanelSync/Card/LinkRow", "sync wait", "wait 0.5",
+                           shot("sync-code.png")])
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--server", required=True)
     p.add_argument("--solves", required=True)
     p.add_argument("--game", help="the desktop game (build/app/bowlful), for the case of its own sync")
     p.add_argument("--store", choices=["sqlite", "postgresql"], required=True)
+    p.add_argument("--only", help="runs only the cases whose names have these words")
+    p.add_argument("--pictures", help="a folder (docs) for the pictures of how everyone did, made on the runners")
     st.ARGS = p.parse_args()
     rng = random.Random(2027)
     out = subprocess.run([st.ARGS.solves, "2027", "24", *WINDOW], check=True, capture_output=True, text=True).stdout
@@ -250,6 +317,9 @@ def main():
                        lambda s: case_first_sync_and_merge(s, days))]
     if st.ARGS.game:
         cases.append(("the game keeps its win offline and sends it once back", lambda s: case_game_sends_its_win(s, days, folder.name)))
+        cases.append(("two linked devices and two other players see one distribution of today",
+                      lambda s: case_linked_devices_and_another_player_see_one_day(s, days, folder.name)))
+    cases = [c for c in cases if not st.ARGS.only or st.ARGS.only in c[0]]
     for name, run in cases:
         folder = tempfile.TemporaryDirectory()
         st.STORE = "sqlite:" + os.path.join(folder.name, "sync.sqlite") if st.ARGS.store == "sqlite" else "postgresql://"

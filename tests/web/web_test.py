@@ -783,6 +783,45 @@ class PageTest(unittest.TestCase):
         page.js("location.hash = '#level=1'")
         page.wait_for("level 1 in play", lambda s: s["scene"] == "Level1" and not s.get("practice"))
 
+    def test_every_kind_of_link_opens_its_board_in_the_page_or_is_refused_with_its_words(self):
+        # Eight bowls, five colours, that three moves sort (1-6, 2-1, 6-2); and one the solver
+        # proves cannot be won.
+        nearly = "-%20/%200%200%200%201%20/%201%201%201%200%20/%202%202%202%202%20/%203%203%203%203%20/%204%204%204%204%20/%20-%20/%20-"
+        lost = "-%20/%203%20/%201%203%201%202%20/%201%20/%200%204%200%200%20/%204%202%203%200%20/%202%201%204%202%20/%203%204"
+        # (link, the board it opens: scene, label, practice, replay; or the refusal's words, the
+        # board staying as it was). Each address differs from the one before: the page reads
+        # its `#` when it changes.
+        links = [
+            ("#daily=2027-01-04", ("Level8", "DAILY 2027-01-04", False, None)),
+            ("#daily=2027-01-05", "The daily puzzle of 2027-01-05 is not out yet"),
+            ("#level=20", ("Level8", "PRACTICE 20", True, None)),
+            ("#level=0", "There is no level 0: levels go from 1 to 1000000000"),
+            ("#position=" + nearly, ("Level7", "PRACTICE", True, None)),
+            ("#position=" + lost, "This position cannot be won"),
+            (f"#replay={nearly}~1-6.2-1.6-2", ("Level7", "REPLAY", True, "finished")),
+            ("#replay=2027-01-04~1-0", ("Level8", "REPLAY REFUSED", True,
+                                        "refused: step 1: the move 1-0 breaks the rules here")),
+            ("#replay=2027-01-04", "This replay is damaged: it is BOARD~MOVES"),
+        ]
+        page = self.page.open()
+        page.wait_started()
+        page.run("today 2027-01-04\nset level int 10\nset levelCurrent int 10")
+        was = None
+        for link, opens in links:
+            with self.subTest(link):
+                said = []
+
+                def shown(s):
+                    said.extend(s["log"] + [h.get("detail", "") for h in s["hooks"]])
+                    if isinstance(opens, str):
+                        return any(opens in line for line in said)
+                    return (s["scene"], s.get("label"), s.get("practice"), s.get("replay")) == opens
+                page.js("location.hash = arguments[0]", link)
+                state = page.wait_for(f"{link} opened or refused", shown)
+                if isinstance(opens, str):
+                    self.assertEqual((state["scene"], state.get("label")), was, "a refused link leaves the board")
+                was = (state["scene"], state.get("label"))
+
     def test_at_rest_the_page_sleeps_until_input_wakes_it(self):
         page = self.page.open()
         page.wait_started()
