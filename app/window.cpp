@@ -145,7 +145,8 @@ public:
         frame_ = frameOf(window_);
     }
 
-    // A link over the entry scene: its board, or the refusal said on stderr and on the window.
+    // A link over the scene in play (the entry scene at start): its board, or the refusal said
+    // on stderr and on the window.
     void openLink(const std::string& link) {
         const auto refused = links::openAddress(link);
         if (!refused) return;
@@ -210,7 +211,11 @@ public:
             handle(e);
             input = true;
         }
-        if (raise_ && raise_->raiseRequested()) comeForward();
+        if (raise_) {
+            const RaiseRequests asked = raise_->take();
+            if (asked.raise) comeForward();
+            if (asked.link) openLink(*asked.link);  // checked and told as one given at start
+        }
         // At rest a pass costs a look at the clock: no game frame, no picture, until input
         // comes or something falls due.
         resting_ = drawn_ > 0 && !picturesComing_ && !input && atRest();
@@ -628,9 +633,10 @@ int runWindow(const AppOptions& options, const std::function<bool(long long)>& a
     const std::string prefsPath = options.prefsPath.empty() ? platform::defaultPrefsPath() : options.prefsPath;
     OpenedSave save = openSave(prefsPath, std::cerr);
     if (!save.store) {
-        // Started again while it is open: the open game comes forward.
-        if (save.inUse && askRunningGameToRaise(prefsPath))
-            std::cerr << "bowlful: the game is already open; its window was asked to come forward\n";
+        // Started again while it is open: the open game comes forward, and opens the link.
+        if (save.inUse && askRunningGameToRaise(prefsPath, options.link))
+            std::cerr << "bowlful: the game is already open; its window was asked to come forward"
+                      << (options.link.empty() ? "" : " and open the link") << "\n";
         // Started from a menu nobody reads stderr; a box says it where there is a display
         // (not for a run that asked for a driver that draws nowhere: tests, benchmarks).
         const char* asked = SDL_getenv("SDL_VIDEODRIVER");
