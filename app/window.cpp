@@ -234,6 +234,7 @@ public:
         int steps = 0;
         while (debt_ >= kFrame && steps < kMaxCatchUpFrames) {
             engine_->tick(kFrame);
+            followScene();
             debt_ -= kFrame;
             ++steps;
         }
@@ -241,11 +242,7 @@ public:
         // The first picture shows a started scene; while its pieces come in, the game waits on
         // that first frame, so what it shows starts moving once it is on screen.
         if (drawn_ == 0 && steps == 0 && !picturesComing_) engine_->tick(kFrame);
-        if (engine_->scene() != lastScene_) {
-            lastScene_ = engine_->scene();
-            effects_.clear();
-            presses_.clear();
-        }
+        followScene();
         if (!startupNotice_.empty()) {  // once the first scene is up, so it is not cleared with it
             tell(startupNotice_);
             startupNotice_.clear();
@@ -358,6 +355,15 @@ private:
         platform::Log::write("Another copy of the game was started; this window comes forward");
         if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
         SDL_RaiseWindow(window_);
+    }
+
+    // What showed over a scene goes with it, after the frame that changed it: what the new
+    // scene says in its first frame (a replay refused as it starts) stays.
+    void followScene() {
+        if (engine_->scene() == lastScene_) return;
+        lastScene_ = engine_->scene();
+        effects_.clear();
+        presses_.clear();
     }
 
     // A message to the player over the scene (the same toast as the game's own notices).
