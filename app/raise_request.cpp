@@ -147,7 +147,8 @@ bool askRunningGameToRaise(const std::string& prefsPath, const std::string& link
     // Not waiting: with nobody reading, opening fails at once (ENXIO).
     const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return false;
-    // One write: up to the pipe's atomic size, never mixed with another copy's request.
+    // One write: up to the pipe's atomic size (4096 bytes) it is never mixed with another
+    // copy's request; a longer link could be, and the listener then refuses the mixed line.
     const std::string request = link.empty() ? std::string(kRaiseRequest)
                                              : std::string(kRaiseRequest) + std::string(kOpenRequest) + link + "\n";
     const bool sent = isOwnPipe(fd) && ::write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size());
