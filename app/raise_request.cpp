@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+
+#include "platform/runtime.h"
 
 namespace bowlful::app {
 
@@ -17,8 +20,17 @@ namespace {
 // frame and costs that frame at most one raise.
 constexpr std::size_t kMostReadPerCall = 65536;
 
-// The request's line, without its newline.
-constexpr std::string_view kRequestLine = std::string_view(kRaiseRequest).substr(0, std::string_view(kRaiseRequest).size() - 1);
+// The raise line, without its newline.
+constexpr std::string_view kRaiseLine = std::string_view(kRaiseRequest).substr(0, std::string_view(kRaiseRequest).size() - 1);
+// The longest line that can be a request.
+constexpr std::size_t kLongestLine = kOpenRequest.size() + kMostLinkInRequest;
+
+// A link as it can come in a request: something, with no control character (nothing
+// in it can pass for another line of the log). Whether it is a link is the game's to check.
+bool linkInRequest(std::string_view link) {
+    return !link.empty() &&
+           std::none_of(link.begin(), link.end(), [](char c) { return (c >= 0 && c < ' ') || c == 0x7f; });
+}
 
 // $XDG_RUNTIME_DIR/bowlful, or empty when the desktop gives no runtime folder.
 std::string pipeFolder() {
@@ -87,8 +99,22 @@ RaiseListener::~RaiseListener() {
     ::close(fd_);
 }
 
-bool RaiseListener::raiseRequested() {
-    bool asked = false;
+void RaiseListener::takeLine(RaiseRequests& into) {
+    const std::string_view line = line_;
+    if (!longLine_ && line == kRaiseLine) {
+        into.raise = true;
+    } else if (!longLine_ && line.starts_with(kOpenRequest) && linkInRequest(line.substr(kOpenRequest.size()))) {
+        into.raise = true;
+        into.link = std::string(line.substr(kOpenRequest.size()));
+    } else {
+        ++into.refused;
+    }
+    line_.clear();
+    longLine_ = false;
+}
+
+RaiseRequests RaiseListener::take() {
+    RaiseRequests asked;
     char buffer[4096];
     for (std::size_t read = 0; read < kMostReadPerCall;) {
         const ssize_t n = ::read(fd_, buffer, sizeof buffer);
@@ -97,12 +123,10 @@ bool RaiseListener::raiseRequested() {
         // Line by line, holding no more of a line than a request is long.
         for (const char c : std::string_view(buffer, static_cast<std::size_t>(n))) {
             if (c == '\n') {
-                asked = asked || (!longLine_ && line_ == kRequestLine);
-                line_.clear();
-                longLine_ = false;
+                takeLine(asked);
             } else if (longLine_) {
                 continue;
-            } else if (line_.size() < kRequestLine.size()) {
+            } else if (line_.size() < kLongestLine) {
                 line_ += c;
             } else {
                 longLine_ = true;
@@ -110,16 +134,23 @@ bool RaiseListener::raiseRequested() {
             }
         }
     }
+    if (asked.refused > 0)
+        platform::Log::write("Refused " + std::to_string(asked.refused) +
+                             " line(s) sent to this window: a request is \"raise\" or \"open\" and a link of at most " +
+                             std::to_string(kMostLinkInRequest) + " characters");
     return asked;
 }
 
-bool askRunningGameToRaise(const std::string& prefsPath) {
+bool askRunningGameToRaise(const std::string& prefsPath, const std::string& link) {
     const std::string path = raisePipePath(prefsPath);
     if (path.empty() || !isPrivateFolder(pipeFolder())) return false;
     // Not waiting: with nobody reading, opening fails at once (ENXIO).
     const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return false;
-    const std::string_view request = kRaiseRequest;
+    // One write: up to the pipe's atomic size (4096 bytes) it is never mixed with another
+    // copy's request; a longer link could be, and the listener then refuses the mixed line.
+    const std::string request = link.empty() ? std::string(kRaiseRequest)
+                                             : std::string(kRaiseRequest) + std::string(kOpenRequest) + link + "\n";
     const bool sent = isOwnPipe(fd) && ::write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size());
     ::close(fd);
     return sent;

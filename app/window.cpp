@@ -145,7 +145,8 @@ public:
         frame_ = frameOf(window_);
     }
 
-    // A link over the entry scene: its board, or the refusal said on stderr and on the window.
+    // A link over the scene in play (the entry scene at start): its board, or the refusal said
+    // on stderr and on the window.
     void openLink(const std::string& link) {
         const auto refused = links::openAddress(link);
         if (!refused) return;
@@ -210,7 +211,11 @@ public:
             handle(e);
             input = true;
         }
-        if (raise_ && raise_->raiseRequested()) comeForward();
+        if (raise_) {
+            const RaiseRequests asked = raise_->take();
+            if (asked.raise) comeForward();
+            if (asked.link) openLink(*asked.link);  // checked and told as one given at start
+        }
         // At rest a pass costs a look at the clock: no game frame, no picture, until input
         // comes or something falls due.
         resting_ = drawn_ > 0 && !picturesComing_ && !input && atRest();
@@ -229,6 +234,7 @@ public:
         int steps = 0;
         while (debt_ >= kFrame && steps < kMaxCatchUpFrames) {
             engine_->tick(kFrame);
+            followScene();
             debt_ -= kFrame;
             ++steps;
         }
@@ -236,11 +242,7 @@ public:
         // The first picture shows a started scene; while its pieces come in, the game waits on
         // that first frame, so what it shows starts moving once it is on screen.
         if (drawn_ == 0 && steps == 0 && !picturesComing_) engine_->tick(kFrame);
-        if (engine_->scene() != lastScene_) {
-            lastScene_ = engine_->scene();
-            effects_.clear();
-            presses_.clear();
-        }
+        followScene();
         if (!startupNotice_.empty()) {  // once the first scene is up, so it is not cleared with it
             tell(startupNotice_);
             startupNotice_.clear();
@@ -353,6 +355,15 @@ private:
         platform::Log::write("Another copy of the game was started; this window comes forward");
         if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
         SDL_RaiseWindow(window_);
+    }
+
+    // What showed over a scene goes with it, after the frame that changed it: what the new
+    // scene says in its first frame (a replay refused as it starts) stays.
+    void followScene() {
+        if (engine_->scene() == lastScene_) return;
+        lastScene_ = engine_->scene();
+        effects_.clear();
+        presses_.clear();
     }
 
     // A message to the player over the scene (the same toast as the game's own notices).
@@ -628,9 +639,10 @@ int runWindow(const AppOptions& options, const std::function<bool(long long)>& a
     const std::string prefsPath = options.prefsPath.empty() ? platform::defaultPrefsPath() : options.prefsPath;
     OpenedSave save = openSave(prefsPath, std::cerr);
     if (!save.store) {
-        // Started again while it is open: the open game comes forward.
-        if (save.inUse && askRunningGameToRaise(prefsPath))
-            std::cerr << "bowlful: the game is already open; its window was asked to come forward\n";
+        // Started again while it is open: the open game comes forward, and opens the link.
+        if (save.inUse && askRunningGameToRaise(prefsPath, options.link))
+            std::cerr << "bowlful: the game is already open; its window was asked to come forward"
+                      << (options.link.empty() ? "" : " and open the link") << "\n";
         // Started from a menu nobody reads stderr; a box says it where there is a display
         // (not for a run that asked for a driver that draws nowhere: tests, benchmarks).
         const char* asked = SDL_getenv("SDL_VIDEODRIVER");

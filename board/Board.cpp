@@ -1237,6 +1237,9 @@ void Board::beginReplay(const std::string& text) {
         replayState_ = "refused: " + (list ? checked.refusal : error);
         Log::write("The replay is refused: " + replayState_.substr(9));
         if (platform::Text* label = levelLabel()) label->say("REPLAY REFUSED");
+        // The player is told why over the game, in their words; the step's detail is the
+        // rules' own (a step number and bowls, read the same in any language).
+        platform::Hooks::emit({platform::HookKind::Notice, platform::tr(kReplayRefusedNotice, {replayState_.substr(9)}), {}});
         return;
     }
     replaySteps_ = *list;

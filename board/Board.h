@@ -23,6 +23,7 @@
 #include "platform/object.h"
 #include "platform/physics.h"
 #include "platform/widgets.h"
+#include "platform/words.h"
 #include "profile/DailyShare.h"
 
 namespace bowlful {
@@ -33,6 +34,8 @@ inline constexpr const char* kWonUndoLog = "The level is won; undo changes nothi
 inline constexpr const char* kRewardPaidLog = "The level's reward was paid already; nothing more is paid";
 inline constexpr const char* kPracticeWonLog = "Practice board won; nothing is paid or recorded";
 inline constexpr const char* kReplayTapLog = "A replay is playing; the board takes no taps until it ends";
+// Told over the game when a replay's moves break the rules on its board; {} says where.
+inline constexpr const char* kReplayRefusedNotice = platform::english("This replay breaks the rules: {}");
 // Debug-log line when the balls of a bowl did not show a move's position and were laid out anew.
 inline std::string bowlRepairedLog(int bowl) {
     return "Bowl " + std::to_string(bowl) + " did not show the board's position; its balls are laid out anew";

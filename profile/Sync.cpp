@@ -163,7 +163,21 @@ void Client::refreshEveryone(const std::string& date) {
     // The player's own result is in now: an answer from before it is out of date.
     everyone_.erase(date);
     everyoneAsked_.erase(date);
+    everyoneUnanswered_.erase(date);
     askEveryone(date);
+}
+
+void Client::askEveryoneAgain() {
+    // The server answers again: the days asked while it did not are asked once more, the
+    // newest first, a few a sync (a day that fails again waits for the next sync that gets
+    // through, never for a loop of its own).
+    for (std::size_t n = 0; n < kEveryoneAgainPerSync && !everyoneUnanswered_.empty(); ++n) {
+        const auto newest = std::prev(everyoneUnanswered_.end());
+        const std::string date = *newest;
+        everyoneUnanswered_.erase(newest);
+        everyoneAsked_.erase(date);
+        askEveryone(date);
+    }
 }
 
 void Client::takeResults(const Json& answer) {
@@ -326,9 +340,14 @@ bool Client::takeSave(const std::string& text, std::string& error) {
 void Client::answered(const Asked& a, const Response& r, double now) {
     if (a.op == Op::Everyone) {
         // For the card and the calendar only: without an answer they say nothing, so a failure
-        // is neither shown nor retried (the next win or look at the day asks again).
-        if (r.status == 200)
+        // is not shown; one with no answer at all is asked again after the next sync that gets
+        // through. What the server answered (a day it does not know, a body it cannot read) is
+        // its answer for this run.
+        if (r.status == 200) {
             if (auto e = readEveryone(r.body)) everyone_[a.word] = *e;
+        } else if (r.status == 0 || r.status >= 500 || r.status == 429) {
+            everyoneUnanswered_.insert(a.word);
+        }
         return;
     }
     const bool sync = a.op == Op::Sync;
@@ -375,6 +394,7 @@ void Client::answered(const Asked& a, const Response& r, double now) {
     if (sync) {
         takeResults(*j);
         commitsSeen_ = store_.commitCount();  // the marks' commit sends nothing back
+        askEveryoneAgain();
     }
     switch (a.op) {
     case Op::Everyone: break;  // answered above

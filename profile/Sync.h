@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -121,7 +122,8 @@ public:
     // none came (offline, or not asked yet).
     const Everyone* everyoneOn(const std::string& date) const;
     // Asks the server for it, once a run (again after this player's own result for the day
-    // was taken); cheap to call every frame.
+    // was taken, and after a sync gets through when the last ask had no answer); cheap to
+    // call every frame.
     void askEveryone(const std::string& date);
     // How long the last pairing code holds, in seconds from its answer, as the server said.
     std::int64_t codeLifetime() const { return codeLifetime_; }
@@ -133,6 +135,7 @@ public:
     static constexpr double kLongestRetry = 300; // ... doubling up to this, with jitter
     static constexpr int kLongestRetryAfter = 3600;
     static constexpr std::size_t kResultsPerSync = 8;  // the newest unanswered daily wins a sync carries
+    static constexpr std::size_t kEveryoneAgainPerSync = 8;  // the newest days without an answer asked again
 
 private:
     struct Asked {
@@ -161,6 +164,8 @@ private:
     std::vector<LinkedDevice> devices_;
     std::map<std::string, Everyone> everyone_;
     std::map<std::string, bool> everyoneAsked_;  // dates asked this run
+    std::set<std::string> everyoneUnanswered_;    // ... whose ask had no answer (offline, the server down)
+    void askEveryoneAgain();
     void takeResults(const Json& answer);
     void refreshEveryone(const std::string& date);
     std::int64_t codeLifetime_ = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -25,6 +27,7 @@
 #include "app/window_settings.h"
 #include "platform/prefs.h"
 #include "platform/runtime.h"
+#include "platform/scene.h"
 #include "platform/storage_faults.h"
 #include "temp_dir.h"
 
@@ -279,7 +282,7 @@ void sendToPipe(const std::string& path, const std::string& bytes) {
     ::close(fd);
 }
 
-TEST(RaiseRequestTest, OnlyTheFixedRaiseLineFromTheUsersOwnPipeBringsTheWindowForward) {
+TEST(RaiseRequestTest, OnlyARaiseOrOpenLineFromTheUsersOwnPipeBringsTheWindowForward) {
     TempDir dir("bowlful-raise");
     const RuntimeFolder runtime(dir.file("run"));
     const std::string prefs = dir.file("prefs.sqlite3");
@@ -292,29 +295,54 @@ TEST(RaiseRequestTest, OnlyTheFixedRaiseLineFromTheUsersOwnPipeBringsTheWindowFo
     struct stat folder{};
     ASSERT_EQ(::stat(dir.file("run/bowlful").c_str(), &folder), 0);
     EXPECT_EQ(folder.st_mode & 0777, 0700u) << "the folder is the user's alone";
-    EXPECT_FALSE(listener->raiseRequested());
+    EXPECT_FALSE(listener->take().raise);
 
     EXPECT_TRUE(app::askRunningGameToRaise(prefs));
     EXPECT_TRUE(app::askRunningGameToRaise(prefs));
-    EXPECT_TRUE(listener->raiseRequested()) << "two copies started: one raise";
-    EXPECT_FALSE(listener->raiseRequested()) << "and only once";
+    app::RaiseRequests asked = listener->take();
+    EXPECT_TRUE(asked.raise) << "two copies started: one raise";
+    EXPECT_EQ(asked.link, std::nullopt);
+    EXPECT_FALSE(listener->take().raise) << "and only once";
+    EXPECT_TRUE(app::askRunningGameToRaise(prefs, "bowlful://level=3"));
+    EXPECT_TRUE(app::askRunningGameToRaise(prefs, "#level=4"));
+    asked = listener->take();
+    EXPECT_TRUE(asked.raise);
+    EXPECT_EQ(asked.link, "#level=4") << "the last link wins";
+    EXPECT_EQ(asked.refused, 0) << "the raise beside each link is a request too";
 
-    // A whole "raise" line asks, whatever lines come beside it; nothing else does. A request
-    // in pieces is joined; a line too long to be one is dropped up to its end.
+    // A whole "raise" or "open LINK" line asks, whatever lines come beside it; nothing else
+    // does. A request in pieces is joined; a line too long to be one is dropped up to its end.
+    // The link is handed over as it came: the game checks it as any link from outside.
     const std::string pipe = app::raisePipePath(prefs);
     const std::string junk(10000, 'x');
+    const std::string longest(app::kMostLinkInRequest, 'l');
     struct Case {
         std::string bytes;
         bool raises;
+        std::optional<std::string> link;
+        int refused;
     };
-    for (const Case& c : {Case{"ra", false}, Case{"ise", false}, Case{"\n", true}, Case{"RAISE\n", false},
-                          Case{"raise \n", false}, Case{"raiseraise\n", false}, Case{"\n\n", false},
-                          Case{"raise\n/usr/bin/xterm\n", true}, Case{"open /etc/passwd\nraise\n", true},
-                          Case{junk + "\nraise\n", true}, Case{junk + "raise\n", false}, Case{"raise", false},
-                          Case{junk + "\n", false}}) {
+    for (const Case& c : {Case{"ra", false, {}, 0}, Case{"ise", false, {}, 0}, Case{"\n", true, {}, 0},
+                          Case{"RAISE\n", false, {}, 1}, Case{"raise \n", false, {}, 1}, Case{"raiseraise\n", false, {}, 1},
+                          Case{"\n\n", false, {}, 2}, Case{"raise\n/usr/bin/xterm\n", true, {}, 1},
+                          Case{"open /etc/passwd\n", true, "/etc/passwd", 0}, Case{"open \n", false, {}, 1},
+                          Case{"open\n", false, {}, 1}, Case{"OPEN #level=3\n", false, {}, 1},
+                          Case{"open #level=3\x1b[2J\n", false, {}, 1}, Case{"open #le\rvel=3\n", false, {}, 1},
+                          Case{"open " + longest + "\n", true, longest, 0}, Case{"open " + longest + "l\n", false, {}, 1},
+                          Case{junk + "\nraise\n", true, {}, 1}, Case{junk + "raise\n", false, {}, 1},
+                          Case{"raise", false, {}, 0}, Case{junk + "\n", false, {}, 1}}) {
         SCOPED_TRACE(c.bytes.substr(0, 40));
+        platform::Log::clear();
         sendToPipe(pipe, c.bytes);
-        EXPECT_EQ(listener->raiseRequested(), c.raises);
+        asked = listener->take();
+        EXPECT_EQ(asked.raise, c.raises);
+        EXPECT_EQ(asked.link, c.link);
+        EXPECT_EQ(asked.refused, c.refused);
+        const std::vector<std::string> logged = platform::Log::lines();
+        EXPECT_EQ(std::count_if(logged.begin(), logged.end(),
+                                [](const std::string& l) { return l.find("line(s) sent to this window") != std::string::npos; }),
+                  c.refused > 0 ? 1 : 0)
+            << "a refusal is logged, once a look";
     }
 
     // A flood of requests written in blocks that split them: one raise, in one frame.
@@ -325,14 +353,14 @@ TEST(RaiseRequestTest, OnlyTheFixedRaiseLineFromTheUsersOwnPipeBringsTheWindowFo
     for (std::size_t at = 0; at < flood.size(); at += 4096)
         ASSERT_GT(::write(fd, flood.data() + at, std::min<std::size_t>(4096, flood.size() - at)), 0);
     ::close(fd);
-    EXPECT_TRUE(listener->raiseRequested());
-    EXPECT_FALSE(listener->raiseRequested()) << "the whole flood was one raise";
+    EXPECT_TRUE(listener->take().raise);
+    EXPECT_FALSE(listener->take().raise) << "the whole flood was one raise";
 
     // Another save's game is not the one asked.
     const std::string other = dir.file("other.sqlite3");
     std::ofstream(other) << "";
-    EXPECT_FALSE(app::askRunningGameToRaise(other));
-    EXPECT_FALSE(listener->raiseRequested());
+    EXPECT_FALSE(app::askRunningGameToRaise(other, "#level=3"));
+    EXPECT_FALSE(listener->take().raise);
 
     listener.reset();
     EXPECT_FALSE(std::filesystem::exists(pipe)) << "the pipe goes with the game";
@@ -504,5 +532,100 @@ TEST(DesktopLinkTest, TheWindowOpensTheLinkOfItsCommandLineOrSaysWhyNot) {
     }
     platform::Log::setEcho(false);
 }
+
+#ifdef BOWLFUL_EXE
+// The game started again with a link while it runs: the running window comes forward and
+// opens that board (the second copy exits); a link it refuses is told over the window; lines
+// that are no request change nothing and are logged.
+TEST(DesktopLinkTest, ASecondCopyHandsItsLinkToTheRunningGame) {
+    TempDir dir("bowlful-second-link");
+    const RuntimeFolder runtime(dir.file("run"));
+    const std::string prefs = dir.file("prefs.sqlite3");
+    {
+        std::string error;
+        auto store = platform::PrefStore::open(prefs, error);
+        ASSERT_TRUE(store) << error;
+        store->setInt("level", 12);
+        store->setInt("levelCurrent", 12);
+    }
+    // The second copy, as a player starts it from a link in a browser.
+    const auto startSecond = [&](const std::string& link, const std::string& name) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            ::setenv("XDG_STATE_HOME", dir.file(name).c_str(), 1);
+            const int err = ::open(dir.file(name + ".stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(err, 2);
+            ::execl(BOWLFUL_EXE, "bowlful", "--prefs", prefs.c_str(), link.c_str(), nullptr);
+            ::_exit(127);
+        }
+        return pid;
+    };
+    struct Second {
+        std::string link, name;
+        pid_t pid = -1;
+        int status = -1;
+    };
+    std::vector<Second> seconds = {{"bowlful://level=500", "second"}, {"bowlful://level=0", "refused"}};
+    std::size_t next = 0;
+    long long waitFrom = 0;
+    std::string sceneAfterLinks, sceneAfterJunk;
+    const char* wasConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string keptConfig = wasConfig ? wasConfig : "";
+    ::setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+    int code = -1;
+    {
+        const app::DesktopLog log(dir.file("state/bowlful.log"), false);
+        const app::AppOptions options = app::parseOptions({"--prefs", prefs});
+        const auto sceneName = [] { return platform::Engine::current().scene()->name(); };
+        code = app::runWindow(options, [&](long long pass) {
+            if (pass < 10) return true;
+            if (next < seconds.size()) {
+                Second& s = seconds[next];
+                if (s.pid < 0) {
+                    s.pid = startSecond(s.link, s.name);
+                    waitFrom = pass;
+                } else if (::waitpid(s.pid, &s.status, WNOHANG) == s.pid) {
+                    ++next;  // the window takes the request on its next passes
+                }
+                return pass - waitFrom < 1200;  // the second copy ends in well under that
+            }
+            if (sceneAfterLinks.empty()) {
+                if (pass - waitFrom < 30) return true;
+                sceneAfterLinks = sceneName();
+                // Lines that are no request, and a link past the longest there is.
+                const std::string pipe = app::raisePipePath(prefs);
+                sendToPipe(pipe, "open #level=3\x1b[2J\nopen " + std::string(app::kMostLinkInRequest + 1, '1') +
+                                     "\nplay level 3\n");
+                waitFrom = pass;
+                return true;
+            }
+            if (pass - waitFrom < 30) return true;
+            sceneAfterJunk = sceneName();
+            return false;
+        });
+    }
+    wasConfig ? ::setenv("XDG_CONFIG_HOME", keptConfig.c_str(), 1) : ::unsetenv("XDG_CONFIG_HOME");
+    platform::Log::setEcho(false);
+    EXPECT_EQ(code, 0) << "the running game played on";
+    for (const Second& s : seconds) {
+        SCOPED_TRACE(s.link);
+        ASSERT_TRUE(WIFEXITED(s.status)) << s.status;
+        EXPECT_EQ(WEXITSTATUS(s.status), app::kExitPrefs);
+        EXPECT_NE(bytesOf(dir.file(s.name + ".stderr"))
+                      .find("bowlful: the game is already open; its window was asked to come forward and open the link\n"),
+                  std::string::npos)
+            << bytesOf(dir.file(s.name + ".stderr"));
+    }
+    const std::string logged = bytesOf(dir.file("state/bowlful.log"));
+    EXPECT_NE(logged.find("Another copy of the game was started; this window comes forward"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("Opening a link: level 500 as practice (the highest reached is 12)"), std::string::npos) << logged;
+    EXPECT_NE(logged.find(" Count = 15\n"), std::string::npos) << "level 500 deals on the largest board: " << logged;
+    EXPECT_NE(logged.find("The link is refused: There is no level 0"), std::string::npos) << logged;
+    EXPECT_EQ(sceneAfterLinks, "Level14") << "the refused link left level 500 open";
+    EXPECT_NE(logged.find("Refused 3 line(s) sent to this window"), std::string::npos) << logged;
+    EXPECT_EQ(sceneAfterJunk, sceneAfterLinks) << "what is no request opens nothing";
+    EXPECT_EQ(logged.find("Opening a link: level 3"), std::string::npos) << logged;
+}
+#endif  // BOWLFUL_EXE
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/Solver.h"
 #include "platform/calendar.h"
 #include "platform/prefs.h"
+#include "platform/runtime.h"
 #include "profile/Daily.h"
 #include "profile/Keys.h"
 #include "profile/LevelRouting.h"
@@ -201,6 +202,32 @@ TEST_F(LinkOpen, EachLinkOpensItsBoardOrIsRefusedWithItsWords) {
     run(std::string("open \"#position=") + kNearlySortedEscaped + "\"\n");
     EXPECT_EQ(board().snapshot().position, kNearlySorted);
     EXPECT_EQ(board().snapshot().daily, std::nullopt);
+}
+
+// A replay the rules refuse says so on the board and tells the player why over the game, the
+// frame in the player's language and the step as the rules give it.
+TEST_F(LinkOpen, ARefusedReplayTellsWhyOverTheGame) {
+    struct Case {
+        std::string language, link, told;
+    };
+    const std::vector<Case> cases = {
+        {"en", "#replay=2027-01-04~1-0", "This replay breaks the rules: step 1: the move 1-0 breaks the rules here"},
+        {"de", std::string("#replay=") + kNearlySortedEscaped + "~1-6",
+         "Diese Wiedergabe verstößt gegen die Regeln: the board is not sorted at the end"},
+        {"fr", "#replay=2027-01-04~+.+", "Cette relecture enfreint les règles : step 2: the extra bowl was granted already"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        run("set-language " + c.language + "\nload Level7\n");
+        platform::Hooks::clearRecorded();
+        exec("open \"" + c.link + "\"\n");
+        std::vector<std::string> told;
+        for (const platform::HookEvent& e : platform::Hooks::recorded())
+            if (e.kind == platform::HookKind::Notice) told.push_back(e.detail);
+        EXPECT_EQ(told, std::vector<std::string>{c.told});
+        EXPECT_EQ(board().snapshot().replay.substr(0, 9), "refused: ");
+    }
+    run("set-language en\n");
 }
 
 // A practice board's win pays nothing and records nothing: no coins, no statistics, no level
