@@ -18,7 +18,7 @@ void openLink(Runner& r, const Args& a) {
     r.open(o.scene, o.args);
     // A replay's moves are checked on the board's own deal, which is there now.
     if (const Board* b = activeBoard(r.scene()); b && b->snapshot().replay.starts_with("refused: "))
-        throw RunnerError("open: " + std::string("This replay breaks the rules: ") + b->snapshot().replay.substr(9));
+        throw RunnerError("open: " + links::Refusal{kReplayRefusedNotice, {b->snapshot().replay.substr(9)}}.text());
     r.out() << "open: " << o.what << "\n";
 }
 
