@@ -17,7 +17,10 @@ std::unique_ptr<DesktopSync> DesktopSync::start(platform::PrefStore& store, cons
     if (store.path().empty()) return nullptr;
     sync::Kept kept = sync::readKept(store.path());
     if (asked && *asked != kept.server) {
-        kept.server = *asked;
+        const bool hadSecret = !kept.secret.empty();
+        kept = sync::keptFor(kept, *asked);
+        if (hadSecret && kept.secret.empty())
+            platform::Log::write("A new sync server: this device starts anew there, and the last server's secret is not sent to it");
         if (!sync::writeKept(store.path(), kept)) platform::Log::write("The sync server cannot be remembered beside the save");
     }
     if (kept.server.empty()) return nullptr;

@@ -70,6 +70,20 @@ bool serverAddress(const std::string& url) {
     return !rest.empty() && std::none_of(url.begin(), url.end(), [](char c) { return c <= ' ' || c == 0x7f; });
 }
 
+Kept keptFor(Kept kept, const std::string& server) {
+    const auto bare = [](std::string s) {
+        while (!s.empty() && s.back() == '/') s.pop_back();
+        return s;
+    };
+    if (bare(kept.server) != bare(server)) {
+        Kept fresh;
+        fresh.off = kept.off;
+        kept = fresh;
+    }
+    kept.server = server;
+    return kept;
+}
+
 std::string keptPath(const std::string& savePath) { return savePath + ".sync"; }
 
 Kept readKept(const std::string& savePath) {

@@ -58,6 +58,11 @@ struct Kept {
 };
 // A server address the device may use: http:// or https://, printable, bounded.
 bool serverAddress(const std::string& url);
+// What the device keeps once it syncs with `server`: a secret belongs to the server that gave
+// it, so another server (not the same address with or without its last "/") starts the device
+// anew there, and the old secret is never sent to it. The progress stays in the save, and off
+// stays off.
+Kept keptFor(Kept kept, const std::string& server);
 std::string keptPath(const std::string& savePath);
 Kept readKept(const std::string& savePath);
 bool writeKept(const std::string& savePath, const Kept& kept);

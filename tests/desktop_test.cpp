@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/desktop_sync.h"
 #include "app/log_file.h"
 #include "app/options.h"
 #include "app/raise_request.h"
@@ -29,6 +30,7 @@
 #include "platform/runtime.h"
 #include "platform/scene.h"
 #include "platform/storage_faults.h"
+#include "profile/Sync.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -629,3 +631,39 @@ TEST(DesktopLinkTest, ASecondCopyHandsItsLinkToTheRunningGame) {
 #endif  // BOWLFUL_EXE
 
 }  // namespace
+
+namespace bowlful::app {
+namespace {
+
+// A device's secret is its server's: started with another server, the desktop starts anew
+// there and never sends it the old one; the same server, with or without its last "/", keeps it.
+TEST(DesktopSyncTest, ASecretStaysWithTheServerThatGaveIt) {
+    TempDir dir("desktop-sync");
+    const std::string path = dir.file("save.sqlite");
+    std::string error;
+    auto store = platform::PrefStore::open(path, error);
+    ASSERT_TRUE(store) << error;
+    const std::string secret(64, 'a');
+    struct Case {
+        const char* asked;
+        bool keepsSecret;
+    } cases[] = {{"http://127.0.0.1:9/", true}, {"http://127.0.0.1:9", true}, {"http://elsewhere.example:9", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        sync::Kept kept;
+        kept.server = "http://127.0.0.1:9";
+        kept.secret = secret;
+        kept.device = "d1";
+        kept.off = true;
+        ASSERT_TRUE(sync::writeKept(path, kept));
+        const auto s = DesktopSync::start(*store, std::string(c.asked));
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->client().kept().secret.empty(), !c.keepsSecret);
+        EXPECT_EQ(sync::readKept(path).secret.empty(), !c.keepsSecret) << "as kept beside the save";
+        EXPECT_EQ(sync::readKept(path).server, c.asked);
+        EXPECT_TRUE(sync::readKept(path).off) << "off stays off";
+    }
+}
+
+}  // namespace
+}  // namespace bowlful::app

@@ -206,8 +206,7 @@ EMSCRIPTEN_KEEPALIVE int bowlful_sync_use(const char* server) {
     const std::string path = g_sync.store->path();
     bowlful::web::stop();  // its last writes to the kept file come first
     bowlful::sync::Kept kept = bowlful::sync::readKept(path);
-    const std::string was = bowlful::web::turnedOff(path) ? "off" : kept.server;
-    if (s != was && s != "off" && was != "off") kept = bowlful::sync::Kept{};
+    if (s != "off") kept = bowlful::sync::keptFor(kept, s);
     kept.server = s;
     if (!bowlful::sync::writeKept(path, kept)) platform::Log::write("The sync server cannot be remembered beside the save");
     EM_ASM({ Module.bowlfulSync(); });
