@@ -3,8 +3,6 @@
 #include <emscripten.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,16 +65,6 @@ PageSync g_sync;
 
 double now() { return emscripten_get_now() / 1000.0; }
 
-// The kept file's "server" as written: "off" when the player turned sync off (readKept reads
-// it as no server, as it does a file that never named one).
-bool turnedOff(const std::string& savePath) {
-    std::ifstream in(sync::keptPath(savePath), std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto j = text.size() <= 4096 ? parseJson(text) : std::nullopt;
-    const Json* server = j && j->kind == Json::Kind::Object ? j->field("server") : nullptr;
-    return server && server->kind == Json::Kind::String && server->text == "off";
-}
-
 void stop() {
     g_sync.installed.reset();
     g_sync.client.reset();
@@ -92,13 +80,12 @@ void begin(const std::string& server) {
 }
 
 // The kept file's server, else page.js looks whether the page's own origin is a sync server
-// (it calls bowlful_sync_found if so); none when the player turned sync off.
+// (it calls bowlful_sync_found if so). A client that is off sends nothing, and its settings
+// row turns it on again.
 void chooseServer() {
-    const std::string& path = g_sync.store->path();
-    const sync::Kept kept = sync::readKept(path);
+    const sync::Kept kept = sync::readKept(g_sync.store->path());
     if (!kept.server.empty()) return begin(kept.server);
     stop();
-    if (turnedOff(path)) return platform::Log::write("Sync is off");
     EM_ASM({ Module.bowlfulSyncProbe($0); }, kept.secret.empty() ? 0 : 1);
 }
 
@@ -206,8 +193,13 @@ EMSCRIPTEN_KEEPALIVE int bowlful_sync_use(const char* server) {
     const std::string path = g_sync.store->path();
     bowlful::web::stop();  // its last writes to the kept file come first
     bowlful::sync::Kept kept = bowlful::sync::readKept(path);
-    if (s != "off") kept = bowlful::sync::keptFor(kept, s);
-    kept.server = s;
+    // Off is the settings' off: nothing is sent until it is on again. A server named turns it on.
+    if (s == "off") {
+        kept.off = true;
+    } else {
+        kept = bowlful::sync::keptFor(kept, s);
+        kept.off = false;
+    }
     if (!bowlful::sync::writeKept(path, kept)) platform::Log::write("The sync server cannot be remembered beside the save");
     EM_ASM({ Module.bowlfulSync(); });
     bowlful::web::chooseServer();
@@ -225,6 +217,7 @@ EMSCRIPTEN_KEEPALIVE const char* bowlful_sync_state() {
         j.set("keptServer", jstr(k.server));
         j.set("device", jstr(k.device));
         j.set("linked", jbool(!k.secret.empty()));
+        j.set("on", jbool(c->on()));
         j.set("lastResult", jstr(k.lastResult));
         j.set("lastAt", jnum(k.lastAt));
         j.set("lastAnswer", jstr(c->lastAnswer()));

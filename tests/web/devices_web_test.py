@@ -277,6 +277,15 @@ class ThreeDevicesTest(unittest.TestCase):
         # Not an address: refused, and the server kept is left as it was.
         self.assertEqual(page.js("return Module.syncUse('ftp://example.org')"), 1)
         self.assertEqual(page.sync_state()["keptServer"], self.origin)
+        # Off is the settings' off: the device keeps its secret and sends nothing until the same
+        # server is named again.
+        self.assertEqual(page.js("return Module.syncUse('off')"), 0)
+        state = page.wait("sync off", lambda: (lambda s: s if s.get("on") is False else None)(page.sync_state()))
+        self.assertTrue(state["linked"], state)
+        self.assertEqual(page.ask("sync")["lastAnswer"], "off: sync is off on this device")
+        self.assertEqual(page.js("return Module.syncUse(arguments[0])", self.origin), 0)
+        state = page.wait("sync on again", lambda: (lambda s: s if s.get("on") is True else None)(page.sync_state()))
+        self.assertTrue(state["linked"], state)
         # Another server: this device starts anew there; its secret is not sent to it.
         self.assertEqual(page.js("return Module.syncUse('http://127.0.0.1:9')"), 0)
         state = page.wait("the other server", lambda: (lambda s: s if s.get("server") == "http://127.0.0.1:9" and
