@@ -359,8 +359,10 @@ class PageTest(unittest.TestCase):
         state = page.dump()
         self.assertEqual((state["scene"], state["level"], state["coins"]), ("Level1", 1, 0))
         # Drawn, not blank: a picture of the board is some hundred kilobytes of PNG, an empty
-        # page a few.
-        self.assertGreater(len(self.browser.driver.get_screenshot_as_png()), 50_000)
+        # page a few. The game has started before its first picture is on screen (on a busy
+        # machine a while before), so the picture is looked at until it comes.
+        page.wait("the board drawn on the page", lambda: len(self.browser.driver.get_screenshot_as_png()) > 50_000,
+                  timeout=30)
         # Silent until the player's first touch, as browsers require (no sound made before it);
         # sounding from it on.
         audio = "return Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'"
@@ -962,7 +964,7 @@ class PageTest(unittest.TestCase):
             self.keys(digit(target))
             page.wait(f"the ball dropped on Bowl{target}", lambda: not page.dump()["upBall"])
             page.wait_balls_at_rest(f"the ball fallen into Bowl{target}")
-        state = page.wait("the completion panel", lambda: (lambda s: s if s["panelShown"] else None)(page.dump()))
+        state = page.wait_for("the completion panel", lambda s: s["panelShown"])
         self.assertTrue(state["isCompleted"])
 
     def test_damaged_save_is_moved_aside(self):
