@@ -13,27 +13,17 @@ import json
 import os
 import re
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
+
+from kit import check, free_port  # the script's own folder is on the path
 
 ARGS = None
 LANGUAGES = ["en", "de", "es", "fr", "it", "pt_BR", "ru"]
 OPEN = ("load Level1", "click Canvas/TopBar/Settings", "click Canvas/PanelSettings/Card/SyncRow", "frames 1")
 SYNC = "Canvas/PanelSync/Card/"
 CODE = "Canvas/PanelCode/Card/"
-
-
-def check(cond, what):
-    if not cond:
-        raise SystemExit("FAIL: " + what)
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def play(save, url, *lines):
