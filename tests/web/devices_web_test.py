@@ -258,8 +258,8 @@ class ThreeDevicesTest(unittest.TestCase):
         self.assertFalse(state["linked"])
         # The server allowing the page's origin: synced, and the server the player set outlives a reload.
         self.server.stop()
-        # Two syncs a device's bucket holds, refilled slowly: the third is a 429 whose Retry-After
-        # the page reads (through CORS) and waits.
+        # Two syncs a device's bucket holds, refilled slowly: then a 429 whose Retry-After the
+        # page reads (through CORS) and waits.
         self.server = Server(self.port, self.store, "--allow-origin", host_origin, "--device-rate", "0.0001",
                              "--device-burst", "2")
         self.assertEqual(page.ask("sync")["lastResult"], "synced")
@@ -269,9 +269,12 @@ class ThreeDevicesTest(unittest.TestCase):
         state = page.wait("the sync after the reload", lambda: (lambda s: s if s.get("idle") and
                           s.get("lastResult") == "synced" else None)(page.sync_state()))
         self.assertEqual((state["server"], state["keptServer"], state["linked"]), (self.origin, self.origin, True))
-        state = page.ask("sync")
-        self.assertEqual(state["lastResult"], "synced")
-        state = page.ask("sync")
+        # However many syncs the page made by itself since the reload (the one at load may or may
+        # not have gone yet), the bucket runs out within three more.
+        for _ in range(3):
+            state = page.ask("sync")
+            if not state["lastResult"].startswith("synced"):
+                break
         self.assertTrue(state["lastResult"].startswith("refused: too many requests"), state)
         self.assertGreater(state["nextSyncIn"], 3600 / 2, "the wait is the server's (at most an hour), not a backoff's")
         # Not an address: refused, and the server kept is left as it was.
