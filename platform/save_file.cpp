@@ -794,27 +794,42 @@ bool importSave(const std::string& storePath, const std::string& file, const Sav
                    done, error);
 }
 
+namespace {
+
+// The file to merge in, checked entry by entry into `checked` and opened as a store.
+std::unique_ptr<PrefStore> openChecked(const std::string& storePath, const std::string& file, const SaveEntryCheck& check,
+                                       Partial& checked, std::string& error) {
+    if (!readChecked(storePath, file, check, checked, error)) return nullptr;
+    std::string why;
+    std::unique_ptr<PrefStore> incoming = PrefStore::open(checked.path(), why);
+    if (!incoming) error = file + " cannot be read as a save: " + why;
+    return incoming;
+}
+
+// Merges `incoming` into `store` all or nothing: a merge whose writes did not all land is
+// dropped, not written later as the store closes.
+bool mergeWhole(PrefStore& store, PrefStore& incoming, const SaveMerge& merge, SaveChange& done, std::string& error) {
+    if (!merge(store, incoming, error)) return false;
+    if (store.hasUnsaved()) {
+        error = "cannot change the save at " + store.path() + " (nothing was changed): " + store.lastError();
+        store.discardUnsaved();
+        return false;
+    }
+    done.entries = static_cast<int>(store.keys().size());
+    return true;
+}
+
+}  // namespace
+
 bool mergeSave(const std::string& storePath, const std::string& file, const SaveEntryCheck& check,
                const SaveMerge& merge, SaveChange& done, std::string& error) {
     done = {};
     Partial checked;
-    if (!readChecked(storePath, file, check, checked, error)) return false;
-    std::string why;
-    const std::unique_ptr<PrefStore> incoming = PrefStore::open(checked.path(), why);
-    if (!incoming) {
-        error = file + " cannot be read as a save: " + why;
-        return false;
-    }
+    const std::unique_ptr<PrefStore> incoming = openChecked(storePath, file, check, checked, error);
+    if (!incoming) return false;
     HeldStore held;
     if (!held.hold(storePath, done, error)) return false;
-    if (!merge(*held.store, *incoming, error)) return false;
-    if (held.store->hasUnsaved()) {
-        error = "cannot change the save at " + storePath + " (nothing was changed): " + held.store->lastError();
-        held.store->discardUnsaved();  // all or nothing: not written later as the store closes
-        return false;
-    }
-    done.entries = static_cast<int>(held.store->keys().size());
-    return true;
+    return mergeWhole(*held.store, *incoming, merge, done, error);
 }
 
 bool mergeSaveInPlay(PrefStore& store, const std::string& file, const SaveEntryCheck& check, const SaveMerge& merge,
@@ -822,13 +837,9 @@ bool mergeSaveInPlay(PrefStore& store, const std::string& file, const SaveEntryC
     done = {};
     const std::string storePath = store.path();
     Partial checked;
-    if (!readChecked(storePath, file, check, checked, error)) return false;
+    const std::unique_ptr<PrefStore> incoming = openChecked(storePath, file, check, checked, error);
+    if (!incoming) return false;
     std::string why;
-    const std::unique_ptr<PrefStore> incoming = PrefStore::open(checked.path(), why);
-    if (!incoming) {
-        error = file + " cannot be read as a save: " + why;
-        return false;
-    }
     // The game holds the store, so the backup is an export of it, made as it plays; one backup,
     // the save as it was before the last merge, so merges do not pile up copies beside it.
     const std::string backup = storePath + ".before-merge";
@@ -837,14 +848,7 @@ bool mergeSaveInPlay(PrefStore& store, const std::string& file, const SaveEntryC
         return false;
     }
     done.backupPath = backup;
-    if (!merge(store, *incoming, error)) return false;
-    if (store.hasUnsaved()) {
-        error = "cannot change the save at " + storePath + " (nothing was changed): " + store.lastError();
-        store.discardUnsaved();
-        return false;
-    }
-    done.entries = static_cast<int>(store.keys().size());
-    return true;
+    return mergeWhole(store, *incoming, merge, done, error);
 }
 
 bool resetSave(const std::string& storePath, SaveChange& done, std::string& error) {
