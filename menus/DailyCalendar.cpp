@@ -163,11 +163,8 @@ void EveryoneView::Update() {
         client->askEveryone(date);
         e = client->everyoneOn(date);
     }
-    // What shows, as one text: said again only when it changes.
-    const std::string now = !e ? std::string()
-                               : platform::dateText(*d) + " " + std::to_string(e->players) + " " + std::to_string(e->helped) + " " +
-                                     std::to_string(e->inParShare) + " " + std::to_string(e->beat) + " " +
-                                     std::to_string(e->helpedMe) + " " + std::to_string(e->bars.size());
+    // Drawn again only when the day or its answer changes (every bar's count included).
+    const auto now = e ? std::optional(std::pair(*d, *e)) : std::nullopt;
     if (now == shown_) return;
     shown_ = now;
     view->SetActive(e != nullptr);

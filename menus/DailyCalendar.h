@@ -7,11 +7,13 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/calendar.h"
 #include "platform/object.h"
 #include "platform/widgets.h"
+#include "profile/Sync.h"
 
 namespace bowlful {
 
@@ -77,7 +79,8 @@ public:
     void Update() override;
 
 private:
-    std::string shown_;  // what the view shows now, so it is said again only when it changes
+    // The day and answer the view shows now, so it is drawn again only when either changes.
+    std::optional<std::pair<platform::Date, sync::Everyone>> shown_;
 };
 
 // The calendar's button shows today's day of the month, as a calendar on a wall does, and

@@ -80,6 +80,7 @@ struct Everyone {
     struct Bar {
         int from = 0, to = 0;  // moves
         int players = 0;
+        friend bool operator==(const Bar&, const Bar&) = default;
     };
     int players = 0, ranked = 0, helped = 0;
     int par = 0;
@@ -89,6 +90,7 @@ struct Everyone {
     bool helpedMe = false; // ... with a hint or the extra bowl, so not ranked
     int moves = 0;
     int beat = -1;         // percent of the other ranked results with more moves; -1: none
+    friend bool operator==(const Everyone&, const Everyone&) = default;
 };
 // The answer's fields, bounded; nothing when it is not one.
 std::optional<Everyone> readEveryone(const std::string& body);
