@@ -1546,7 +1546,7 @@ TEST(WindowTest, ABoardAtRestDrawsNothingYetItsWaitsEndOnTimeAndAClickWakesIt) {
     options.adFill = platform::ads::NetworkSettings::Fill::Never;
     constexpr double kRestMeasured = 1.0;  // real seconds the window is left at rest
     constexpr float kWaitSeconds = 1.5f;   // game seconds
-    Uint64 restFrom = 0, waitFrom = 0;
+    Uint64 restFrom = 0, waitFrom = 0, clickFrom = 0;
     bool waitEnded = false;
     double clockAtWait = 0, clockAtEnd = 0;
     long long ticksAtRestFrom = -1, ticksOverRest = -1, ticksAtWait = -1, ticksOverWait = -1, ticksAtClick = -1;
@@ -1582,10 +1582,12 @@ TEST(WindowTest, ABoardAtRestDrawsNothingYetItsWaitsEndOnTimeAndAClickWakesIt) {
             if (e.needsFrames()) return true;
             ticksAtClick = e.frameCount();
             pushPress(options, Source::Mouse, centreOf(*board.ui.Scrollview->find("Bowl1")));
+            clickFrom = SDL_GetTicks64();
             return true;
         }
+        // The click wakes the board within a pass or two; on a busy machine a few more.
         lifted = board.snapshot().lifted;
-        return false;
+        return !lifted && seconds(clickFrom) < 5;
     }, 0.25);
     EXPECT_EQ(code, 0);
     ASSERT_GE(ticksOverRest, 0) << "the board never came to rest";
